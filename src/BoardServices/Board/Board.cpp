@@ -161,6 +161,7 @@ struct BoardState {
 
     std::uint32_t backlightPower = DEVICE_POWER_D0;
     std::uint32_t backlightLevel = 0;
+    bool backlightLevelSet = false;
     std::uint32_t backlightSets = 0;
 
     std::set<std::string> openFails;
@@ -207,6 +208,7 @@ struct BoardState {
         ignitionLog.clear();
         backlightPower = DEVICE_POWER_D0;
         backlightLevel = 0;
+        backlightLevelSet = false;
         backlightSets = 0;
         openFails.clear();
         ccdEnabled.fill(false);
@@ -352,19 +354,34 @@ public:
     }
 };
 
+// Held while the observer runs, so that it is never called after it was
+// taken away.
+std::mutex g_panelObserverLock;
+std::function<void(BoardPanelLight)> g_panelObserver;
+
+void NotifyPanelObserver()
+{
+    std::lock_guard<std::mutex> guard(g_panelObserverLock);
+    if (g_panelObserver)
+        g_panelObserver(BoardGetPanelLight());
+}
+
 class BacklightDevice final : public SimDevice {
 public:
     bool IoControl(std::uint32_t code, const void* in, std::uint32_t inSize, void*, std::uint32_t,
                    std::uint32_t* bytesReturned) override
     {
-        BoardState& s = State();
-        std::lock_guard<std::mutex> guard(s.lock);
-        std::uint32_t value = 0;
-        if (code != IOCTL_POWER_SET || !GetU32(in, inSize, &value) || value > DEVICE_POWER_D4)
-            return false;
-        // D1 to D3 dim the panel on the device; here anything but D4 is on.
-        s.backlightPower = value == DEVICE_POWER_D4 ? DEVICE_POWER_D4 : DEVICE_POWER_D0;
-        ++s.backlightSets;
+        {
+            BoardState& s = State();
+            std::lock_guard<std::mutex> guard(s.lock);
+            std::uint32_t value = 0;
+            if (code != IOCTL_POWER_SET || !GetU32(in, inSize, &value) || value > DEVICE_POWER_D4)
+                return false;
+            // D1 to D3 dim the panel on the device; here anything but D4 is on.
+            s.backlightPower = value == DEVICE_POWER_D4 ? DEVICE_POWER_D4 : DEVICE_POWER_D0;
+            ++s.backlightSets;
+        }
+        NotifyPanelObserver();
         if (bytesReturned)
             *bytesReturned = 0;
         return true;
@@ -742,10 +759,32 @@ void BoardBacklightLevelChangeEvent()
 {
     std::uint32_t level = 0;
     const bool found = BoardRegQueryDword("ControlPanel\\BackLight", "ACBacklightLevel", &level);
+    {
+        BoardState& s = State();
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (!found)
+            return;
+        s.backlightLevel = std::min<std::uint32_t>(level, 255);
+        s.backlightLevelSet = true;
+    }
+    NotifyPanelObserver();
+}
+
+BoardPanelLight BoardGetPanelLight()
+{
+    std::uint32_t stored = 255;
+    if (!BoardRegQueryDword("ControlPanel\\BackLight", "ACBacklightLevel", &stored))
+        stored = 255;
     BoardState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
-    if (found)
-        s.backlightLevel = std::min<std::uint32_t>(level, 255);
+    return {s.backlightPower != DEVICE_POWER_D4,
+            s.backlightLevelSet ? s.backlightLevel : std::min<std::uint32_t>(stored, 255)};
+}
+
+void BoardSetPanelObserver(std::function<void(BoardPanelLight)> observer)
+{
+    std::lock_guard<std::mutex> guard(g_panelObserverLock);
+    g_panelObserver = std::move(observer);
 }
 
 // ---- test and debug access -------------------------------------------------

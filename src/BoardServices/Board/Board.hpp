@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 // The simulated board. Its devices keep their state in memory, except the NOR
 // flash, which is the image file "NRF1.img" in the system folder (created with
@@ -31,3 +32,17 @@ std::uint32_t BoardSuspendUntilWake();
 // The program is quitting: a suspend under way ends at once, and so does every
 // later one until the next BoardInit, so a quit never waits for the ignition.
 void BoardWakeForQuit();
+
+// What the panel shows of the backlight: dark while its power is off, else
+// lit at level 0..255. Until the driver is first told a level, the level the
+// registry keeps ("ControlPanel\BackLight", "ACBacklightLevel", full when
+// none) is the one the panel starts with.
+struct BoardPanelLight {
+    bool on = true;
+    std::uint32_t level = 255;
+};
+BoardPanelLight BoardGetPanelLight();
+// Called with the new light after every change of the backlight's power or
+// level, on the thread that changed it; an empty function stops the calls.
+// The observer must not call back into the board.
+void BoardSetPanelObserver(std::function<void(BoardPanelLight)> observer);

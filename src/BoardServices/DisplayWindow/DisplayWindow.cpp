@@ -1,6 +1,9 @@
 #include "DisplayWindow/DisplayWindow.hpp"
 
 #include <SDL.h>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <sys/eventfd.h>
@@ -50,6 +53,12 @@ struct DisplayWindow::Impl {
     SDL_Cursor* waitCursor = nullptr;
     SDL_Cursor* crossCursor = nullptr;
     Uint32 argb[256] = {};
+    // The palette as the backlight shows it, made again at the next paint
+    // after the light changed.
+    Uint32 lit[256] = {};
+    std::atomic<bool> lightOn{true};
+    std::atomic<std::uint32_t> lightLevel{255};
+    std::atomic<bool> lightChanged{true};
     bool sdlStarted = false;
     // Wakes a headless wait; written from any thread and from signal handlers.
     int wakeFd = -1;
@@ -184,6 +193,13 @@ void DisplayWindow::Paint()
     if (m_impl->texture == nullptr || m_frame == nullptr)
         return;
     FrameBuffer::Rect dirty = m_frame->TakeDirty();
+    if (m_impl->lightChanged.exchange(false)) {
+        const bool on = m_impl->lightOn.load();
+        const std::uint32_t level = m_impl->lightLevel.load();
+        for (int i = 0; i < 256; ++i)
+            m_impl->lit[i] = LitPixel(m_impl->argb[i], on, level);
+        dirty = FrameBuffer::Rect{0, 0, FrameBuffer::kWidth, FrameBuffer::kHeight};
+    }
     if (dirty.Empty())
         return;
     SDL_Rect area{dirty.x, dirty.y, dirty.width, dirty.height};
@@ -197,12 +213,38 @@ void DisplayWindow::Paint()
         auto* out = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(pixels) + row * pitch);
         const std::uint8_t* in = source + static_cast<std::size_t>(dirty.y + row) * FrameBuffer::kStride + dirty.x;
         for (int x = 0; x < dirty.width; ++x)
-            out[x] = m_impl->argb[in[x]];
+            out[x] = m_impl->lit[in[x]];
     }
     drawing.unlock();
     SDL_UnlockTexture(m_impl->texture);
     SDL_RenderCopy(m_impl->renderer, m_impl->texture, nullptr, nullptr);
     SDL_RenderPresent(m_impl->renderer);
+}
+
+std::uint32_t DisplayWindow::LitPixel(std::uint32_t argb, bool on, std::uint32_t level)
+{
+    if (!on)
+        return 0xFF000000u;
+    // The eye sees a panel at a quarter of its light as about half as
+    // bright, so the levels are shown through the display gamma: night and
+    // dim levels stay readable, and level 0 is dark.
+    const double factor = std::pow(std::min<std::uint32_t>(level, 255) / 255.0, 1.0 / 2.2);
+    const auto scale = [&](int shift) {
+        return static_cast<std::uint32_t>(std::lround(((argb >> shift) & 0xFFu) * factor)) << shift;
+    };
+    return 0xFF000000u | scale(16) | scale(8) | scale(0);
+}
+
+void DisplayWindow::SetBacklight(bool on, std::uint32_t level)
+{
+    // The driver is told the same level again at times: only a change
+    // repaints the whole window.
+    const bool wasOn = m_impl->lightOn.exchange(on);
+    const std::uint32_t wasLevel = m_impl->lightLevel.exchange(level);
+    if (wasOn == on && wasLevel == level)
+        return;
+    m_impl->lightChanged = true;
+    Wake();
 }
 
 void DisplayWindow::PumpEvents(Events& events, int timeoutMs)

@@ -48,6 +48,11 @@ public:
     void TakeWake();
     // Copies the frame buffer's dirty area to the screen.
     void Paint();
+    // The panel's backlight as the window shows it: black while off, else
+    // each colour scaled by the perceived brightness of level (0..255).
+    // Any thread; the whole window is painted again.
+    void SetBacklight(bool on, std::uint32_t level);
+    static std::uint32_t LitPixel(std::uint32_t argb, bool on, std::uint32_t level);
 
     // The key table, for --help: host key name and the bezel key it gives.
     static std::string KeyTableText();

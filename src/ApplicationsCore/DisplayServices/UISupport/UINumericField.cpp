@@ -52,7 +52,10 @@ void UINumericField::SetGlobalLanguage(const std::string& code)
 std::string UINumericField::GetGlobalLanguage() { return UIGetGlobalLanguage(); }
 
 bool UINumericField::UnitsChanged() const { return UIGetGlobalUnitOfMeasureSystem() != m_unitSystem; }
-void UINumericField::RememberUnitSystem() { m_unitSystem = UIGetGlobalUnitOfMeasureSystem(); }
+// The system the last value was converted for, not the global read again:
+// the display services task may have moved the global on since, and the
+// field would then take the new system as shown and never convert to it.
+void UINumericField::RememberUnitSystem() { m_unitSystem = m_followedSystem; }
 bool UINumericField::LanguageChanged() const { return UIGetGlobalLanguage() != m_language; }
 
 void UINumericField::SetValue(const VariableNumber& number)
@@ -80,6 +83,7 @@ bool UINumericField::FollowUnitsAndLanguage()
     if (!Check(!language.empty(), "false == GlobalLanguage.empty()", __LINE__) ||
         !Check(IsKnownSystem(system), "NULL != GlobalUnitofMeasureSystem", __LINE__))
         return false;
+    m_followedSystem = system;
     const bool languageChanged = language != m_language;
     const bool unitsChanged = system != m_unitSystem;
     if (unitsChanged)

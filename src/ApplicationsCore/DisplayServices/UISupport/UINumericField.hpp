@@ -62,6 +62,9 @@ private:
 
     std::uint16_t m_unitLabel;
     std::string m_unitSystem;
+    // Read once per value: the unit, the label and the remembered system
+    // all come from this one reading.
+    std::string m_followedSystem;
     std::string m_language;
     UnitOfMeasure* m_displayedUnit = nullptr;
     bool m_following = false;

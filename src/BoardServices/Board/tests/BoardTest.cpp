@@ -382,6 +382,31 @@ TEST_F(BoardTest, BacklightTakesPowerStatesAndItsLevelFromTheRegistryOnTheEvent)
     EXPECT_EQ(BoardSimGetBacklight().level, 153u);
 }
 
+// The panel a window shows: the stored level until the driver is told one,
+// dark while the power is off, and every change passed on to the observer.
+TEST_F(BoardTest, ThePanelLightFollowsTheBacklightsPowerAndLevel)
+{
+    ASSERT_TRUE(BoardRegSetDword("ControlPanel\\BackLight", "ACBacklightLevel", 200));
+    EXPECT_TRUE(BoardGetPanelLight().on);
+    EXPECT_EQ(BoardGetPanelLight().level, 200u) << "the level kept from the last run";
+
+    std::vector<std::pair<bool, std::uint32_t>> seen;
+    BoardSetPanelObserver([&](BoardPanelLight light) { seen.emplace_back(light.on, light.level); });
+    BoardDevice bkl;
+    ASSERT_TRUE(bkl.Open("BKL1:"));
+    std::uint32_t d4 = DEVICE_POWER_D4, d0 = DEVICE_POWER_D0;
+    ASSERT_TRUE(bkl.IoControl(IOCTL_POWER_SET, &d4, 4, nullptr, 0));
+    EXPECT_FALSE(BoardGetPanelLight().on);
+    ASSERT_TRUE(BoardRegSetDword("ControlPanel\\BackLight", "ACBacklightLevel", 63));
+    BoardEvent event;
+    ASSERT_TRUE(event.Create("BackLightLevelChangeEvent"));
+    ASSERT_TRUE(event.Set());
+    ASSERT_TRUE(bkl.IoControl(IOCTL_POWER_SET, &d0, 4, nullptr, 0));
+    BoardSetPanelObserver(nullptr);
+    ASSERT_TRUE(bkl.IoControl(IOCTL_POWER_SET, &d4, 4, nullptr, 0));
+    EXPECT_EQ(seen, (std::vector<std::pair<bool, std::uint32_t>>{{false, 200}, {false, 63}, {true, 63}}));
+}
+
 TEST_F(BoardTest, RegistryValuesSurviveARestartAndIgnoreCaseOfNames)
 {
     ASSERT_TRUE(BoardRegSetDword("ControlPanel\\BackLight", "ACBacklightLevel", 0xFF));

@@ -1,6 +1,7 @@
 #include "Startup/CabshellApp.hpp"
 
 #include "PlatformVT/VT.hpp"
+#include "PlatformVT/VTDebug.hpp"
 #include "PlatformVT/VTInputEvents.hpp"
 #include "PlatformVT/VTInternalPools.hpp"
 
@@ -113,7 +114,7 @@ public:
     void DebugDump() override { DebugDumpToFile(); }
     void ScreenSnapshot() override { RequestScreenSnapshot(); }
     void EnterDimMode() override { VTRequestDimMode(true, false); }
-    void MenuKeyHeld(int seconds) override { TheVT().SetAlarmSuppression(static_cast<std::int16_t>(seconds)); }
+    void MenuKeyHeld(int seconds) override { VTMenuKeyHeld(static_cast<std::int16_t>(seconds)); }
 };
 
 class Cabshell final : public DisplayWindow::Events, public BoardInput {
@@ -395,6 +396,11 @@ int Cabshell::Run()
     InitScreenCapture(*m_frame);
     RegisterWindowFrameBuffer(m_frame.get());
     DebugCommandsSetBoardInput(this);
+    // The window is the panel: dark while the backlight is off (asleep, or
+    // the display protecting itself) and as bright as its level says.
+    BoardSetPanelObserver([this](BoardPanelLight light) { m_window.SetBacklight(light.on, light.level); });
+    const BoardPanelLight light = BoardGetPanelLight();
+    m_window.SetBacklight(light.on, light.level);
 
     RunLoop();
 
@@ -402,6 +408,7 @@ int Cabshell::Run()
     m_commands.Close();
     RegisterWindowFrameBuffer(nullptr);
     SysMgrSetEndObserver(nullptr);
+    BoardSetPanelObserver(nullptr);
     m_window.Close();
     SplashInstall(nullptr);
     BoardRelease();

@@ -1,6 +1,7 @@
 #include "Startup/CabshellPlatform.hpp"
 
 #include "PlatformVT/VT.hpp"
+#include "PlatformVT/VTDebug.hpp"
 
 #include <filesystem>
 #include <system_error>
@@ -198,7 +199,11 @@ void CabshellPlatform::StopIsoStackTask() { ISOStopStackTask(); }
 
 void CabshellPlatform::QuitTerminal() { VTQuit(); }
 
-void CabshellPlatform::SetRendering(bool on) { VTSetRenderEnabled(on); }
+void CabshellPlatform::SetRendering(bool on)
+{
+    const std::uint8_t flag = on ? 1 : 0;
+    VTSetRendering(&flag);
+}
 
 void CabshellPlatform::StopPlatformServices()
 {

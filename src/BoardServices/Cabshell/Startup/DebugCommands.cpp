@@ -26,7 +26,6 @@
 #include "NetworkAccess/NetworkAccessDebugCommands.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "PlatformVT/VTDebug.hpp"
-#include "VTGAL/VTFps.hpp"
 #include "OSWrapper/EventLog.hpp"
 #include "OSWrapper/MemoryStatus.hpp"
 #include "OSWrapper/MsgQ.hpp"
@@ -358,9 +357,9 @@ constexpr Command kCommands[] = {
     {DebugCommandId::ShowSyncFlags, [](const Argument&) { SyncComponent::ShowSyncFlags(); return Done(); }},
     {DebugCommandId::SysMgrRequestReboot, [](const Argument&) { SysMgrRequestReboot(); return Done(); }},
     {DebugCommandId::VIMsgs, [](const Argument& a) { return MessageTrace(a, "VIMsgs", false, VIAPI_SetTraceMode); }},
-    {DebugCommandId::VTFpsHide, [](const Argument&) { VTSetFpsDisplay(false); return Done(); }},
-    {DebugCommandId::VTFpsShow, [](const Argument&) { VTSetFpsDisplay(true); return Done(); }},
-    {DebugCommandId::VTMsgs, [](const Argument& a) { return MessageTrace(a, "VTMsgs", true, VTSetMsgsMode); }},
+    {DebugCommandId::VTFpsHide, [](const Argument&) { VTShowFps(false); return Done(); }},
+    {DebugCommandId::VTFpsShow, [](const Argument&) { VTShowFps(true); return Done(); }},
+    {DebugCommandId::VTMsgs, [](const Argument& a) { return MessageTrace(a, "VTMsgs", true, VTSetMessageTrace); }},
     {DebugCommandId::VTSetAutomatedTestMode, SetAutomatedTestMode},
     {DebugCommandId::WhoIsComp, WhoIsComp},
     {DebugCommandId::WVOFF, [](const Argument&) { WVOff(); return Done(); }},

@@ -91,3 +91,55 @@ TEST(DisplayWindow, CursorRequestsApplyOnThePump)
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
     window.Close();
 }
+
+// The window is the panel: black with the backlight off, dimmer at a lower
+// level, and the palette's own colours at full light again.
+TEST(DisplayWindow, ThePaintedPixelsFollowTheBacklight)
+{
+    struct Case {
+        bool on;
+        std::uint32_t level;
+        std::uint32_t white;  // what white becomes
+    };
+    const Case cases[] = {{true, 255, 0xFFFFFFFFu}, {false, 255, 0xFF000000u}, {true, 0, 0xFF000000u},
+                          // Through the gamma: a quarter of the light looks about half as bright.
+                          {true, 64, 0xFF888888u}, {true, 127, 0xFFBABABAu}};
+    for (const Case& c : cases)
+        EXPECT_EQ(DisplayWindow::LitPixel(0xFFFFFFFFu, c.on, c.level), c.white) << c.on << " " << c.level;
+    EXPECT_EQ(DisplayWindow::LitPixel(0xFF204060u, true, 64), 0xFF112233u) << "each channel alike";
+
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    auto frame = std::make_unique<FrameBuffer>();
+    Splash splash(*frame);
+    splash.Redraw(true);
+    DisplayWindow window;
+    ASSERT_TRUE(window.Open(*frame));
+    window.Paint();
+    // The window's id depends on the windows opened before it.
+    SDL_Renderer* renderer = nullptr;
+    for (Uint32 id = 1; id < 64 && renderer == nullptr; ++id)
+        if (SDL_Window* sdlWindow = SDL_GetWindowFromID(id))
+            renderer = SDL_GetRenderer(sdlWindow);
+    ASSERT_NE(renderer, nullptr);
+    const auto& palette = DisplayPalette();
+    const auto& c = palette[frame->At(300, 200)];
+    const Uint32 full = 0xFF000000u | Uint32(c.red) << 16 | Uint32(c.green) << 8 | c.blue;
+    const auto shown = [&] {
+        Uint32 pixel = 0;
+        SDL_Rect one{300, 200, 1, 1};
+        EXPECT_EQ(SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4), 0);
+        return pixel;
+    };
+    EXPECT_EQ(shown(), full);
+    // Nothing in the frame changed: the light alone paints the window again.
+    window.SetBacklight(false, 255);
+    window.Paint();
+    EXPECT_EQ(shown(), 0xFF000000u);
+    window.SetBacklight(true, 64);
+    window.Paint();
+    EXPECT_EQ(shown(), DisplayWindow::LitPixel(full, true, 64));
+    window.SetBacklight(true, 255);
+    window.Paint();
+    EXPECT_EQ(shown(), full);
+    window.Close();
+}

@@ -13,6 +13,7 @@
 #include "PlatformVT/VTConnection.hpp"
 #include "PlatformVT/VTHold.hpp"
 #include "VTCommon/VTMetrics.hpp"
+#include "VTGAL/VTFps.hpp"
 
 namespace {
 
@@ -80,6 +81,12 @@ void VTSetAutomatedTestMode(bool enabled)
 }
 
 void VTSetMsgsMode(std::uint32_t mode) { VTMetricsSetVTMsgsMode(mode); }
+
+void VTSetRendering(const std::uint8_t* flag) { VTSetRenderEnabled(flag); }
+bool VTIsRendering() { return VTIsRenderEnabled(); }
+void VTShowFps(bool show) { VTSetFpsDisplay(show); }
+void VTSetMessageTrace(std::uint32_t bits) { VTSetMsgsMode(bits); }
+void VTMenuKeyHeld(std::int16_t count) { TheVT().SetAlarmSuppression(count); }
 
 void VTTraceMessage(const VTMessage* message, bool fromMacro)
 {

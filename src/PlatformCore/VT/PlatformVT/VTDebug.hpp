@@ -19,6 +19,20 @@ enum VTMsgsModeBit : std::uint32_t {
 };
 
 void VTSetMsgsMode(std::uint32_t mode);
+
+// The terminal's services the program's window, debug commands and system
+// manager call by these names.
+// Rendering from a byte, 1 on and 0 off (null changes nothing); while on the
+// window paints from the terminal's back buffer.
+void VTSetRendering(const std::uint8_t* flag);
+bool VTIsRendering();
+// The frames-per-second overlay, with its "VT: SHOW/HIDE frames per second".
+void VTShowFps(bool show);
+// The message trace bits (VTMsgsModeBit).
+void VTSetMessageTrace(std::uint32_t bits);
+// The menu key held: count seconds of alarm suppression (60 from the window);
+// 0 ends a running suppression at its next second, and is 0 otherwise.
+void VTMenuKeyHeld(std::int16_t count);
 // One line per message when the mode asks for it: the trace name, up to eight
 // data bytes and the source; fromMacro marks what a macro sent.
 void VTTraceMessage(const VTMessage* message, bool fromMacro);

@@ -223,7 +223,8 @@ TEST_F(CormiraKX3PoolTest, TheTerminalTakesThePoolAndThenEachLanguageAsOnePool)
 
 // Records the user interface relies on byte for byte: the empty string
 // variable fields point at, the input attributes refusing the base set of
-// characters, and the selectable working set showing its start mask.
+// characters, and the selectable working set showing its start mask, its
+// designator below the working-set menu's shortcut letter.
 TEST_F(CormiraKX3PoolTest, TheRecordsFieldsRelyOnAreInThePool)
 {
     const Bytes base = FileBytes(kGenerated / "CormiraKX3.iop");
@@ -233,7 +234,7 @@ TEST_F(CormiraKX3PoolTest, TheRecordsFieldsRelyOnAreInThePool)
         {0xDF, 0x04, 22, 0x00, 0x00},
         {0x10, 0x10, 26, 1, 10, '\r', '\n', '"', '*', ':', '<', '>', '?', '\\', '|', 0},
         {0x00, 0x01, 0, 15, 1, std::uint8_t(start), std::uint8_t(start >> 8), 1, 0, 2, std::uint8_t(designator),
-         std::uint8_t(designator >> 8), 0, 0, 0, 0, 'e', 'n', 'd', 'e'},
+         std::uint8_t(designator >> 8), 0, 0, 20, 0, 'e', 'n', 'd', 'e'},
     };
     for (const Bytes& record : records)
         EXPECT_NE(std::search(base.begin(), base.end(), record.begin(), record.end()), base.end())
@@ -620,6 +621,64 @@ TEST_F(CormiraKX3PoolTest, TheRunPageShowsTheLightbarAsItsCommandsLightIt)
         for (int y = 0; y < kAboveTheMap; ++y)
             for (int x = 0; x < 480; ++x)
                 differing += other.GetPixel(x, y) != perspective.GetPixel(x, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0) << mask;
+    }
+}
+
+// The guidance message area the message control drives: every box hidden
+// until shown, then the mode text, the track change's number and the
+// steering unit's exit text over the state text line, alike on every run
+// page.
+TEST_F(CormiraKX3PoolTest, TheRunPagesShowTheGuidanceMessagesTheirControlShows)
+{
+    VTObjectPool* loaded = LoadIntoTerminal();
+    ASSERT_NE(loaded, nullptr);
+    VTHold messages(TheVT().MessageLock());
+    VTHold resources(TheVT().ResourceLock());
+    const auto show = [&](std::uint16_t id) {
+        Send(*loaded, {0xA0, std::uint8_t(id), std::uint8_t(id >> 8), 1, 0xFF, 0xFF, 0xFF, 0xFF});
+    };
+    constexpr std::uint16_t kRunPages[] = {pool::PerspectiveHomePage.id, 4234, 4103, 4123, 2077, 4231, 4240, 4237};
+    const auto drawn = [&](std::uint16_t mask) {
+        VTGALWin32 page = vtgaltest::Surface(480, 480);
+        vtobjects_test::DrawMask(*loaded, mask, page);
+        return page;
+    };
+    // Where the area and the exit text lie, and whether a box drew there.
+    const auto inked = [](VTGALWin32& page, int x0, int y0, int x1, int y1) {
+        int dark = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                dark += page.GetPixel(x, y) == 0 ? 1 : 0;
+        return dark;
+    };
+    VTGALWin32 before = drawn(pool::PerspectiveHomePage.id);
+    EXPECT_EQ(inked(before, 340, 54, 476, 86), 0) << "every box hidden at first";
+
+    show(pool::ModeTextBox.id);
+    ShowVariable(*loaded, pool::ModeText.id, pool::RunPageMessage1472.id);
+    show(pool::TrackChangeBox.id);
+    SetValue(*loaded, pool::TrackChangeNumber.id, 12);
+    show(pool::ExitTextBox.id);
+    ShowVariable(*loaded, pool::ExitText.id, pool::ExitCode0.id);
+    // The predictor's fonts and the curve value's box take their commands.
+    show(pool::TurnPredictor.id);
+    Send(*loaded, {0xAF, std::uint8_t(pool::TurnPredictorDistance.id), std::uint8_t(pool::TurnPredictorDistance.id >> 8),
+                   4, std::uint8_t(pool::GuidanceMessageFont.id), std::uint8_t(pool::GuidanceMessageFont.id >> 8), 0, 0});
+    show(pool::CurveValueBox.id);
+    Send(*loaded, {0xA0, std::uint8_t(pool::CurveValueBox.id), std::uint8_t(pool::CurveValueBox.id >> 8), 0, 0xFF, 0xFF,
+                   0xFF, 0xFF});
+
+    VTGALWin32 shown = drawn(pool::PerspectiveHomePage.id);
+    EXPECT_GT(inked(shown, 340, 54, 476, 70), 0) << "the mode text";
+    EXPECT_GT(inked(shown, 340, 70, 372, 86), 0) << "the track change's number";
+    EXPECT_GT(inked(shown, 8, 88, 472, 116), 0) << "the exit text";
+    for (std::uint16_t mask : kRunPages) {
+        VTGALWin32 other = drawn(mask);
+        int differing = 0;
+        for (int y = 54; y < 116; ++y)
+            for (int x = 340; x < 476; ++x)
+                differing += other.GetPixel(x, y) != shown.GetPixel(x, y) ? 1 : 0;
         EXPECT_EQ(differing, 0) << mask;
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "TestSupport/RecordingClient.hpp"
@@ -25,12 +27,19 @@ public:
         if (!m_recorder.Ready())
             return;
         m_recorder.Attach(m_client, m_pool);
-        UIManagerSetPoolAccess([] { return s_pool; }, [] {});
+        UIManagerSetPoolAccess(
+            [] {
+                if (s_beforeSend)
+                    std::exchange(s_beforeSend, nullptr)();
+                return s_pool;
+            },
+            [] {});
     }
     ~RecordedTerminal()
     {
         UIManagerSetPoolAccess(nullptr, nullptr);
         s_pool = nullptr;
+        s_beforeSend = nullptr;
     }
     RecordedTerminal(const RecordedTerminal&) = delete;
     RecordedTerminal& operator=(const RecordedTerminal&) = delete;
@@ -54,11 +63,15 @@ public:
             sent.pop_back();
         return sent;
     }
+    // Runs once, in the sending thread, as the next command is about to go:
+    // another task's write lands exactly between a field's reads.
+    void BeforeNextSend(std::function<void()> action) { s_beforeSend = std::move(action); }
     VI& Client() { return m_client; }
     SteppedClock& Clock() { return m_recorder.Clock(); }
 
 private:
     static inline VIObjectPool* s_pool = nullptr;
+    static inline std::function<void()> s_beforeSend;
     testsupport::TempDir m_root{"uisupport"};
     testsupport::RecordingClient m_recorder{m_root.Str().c_str()};
     VI m_client;

@@ -292,6 +292,39 @@ TEST_F(NumericFields, AValueGivenBeforeTheLanguageIsShownWithItsUnitOnceTheLangu
     }
 }
 
+// The display services task writes the unit system while the user
+// interface task is drawing a value in the old one: the field has shown the
+// old system, and the refresh that follows the write must convert to the new
+// one and point the label at its unit, for output and input fields alike.
+TEST_F(NumericFields, AUnitSystemWrittenWhileAValueIsDrawnIsFollowedAtTheNextRefresh)
+{
+    const std::uint16_t foot = UIUnitLabelPool::GetLabelObjectId("ft");
+    const std::uint16_t metre = UIUnitLabelPool::GetLabelObjectId("m");
+    terminal.Sent();
+    const auto has = [](const std::vector<Bytes>& sent, const Bytes& command) {
+        return std::find(sent.begin(), sent.end(), command) != sent.end();
+    };
+    UINumberField output(5150, 5151);
+    UINumberInputField input(router, 5152, 5153);
+    for (UINumericField* field : std::initializer_list<UINumericField*>{&output, &input}) {
+        SCOPED_TRACE(field == &output ? "output" : "input");
+        UISetGlobalUnitOfMeasureSystem("umsMetric");
+        terminal.BeforeNextSend([] { UISetGlobalUnitOfMeasureSystem("umsEnglish"); });
+        field->SetValue(kImplementWidth, "m", 12.5);
+        const std::uint16_t label = field->GetUnitLabelObjectId();
+        EXPECT_TRUE(has(Commands(terminal.Sent()), Attribute(label, 6, metre)));
+        ASSERT_EQ(UIGetGlobalUnitOfMeasureSystem(), "umsEnglish");
+
+        field->Refresh();
+        const std::vector<Bytes> sent = Commands(terminal.Sent());
+        EXPECT_TRUE(has(sent, Attribute(label, 6, foot))) << "the label still says metres";
+        ASSERT_NE(field->GetDisplayedUnitOfMeasure(), nullptr);
+        EXPECT_EQ(field->GetDisplayedUnitOfMeasure()->GetLabel(), "ft");
+        const std::uint32_t decimals = field->GetNumericValue().GetDecimals();
+        EXPECT_TRUE(has(sent, Numeric(field->GetObjectId(), Raw(12.5 / 0.3048, decimals))));
+    }
+}
+
 TEST_F(NumericFields, UsingAFieldWithoutUnitsOrAValidNumberIsReported)
 {
     testsupport::AssertionRecorder recorder;

@@ -14,6 +14,7 @@
 #include "TestSupport/TempDir.hpp"
 #include "VTPoolWriter/VTPoolWriter.hpp"
 #include "VTCommon/VTMetrics.hpp"
+#include "VTGAL/VTFps.hpp"
 #include "VTPumpTap.hpp"
 
 namespace {
@@ -215,3 +216,39 @@ TEST_F(DebugFacilitiesTest, TheTracePrintsWhatItsModeAsksFor)
 }
 
 }  // namespace
+
+// The services the window, the debug commands and the system manager call:
+// each reaches the state its own command or key reads back.
+TEST(VTServices, TheWindowsAndDebugCommandsServicesSetTheTerminalsState)
+{
+    testsupport::OutputCapture output;
+    VTShowFps(true);
+    EXPECT_TRUE(VTIsFpsDisplayShown());
+    VTShowFps(false);
+    EXPECT_FALSE(VTIsFpsDisplayShown());
+    EXPECT_EQ(output.Text(), "VT: SHOW frames per second\nVT: HIDE frames per second\n");
+
+    VTSetMessageTrace(VT_MSGS_ALL | VT_MSGS_RENDERED_IDS);
+    EXPECT_EQ(VTMetricsGetVTMsgsMode(), std::uint32_t(VT_MSGS_ALL | VT_MSGS_RENDERED_IDS));
+    VTSetMessageTrace(0);
+    EXPECT_EQ(VTMetricsGetVTMsgsMode(), 0u);
+
+    const std::uint8_t off = 0;
+    VTSetRendering(&off);
+    EXPECT_FALSE(VTIsRendering());
+    VTSetRendering(nullptr);
+    EXPECT_FALSE(VTIsRendering()) << "no flag changes nothing";
+
+    // The menu key held: a minute of alarm suppression; a count of 0 ends a
+    // running one at its next second and starts none.
+    struct Case {
+        std::int16_t before, count, after;
+    } cases[] = {{-1, 60, 60}, {5, 60, 60}, {5, 0, 1}, {1, 0, 1}, {-1, 0, 0}, {0, 0, 0}};
+    VT& vt = TheVT();
+    for (const Case& c : cases) {
+        vt.SetAlarmSuppression(c.before);
+        VTMenuKeyHeld(c.count);
+        EXPECT_EQ(vt.GetAlarmSuppression(), c.after) << c.before << " then " << c.count;
+    }
+    vt.SetAlarmSuppression(-1);
+}
