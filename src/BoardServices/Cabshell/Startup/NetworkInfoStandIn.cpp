@@ -5,6 +5,7 @@
 #include "DebugHistory/DebugHistory.hpp"
 #include "NetworkInfo/CNIMApp.hpp"
 #include "NetworkInfo/CNIMPagesStandIn.hpp"
+#include "NetworkInfo/CNIMVIObjects.hpp"
 #include "PlatformVI/CToolTask.hpp"
 
 namespace {
@@ -26,7 +27,7 @@ std::uint32_t LoggedEntry(std::uint32_t command, std::intptr_t a, std::intptr_t 
 
 void NetworkInfoInstall()
 {
-    static CNIMPagesStandIn pages(NIMApp());
+    static CNIMVIObjects pages(NIMApp());
     NIMApp().SetPages(&pages);
     CToolTaskSetCommandEntry(TOOL_ID_NETWORK_INFO, &LoggedEntry);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-// Makes Network Info the message center's tool 2, drawing through the
-// stand-in of its pages, which logs in the history "Network Info stand-in";
-// until the pages are built each call of the tool's command entry is logged
-// there too.
+// Makes Network Info the message center's tool 2 with its pages. Each call
+// of the tool's command entry but the terminal status is logged in the
+// history "Network Info stand-in", which the start-up checks read.
 void NetworkInfoInstall();

@@ -34,9 +34,10 @@
 #include "CormiraKX3UIApp/CormiraKX3UIAppTask.hpp"
 #include "Startup/MessageCenterCompanions.hpp"
 #include "Startup/PlaceholderTask.hpp"
+#include "OBDTool/COBDToolApp.hpp"
+#include "PlatformVI/CToolTask.hpp"
 #include "PlatformVI/PlatformVIApp.hpp"
 #include "Startup/NetworkInfoStandIn.hpp"
-#include "Startup/OBDToolStandIn.hpp"
 #include "Startup/UIStandIn.hpp"
 #include "PlatformVT/VT.hpp"
 #include "VIAPI/VIAPIContext.hpp"
@@ -79,7 +80,8 @@ std::uint32_t PerformanceDataStart()
 }
 std::uint32_t MessageCenterStart()
 {
-    OBDToolInstall();
+    // The OBD tool is the message center's tool 1.
+    CToolTaskSetCommandEntry(TOOL_ID_OBD, &OBDToolCommand);
     NetworkInfoInstall();
     MessageCenterCompanionsInstall();
     return PlatformVIStart();

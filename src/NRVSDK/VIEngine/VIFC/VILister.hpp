@@ -204,6 +204,24 @@ public:
         return index;
     }
 
+    // Puts the item before the item at index; the current item stays
+    // current. -1 when the list is empty, the index is not an item's or
+    // there is no item.
+    int InsertItemAt(ItemRef item, int index)
+    {
+        if (m_items.empty() || !item || index < 0 || index >= m_numberOfListItems)
+            return -1;
+        auto at = m_items.begin();
+        std::advance(at, index);
+        m_items.insert(at, item);
+        ++m_numberOfListItems;
+        if (index <= m_currentValue)
+            ++m_currentValue;
+        RenumberItems();
+        Refresh(true);
+        return index;
+    }
+
     void RemoveItem(ItemRef item, bool destroy)
     {
         if (m_items.empty() || !item)

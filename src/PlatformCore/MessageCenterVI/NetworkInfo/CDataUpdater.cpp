@@ -244,36 +244,37 @@ void CDataUpdater::DetailCycle()
         }
         if (TimerServiceElapsed(m_rememberedSelection) <= kSelectionDelayMs)
             break;
-        if (m_currentNode != nullptr) {
-            engine.IDResponder(*m_currentNode, m_bus);
+        if (CNIMNode* node = m_currentNode.load()) {
+            engine.IDResponder(*node, m_bus);
             if (m_stop.IsSet())
                 break;
-            if (m_currentNode->obd.readState != NIM_READ_DONE) {
-                m_currentNode->obd.readState = NIM_READ_NOT_STARTED;
-                engine.DetailStep(*m_currentNode);
-                if (m_currentNode->obd.readState == NIM_READ_READING)
+            if (node->obd.readState != NIM_READ_DONE) {
+                node->obd.readState = NIM_READ_NOT_STARTED;
+                engine.DetailStep(*node);
+                if (node->obd.readState == NIM_READ_READING)
                     Post(NIM_UPD_DETAILS);
             }
         }
         m_detailState = 2;
         break;
-    case 2:
+    case 2: {
+        CNIMNode* node = m_currentNode.load();
         if (m_selectionTime != m_rememberedSelection) {
-            if (m_currentNode != nullptr)
-                engine.GoBack(*m_currentNode);
+            if (node != nullptr)
+                engine.GoBack(*node);
             m_detailState = 0;
             break;
         }
-        if (m_currentNode != nullptr)
-            engine.DetailStep(*m_currentNode);
-        if (m_currentNode == nullptr || m_currentNode->obd.readState == NIM_READ_DONE ||
-            m_currentNode->obd.readState == NIM_READ_FAILED) {
+        if (node != nullptr)
+            engine.DetailStep(*node);
+        if (node == nullptr || node->obd.readState == NIM_READ_DONE || node->obd.readState == NIM_READ_FAILED) {
             Post(NIM_UPD_DETAILS);
             std::uint32_t expected = m_rememberedSelection;
             m_selectionTime.compare_exchange_strong(expected, 0);
             m_detailState = 0;
         }
         break;
+    }
     default:
         m_detailState = 0;
         break;

@@ -37,6 +37,8 @@ public:
     const CStopFlag& StopFlag() const { return m_stop; }
     // The detail cycle's state (0 to 2).
     std::uint32_t DetailState() const { return m_detailState.load(); }
+    // The node whose details the detail cycle reads, null for none.
+    const CNIMNode* CurrentNode() const { return m_currentNode.load(); }
 
 private:
     static void TaskBody(void* self);
@@ -69,5 +71,5 @@ private:
     std::uint32_t m_cycles = 0;
     std::atomic<std::uint32_t> m_detailState{0};
     std::uint32_t m_rememberedSelection = 0;
-    CNIMNode* m_currentNode = nullptr;
+    std::atomic<CNIMNode*> m_currentNode{nullptr};
 };

@@ -2,6 +2,47 @@
 
 #include <cstring>
 
+namespace {
+
+constexpr std::array<std::uint16_t, NIM_DETAIL_SLOTS> kSlotLabels = {
+    9029, 9030, 9117, 9118, 9119, 9129, 9130, 9131, 9132, 9133, 9134,
+    9135, 9136, 9137, 9138, 9139, 9140, 9141, 9142, 9143, 9144};
+
+constexpr const char* kProtocolNames[] = {"No diagnostic protocol", "J1939-73", "ISO 14230 (KWP 2000 over K line)",
+                                          "ISO 15765-3 (UDS on CAN)", "ISO 11783 Level 2"};
+
+constexpr const char* kRevisions[] = {"First Revision (No suffix)", "Second Revision (Suffix A)",
+                                      "Third Revision (Suffix B)", "Fourth Revision (Suffix C)"};
+
+constexpr const char* kLaboratoryTypes[] = {"Non-Certified Laboratory/Self Certification",
+                                            "EU Certified Laboratory",
+                                            "NA Certified Laboratory",
+                                            "Reserved",
+                                            "Reserved",
+                                            "Reserved",
+                                            "Reserved",
+                                            "Not available (Not certified)"};
+
+struct CertifiedFunction {
+    std::uint16_t mask;
+    const char* name;
+};
+constexpr CertifiedFunction kCertifiedFunctions[] = {
+    {0x0080, "Minimum ECU"},           {0x0040, "TECU Class 1"},          {0x0020, "TECU Class 2"},
+    {0x0010, "TECU Class 3"},          {0x0008, "Class 3 ECU"},           {0x0004, "Virtual Terminal"},
+    {0x0002, "VT Working Set Master"}, {0x0001, "VT Working Set Member"}, {0x8000, "Task Controller"},
+    {0x4000, "TC Working Set Master"}, {0x2000, "TC Working Set Member"}, {0x1000, "File Server"},
+    {0x0800, "GPS Receiver"}};
+
+std::string Number(unsigned value) { return std::to_string(value); }
+
+}  // namespace
+
+std::uint16_t COBDNodeDetails::SlotLabel(std::uint32_t slot)
+{
+    return slot < NIM_DETAIL_SLOTS ? kSlotLabels[slot] : 0xFFFF;
+}
+
 void COBDNodeDetails::SetByAddress(std::uint8_t address, const char* text)
 {
     for (std::uint32_t slot = 0; slot < NIM_DETAIL_SLOTS; ++slot) {
@@ -54,12 +95,98 @@ void CISONodeDetails::SetECUIdentification(const std::vector<std::string>& field
 void CISONodeDetails::SetSoftwareIdentification(const std::vector<std::string>& fields)
 {
     softwareIdentification = fields;
+    software.clear();
+    for (const std::string& field : fields) {
+        if (field.empty())
+            continue;
+        std::vector<std::string> parts;
+        std::size_t start = 0;
+        for (std::size_t hash = field.find('#'); hash != std::string::npos; hash = field.find('#', start)) {
+            parts.push_back(field.substr(start, hash - start));
+            start = hash + 1;
+        }
+        if (start < field.size())
+            parts.push_back(field.substr(start));
+        if (parts.empty())
+            continue;
+        NIMSoftwareEntry entry;
+        entry.main = parts.front();
+        entry.subTexts.assign(parts.begin() + 1, parts.end());
+        software.push_back(std::move(entry));
+    }
 }
 
 void CISONodeDetails::SetCertification(std::uint64_t value)
 {
     certification = value;
     certificationReceived = true;
+    certificationYear = std::uint8_t(value & 0x3F);
+    certificationRevision = std::uint8_t(value >> 6 & 0x7);
+    laboratoryType = std::uint8_t(value >> 9 & 0x7);
+    laboratoryId = std::uint16_t(value >> 13 & 0x7FF);
+    certifiedFunctions = std::uint16_t(value >> 24 & 0xFFFF);
+    referenceNumber = std::uint16_t(value >> 48 & 0xFFFF);
+}
+
+const NIMSoftwareEntry* CISONodeDetails::SoftwareEntry(std::uint32_t index) const
+{
+    return index < software.size() ? &software[index] : nullptr;
+}
+
+std::vector<std::string> CISONodeDetails::ProtocolNames() const
+{
+    if (protocolByte == 0)
+        return {kProtocolNames[0]};
+    std::vector<std::string> names;
+    for (std::uint32_t bit = 0; bit < 4; ++bit)
+        if (protocolByte & (1u << bit))
+            names.emplace_back(kProtocolNames[bit + 1]);
+    return names;
+}
+
+std::string CISONodeDetails::EcuIdentificationText(std::uint32_t field) const
+{
+    if (field < 1 || field > NIM_ECU_FIELDS)
+        return NIM_NO_VALUE;
+    return ecuIdentification[field - 1].substr(0, kEcuTextLimit);
+}
+
+std::string CISONodeDetails::CertificationYearText() const
+{
+    return certificationReceived ? Number(2000u + certificationYear) : NIM_NO_VALUE;
+}
+
+std::string CISONodeDetails::CertificationRevisionText() const
+{
+    if (!certificationReceived)
+        return NIM_NO_VALUE;
+    // The table names only the first four revisions.
+    return certificationRevision < 4 ? kRevisions[certificationRevision] : Number(certificationRevision);
+}
+
+std::string CISONodeDetails::LaboratoryTypeText() const
+{
+    return certificationReceived ? kLaboratoryTypes[laboratoryType & 7] : NIM_NO_VALUE;
+}
+
+std::string CISONodeDetails::CertifiedFunctionsText() const
+{
+    if (!certificationReceived)
+        return NIM_NO_VALUE;
+    std::string text;
+    for (const CertifiedFunction& function : kCertifiedFunctions) {
+        if ((certifiedFunctions & function.mask) == 0)
+            continue;
+        if (!text.empty())
+            text += '/';
+        text += function.name;
+    }
+    return text;
+}
+
+std::string CISONodeDetails::ReferenceNumberText() const
+{
+    return certificationReceived ? Number(referenceNumber) : NIM_NO_VALUE;
 }
 
 bool CNIMNode::SetMessageCount(std::uint32_t value)

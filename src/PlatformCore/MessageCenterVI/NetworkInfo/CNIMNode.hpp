@@ -44,14 +44,26 @@ public:
     // A text that does not fit its slot leaves the slot as it was.
     void SetByAddress(std::uint8_t address, const char* text);
     std::string Slot(std::uint32_t slot) const;
+    // The label object a slot is shown with.
+    static std::uint16_t SlotLabel(std::uint32_t slot);
 
 private:
     std::array<std::array<char, NIM_DETAIL_TEXT_SIZE>, NIM_DETAIL_SLOTS> m_slots{};
 };
 
+// One software identification field: the text before its first "#" and
+// the parts after.
+struct NIMSoftwareEntry {
+    std::string main;
+    std::vector<std::string> subTexts;
+    bool operator==(const NIMSoftwareEntry&) const = default;
+};
+
 // A node's ISO 11783 identification as received.
 class CISONodeDetails {
 public:
+    static constexpr std::uint32_t kEcuTextLimit = 200;
+
     CISONodeDetails();
 
     void SetName(std::uint64_t name);
@@ -60,6 +72,20 @@ public:
     void SetSoftwareIdentification(const std::vector<std::string>& fields);
     void SetProtocolByte(std::uint8_t value) { protocolByte = value; }
     void SetCertification(std::uint64_t value);
+
+    // Null past the last entry.
+    const NIMSoftwareEntry* SoftwareEntry(std::uint32_t index) const;
+    std::vector<std::string> ProtocolNames() const;
+    // Field 1 to 5, at most 200 characters.
+    std::string EcuIdentificationText(std::uint32_t field) const;
+    // "- - -" until a certification arrived.
+    std::string CertificationYearText() const;
+    std::string CertificationRevisionText() const;
+    std::string LaboratoryTypeText() const;
+    std::string CertifiedFunctionsText() const;
+    std::string ReferenceNumberText() const;
+    // A certification came and certifies no function at all.
+    bool NothingCertified() const { return certificationReceived && certifiedFunctions == 0; }
 
     std::uint8_t industryGroup = 0;
     std::uint8_t deviceClass = 0;
@@ -72,9 +98,16 @@ public:
     std::uint8_t selfConfigurable = 0;
     std::array<std::string, NIM_ECU_FIELDS> ecuIdentification;
     std::vector<std::string> softwareIdentification;
+    std::vector<NIMSoftwareEntry> software;
     std::uint8_t protocolByte = 0;
     bool certificationReceived = false;
     std::uint64_t certification = 0;
+    std::uint8_t certificationYear = 0;
+    std::uint8_t certificationRevision = 0;
+    std::uint8_t laboratoryType = 0;
+    std::uint16_t laboratoryId = 0;
+    std::uint16_t certifiedFunctions = 0;
+    std::uint16_t referenceNumber = 0;
 };
 
 // One source address heard on a CAN bus.

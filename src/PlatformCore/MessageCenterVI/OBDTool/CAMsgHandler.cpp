@@ -1,6 +1,37 @@
 #include "OBDTool/CAMsgHandler.hpp"
 
 #include "OBDTool/CDiagnosticManager.hpp"
+#include "OBDTool/COBDToolScreens.hpp"
+#include "OBDTool/DiagnosticTables.hpp"
+
+std::uint32_t CDAMsgHandler::Activate()
+{
+    if (m_screens) {
+        m_screens->EnableNodeSelection(false);
+        m_screens->ResetNodeSelection();
+    }
+    return CAMsgHandler::Activate();
+}
+
+std::uint32_t CDAMsgHandler::Enter()
+{
+    if (m_screens) {
+        m_screens->ShowCurrentMask();
+        m_screens->EnableNodeSelection(true);
+    }
+    return 0;
+}
+
+std::uint32_t CTCMsgHandler::Enter()
+{
+    if (m_screens && m_nodes) {
+        m_screens->ShowCurrentMask();
+        m_screens->FillNodeList(*m_nodes);
+        m_screens->ShowNodeList(true);
+        m_screens->EnableAllCodesButton(true);
+    }
+    return 0;
+}
 
 std::uint32_t CDAMsgHandler::HandleEvent(const OBDEvent_T& event)
 {

@@ -5,6 +5,8 @@
 #include "OBDTool/OBDEvent.hpp"
 
 class CDiagnosticManager;
+class CNodeTable;
+class COBDToolScreens;
 
 // A screen's message handler: the user interface manager makes one of the
 // two main handlers current and hands it the tool's events; sub-handlers
@@ -35,8 +37,19 @@ public:
     }
     virtual std::uint32_t OnChildReturn(std::uint32_t, CAMsgHandler*) { return 0; }
 
+    // What the handler draws on, and the node table it shows.
+    void SetScreens(COBDToolScreens* screens, CNodeTable* nodes)
+    {
+        m_screens = screens;
+        m_nodes = nodes;
+    }
+
     std::uint32_t GetId() const { return m_id; }
     bool IsActive() const { return m_active != 0; }
+
+protected:
+    COBDToolScreens* m_screens = nullptr;
+    CNodeTable* m_nodes = nullptr;
 
 private:
     std::uint32_t m_id;
@@ -45,12 +58,15 @@ private:
 };
 
 // The addresses screen's handler. Here it keeps the engineering mode the
-// gesture switches; choosing nodes and addresses comes with the screens.
+// gesture switches and offers the node selection; choosing nodes and
+// addresses comes later.
 class CDAMsgHandler : public CAMsgHandler {
 public:
     CDAMsgHandler() : CAMsgHandler(ADDRESSES) {}
     void SetManager(CDiagnosticManager* manager) { m_manager = manager; }
 
+    std::uint32_t Activate() override;
+    std::uint32_t Enter() override;
     std::uint32_t HandleEvent(const OBDEvent_T& event) override;
     std::uint32_t GetEngineeringMode() const { return m_engineeringMode; }
 
@@ -59,8 +75,9 @@ private:
     std::uint32_t m_engineeringMode = 0;
 };
 
-// The trouble-code screen's handler.
+// The trouble-code screen's handler: here it shows the node list.
 class CTCMsgHandler : public CAMsgHandler {
 public:
     CTCMsgHandler() : CAMsgHandler(TROUBLE_CODES) {}
+    std::uint32_t Enter() override;
 };

@@ -44,12 +44,7 @@ void COBDToolApp::SetCurrentMask(std::uint16_t mask)
 
 void COBDToolApp::Post(std::uint32_t code, std::uint32_t param1, std::uint32_t param2)
 {
-    OBDEvent_T event;
-    event.source = OBD_SOURCE_MESSAGE_CENTER;
-    event.code = code;
-    event.param1 = param1;
-    event.param2 = param2;
-    m_events.Post(event);
+    m_events.Post(OBDMakeEvent(OBD_SOURCE_MESSAGE_CENTER, code, param1, param2));
 }
 
 void COBDToolApp::SetAttribute(std::uint32_t id, std::intptr_t value)

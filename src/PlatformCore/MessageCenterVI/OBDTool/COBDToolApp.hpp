@@ -6,6 +6,7 @@
 #include "OBDTool/CDataUpdateTask.hpp"
 #include "OBDTool/CDiagnosticManager.hpp"
 #include "OBDTool/CUseful/CQueue.hpp"
+#include "OBDTool/COBDToolVIObjects.hpp"
 #include "OBDTool/CUserInterfaceManager.hpp"
 #include "OBDTool/DiagnosticTables.hpp"
 #include "OBDTool/OBDEvent.hpp"
@@ -54,7 +55,8 @@ public:
     VI* GetMessageCenter() const { return m_messageCenter.load(); }
     bool TaskStarted() const { return m_task.load() != nullptr; }
 
-    // The screens the core draws through; null keeps the tool from drawing.
+    // The screens the core draws through: the tool's own objects unless
+    // others are set; null keeps the tool from drawing.
     void SetScreens(COBDToolScreens* screens) { m_screens = screens; }
     COBDToolScreens* Screens() const { return m_screens; }
 
@@ -65,6 +67,7 @@ public:
     CCANBusTable& Buses() { return m_buses; }
     CDTCTable& Codes() { return m_codes; }
     CDataUpdateTask& DataUpdater() { return m_dataUpdater; }
+    COBDToolVIObjects& VIObjects() { return m_viObjects; }
     CQueue<OBDEvent_T>& Events() { return m_events; }
 
     // The task's result once it ended; 0 while it runs.
@@ -81,7 +84,6 @@ private:
     // manager is constructed before the user interface manager uses it.
     CDiagnosticManager m_diagnostics;
     CUserInterfaceManager m_ui;
-    COBDToolScreens* m_screens = nullptr;
     CNodeTable m_nodes;
     CDiagAddressTable m_addresses;
     CCANBusTable m_buses;
@@ -99,6 +101,8 @@ private:
     // Both letters in one word: written on the message center's thread.
     std::atomic<std::uint16_t> m_language{std::uint16_t('e' | 'n' << 8)};
     std::atomic<std::uint32_t> m_taskResult{0};
+    COBDToolVIObjects m_viObjects{*this};
+    COBDToolScreens* m_screens = &m_viObjects;
 };
 
 // The program's tool and its command entry, registered as tool 1.

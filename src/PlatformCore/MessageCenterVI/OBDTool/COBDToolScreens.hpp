@@ -24,6 +24,12 @@ public:
     virtual void EnableNodeSelection(bool enable) = 0;
     virtual void ClearNodeSelection(const CNodeTable& nodes) = 0;
     virtual void FillNodeSelection(const CNodeTable& nodes) = 0;
+    // Item 0 the prompt row, chosen.
+    virtual void ResetNodeSelection() = 0;
+    virtual void EnableAllCodesButton(bool enable) = 0;
+    // The node list of the trouble-code screen.
+    virtual void FillNodeList(const CNodeTable& nodes) = 0;
+    virtual void ShowNodeList(bool on) = 0;
     virtual void CloseCodeDetails() = 0;
     virtual void ShowLeavePrompt() = 0;
 };

@@ -62,3 +62,14 @@ struct OBDEvent_T {
     }
 };
 static_assert(sizeof(OBDEvent_T) == 108);
+
+inline OBDEvent_T OBDMakeEvent(std::uint32_t source, std::uint32_t code, std::uint32_t param1 = 0,
+                               std::uint32_t param2 = 0)
+{
+    OBDEvent_T event;
+    event.source = source;
+    event.code = code;
+    event.param1 = param1;
+    event.param2 = param2;
+    return event;
+}

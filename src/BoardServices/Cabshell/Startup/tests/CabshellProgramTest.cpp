@@ -64,6 +64,7 @@
 #include "GPSDataObject/GPSPosition.hpp"
 #include "NetworkInfo/CNIMApp.hpp"
 #include "NetworkInfo/CNIMPagesStandIn.hpp"
+#include "NetworkInfo/CNIMVIObjects.hpp"
 #include "Startup/CabshellApp.hpp"
 #include "Startup/UIStandIn.hpp"
 #include "Cabshell/Palette.hpp"
@@ -77,6 +78,8 @@
 #include "PlatformVT/VTDebug.hpp"
 #include "PlatformVT/VTHold.hpp"
 #include "PlatformVT/VTHistories.hpp"
+#include "PlatformVT/VTServiceMessages.hpp"
+#include "VTCommon/VTMetrics.hpp"
 #include "SystemState/PowerManagement.hpp"
 #include "VTObjects/VTButton.hpp"
 #include "VTObjects/VTContainer.hpp"
@@ -173,6 +176,7 @@ using onscreen::AutomatedTestMode;
 using onscreen::ButtonEnabled;
 using onscreen::ConfirmTheAgreementOnTheScreen;
 using onscreen::ExpectSnapshotMatchesGolden;
+using onscreen::ExpectSnapshotMatchesGoldenBeside;
 using onscreen::InFront;
 using onscreen::kAgreementAccept;
 using onscreen::kAgreementBox;
@@ -8606,7 +8610,7 @@ namespace {
 
 // The device's snapshot, taken again until it shows what the test waits for.
 bool AwaitSnapshot(const testsupport::TempDir& dir, const std::function<bool(const testsupport::PaletteImage&)>& shows,
-                   testsupport::PaletteImage* screen)
+                   testsupport::PaletteImage* screen, std::chrono::seconds limit = 90s)
 {
     return testsupport::WaitFor([&] {
         std::filesystem::path snapshot;
@@ -8620,14 +8624,57 @@ bool AwaitSnapshot(const testsupport::TempDir& dir, const std::function<bool(con
         screen->height = 480;
         screen->pixels.assign(pixels.begin(), pixels.end());
         return shows(*screen);
-    }, 90s, kDumpPause);
+    }, limit, kDumpPause);
 }
 
-// The lines of one history in the last dump.
-std::string LastHistory(const std::string& dumps, const std::string& name)
+// diag_node as the controller "NOD" at 0x30 on the bridge's implement bus,
+// started once the display is there: a claim on a bridge without its far end
+// is never heard.
+std::unique_ptr<BackgroundProgram> StartTheController(const testsupport::TempDir& dir, const BridgedRoot& bridged)
 {
-    const std::size_t at = dumps.rfind(name + " *");
-    return at == std::string::npos ? std::string() : dumps.substr(at, dumps.find("History", at + 1) - at);
+    testsupport::WriteFileBytes(dir.Path() / "table.txt", "0 0 - 0 0 0\n10 4 - 0 0 5 1234\n");
+    const auto p = [](std::uint16_t port) { return std::to_string(port); };
+    return std::make_unique<BackgroundProgram>(
+        dir.Path() / "node.log",
+        std::vector<std::string>{DIAG_NODE_PROGRAM, "--udp", p(bridged.peer[0]), p(bridged.program[0]),
+                                 p(bridged.peer[1]), p(bridged.program[1]), "--bus", "1", "--address", "0x30",
+                                 "--table", (dir.Path() / "table.txt").string(), "--tla", "NOD"});
+}
+
+// The message center through the working-set menu (letter H), then its OBD
+// tool key (H), once its soft keys show (the settings key silver where the
+// menu was).
+bool TouchTheOBDToolKey(const testsupport::TempDir& dir)
+{
+    testsupport::PaletteImage screen;
+    return RunShellbridge(dir, "--board key menu").status == 0 && AwaitSnapshot(dir, MessageCenterInMenu, &screen) &&
+           RunShellbridge(dir, "--board touch 720 200").status == 0 &&
+           AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) {
+               return s.At(680, 100) == kSilver && s.At(760, 200) == kSilver;
+           }, &screen) &&
+           RunShellbridge(dir, "--board touch 760 200").status == 0;
+}
+
+// The controller's answer to the display's memory read of its pointer 0: its
+// three letters.
+bool TheControllerToldItsLetters(BackgroundProgram& node)
+{
+    return testsupport::WaitFor(
+        [&] { return node.Log().find("tx DM16 to 26: 06 00 0A 00 4E 4F 44 FF") != std::string::npos; }, 60s);
+}
+
+// The working-set menu, its key pressed again while something else comes to
+// the front before it is seen.
+bool OpenTheMenu(const testsupport::TempDir& dir, const std::function<bool(const testsupport::PaletteImage&)>& shows,
+                 testsupport::PaletteImage* screen)
+{
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        if (RunShellbridge(dir, "--board key menu").status != 0)
+            return false;
+        if (AwaitSnapshot(dir, shows, screen, 20s))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -8643,44 +8690,82 @@ TEST(CabshellProgram, TheOBDToolKeyStartsTheToolOverTheImplementBusAndTheMessage
     testsupport::TempDir dir("obdtool");
     BridgedRoot bridged;
     ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
-    testsupport::WriteFileBytes(dir.Path() / "table.txt", "0 0 - 0 0 0\n10 4 - 0 0 5 1234\n");
-    const auto p = [&](std::uint16_t port) { return std::to_string(port); };
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
-    // On the bus once the display is there: a claim on a bridge without its
-    // far end is never heard.
-    BackgroundProgram node(dir.Path() / "node.log",
-                           {DIAG_NODE_PROGRAM, "--udp", p(bridged.peer[0]), p(bridged.program[0]), p(bridged.peer[1]),
-                            p(bridged.program[1]), "--bus", "1", "--address", "0x30", "--table", (dir.Path() / "table.txt").string(),
-                            "--tla", "NOD"});
-    ASSERT_TRUE(testsupport::WaitFor([&] { return node.Log().find("ready: NOD") != std::string::npos; }, 30s))
-        << node.Log();
+    const std::unique_ptr<BackgroundProgram> node = StartTheController(dir, bridged);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return node->Log().find("ready: NOD") != std::string::npos; }, 30s))
+        << node->Log();
+    ASSERT_TRUE(TouchTheOBDToolKey(dir)) << cabshell.Log();
+    const auto tasks = [&] { return RunShellbridge(dir, "i").out; };
+    EXPECT_TRUE(testsupport::WaitFor([&] { return tasks().find("OBDTool") != std::string::npos; }, 30s)) << tasks();
+    // The node list with the letters is on the tool's screen
+    // (TheOBDToolScreensShowTheNodesAndFollowTheTerminalsLanguage).
+    EXPECT_TRUE(TheControllerToldItsLetters(*node)) << node->Log();
+    // The message list key, once the tool is on the screen (a busy tool
+    // keeps it): the tool leaves the screen and closes its engine, its task
+    // waits for the next open.
+    ExpectSnapshotMatchesGolden(dir, "obdtool_addresses.png");
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 760 40").status, 0);
+    EXPECT_TRUE(testsupport::WaitFor([&] { return tasks().find("OBDTE") == std::string::npos; }, 30s)) << tasks();
+    EXPECT_NE(tasks().find("OBDTool"), std::string::npos) << tasks();
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
 
-    // The message center through the working-set menu (letter H), then its
-    // OBD tool key (H).
+// The OBD tool's screens in the display's own snapshot (Home+F9), with a
+// controller on the implement bus: the OBD tool key shows the addresses
+// screen with the node selection list, its prompt chosen; the trouble-code
+// key shows the trouble-code screen whose node list holds the controller's
+// three letters and the display's own node; with the terminal's language
+// set to German on the settings page, the tool opened again speaks German.
+TEST(CabshellProgram, TheOBDToolScreensShowTheNodesAndFollowTheTerminalsLanguage)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("obdscreens");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
     testsupport::PaletteImage screen;
-    ASSERT_EQ(RunShellbridge(dir, "--board key menu").status, 0);
-    ASSERT_TRUE(AwaitSnapshot(dir, MessageCenterInMenu, &screen)) << cabshell.Log();
+    // The controller stays on the bus: its leaving would change the network,
+    // and the tool would come to the front again to say so.
+    const std::unique_ptr<BackgroundProgram> node = StartTheController(dir, bridged);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return node->Log().find("ready: NOD") != std::string::npos; }, 30s))
+        << node->Log();
+    ASSERT_TRUE(TouchTheOBDToolKey(dir)) << cabshell.Log();
+    ASSERT_TRUE(TheControllerToldItsLetters(*node)) << node->Log();
+    // The node selection with its prompt chosen; the trouble-code
+    // screen's node list with the controller and the display's own node.
+    ExpectSnapshotMatchesGolden(dir, "obdtool_addresses.png");
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 760 280").status, 0);
+    ExpectSnapshotMatchesGolden(dir, "obdtool_trouble_codes.png");
+    // German on the terminal's language page: the working-set menu's letter
+    // I is the settings pool.
+    // The tool, told of each new device on the network, comes to the front
+    // again: the menu is opened until it is seen.
+    ASSERT_TRUE(OpenTheMenu(dir, [](const testsupport::PaletteImage& s) {
+        return s.At(720, 280) == kNavy && s.At(720, 40) == kNavy;
+    }, &screen)) << cabshell.Log();
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 720 280").status, 0);
+    ASSERT_TRUE(AwaitSnapshot(dir, SettingsMainPageShown, &screen)) << cabshell.Log();
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 228 404").status, 0);
+    ASSERT_TRUE(cabshell.WaitFor("OnChangeActiveMask 3205,  2213 success")) << cabshell.Log();
+    ASSERT_TRUE(AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) { return s.At(200, 60) == kWhite; }, &screen));
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 492 72").status, 0);
+    ASSERT_TRUE(AwaitSnapshot(dir, LanguageListOpen, &screen)) << cabshell.Log();
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 492 96").status, 0);
+    // The message center again (its cell no longer the current one), and
+    // the tool's key.
+    ASSERT_TRUE(OpenTheMenu(dir, [](const testsupport::PaletteImage& s) {
+        return s.At(720, 40) == kNavy && s.At(720, 360) == kNavy;
+    }, &screen)) << cabshell.Log();
     ASSERT_EQ(RunShellbridge(dir, "--board touch 720 200").status, 0);
-    // Its soft keys: the settings key silver where the menu was.
     ASSERT_TRUE(AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) {
         return s.At(680, 100) == kSilver && s.At(760, 200) == kSilver;
     }, &screen)) << cabshell.Log();
     ASSERT_EQ(RunShellbridge(dir, "--board touch 760 200").status, 0);
-    const auto tasks = [&] { return RunShellbridge(dir, "i").out; };
-    EXPECT_TRUE(testsupport::WaitFor([&] { return tasks().find("OBDTool") != std::string::npos; }, 30s)) << tasks();
-    const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
-    EXPECT_TRUE(DumpUntil(dir, debugFiles, [](const std::string& dumps) {
-        return LastHistory(dumps, "OBD Tool stand-in").find("node - bus 1 - address 48 - TLA NOD") != std::string::npos;
-    }, 60s)) << AllDebugFiles(debugFiles);
-    // The controller answered the display's memory read of its pointer 0
-    // with its three letters.
-    EXPECT_NE(node.Log().find("tx DM16 to 26: 06 00 0A 00 4E 4F 44 FF"), std::string::npos) << node.Log();
-    // The message list key: the tool leaves the screen and closes its
-    // engine, its task waits for the next open.
-    ASSERT_EQ(RunShellbridge(dir, "--board touch 760 40").status, 0);
-    EXPECT_TRUE(testsupport::WaitFor([&] { return tasks().find("OBDTE") == std::string::npos; }, 30s)) << tasks();
-    EXPECT_NE(tasks().find("OBDTool"), std::string::npos) << tasks();
+    ExpectSnapshotMatchesGolden(dir, "obdtool_addresses_german.png");
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
@@ -9139,14 +9224,13 @@ std::set<std::string> ThreadNames()
     return names;
 }
 
-// The message counts Network Info's stand-in logged for a node, in order.
-std::vector<unsigned> LoggedCounts(const std::string& history, int bus, int address)
+// The message count Network Info holds for a node of a bus, -1 while it
+// does not list it.
+std::int64_t ListedCount(int bus, int address)
 {
-    std::vector<unsigned> counts;
-    const std::string key = "node - bus " + std::to_string(bus) + " - address " + std::to_string(address) + " - count ";
-    for (std::size_t at = history.find(key); at != std::string::npos; at = history.find(key, at + 1))
-        counts.push_back(unsigned(std::stoul(history.substr(at + key.size()))));
-    return counts;
+    CNIMBus* table = NIMApp().Buses().ByBusId(bus);
+    const CNIMNode* node = table != nullptr ? table->Nodes().Get(std::uint32_t(address)) : nullptr;
+    return node != nullptr ? std::int64_t(node->messageCount) : -1;
 }
 
 }  // namespace
@@ -9154,8 +9238,8 @@ std::vector<unsigned> LoggedCounts(const std::string& history, int bus, int addr
 // Network Info in the running program, with diag_node's controller (a fault
 // on, so that it sends its DM1 every second) on the implement bus: the
 // message center's "Network" key starts the tool's task and its data
-// updater, whose stand-in pages log bus 1's nodes with the controller's
-// rising message count and the bus's status; the message list key suspends
+// updater, which keeps the controller's rising message count and the bus's
+// status for the controllers page of bus 1; the message list key suspends
 // the tool: the updater ends and the counts stay.
 TEST(CabshellProgram, NetworkInfoListsTheControllersOfTheImplementBusUntilTheMessageListIsShown)
 {
@@ -9203,15 +9287,16 @@ TEST(CabshellProgram, NetworkInfoListsTheControllersOfTheImplementBusUntilTheMes
     }, 60s)) << cabshell.Output();
     EXPECT_EQ(NIMApp().StartPage(), NIM_PAGE_CONTROLLERS);
 
-    std::vector<unsigned> counts;
+    std::vector<std::int64_t> counts;
     EXPECT_TRUE(testsupport::WaitFor([&] {
-        counts = LoggedCounts(testsupport::HistoryText(NIMStandInLog()), 1, kController);
-        return counts.size() >= 3 && counts.back() > counts.front();
-    }, 60s)) << testsupport::HistoryText(NIMStandInLog()) << node.Log();
+        const std::int64_t count = ListedCount(1, kController);
+        if (count >= 0 && (counts.empty() || count != counts.back()))
+            counts.push_back(count);
+        return counts.size() >= 3;
+    }, 60s)) << node.Log();
     EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
-    const std::string history = testsupport::HistoryText(NIMStandInLog());
-    EXPECT_NE(history.find("status - bus 1 - online 1 - count "), std::string::npos) << history;
-    EXPECT_NE(history.find("SelectBus - handler 0 - bus 1"), std::string::npos) << history;
+    EXPECT_EQ(NIMApp().UserIM().SelectedBus(), 1);
+    EXPECT_EQ(NIMApp().Buses().ByBusId(1)->Info()->online, 1);
 
     // The message list key (F): the tool gives up the screen and suspends.
     ASSERT_EQ(RunShellbridge(dir, "--board touch 760 40").status, 0);
@@ -9222,7 +9307,6 @@ TEST(CabshellProgram, NetworkInfoListsTheControllersOfTheImplementBusUntilTheMes
     const CNIMNode* controller = NIMApp().Buses().ByBusId(1)->Nodes().Get(kController);
     ASSERT_NE(controller, nullptr);
     const std::uint32_t kept = controller->messageCount;
-    const std::size_t logged = LoggedCounts(testsupport::HistoryText(NIMStandInLog()), 1, kController).size();
     const std::size_t sent = node.Log().size();
     // Two more of the controller's DM1s go by unnoticed.
     ASSERT_TRUE(testsupport::WaitFor([&] {
@@ -9233,7 +9317,167 @@ TEST(CabshellProgram, NetworkInfoListsTheControllersOfTheImplementBusUntilTheMes
         return dm1 >= 2;
     }, 30s)) << node.Log();
     EXPECT_EQ(controller->messageCount, kept);
-    EXPECT_EQ(LoggedCounts(testsupport::HistoryText(NIMStandInLog()), 1, kController).size(), logged);
+    EXPECT_EQ(cabshell.Stop(), 0) << cabshell.Output();
+}
+
+namespace {
+
+// The text of a string variable of the pool shown in front.
+std::string FrontText(std::uint16_t id)
+{
+    VT& vt = TheVT();
+    VTHold messages(vt.MessageLock());
+    const VTObjectPool* pool = vt.GetObjectPool(vt.GetActivePoolId());
+    const auto* variable = pool != nullptr ? dynamic_cast<const VTStringVariable*>(pool->FindObject(id)) : nullptr;
+    return variable != nullptr ? variable->GetValue() : std::string();
+}
+
+}  // namespace
+
+// Network Info's two pages in the running program, with diag_node's
+// controller on the implement bus answering the identification requests
+// (three ECU identification fields, protocols 0x09, a certification of the
+// functions 0x00C1): the "Network" key shows the controllers page with the
+// controller under its address; after the selection delay its details show
+// without any touch; the "Controllers" key shows bus 1's page, whose reset
+// key sets the counters to 0; in German the pages come back with the German
+// texts.
+TEST(CabshellProgram, NetworkInfoShowsAControllersIdentificationAndTheBusCounters)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    constexpr std::uint16_t kMessageList = 1193;
+    constexpr int kController = 0x30;
+    testsupport::TempDir dir("networkpages");
+    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
+    const std::vector<std::uint16_t> program{ports[0], ports[1]};
+    const std::vector<std::uint16_t> peer{ports[2], ports[3]};
+    ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, peer)));
+    ASSERT_TRUE(WithoutImplementNotice(dir));
+    testsupport::WriteFileBytes(dir.Path() / "table.txt", "1 1 - 0 0 0\n235 0 - 0 1 4 PN47\n");
+    // Year 12, certified functions 0x00C1, reference number 0x1234.
+    BackgroundProgram node(dir.Path() / "diag_node.log",
+                           {DIAG_NODE_PROGRAM, "--udp", std::to_string(peer[0]), std::to_string(program[0]),
+                            std::to_string(peer[1]), std::to_string(program[1]), "--bus", "1", "--address", "0x30",
+                            "--tla", "NOD", "--table", (dir.Path() / "table.txt").string(), "--ecu-id",
+                            "PN-100*SER-7*Cab*", "--software-id", "A#1#2*B*", "--protocol", "9", "--certification",
+                            "0C0000C100003412"});
+    ProgramInThisProcess cabshell(dir);
+    ASSERT_TRUE(cabshell.WaitForBoot()) << cabshell.Output();
+    const AutomatedTestMode testMode;
+    ASSERT_TRUE(ConfirmTheAgreementOnTheScreen(dir)) << cabshell.Output();
+    ASSERT_TRUE(testsupport::WaitFor([] { return InFront(kx3::cormira::KXCormiraMain) && TheScreenIsDrawn(); }, 30s));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return node.Log().find("claim: ok") != std::string::npos; }, 60s))
+        << node.Log();
+
+    const auto openTheMessageCenter = [&] {
+        ASSERT_EQ(RunShellbridge(dir, "--board key menu").status, 0);
+        ASSERT_TRUE(testsupport::WaitFor([] {
+            bool open = false;
+            {
+                VTHold messages(TheVT().MessageLock());
+                open = TheVT().IsMenuOpen();
+            }
+            return open && TheScreenIsDrawn();
+        }, 30s));
+        ASSERT_EQ(RunShellbridge(dir, "--board touch 720 200").status, 0);
+        ASSERT_TRUE(testsupport::WaitFor([] { return InFront(kMessageList) && TheScreenIsDrawn(); }, 30s))
+            << cabshell.Output();
+    };
+    openTheMessageCenter();
+    // "Network" (1100): the controllers page of bus 1.
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 760 360").status, 0);
+    ASSERT_TRUE(testsupport::WaitFor([] { return InFront(NIM_PAGE_CONTROLLERS) && TheScreenIsDrawn(); }, 60s))
+        << cabshell.Output();
+    CNIMPages* pages = NIMApp().Pages();
+    ASSERT_NE(pages, nullptr);
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        std::uint8_t address = 0;
+        std::int32_t bus = -1;
+        for (std::uint32_t i = 0; pages->ControllerAt(i, address, bus); ++i)
+            if (address == kController && bus == 1)
+                return true;
+        return false;
+    }, 60s)) << cabshell.Output();
+
+    // The first controller (the display's own at 0x26) is the cursor row
+    // and selected without a touch; the list's down button moves the cursor
+    // on to diag_node's controller, whose identification is read after the
+    // delay, and its details come in.
+    auto* objects = dynamic_cast<CNIMVIObjects*>(pages);
+    ASSERT_NE(objects, nullptr);
+    ASSERT_TRUE(testsupport::WaitFor([] { return NIMApp().UserIM().SelectedAddress() == 0x26; }, 30s));
+    for (int press = 0; press < 8 && NIMApp().UserIM().SelectedAddress() != kController; ++press) {
+        const std::uint8_t before = NIMApp().UserIM().SelectedAddress();
+        ASSERT_EQ(RunShellbridge(dir, TouchAt(27, 259)).status, 0);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return NIMApp().UserIM().SelectedAddress() != before; }, 30s));
+    }
+    ASSERT_EQ(NIMApp().UserIM().SelectedAddress(), kController);
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        CNIMBus* bus = NIMApp().Buses().ByBusId(1);
+        const CNIMNode* controller = bus != nullptr ? bus->Nodes().Get(kController) : nullptr;
+        return controller != nullptr && controller->iso.certificationReceived &&
+               controller->obd.readState == NIM_READ_DONE && objects->DetailItemsInUse() > 40;
+    }, 60s)) << "selected " << int(NIMApp().UserIM().SelectedAddress()) << " at "
+             << NIMApp().Updater().SelectionTime() << " cycle " << NIMApp().Updater().DetailState() << " read "
+             << NIMApp().Buses().ByBusId(1)->Nodes().Get(kController)->obd.readState.load() << " lines "
+             << objects->DetailItemsInUse() << "\n"
+             << node.Log();
+    for (const char* pgn : {"64965", "65242", "64818", "64834"})
+        EXPECT_NE(node.Log().find(std::string("rx request ") + pgn + " from "), std::string::npos) << pgn;
+    // All of them listed: the count holds still.
+    std::uint32_t listed = 0;
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        const std::uint32_t now = objects->DetailItemsInUse();
+        const bool still = now == listed;
+        listed = now;
+        return still && TheScreenIsDrawn();
+    }, 30s));
+    std::vector<std::string> lines;
+    for (const auto& item : objects->Details().Items())
+        lines.push_back(item->text);
+    for (const char* text : {"PN47", "- - -", "J1939-73", "ISO 11783 Level 2",
+                             "Minimum ECU/TECU Class 1/VT Working Set Member", "PN-100", "SER-7", "Cab", "2012"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), text), lines.end()) << text;
+    // The count column of the controller rows changes with the bus. The
+    // details' down button pages on to the controller's NAME.
+    ExpectSnapshotMatchesGoldenBeside(dir, "networkinfo_controller_details.png", {{530, 88, 632, 280}});
+    for (int page = 0; page < 3; ++page) {
+        ASSERT_EQ(RunShellbridge(dir, TouchAt(27, 453)).status, 0);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return objects->Details().TopIndex() == 6 * (page + 1); }, 30s));
+    }
+    ExpectSnapshotMatchesGoldenBeside(dir, "networkinfo_controller_name.png", {{530, 88, 632, 280}});
+
+    // "Controllers" (1106, key A): bus 1's page, then its reset key.
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 680 40").status, 0);
+    ASSERT_TRUE(testsupport::WaitFor([] { return InFront(NIM_PAGE_BUS) && TheScreenIsDrawn(); }, 60s))
+        << cabshell.Output();
+    EXPECT_EQ(NIMApp().UserIM().SelectedBus(), 1);
+    // The values of the bridge's controller state and counters change by
+    // the second; the labels, voltages and the CAN block are held.
+    ExpectSnapshotMatchesGoldenBeside(dir, "networkinfo_bus.png",
+                                      {{490, 86, 612, 108}, {490, 118, 612, 142}, {490, 186, 612, 262},
+                                       {490, 268, 612, 375}});
+    const std::uint32_t before = NIMApp().Buses().ByBusId(1)->Info()->messageCount;
+    ASSERT_GT(before, 100u);
+    ASSERT_EQ(RunShellbridge(dir, TouchAt(417, 60)).status, 0);
+    // Counted again from 0: the display's own nodes go on sending.
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        const CNIMBusInfo* info = NIMApp().Buses().ByBusId(1)->Info();
+        return NIMApp().ResetStamps()[0].GetYear() >= 2008 && info->messageCount < before / 2;
+    }, 30s)) << cabshell.Output();
+
+    // German: the tool's language pool follows, and the pages come back in it.
+    EXPECT_EQ(FrontText(9173), "Diagnostic protocols");
+    VTMetricsSetActiveLanguage("de", false);
+    VTCanSendLanguageCommand();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return objects->Letters() == "de"; }, 30s)) << cabshell.Output();
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 760 40").status, 0);
+    ASSERT_TRUE(testsupport::WaitFor([] { return InFront(kMessageList) && TheScreenIsDrawn(); }, 30s));
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 760 360").status, 0);
+    ASSERT_TRUE(testsupport::WaitFor([] { return InFront(NIM_PAGE_CONTROLLERS) && TheScreenIsDrawn(); }, 60s));
+    EXPECT_EQ(FrontText(9173), "Diagnoseprotokolle");
+    EXPECT_EQ(FrontText(9164), "(ohne Namen)");
     EXPECT_EQ(cabshell.Stop(), 0) << cabshell.Output();
 }
 

@@ -1,5 +1,6 @@
 #include "OnScreenProgram.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -285,14 +286,22 @@ bool TheMainPageShowsTheCompleteSetup()
     }, 60s);
 }
 
-void ExpectSnapshotMatchesGolden(const testsupport::TempDir& dir, const std::string& name,
-                                 const std::function<void()>& beforeEach)
+namespace {
+
+void ExpectMatch(const testsupport::TempDir& dir, const std::string& name, const std::function<void()>& beforeEach,
+                 const std::vector<ScreenRect>& changing)
 {
     testsupport::PaletteImage screen;
     testsupport::WaitFor([&] {
         if (beforeEach)
             beforeEach();
-        return SnapshotScreen(dir, &screen) && MatchesGolden(screen, name);
+        if (!SnapshotScreen(dir, &screen))
+            return false;
+        for (const ScreenRect& r : changing)
+            for (int y = std::max(r.top, 0); y < std::min(r.bottom, screen.height); ++y)
+                for (int x = std::max(r.left, 0); x < std::min(r.right, screen.width); ++x)
+                    screen.pixels[std::size_t(y) * std::size_t(screen.width) + std::size_t(x)] = 0;
+        return MatchesGolden(screen, name);
     }, 120s);
     if (MatchesGolden(screen, name))
         return;
@@ -302,6 +311,20 @@ void ExpectSnapshotMatchesGolden(const testsupport::TempDir& dir, const std::str
     const std::string out = std::string(NRV_BINARY_DIR) + "/cabshell-actual-" + name;
     testsupport::WritePalettePng(out, screen, palette);
     ADD_FAILURE() << name << " differs from its golden image (or has none); the screen is " << out;
+}
+
+}  // namespace
+
+void ExpectSnapshotMatchesGolden(const testsupport::TempDir& dir, const std::string& name,
+                                 const std::function<void()>& beforeEach)
+{
+    ExpectMatch(dir, name, beforeEach, {});
+}
+
+void ExpectSnapshotMatchesGoldenBeside(const testsupport::TempDir& dir, const std::string& name,
+                                       const std::vector<ScreenRect>& changing)
+{
+    ExpectMatch(dir, name, {}, changing);
 }
 
 }  // namespace onscreen

@@ -143,4 +143,13 @@ bool MatchesGolden(const testsupport::PaletteImage& actual, const std::string& n
 void ExpectSnapshotMatchesGolden(const testsupport::TempDir& dir, const std::string& name,
                                  const std::function<void()>& beforeEach = {});
 
+struct ScreenRect {
+    int left, top, right, bottom;
+};
+// The same with the parts of the screen that change from one second to the
+// next (the message counts of a live bus) painted over in the screen: the
+// golden image has them painted over too.
+void ExpectSnapshotMatchesGoldenBeside(const testsupport::TempDir& dir, const std::string& name,
+                                       const std::vector<ScreenRect>& changing);
+
 }  // namespace onscreen

@@ -279,6 +279,10 @@ public:
             line += std::string(" ") + n.At(i)->GetNodeInfo().tla;
         Add(line);
     }
+    void ResetNodeSelection() override { Add("ResetNodeSelection"); }
+    void EnableAllCodesButton(bool on) override { Add(on ? "EnableAllCodesButton 1" : "EnableAllCodesButton 0"); }
+    void FillNodeList(const CNodeTable& n) override { Add("FillNodeList " + std::to_string(n.Size())); }
+    void ShowNodeList(bool on) override { Add(on ? "ShowNodeList 1" : "ShowNodeList 0"); }
     void CloseCodeDetails() override { Add("CloseCodeDetails"); }
     void ShowLeavePrompt() override { Add("ShowLeavePrompt"); }
 

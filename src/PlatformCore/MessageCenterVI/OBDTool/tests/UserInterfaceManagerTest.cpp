@@ -135,8 +135,12 @@ TEST(UserInterfaceManager, EndingTheConnectionFromThePromptReturnsToTheAddresses
     EXPECT_FALSE(tool.Ui().LeavePromptShown());
     ASSERT_NE(tool.Ui().CurrentHandler(), nullptr);
     EXPECT_EQ(tool.Ui().CurrentHandler()->GetId(), 0u);
+    // The addresses handler, activated again, resets the node selection,
+    // and on entering shows its mask and offers the node selection.
     EXPECT_EQ(tool.screens.Lines(),
-              (std::vector<std::string>{"EnableNodeSelection 0", "SetBusy 1", "CloseCodeDetails", "EnableNodeSelection 1",
+              (std::vector<std::string>{"EnableNodeSelection 0", "SetBusy 1", "CloseCodeDetails", "EnableNodeSelection 0",
+                                        "ResetNodeSelection", "ShowCurrentMask", "EnableNodeSelection 1",
+                                        "EnableNodeSelection 1",
                                         "SetBusy 0"}));
 }
 
