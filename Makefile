@@ -5,6 +5,11 @@
 # make fuzz (each fuzz target for FUZZ_SECONDS, a minute by default).
 
 JOBS ?= $(shell nproc)
+# Most program tests wait on the program's timers, its peers and the screen
+# rather than compute: two tests more than cores keep a two-core machine's
+# cores busy, and a large one's memory (an in-process program test under
+# ASan takes 0.7 GB) is not overrun.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) + 2 )))
 ROOT ?= $(CURDIR)/var
 
 .PHONY: deps run test tsan bench fuzz release clean
@@ -26,7 +31,7 @@ run: release
 test: deps
 	cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNRV_SANITIZE=address -DNRV_BUILD_BENCH=ON
 	cmake --build build/asan -j $(JOBS)
-	cd build/asan && ctest --output-on-failure -j $(JOBS) --timeout 300
+	cd build/asan && ctest --output-on-failure -j $(TEST_JOBS) --timeout 300
 
 # Concurrency modules under ThreadSanitizer (label "tsan" on their tests).
 # Tasks started from the task table end without being joined, as on the

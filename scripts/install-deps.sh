@@ -11,6 +11,7 @@ packages=(
   qpdf poppler-utils  # the PDF report tests check and read the reports (docs/documentation.md)
   fonts-urw-base35    # the PDF reports' code-page font, copied into the generated content
   libboost-dev sox ccache
+  lld  # links the test programs in half the time of the default linker
   binutils srecord  # the controller reprogramming tests make and read back HEX and S-record images
   socat  # the pseudo-terminal pair that plays a recorded NMEA log (docs/guidance.md)
 )

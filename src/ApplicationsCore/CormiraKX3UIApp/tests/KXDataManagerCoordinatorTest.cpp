@@ -215,7 +215,8 @@ TEST_F(DataManager, TheProgressPopupShowsTheTextOfEachStepThatHasOne)
         }
         return changes;
     };
-    // What the popup shows and hides for a text, in the order it sends them.
+    // What the popup hides and shows for a text, in the order it sends them:
+    // the texts lie over each other, so the others go before the text shows.
     const auto only = [](std::uint16_t text) {
         const std::vector<std::uint16_t> order = text == pool::PreparingStep.id  ? std::vector<std::uint16_t>{5882, 5884, 7538, 7668}
                                                  : text == pool::CopyingStep.id  ? std::vector<std::uint16_t>{5884, 5882, 7668, 7538}
@@ -223,7 +224,9 @@ TEST_F(DataManager, TheProgressPopupShowsTheTextOfEachStepThatHasOne)
                                                                                  : std::vector<std::uint16_t>{7538, 5882, 5884, 7668};
         Shown changes;
         for (std::uint16_t step : order)
-            changes.emplace_back(step, step == text);
+            if (step != text)
+                changes.emplace_back(step, false);
+        changes.emplace_back(text, true);
         return changes;
     };
     BackupName("Field1");

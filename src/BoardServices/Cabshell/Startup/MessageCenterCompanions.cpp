@@ -1,14 +1,16 @@
 #include "Startup/MessageCenterCompanions.hpp"
 
 #include "DiagnosticNode/OBDNodeTask.hpp"
+#include "OSWrapper/MsgQ.hpp"
+#include "PlatformUI/PlatformUI.hpp"
 #include "PlatformVI/PlatformVIApp.hpp"
+#include "PlatformVT/VTVersions.hpp"
 #include "Reprogramming/ReprogrammingPFDevices.hpp"
 #include "Reprogramming/ReprogrammingTask.hpp"
-#include "Startup/PlaceholderTask.hpp"
+#include "Reprogramming/RpgCommon.hpp"
+#include "ReprogrammingUI/ReprogrammingUI.hpp"
 
 namespace {
-
-constexpr PlaceholderTaskInfo kPlatformUIStart{"PlatformUI", COMP_PLATFORM_UI, PlaceholderKind::Task, 0, 0, 4300};
 
 void StartReprogramming(PlatformVIKX3* app)
 {
@@ -16,7 +18,9 @@ void StartReprogramming(PlatformVIKX3* app)
     ReprogrammingPFDevicesSpawn();
 }
 
-void StartPlatformUI(PlatformVIKX3*) { PlaceholderStart(kPlatformUIStart); }
+void DeleteStoredPools() { VTDeleteStoredPools(); }
+
+void StartPlatformUI(PlatformVIKX3* app) { PlatformUISpawn(app, &DeleteStoredPools); }
 
 void StartOBDNode(VIAPIContext* context, std::uint32_t vehicleNode, std::uint32_t implementNode)
 {
@@ -37,10 +41,19 @@ void LanguageChanged(const char* code, bool changed)
 {
     if (changed)
         ReprogrammingTaskLanguage(code);
+    if (code == nullptr || code[0] == 0)
+        return;
+    RpgMessage m(MT_RPG_LANGUAGE, 44);
+    m.Put<char>(20, code[0]);
+    m.Put<char>(21, code[1]);
+    const std::uint32_t queue = MsgQFindByName(PlatformUI::kQueueName);
+    if (queue != MSGQ_NULL_ID)
+        MsgQSend(queue, m.bytes, m.size, 0);
 }
 
 constexpr PlatformVICompanions kCompanions{&StartReprogramming, &StartPlatformUI, &StartOBDNode,
-                                           &OBDNodeAddress,     &OBDNodePower,    &LanguageChanged};
+                                           &OBDNodeAddress,     &OBDNodePower,    &LanguageChanged,
+                                           &ReprogrammingUIMaskChanged};
 
 }  // namespace
 

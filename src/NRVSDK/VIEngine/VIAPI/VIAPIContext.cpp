@@ -611,6 +611,10 @@ void VIAPI_OnAddressClaimEvent(std::uint32_t flags, VIAPIContext* context)
     context->addressClaimFlags |= flags;
     const std::uint8_t node = NodeOf(context);
     if ((flags & VIAPI_AC_CLAIMED) != 0) {
+        // A node that shares its address lost it with its parent and gets it
+        // back with the parent's claim, maybe another one than before.
+        if (node != ISO_NO_NODE && ISONodeSharesAddress(node) != 0)
+            context->ownAddress = ISOGetNodeAddress(node);
         if (context->claimEvent)
             context->claimEvent->Give();
     } else if ((flags & VIAPI_AC_LOST) != 0 && node != ISO_NO_NODE) {

@@ -1,6 +1,7 @@
 #include "KXD4/FwAreas.hpp"
 
 #include "KXD4/FwMain.hpp"
+#include "KXD4/FwModes.hpp"
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwRaster.hpp"
 #include "KXD4/FwRings.hpp"
@@ -248,7 +249,8 @@ void SoftkeyReleaseAll(std::uint8_t address)
     NodeState& nodes = Nodes();
     if (nodes.pageOwner == address) {
         nodes.pageOwner = kNoAddress;
-        g_areas.keyHandshake = 0;
+        Modes().ownerKey = 0;
+        ModeHandshakeReset();
     }
     for (AreaWindow& window : g_areas.windows)
         if (window.owner == address)

@@ -44,8 +44,6 @@ struct AreaState {
     std::uint8_t windowFlags = 0;
     // The window kinds' set-up (entry index, position); none for unset kinds.
     std::array<void (*)(std::uint8_t, std::uint8_t), 256> windowSetup{};
-    // The key handshake with the page owner, reset when the owner leaves.
-    std::uint8_t keyHandshake = 0;
     SoftkeyRequest request;
 };
 AreaState& Areas();

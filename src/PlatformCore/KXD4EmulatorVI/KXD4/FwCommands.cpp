@@ -274,8 +274,8 @@ void HandlePageControl()
         return;
     case 5:
     case 6:
-        FullScreenPage(*node, subcommand, subcommand == 5 ? 64 : 128,
-                       subcommand == 5 ? 255 : s.fullScreenParam);
+        // A warning page names its code in p4 like a pop-up does.
+        FullScreenPage(*node, subcommand, subcommand == 5 ? 64 : 128, subcommand == 5 ? 255 : parameter);
         if (Fw().setupState == 6 && Fw().mode == 2)
             NodeClosePage(*node);
         return;

@@ -7,9 +7,11 @@
 #include "KXD4/FwCmdBuf.hpp"
 #include "KXD4/FwCommands.hpp"
 #include "KXD4/FwLang.hpp"
+#include "KXD4/FwModes.hpp"
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwRaster.hpp"
 #include "KXD4/FwRings.hpp"
+#include "KXD4/FwShare.hpp"
 #include "KXD4/FwSteps.hpp"
 #include "KXD4/FwTexts.hpp"
 #include "KXD4/IO_NRV.hpp"
@@ -21,8 +23,6 @@ FwState g_fw;
 constexpr std::size_t EE_ALERT_SETTING = 496;
 constexpr std::size_t EE_GUIDANCE_OPTION = 504;
 constexpr std::size_t EE_CLEAR_MACHINE_TABLE = 456;
-constexpr std::size_t EE_MACHINE_TABLE = 340;
-constexpr std::size_t kMachineTableBytes = 48;
 constexpr std::size_t EE_TRACK_NUMBER = 481;
 constexpr std::uint8_t kPrimaryAddress = 128;
 
@@ -30,8 +30,6 @@ constexpr std::uint8_t kPrimaryAddress = 128;
 constexpr std::uint16_t kFrameBit0 = 0;
 constexpr std::uint16_t kFrameBit1 = 1;
 
-constexpr char kKeyCharacters[24] = {0,   'P', 'S', 'I', 'R', 'A', 'B', 'C', 'D', 'E', 'F', 'G',
-                                     '.', 'X', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
 
 std::uint16_t Ee16(std::size_t offset) { return static_cast<std::uint16_t>(eeImage[offset] | eeImage[offset + 1] << 8); }
 
@@ -81,11 +79,13 @@ void Frame16Job()
 void TickChain()
 {
     ++g_fw.tickChainRuns;
+    DiagTick();
+    ShareTick();
     SpeedRequestCheck();
     SpeedSelect();
     SpeedDeviationWatch();
     DistanceCount();
-    WindowValueRefresh();
+    WindowValueRefresh(kWindowSpeed);
     SpeedDistanceSend();
     WheelSpeedSend();
 }
@@ -243,12 +243,17 @@ void FwInit()
     FreeControllerSlots();
     NodesResetAll();
     AreasResetAll();
+    ModesResetAll();
+    DiagResetAll();
+    ShareResetAll();
     CommandsResetAll();
     NodeInitOwn();
-    if (eeImage[EE_CLEAR_MACHINE_TABLE] != 0) {
-        std::memset(eeImage.data() + EE_MACHINE_TABLE, 0, kMachineTableBytes);
-        EeMarkDirty(EE_MACHINE_TABLE, kMachineTableBytes);
-    }
+    WindowsReset();
+    if (eeImage[EE_CLEAR_MACHINE_TABLE] != 0)
+        WindowsClear();
+    // The windows kept in the image are set up again once the loop runs.
+    WindowsLoad();
+    Areas().windowFlags |= kWindowReinit;
     StartupRecordsPost();
 
     CanRegisterPgns();
@@ -440,7 +445,7 @@ void FwFrameJob()
             --g_fw.keyLockout;
         } else {
             g_fw.keyIndex = key < 24 ? key : 0;
-            g_fw.keyCharacter = kKeyCharacters[g_fw.keyIndex];
+            g_fw.keyCharacter = KeyCharacter(g_fw.keyIndex);
             g_fw.keyLockout = 3;
         }
     } else if (g_fw.keyLockout > 0) {
@@ -499,7 +504,8 @@ void FwSecondJob()
         NodeInitOwn();
     }
     AreaCount();
-    WindowValueRefresh();
+    for (const std::uint8_t kind : {kWindowWorkRate, kWindowArea, kWindowDistance, kWindowFuel})
+        WindowValueRefresh(kind);
     FuelEstimate();
     if (g_fw.runPageCountDown > 0)
         --g_fw.runPageCountDown;
@@ -548,6 +554,7 @@ void FwSlowJob()
         EeMarkDirty(41, 1);
     }
     RingStatsSave();
+    SpeedSourcesAge();
     if (g_fw.ownAddress == kPrimaryAddress || g_fw.slowCalls < 3)
         return;
     if (!g_fw.alarm226Raised && g_fw.slowCalls % 3 == 0) {

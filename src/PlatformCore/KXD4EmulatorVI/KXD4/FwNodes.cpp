@@ -5,7 +5,9 @@
 #include "KXD4/FwCommands.hpp"
 #include "KXD4/FwLang.hpp"
 #include "KXD4/FwMain.hpp"
+#include "KXD4/FwModes.hpp"
 #include "KXD4/FwRings.hpp"
+#include "KXD4/FwShare.hpp"
 #include "KXD4/IO_NRV.hpp"
 
 #include <algorithm>
@@ -103,10 +105,15 @@ struct CommandTable {
             entries[c] = &HandleIgnored;
         // Handled by the modes, status and machine modules, which are not
         // part of the display yet: taken without effect until they are.
-        for (std::uint8_t c : {0x03, 0x04, 0x06, 0x07, 0x33, 0x2C, 0x3F, 0x08, 0x4F, 0x51, 0x52, 0x53, 0x54,
+        for (std::uint8_t c : {0x2C, 0x3F, 0x08, 0x4F, 0x51, 0x52, 0x53, 0x54,
                                0x5E, 0x71, 0x76, 0xE1, 0xF2})
             entries[c] = &HandleIgnored;
         entries[0x1C] = &HandleSettingsRequest;
+        entries[0x03] = &HandleKey;
+        entries[0x04] = &HandleModeRequest;
+        entries[0x06] = &HandlePageRequest;
+        entries[0x07] = &HandlePageEnd;
+        entries[0x33] = &HandleSetupPageReady;
         entries[0x1F] = &HandleRegistration;
         entries[0x62] = &HandleDisplayStatus;
         entries[0xF1] = &HandleAddressListRequest;
@@ -375,8 +382,10 @@ bool RxRing2Poll()
     NodeEntry* node = NodeFind(record[0]);
     if (node != nullptr) {
         // A full-screen page waiting for its turn keeps its records.
-        if (node->pageKind == 5 || node->pageKind == 6)
+        if (node->pageKind == 5 || node->pageKind == 6) {
+            Share().replayPending = true;
             return false;
+        }
         node->age = 0;
         g_nodes.lastDrawing = node;
         if ((node->pageKind == 12 || node->pageKind == 13) && Fw().setupState != 3 && g_nodes.infoState != 3)
@@ -398,12 +407,22 @@ int LocalCmdPoll()
     const std::uint8_t command = record[2];
     const std::uint8_t subcommand = record[1] >= 2 ? record[3] : 0;
     int result = 3;
-    if (command == 0x10 && (subcommand == 6 || subcommand == 7)) {
-        // The screen-sharing handlers take these (not part of the display yet).
-    } else if (command == 0x10 && subcommand == 5) {
+    // The sharing handlers consume their records themselves: a warning takes
+    // the rest of its page with it.
+    if (command == 0x10 && subcommand == 7) {
+        ShareOnFullScreen(record);
+        return 3;
+    }
+    if (command == 0x10 && subcommand == 6) {
+        ShareOnWarning(record);
+        return 3;
+    }
+    if (own.pageState == 0 && command == 0x07) {
+        ShareOnClose(record);
+        return 3;
+    }
+    if (command == 0x10 && subcommand == 5) {
         result = 0;
-    } else if (own.pageState == 0 && command == 0x07) {
-        // The pending-page handler of screen sharing takes it.
     } else if (own.pageState == 0 && command != 0x10) {
         result = 0;
     } else {

@@ -339,8 +339,10 @@ int McAlarmInsert(std::uint8_t source, std::uint8_t code, std::uint8_t rank)
         g_rings.mcAlarms[i] = g_rings.mcAlarms[i - 1];
     g_rings.mcAlarms[at] = {source, code, rank};
     ++g_rings.mcCount;
-    if (source == kOwnSource)
+    if (source == kOwnSource) {
         g_rings.ownAlarmMask &= ~OwnAlarmBit(code);
+        PopupShownClear(code);
+    }
     return 1;
 }
 
@@ -385,7 +387,7 @@ void AlarmRaise(std::uint8_t code, std::uint8_t value1, std::uint8_t value2)
         }
     }
     if (code != 23 && code != 32 && code != 161 && code != 164)
-        DiagCodeStore(code);
+        DiagCodeNote(code);
 }
 
 void RingStatsUpdate()

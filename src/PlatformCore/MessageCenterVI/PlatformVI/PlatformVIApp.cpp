@@ -130,6 +130,13 @@ void PlatformVINotifyLanguage(const char* code, bool changed)
         companions->language(code, changed);
 }
 
+void PlatformVINotifyActiveMask(std::uint16_t newMask, std::uint16_t previousMask)
+{
+    const PlatformVICompanions* companions = Companions();
+    if (companions != nullptr && companions->activeMask != nullptr)
+        companions->activeMask(newMask, previousMask);
+}
+
 void PlatformVINotifyPower(std::uint8_t powerState)
 {
     const PlatformVICompanions* companions = Companions();

@@ -19,6 +19,8 @@ struct PlatformVICompanions {
     void (*obdNodePower)(std::uint8_t powerState) = nullptr;
     // The language code ("PlReprog" when it changed, "PlatformUI" each time).
     void (*language)(const char* code, bool changed) = nullptr;
+    // The terminal made another mask active.
+    void (*activeMask)(std::uint16_t newMask, std::uint16_t previousMask) = nullptr;
 };
 
 // Kept by pointer: the object must outlive the program's tasks.
@@ -46,3 +48,4 @@ void PlatformVIOnImplementAddressClaim(std::uint32_t flags);
 // For the application's handlers.
 void PlatformVINotifyLanguage(const char* code, bool changed);
 void PlatformVINotifyPower(std::uint8_t powerState);
+void PlatformVINotifyActiveMask(std::uint16_t newMask, std::uint16_t previousMask);

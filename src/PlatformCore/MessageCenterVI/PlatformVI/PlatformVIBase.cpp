@@ -130,7 +130,7 @@ std::uint32_t PlatformVIBase::HandleMessage(VTMessage* message)
 std::uint32_t PlatformVIBase::OnVTChangeActiveMask(std::uint16_t maskId, std::uint8_t errorCode,
                                                    std::uint16_t objectId, std::uint16_t parentId)
 {
-    m_activeMask = maskId;
+    PlatformVINotifyActiveMask(maskId, m_activeMask.exchange(maskId));
     return VI::OnVTChangeActiveMask(maskId, errorCode, objectId, parentId);
 }
 

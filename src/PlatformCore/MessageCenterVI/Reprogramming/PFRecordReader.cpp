@@ -240,8 +240,10 @@ std::uint32_t PFPreScan(const std::string& path, std::uint16_t format, std::uint
     }
     for (std::uint32_t record = 1;; ++record) {
         std::uint32_t result = reader.Next(format);
-        if (result == PF_READ_END && record > 1)
+        if (result == PF_READ_END && record > 1) {
+            fault.records = record - 1;
             return RPG_OK;
+        }
         if (result == RPG_OK)
             result = reader.Check(format);
         if (result == RPG_OK)

@@ -68,10 +68,12 @@ private:
 // every record's syntax, byte count and checksum, and the data offset and
 // size against the file's length (a size of 0 is not checked). RPG_OK, or
 // the reader's code of the first fault, with what it is (a constant text)
-// and the record it is in (0 for the offset and size).
+// and the record it is in (0 for the offset and size), and how many
+// records it found whole.
 struct PFScanFault {
     const char* text = "";
     std::uint32_t record = 0;
+    std::uint32_t records = 0;  // the records found whole
 };
 std::uint32_t PFPreScan(const std::string& path, std::uint16_t format, std::uint32_t offset, std::uint32_t size,
                         PFScanFault& fault);

@@ -63,7 +63,21 @@ std::uint32_t PFSession::Open(const std::string& path, std::uint16_t format, std
         DebugHistoryLog(&RpgHistory(), failure, m_address);
         return RPG_ERR_OPEN;
     }
+    m_recordsChecked = fault.records;
+    m_recordsRead = 0;
     return RPG_OK;
+}
+
+// The file's end before the records the pre-scan found: the file changed or
+// could not be read on the way, and the controller would hold a part of it.
+bool PFSession::EndedEarly()
+{
+    if (m_recordsRead >= m_recordsChecked)
+        return false;
+    DebugHistoryLog(&RpgHistory(), "PF file for device 0x%02x ended after %u of %u records", m_address,
+                    static_cast<unsigned>(m_recordsRead), static_cast<unsigned>(m_recordsChecked));
+    Fail(PF_READ_SHORT);
+    return true;
 }
 
 std::uint32_t PFSession::StartApplication(const PFApplicationStart& start, std::uint32_t now)
@@ -183,7 +197,8 @@ void PFSession::NextRecord()
 {
     const std::uint32_t result = m_reader.Next(m_application.format);
     if (result == PF_READ_END) {
-        Finish();
+        if (!EndedEarly())
+            Finish();
         return;
     }
     // The pre-scan saw the whole file; a record that fails now means the
@@ -192,6 +207,7 @@ void PFSession::NextRecord()
         Fail(result);
         return;
     }
+    ++m_recordsRead;
     SendRecord();
     if (m_application.size != 0 && m_totalUnits != 0)
         Count(static_cast<std::uint32_t>(m_reader.Record().size()));
@@ -201,6 +217,8 @@ void PFSession::NextLanguageRecord()
 {
     const std::uint32_t result = m_reader.Next(PF_FORMAT_HEX);
     if (result == PF_READ_END) {
+        if (EndedEarly())
+            return;
         std::uint8_t frame[8] = {kLanguageFrame, 0x05, 0, 0, 0, 0, 0xFF, 0xFF};
         PutLe(frame + 2, m_reader.Sum(), 4);
         if (Send(true, frame))
@@ -211,6 +229,7 @@ void PFSession::NextLanguageRecord()
         Fail(result);
         return;
     }
+    ++m_recordsRead;
     SendRecord();
     if (m_language.countInProgress != 0 && m_language.size != 0)
         Count(static_cast<std::uint32_t>(m_reader.Record().size()));

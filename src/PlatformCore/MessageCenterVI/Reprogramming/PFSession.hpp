@@ -94,6 +94,7 @@ private:
     void NextLanguageRecord();
     void SendRecord();
     void Count(std::uint32_t units);
+    bool EndedEarly();
     void Finish();
     void Fail(std::uint32_t code);
     bool Send(bool keycard, const std::uint8_t (&frame)[8]);
@@ -106,6 +107,8 @@ private:
     PFLanguageStart m_language;
     std::uint32_t m_lastActivity = 0;
     PFRecordReader m_reader;
+    std::uint32_t m_recordsChecked = 0;
+    std::uint32_t m_recordsRead = 0;
     std::uint32_t m_percent = 0;
     std::uint32_t m_unitsSent = 0;
     std::uint32_t m_totalUnits = 0;

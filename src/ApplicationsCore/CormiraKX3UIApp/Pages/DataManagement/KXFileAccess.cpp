@@ -28,9 +28,11 @@ KXFileAccess::KXFileAccess(UIHandlerRouter* router)
           StateText{2, kCopyingText, {kPreparingText, kReportsText, kTaskDataImportText}},
           StateText{5, kTaskDataImportText, {kPreparingText, kCopyingText, kReportsText}},
           StateText{7, kReportsText, {kCopyingText, kTaskDataImportText, kPreparingText}}}) {
-        m_stateText.AddShowObject(entry.state, entry.shown);
+        // The steps' texts lie over each other: the others go before the
+        // step's own shows, so that two are never drawn at once.
         for (std::uint16_t hidden : entry.hidden)
             m_stateText.AddHideObject(entry.state, hidden);
+        m_stateText.AddShowObject(entry.state, entry.shown);
     }
     m_byteCount.SetValue(0);
     m_byteUnit.SetValue("bytes");

@@ -161,6 +161,7 @@
 #include "NmeaReceiver.hpp"
 #include "OnScreenProgram.hpp"
 #include "TerminalLightbar.hpp"
+#include "UpdateCardText.hpp"
 
 #include <arpa/inet.h>
 #include <fstream>
@@ -1632,6 +1633,10 @@ void RunWorkingSetAgainstTheProgram(const std::string& backendLines, const std::
     ASSERT_TRUE(WriteBusSettings(dir, backendLines));
     ASSERT_TRUE(WithoutImplementNotice(dir));
     AcceptTheAgreement(dir);
+    // The emulator, finding no older display, claims 128 itself a few
+    // seconds after the boot; under load that lands before the tool's claim
+    // of the same address and the tool, not self-configurable, loses it.
+    DisableTheEmulator(dir);
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
     ASSERT_TRUE(cabshell.WaitForDataNoticeGone()) << cabshell.Log();
@@ -8085,6 +8090,9 @@ void RecordTheField(const std::filesystem::path& root, testsupport::PtyPair& rec
 // Passes at a self-propelled sprayer's working speed; turns slower.
 constexpr double kPassKmh = 25.0;
 constexpr double kTurnKmh = 8.0;
+// Receiver seconds per wall-clock second on a straight stretch whose checks
+// have margins of metres for the program's delay.
+constexpr unsigned kStraightPace = 3;
 
 // The program on the data root with the simulated six-section sprayer and
 // the receiver standing at start.
@@ -8168,9 +8176,13 @@ TEST(CabshellProgram, SectionControlSwitchesASimulatedSprayerOverCoveredGroundAn
         EXPECT_NE(shown.find("BSC: Reading field start point from boundary file succeeded."), std::string::npos);
         EXPECT_NE(shown.find("Copying boundaries..."), std::string::npos);
         EXPECT_NE(shown.find("Grid created valid: 1"), std::string::npos);
-        run.gps.DriveTo({85.0, 15.0}, kPassKmh);
+        // The passes three times as fast as the wall clock: the checks are of
+        // the order of the section states, and the coverage is swept from fix
+        // to fix whatever their pace. The turn stays in real time, since
+        // section control reads the yaw rate from the time between fixes.
+        run.gps.DriveTo({85.0, 15.0}, kPassKmh, kStraightPace);
         run.gps.UTurn(8.0, kTurnKmh, true);
-        run.gps.DriveTo({-15.0, 23.0}, kPassKmh);
+        run.gps.DriveTo({-15.0, 23.0}, kPassKmh, kStraightPace);
         ASSERT_TRUE(testsupport::WaitFor([&] { return run.gps.Arrived(); }, 120s));
         ASSERT_TRUE(testsupport::WaitFor([&] { return run.Commands().back() == kAllOff; }, 30s));
         // All on in the first pass; on the return the three sections on the
@@ -8192,7 +8204,7 @@ TEST(CabshellProgram, SectionControlSwitchesASimulatedSprayerOverCoveredGroundAn
         const std::string shown = dump();
         EXPECT_NE(shown.find("BSC: Loading field start point from bitmap file succeeded."), std::string::npos);
         EXPECT_NE(shown.find("Loaded bitmap successfully:"), std::string::npos);
-        run.gps.DriveTo({40.0, 23.0}, kPassKmh);
+        run.gps.DriveTo({40.0, 23.0}, kPassKmh, kStraightPace);
         ASSERT_TRUE(testsupport::WaitFor([&] { return run.gps.Arrived(); }, 120s));
         const std::vector<std::string> again = run.Commands();
         for (const std::string& states : again)
@@ -8200,7 +8212,7 @@ TEST(CabshellProgram, SectionControlSwitchesASimulatedSprayerOverCoveredGroundAn
         run.gps.UTurn(18.0, kTurnKmh, false);
         // On towards the east boundary, so that the machine is still going
         // when it is seen beyond 65 m: standing, every section would be off.
-        run.gps.DriveTo({90.0, 41.0}, kPassKmh);
+        run.gps.DriveTo({90.0, 41.0}, kPassKmh, kStraightPace);
         // Killed with the third pass sprayed from 40 m to 65 m or a little more.
         ASSERT_TRUE(testsupport::WaitFor(
             [&] {
@@ -8708,6 +8720,29 @@ TEST(CabshellProgram, TheOBDToolKeyStartsTheToolOverTheImplementBusAndTheMessage
     ASSERT_EQ(RunShellbridge(dir, "--board touch 760 40").status, 0);
     EXPECT_TRUE(testsupport::WaitFor([&] { return tasks().find("OBDTE") == std::string::npos; }, 30s)) << tasks();
     EXPECT_NE(tasks().find("OBDTool"), std::string::npos) << tasks();
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
+// The message center brought forward through the working-set menu by the
+// board's touch, before anything queued a message: its list mask with no
+// row, in the display's own snapshot (Home+F9).
+TEST(CabshellProgram, TheMessageCenterBroughtForwardWithoutMessagesShowsAnEmptyList)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("mcempty");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    testsupport::PaletteImage screen;
+    ASSERT_TRUE(OpenTheMenu(dir, MessageCenterInMenu, &screen)) << cabshell.Log();
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 720 200").status, 0);
+    const std::string golden = "message_center_empty.png";
+    AwaitSnapshot(dir, [&](const testsupport::PaletteImage& s) { return MatchesGoldenBesideTheTimes(s, golden); },
+                  &screen);
+    ExpectScreenMatchesGoldenBesideTheTimes(screen, golden);
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
@@ -9796,4 +9831,175 @@ TEST(CabshellProgram, TheOperatorsDayRunsFromTheScreenFromTheAgreementToASprayer
     EXPECT_EQ(SoftKeyMaskInTheStatus(), pool::RunPageSoftKeys.id);
     EXPECT_EQ(program.Stop(), 0) << program.Output();
     EXPECT_EQ(sprayer.Stop(), 0) << sprayer.Log();
+}
+
+namespace {
+
+// The message center brought to the front through the working-set menu,
+// its soft keys drawn.
+bool OpenTheMessageCenter(const testsupport::TempDir& dir)
+{
+    testsupport::PaletteImage screen;
+    const bool open =
+        RunShellbridge(dir, "--board key menu").status == 0 && AwaitSnapshot(dir, MessageCenterInMenu, &screen) &&
+        RunShellbridge(dir, "--board touch 720 200").status == 0 &&
+        AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) {
+            return s.At(680, 100) == kSilver && s.At(760, 200) == kSilver;
+        }, &screen);
+    // The screen it stopped at, beside the build.
+    if (!open)
+        ExpectScreenMatchesGolden(screen, "message_center_not_reached.png");
+    return open;
+}
+
+// Waits for the screen of the golden image (the message center's clock
+// aside) and holds it against the image.
+void ExpectMessageCenterScreen(const testsupport::TempDir& dir, const std::string& name)
+{
+    testsupport::PaletteImage screen;
+    EXPECT_TRUE(AwaitSnapshot(dir, [&](const testsupport::PaletteImage& s) { return MatchesGoldenBesideTheTimes(s, name); },
+                              &screen))
+        << name;
+    ExpectScreenMatchesGoldenBesideTheTimes(screen, name);
+}
+
+// No alarm title bar over the page in front (the menu key waits for that).
+bool AlarmGone(const testsupport::PaletteImage& s) { return s.At(400, 20) == kWhite; }
+
+// The reprogramming alarm's right-hand button (start, or the success
+// acknowledgement), and the message center's keys.
+constexpr const char* kAlarmRightButton = "--board touch 524 446";
+constexpr const char* kUpdateKey = "--board touch 760 120";
+constexpr const char* kSettingsKey = "--board touch 680 120";
+
+}  // namespace
+
+// With a card holding a newer display version the reprogramming alarm
+// offers it, and the software update key shows the display's row with its
+// installed and the card's version. Started again, the operator's start on
+// the alarm installs it: the success alarm shows the bar full, and its
+// acknowledgement restarts the display on the new version.
+TEST(CabshellProgram, TheSoftwareUpdateAlarmOffersTheCardsVersionAndItsStartInstallsIt)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("swupdate");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    const std::filesystem::path root = dir.Path() / "root";
+    WriteDisplayUpdateCard(root / "Hard Disk");
+    {
+        RunningCabshell cabshell(dir, root.string());
+        ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+        ExpectMessageCenterScreen(dir, "software_update_offer.png");
+        // The alarm stands over the page in front: the key changes the
+        // message center's own mask, which the menu then brings forward.
+        ASSERT_EQ(RunShellbridge(dir, kUpdateKey).status, 0);
+        testsupport::PaletteImage screen;
+        ASSERT_TRUE(AwaitSnapshot(dir, AlarmGone, &screen)) << cabshell.Log();
+        ASSERT_TRUE(OpenTheMessageCenter(dir)) << cabshell.Log();
+        ExpectMessageCenterScreen(dir, "software_update_page.png");
+        cabshell.Signal(SIGTERM);
+        ASSERT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    }
+    RunningCabshell cabshell(dir, root.string());
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    ExpectMessageCenterScreen(dir, "software_update_offer.png");
+    ASSERT_EQ(RunShellbridge(dir, kAlarmRightButton).status, 0);
+    ExpectMessageCenterScreen(dir, "software_update_success.png");
+    ASSERT_EQ(RunShellbridge(dir, kAlarmRightButton).status, 0);
+    EXPECT_EQ(cabshell.WaitExit(120s), 75) << cabshell.Log();
+    const std::filesystem::path sys = root / "NAND Flash/sys";
+    for (int n = 1; n <= 9; ++n)
+        EXPECT_TRUE(std::filesystem::exists(sys / "V_2.14.0/Bin" / ("part" + std::to_string(n) + ".dat"))) << n;
+    EXPECT_EQ(testsupport::ReadFileBytes(sys / "launcher.lnk"), "boot file of V_2.14.0");
+    const std::string nor = testsupport::ReadFileBytes(sys / "NRF1.img");
+    ASSERT_GE(nor.size(), 0x1E0000u + 1740u);
+    EXPECT_EQ(nor.substr(0x1E0000 + 68, 4), std::string("\x01\x00\x00\x00", 4));
+}
+
+// The platform settings page copies the program's debug files to the card:
+// "DebugFiles" appears there with them, the finished page shows, and the
+// display's own folder is gone.
+TEST(CabshellProgram, TheSettingsPageCopiesTheDebugFilesToTheCard)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("debugcopy");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    std::filesystem::create_directories(dir.Path() / "root/Hard Disk");
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
+    ASSERT_EQ(RunShellbridge(dir, "HistoryDumpAllToFile").status, 0);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !AllDebugFiles(debugFiles).empty(); }, 30s));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(debugFiles))
+        names.push_back(entry.path().filename().string());
+    ASSERT_FALSE(names.empty());
+
+    ASSERT_TRUE(OpenTheMessageCenter(dir)) << cabshell.Log();
+    ASSERT_EQ(RunShellbridge(dir, kSettingsKey).status, 0);
+    ExpectMessageCenterScreen(dir, "message_center_settings_with_card.png");
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 276 452").status, 0);
+    ExpectMessageCenterScreen(dir, "debug_files_copied.png");
+    const std::filesystem::path copied = dir.Path() / "root/Hard Disk/DebugFiles";
+    const auto card = [&] {
+        std::string files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path() / "root/Hard Disk"))
+            files += entry.path().string() + "\n";
+        return files;
+    };
+    for (const std::string& name : names)
+        EXPECT_TRUE(std::filesystem::exists(copied / name)) << name << " in\n" << card();
+    EXPECT_FALSE(std::filesystem::exists(debugFiles));
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
+// A controller on bus 1 whose newer software the card holds is offered on
+// the reprogramming alarm, its device in the alarm's list; the operator's
+// start programs it, and its acknowledgement leaves the display running.
+TEST(CabshellProgram, TheSoftwareUpdateAlarmOffersAControllerAndItsStartProgramsIt)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("ctlupdate");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    // The image: 5 KiB of fixed bytes as Intel HEX from objcopy.
+    std::string binary(5 * 1024, '\0');
+    for (std::size_t n = 0; n < binary.size(); ++n)
+        binary[n] = static_cast<char>((n * 131 + 7) & 0xFF);
+    testsupport::WriteFileBytes(dir.Path() / "source.bin", binary);
+    const std::string objcopy = "objcopy -I binary -O ihex " + (dir.Path() / "source.bin").string() + " " +
+                                (dir.Path() / "image.hex").string();
+    ASSERT_EQ(std::system(objcopy.c_str()), 0);
+    const std::string image = testsupport::ReadFileBytes(dir.Path() / "image.hex");
+    WriteControllerUpdateCard(dir.Path() / "root/Hard Disk", image);
+    const std::filesystem::path stored = dir.Path() / "stored.hex";
+    const auto p = [](std::uint16_t port) { return std::to_string(port); };
+    BackgroundProgram controller(
+        dir.Path() / "pf_controller.log",
+        {PF_CONTROLLER_PROGRAM, "--udp", p(bridged.peer[0]), p(bridged.program[0]), p(bridged.peer[1]),
+         p(bridged.program[1]), "--address", "0x1C", "--name", "A00A8200012C3A5", "--app-version", "02.00",
+         "--boot-version", "01.50", "--part", "00042", "--kind", "8", "--store", stored.string()});
+    ASSERT_TRUE(testsupport::WaitFor([&] { return controller.Log().find("pf controller: started") != std::string::npos; },
+                                     30s))
+        << controller.Log();
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    ExpectMessageCenterScreen(dir, "software_update_controller_offer.png");
+    ASSERT_EQ(RunShellbridge(dir, kAlarmRightButton).status, 0);
+    ExpectMessageCenterScreen(dir, "software_update_controller_success.png");
+    EXPECT_EQ(testsupport::ReadFileBytes(stored), image) << controller.Log();
+    // The acknowledgement takes the alarm away: the page in front before it
+    // shows again, without the alarm's title bar.
+    ASSERT_EQ(RunShellbridge(dir, kAlarmRightButton).status, 0);
+    testsupport::PaletteImage screen;
+    EXPECT_TRUE(AwaitSnapshot(dir, AlarmGone, &screen)) << cabshell.Log();
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    EXPECT_EQ(controller.Stop(), 0) << controller.Log();
 }

@@ -9,10 +9,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <string>
@@ -100,8 +102,9 @@ protected:
     }
 
 private:
-    static constexpr std::uint32_t kTypes[] = {MT_RPG_SESSION_STATE, MT_RPG_PROGRESS, MT_RPG_LIST_ENTRY,
-                                               MT_RPG_LIST_DEVICE, MT_RPG_DEVICE_STATUS, MT_RPG_ERROR};
+    static constexpr std::uint32_t kTypes[] = {MT_RPG_SESSION_STATE, MT_RPG_PROGRESS,     MT_RPG_LIST_ENTRY,
+                                               MT_RPG_LIST_DEVICE,   MT_RPG_DEVICE_STATUS, MT_RPG_ERROR,
+                                               MT_RPG_AVAILABLE_VERSION};
     std::mutex m_lock;
     std::vector<Heard> m_heard;
 };
@@ -153,56 +156,9 @@ private:
     bool m_open = false;
 };
 
-// A header of version 978 with its version 8 extension, the marker
-// and the data; the fields of the controller below.
-std::string PreppedFile(const std::string& data)
-{
-    std::string h(152, '\0');
-    auto u16 = [&](std::size_t at, std::uint32_t v) {
-        h[at] = char(v & 0xFF);
-        h[at + 1] = char((v >> 8) & 0xFF);
-    };
-    auto u32 = [&](std::size_t at, std::uint32_t v) {
-        u16(at, v & 0xFFFF);
-        u16(at + 2, v >> 16);
-    };
-    auto text = [&](std::size_t at, const std::string& t) { h.replace(at, t.size(), t); };
-    u32(0, 978);
-    text(18, "02.10");
-    text(38, "00010");
-    u16(56, 8);
-    h[58] = char(0x1C);
-    h[59] = 1;
-    text(64, "Combine controller");
-    text(94, "EXT_PREP");
-    text(102, "00090");
-    text(108, "NONE ");
-    text(114, "NONE ");
-    u16(120, 152);
-    u16(122, 8);
-    u16(126, 1);
-    u32(128, static_cast<std::uint32_t>(data.size()));
-    u32(132, static_cast<std::uint32_t>(data.size()));
-    u16(136, 16);
-    h[138] = 1;
-    return h + "\r\n$\r\n" + data;
-}
-
-
-void WriteCard(const fs::path& card, const std::string& image)
-{
-    testsupport::WriteFileBytes(card / "PF" / "combine.prp", PreppedFile(image));
-    testsupport::WriteFileBytes(card / "PROGRAMS" / "Target.txt", "1C Talvor Combine\r\n");
-    testsupport::WriteFileBytes(
-        card / "ManifestFile.sdm",
-        UpdateCardManifest("[PF]\r\nNumPFAppFiles=1\r\nPFAppFile1=" + UpdateCardQuoted("PF\\combine.prp") +
-                           "\r\nNumPFLangFiles=0\r\n"));
-}
-
-
-}  // namespace
-
-TEST(ControllerReprogrammingProgram, AControllerOnTheBusIsFoundOfferedAndProgrammed)
+// The controller found, offered and programmed by the running program; how
+// the operator starts it is the caller's.
+void FindOfferAndProgram(const std::function<void(InProcessProgram&, Ui&)>& start)
 {
     testsupport::TempDir root("ctlreprogram");
     ASSERT_NO_FATAL_FAILURE(InstallShippedContent(root));
@@ -216,7 +172,7 @@ TEST(ControllerReprogrammingProgram, AControllerOnTheBusIsFoundOfferedAndProgram
                                 (root.Path() / "image.hex").string();
     ASSERT_EQ(std::system(objcopy.c_str()), 0);
     const std::string image = testsupport::ReadFileBytes(root.Path() / "image.hex");
-    WriteCard(root.Path() / "Hard Disk", image);
+    WriteControllerUpdateCard(root.Path() / "Hard Disk", image);
 
     const std::vector<std::uint16_t> tool = FreePorts();
     ASSERT_EQ(tool.size(), 2u);
@@ -247,19 +203,29 @@ TEST(ControllerReprogrammingProgram, AControllerOnTheBusIsFoundOfferedAndProgram
     const std::string history = testsupport::HistoryText(RpgHistory());
     EXPECT_NE(history.find("Found a valid manifest file on external media"), std::string::npos) << history;
     EXPECT_NE(controller.Log().find("answered query"), std::string::npos) << controller.Log();
+    // The list's rows follow the state, each in its own message.
+    const std::vector<std::string> expected = {"device 2 Combine controller", "entry 1 Talvor Combine", "entry 2 ",
+                                               "entry 3 02.00", "entry 5 02.10"};
     std::vector<std::string> rows;
-    for (const Ui::Heard& h : ui.All()) {
-        if (h.type == MT_RPG_LIST_DEVICE)
-            rows.push_back("device " + std::to_string(h.bytes[20]) + " " + reinterpret_cast<const char*>(&h.bytes[21]));
-        if (h.type == MT_RPG_LIST_ENTRY && h.Word(20) == 2)
-            rows.push_back("entry " + std::to_string(h.Word(24)) + " " + reinterpret_cast<const char*>(&h.bytes[28]));
-    }
-    EXPECT_EQ(rows, (std::vector<std::string>{"device 2 Combine controller", "entry 1 Talvor Combine", "entry 2 ",
-                                              "entry 3 02.00", "entry 5 02.10"}));
+    program.DriveUntil(
+        [&] {
+            rows.clear();
+            for (const Ui::Heard& h : ui.All()) {
+                if (h.type == MT_RPG_LIST_DEVICE)
+                    rows.push_back("device " + std::to_string(h.bytes[20]) + " " +
+                                   reinterpret_cast<const char*>(&h.bytes[21]));
+                if (h.type == MT_RPG_LIST_ENTRY && h.Word(20) == 2)
+                    rows.push_back("entry " + std::to_string(h.Word(24)) + " " +
+                                   reinterpret_cast<const char*>(&h.bytes[28]));
+            }
+            return rows.size() >= expected.size();
+        },
+        20000);
+    EXPECT_EQ(rows, expected);
 
-    // The operator's start, as the user interface will send it.
-    UpdateCardPost(MT_RPG_USER_ACK, RPG_ACK_START);
-    ASSERT_TRUE(program.DriveUntil([&] { return ui.HeardState(RPG_STATE_COMPLETED, 2); }, 120000))
+    ASSERT_NO_FATAL_FAILURE(start(program, ui));
+    // Session state 6: the update completed, for the one device.
+    ASSERT_TRUE(program.DriveUntil([&] { return ui.HeardState(6, 2); }, 120000))
         << program.Output() << testsupport::HistoryText(RpgHistory()) << controller.Log();
     EXPECT_EQ(testsupport::ReadFileBytes(stored), image);
     std::vector<std::uint32_t> progress;
@@ -277,4 +243,46 @@ TEST(ControllerReprogrammingProgram, AControllerOnTheBusIsFoundOfferedAndProgram
     MsgQSend(ui.GetQueueId(), &quit, sizeof quit, MSGQ_WAIT_FOREVER);
     uiThread.Join();
     MfgInfoExit();
+}
+
+// The selection published as the user interface publishes it: the row id
+// at 20 and the version text from 21, 52 bytes in all.
+void PostVersionSelection(std::uint8_t row, const std::string& version)
+{
+    std::uint8_t bytes[52] = {};
+    const IPCMessageHeader header{MT_RPG_VERSION_SELECTED, sizeof bytes, 0, 0, 0};
+    std::memcpy(bytes, &header, sizeof header);
+    bytes[20] = row;
+    std::memcpy(bytes + 21, version.data(), std::min<std::size_t>(version.size(), 30));
+    ASSERT_EQ(MsgQSend(MsgQFindByName(ReprogrammingTask::kQueueName), bytes, sizeof bytes, MSGQ_WAIT_FOREVER), 0);
+}
+
+}  // namespace
+
+// The operator's start on the update notice.
+TEST(ControllerReprogrammingProgram, AControllerOnTheBusIsFoundOfferedAndProgrammed)
+{
+    FindOfferAndProgram([](InProcessProgram&, Ui&) { UpdateCardPost(MT_RPG_USER_ACK, RPG_ACK_START); });
+}
+
+// The operator picks the controller's row, is offered the card's version
+// and accepts it: the selection itself starts the controller's session.
+TEST(ControllerReprogrammingProgram, TheVersionChosenForTheControllersRowIsProgrammed)
+{
+    FindOfferAndProgram([](InProcessProgram& program, Ui& ui) {
+        UpdateCardPost(MT_RPG_ROW_SELECTED, 2);
+        std::vector<std::string> offered;
+        ASSERT_TRUE(program.DriveUntil(
+            [&] {
+                offered.clear();
+                for (const Ui::Heard& h : ui.All())
+                    if (h.type == MT_RPG_AVAILABLE_VERSION)
+                        offered.push_back(reinterpret_cast<const char*>(&h.bytes[20]));
+                return !offered.empty();
+            },
+            20000));
+        EXPECT_EQ(offered, std::vector<std::string>{"02.10"});
+        EXPECT_FALSE(ui.HeardState(RPG_STATE_CONTROLLER_PROGRAMMING, 0)) << "nothing starts on the row alone";
+        PostVersionSelection(2, "02.10");
+    });
 }

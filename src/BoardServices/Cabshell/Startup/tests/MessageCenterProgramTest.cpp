@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "CANController/VirtualCanBus.hpp"
+#include "ISO11783/CANBypass.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "ISO11783/ISOName.hpp"
 #include "ISO11783/ISOStack.hpp"
@@ -151,12 +154,127 @@ TEST(MessageCenterClaim, ThePeerOnBusOneHearsTheClaimWithFunctionThreesName)
     EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
 }
 
+// The implement-bus node's address events, as the vehicle-bus node's: a
+// peer that claims the node's address with a NAME of higher priority takes
+// it, the node claims another, and the tools hear command 3 for the node,
+// then command 4 with its new address. The new claim asks everyone on the
+// bus for their claims, unless the node shares its address with the
+// terminal's own node of the same NAME, as it does with the shipped
+// settings; with an ECU instance of its own it has an address of its own.
+// A shared node has no address of its own to report at its loss: command 3
+// then carries the address it has when the loss is handled.
+class MessageCenterAddressEvents : public ::testing::TestWithParam<bool> {};
+
+TEST_P(MessageCenterAddressEvents, ReachTheToolsAndAClaimAsksForTheOthers)
+{
+    const bool own = GetParam();
+    testsupport::TempDir root("messagecenterlost");
+    ASSERT_NO_FATAL_FAILURE(InstallShippedContent(root));
+    if (own) {
+        const std::filesystem::path settings =
+            FSHostPath(FSGetPath(FS_MEDIUM_SYS_FLASH, FS_PATH_VERSIONED, "NetworkSettings", "NetworkSettings.sdm"));
+        std::string text = testsupport::ReadFileBytes(settings);
+        const std::size_t section = text.find("[PlatformVIAuxCombine]");
+        ASSERT_NE(section, std::string::npos) << text;
+        const std::size_t at = text.find("EcuInstance = 0", section);
+        ASSERT_NE(at, std::string::npos) << text;
+        text.replace(at, 15, "EcuInstance = 1");
+        testsupport::WriteFileBytes(settings, text);
+    }
+    std::mutex lock;
+    std::vector<CanWireFrame> heard;
+    VirtualCanPeer peer(1);
+    peer.SetResponder([&](VirtualCanPeer&, const CanWireFrame& f) {
+        std::lock_guard guard(lock);
+        heard.push_back(f);
+    });
+    NoPower power;
+    InProcessProgram program(root.Path(), power);
+    ASSERT_TRUE(program.Ready());
+    SysMgrSpawn();
+    ASSERT_TRUE(program.DriveUntil(
+        [] {
+            return SyncComponent::WaitOnSyncFlag(CompMaskLow(COMP_MESSAGE_CENTER), CompMaskHigh(COMP_MESSAGE_CENTER),
+                                                 SYNC_FLAG_RUNNING, 0);
+        },
+        120000))
+        << program.Output();
+    const std::uint8_t node = NetworkSettingsGetClaimedAddress(NS_PLATFORM_VI_AUX_COMBINE);
+    ASSERT_EQ(ISONodeSharesAddress(node) != 0, !own);
+    const std::uint8_t taken = ISOGetNodeAddress(node);
+    ISO_NAME name{};
+    NetworkSettingsGetCANName(&name, NS_PLATFORM_VI_AUX_COMBINE);
+    ASSERT_NE(ISONameToU64(name) >> 63, 0u) << "the node can take another address";
+    {
+        std::lock_guard guard(lock);
+        heard.clear();
+    }
+    const std::string before = testsupport::HistoryText(NIMStandInLog());
+    auto lines = [&] {
+        const std::string after = testsupport::HistoryText(NIMStandInLog());
+        return after.size() > before.size() ? after.substr(before.size()) : std::string();
+    };
+
+    // Identity number 1 of function 0: a NAME below any other.
+    peer.Send(0x18EEFF00u | taken, {0x01, 0, 0, 0, 0, 0, 0, 0});
+    std::uint8_t moved = taken;
+    std::string lost;
+    std::string claimed;
+    ASSERT_TRUE(program.DriveUntil(
+        [&] {
+            moved = ISOGetNodeAddress(node);
+            if (moved == taken || moved >= 254)
+                return false;
+            char line[64];
+            if (own)
+                std::snprintf(line, sizeof line, "Tool 2 - command 3 - a %d - b %p", node,
+                              reinterpret_cast<void*>(std::intptr_t{moved}));
+            else
+                std::snprintf(line, sizeof line, "Tool 2 - command 3 - a %d - b ", node);
+            lost = line;
+            std::snprintf(line, sizeof line, "Tool 2 - command 4 - a %d - b %p", node,
+                          reinterpret_cast<void*>(std::intptr_t{moved}));
+            claimed = line;
+            const std::string text = lines();
+            const std::size_t at = text.find(lost);
+            return at != std::string::npos && text.find(claimed, at) != std::string::npos;
+        },
+        60000))
+        << "address " << int(moved) << "\n" << lines();
+
+    // The claim at the new address, and the request from it when it is the
+    // node's own: priority 6, PGN 0xEE00 low byte first, to 255. Half a
+    // second of the program's time is ample for a frame sent with the claim.
+    bool claim = false;
+    bool request = false;
+    program.DriveUntil(
+        [&] {
+            std::lock_guard guard(lock);
+            for (const CanWireFrame& f : heard) {
+                claim = claim || f.id == (0x18EEFF00u | moved);
+                request = request || (f.id == (0x18EAFF00u | moved) && f.length == 3 && f.data[0] == 0x00 &&
+                                      f.data[1] == 0xEE && f.data[2] == 0x00);
+            }
+            return claim && request;
+        },
+        500);
+    EXPECT_TRUE(claim);
+    EXPECT_EQ(request, own);
+    EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(ImplementNode, MessageCenterAddressEvents, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "OwnAddress" : "SharedAddress";
+                         });
+
 // The stop as SIGTERM asks for it (the window's close): the client engine
-// shuts down first; then the message center closes its ISO 11783 receiver
-// ("PlatISORx"), clears its initialised bit, and only then its task
-// ("PlatVIInit") ends. Each step's state stays once reached, so the later
-// ones are read first: a later step seen without an earlier one is out of
-// order.
+// shuts down first, its node let go of the display's terminal (the bypass
+// detached); then the message center closes its ISO 11783 receiver
+// ("PlatISORx"), through which both its nodes heard the bus, clears its
+// initialised bit, and only then its task ("PlatVIInit") ends. Each step's
+// state stays once reached, so the later ones are read first: a later step
+// seen without an earlier one is out of order.
 TEST(MessageCenterStop, TheTaskEndsAfterTheClientEngineShutDownItsReceiverClosedAndItsBitCleared)
 {
     testsupport::TempDir root("messagecenterstop");
@@ -169,6 +287,10 @@ TEST(MessageCenterStop, TheTaskEndsAfterTheClientEngineShutDownItsReceiverClosed
     ASSERT_TRUE(AnyStartsWith(before, "PlatVIInit")) << testing::PrintToString(before);
     ASSERT_TRUE(AnyStartsWith(before, "PlatISORx")) << testing::PrintToString(before);
     ASSERT_TRUE(VIAPI_IsEngineActive());
+    // The implement-bus node reaches the display's own terminal through the
+    // bypass while the message center runs.
+    const std::uint8_t node = NetworkSettingsGetClaimedAddress(NS_PLATFORM_VI_AUX_COMBINE);
+    ASSERT_TRUE(CANBypass_IsAttached(node));
 
     // Read without pause beside the program as it stops, on the wall clock:
     // the steps follow each other faster than the program's clock steps.
@@ -181,9 +303,13 @@ TEST(MessageCenterStop, TheTaskEndsAfterTheClientEngineShutDownItsReceiverClosed
             const bool cleared = (SyncComponent::GetSyncFlag(SYNC_FLAG_INITIALIZED) & COMP_MESSAGE_CENTER) == 0;
             const bool closed = !AnyStartsWith(RunningTasks(), "PlatISORx");
             const bool engineDown = !VIAPI_IsEngineActive();
-            if (ended && !(cleared && closed && engineDown))
+            const bool detached = !CANBypass_IsAttached(node);
+            if (ended && !(cleared && closed && engineDown && detached))
                 outOfOrder.push_back("the task ended: bit cleared " + std::to_string(cleared) + ", receiver closed " +
-                                     std::to_string(closed) + ", engine down " + std::to_string(engineDown));
+                                     std::to_string(closed) + ", engine down " + std::to_string(engineDown) +
+                                     ", node detached " + std::to_string(detached));
+            if (detached && !engineDown)
+                outOfOrder.push_back("the node detached with the engine up");
             if (cleared && !(closed && engineDown))
                 outOfOrder.push_back("the bit cleared: receiver closed " + std::to_string(closed) + ", engine down " +
                                      std::to_string(engineDown));

@@ -33,7 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::uint32_t Crc(const std::string& bytes) { return testsupport::ReferenceCrc32(bytes, 0xFFFFFFFFu); }
 
 // Stands for the user interface at "PlReprog", outside the system manager's
 // commands.
@@ -106,34 +105,13 @@ public:
 };
 
 
-// A format-3 manifest for V_2.14.0 with nine files and a boot file, for
-// either personality, and the CRC of its text with ten zeros in its place.
-void WriteCard(const fs::path& card)
-{
-    std::string display = "PayloadVersion=\"V_2.14.0\"\r\nMinHardwareVersion=\"0x\"\r\nMaxHardwareVersion=\"0xzz\"\r\n";
-    const std::string boot = "boot file of V_2.14.0";
-    testsupport::WriteFileBytes(card / "BOOT" / "launcher.lnk", boot);
-    display += "BootFile=\"BOOT\\\\launcher.lnk\"\r\nBootFileCRC=" + std::to_string(Crc(boot)) + "\r\n";
-    display += "NumNORFiles=1\r\nNORFile=\"nk.bin\"\r\nNumNANDFiles=9\r\n";
-    for (int n = 1; n <= 9; ++n) {
-        const std::string name = "V_2.14.0\\Bin\\part" + std::to_string(n) + ".dat";
-        const std::string content = "part " + std::to_string(n) + std::string(1000u * n, char('A' + n));
-        testsupport::WriteFileBytes(card / "V_2.14.0" / "Bin" / ("part" + std::to_string(n) + ".dat"), content);
-        display += "File" + std::to_string(n) + "=" + UpdateCardQuoted(name) + "\r\nFileCRC" + std::to_string(n) + "=" +
-                   std::to_string(Crc(content)) + "\r\n";
-    }
-    testsupport::WriteFileBytes(card / "ManifestFile.sdm",
-                                UpdateCardManifest("[KX3B]\r\n" + display + "[ZQDA]\r\n" + display));
-}
-
-
 }  // namespace
 
 TEST(ReprogrammingProgram, ANewerDisplayVersionOnTheCardIsInstalledAndTheDisplayRestarts)
 {
     testsupport::TempDir root("reprogrammingprogram");
     ASSERT_NO_FATAL_FAILURE(InstallShippedContent(root));
-    WriteCard(root.Path() / "Hard Disk");
+    WriteDisplayUpdateCard(root.Path() / "Hard Disk");
     const fs::path sys = root.Path() / "NAND Flash" / "sys";
 
     RecordingPower power;

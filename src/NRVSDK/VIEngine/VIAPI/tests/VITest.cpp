@@ -148,6 +148,38 @@ protected:
     std::unique_ptr<RecordingVI> client;
 };
 
+// A client whose node shares the address of an internal node of the same
+// NAME follows that node: it has no address while the node lost its own, and
+// takes the one the node claims next.
+TEST_F(VITest, AClientSharingItsAddressTakesTheOneItsParentClaimsNext)
+{
+    ISO_NAME name;
+    ISOBuildNAME(1, 2, 0, 0, 62, 0, 0, 0x2AB, 77, &name);
+    const std::uint8_t parent = ISOAddInternalNode(0x40, &name, kBus, nullptr, 0);
+    ASSERT_LT(parent, ISO_MAX_INTERNAL_NODES);
+    Claim();
+    Connect();
+    VIAPIContext& c = client->GetContext();
+    ASSERT_NE(ISONodeSharesAddress(ClientNode()), 0u);
+    ASSERT_EQ(c.ownAddress.load(), 0x40);
+
+    // A NAME of higher priority takes the address; the parent's owner claims
+    // another.
+    VirtualCanPeer peer(kBus);
+    peer.Send(0x18EEFF40u, {0x01, 0, 0, 0, 0, 0, 0, 0});
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        Passes();
+        return c.ownAddress.load() == ISO_NULL_ADDRESS;
+    }));
+    ASSERT_EQ(ISOReclaimAddress(0x41, &name, parent), 0u);
+    Claim();
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+        Passes();
+        return c.ownAddress.load() == 0x41;
+    }, std::chrono::seconds(10))) << "own address " << int(c.ownAddress.load());
+    EXPECT_EQ(ISOGetNodeAddress(ClientNode()), 0x41);
+}
+
 TEST_F(VITest, ConnectsAnnouncesItselfAndAsksForTheTerminalsData)
 {
     Connect();

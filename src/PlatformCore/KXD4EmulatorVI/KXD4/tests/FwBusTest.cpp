@@ -3,6 +3,7 @@
 #include "ISO11783/ISOClient.hpp"
 #include "ISO11783/ISOName.hpp"
 #include "ISO11783/ISOStack.hpp"
+#include "KXD4/FwModes.hpp"
 #include "KXD4/FwNumbers.hpp"
 #include "TestSupport/PlatformEnvironment.hpp"
 #include "TestSupport/RecordingClient.hpp"
@@ -119,6 +120,38 @@ TEST_F(FwBusTest, AControllerRegistersDrawsAndReadsItsLayerBackThroughAPageDump)
     ASSERT_FALSE(Dump().running);
     const std::uint8_t* layer = Video() + HalPageOffset(1) + kKXD4PageHead;
     EXPECT_EQ(ScriptedKxd4Controller::DecodeDump(controller.With(0x90)), Bytes(layer, layer + kDumpBytes));
+}
+
+// The scripted controller owns the screen in RUN: digits reach it as key
+// messages, and a mode key takes the screen back after 32 silent frames.
+TEST_F(FwBusTest, TheOwnerGetsItsKeysAndLosesTheScreenWhenItStaysSilent)
+{
+    Fw().mode = Fw().modeRequest = Fw().modePrevious = 3;
+    ASSERT_TRUE(controller.Register("Sprayer"));
+    ASSERT_TRUE(RunUntil([&] { return !controller.With(0x04).empty(); }));
+    ASSERT_TRUE(controller.Send({0x06, 0, 'B', 1}));
+    ASSERT_TRUE(RunUntil([&] { return !controller.With(0x05).empty(); }));
+    EXPECT_EQ(controller.With(0x05)[0].data, (Bytes{0x05, 0}));
+    controller.Take();
+
+    const auto pass = [](std::uint8_t key) {
+        Fw().modePrevious = Fw().mode;
+        Fw().mode = Fw().modeRequest;
+        Fw().keyIndex = key;
+        RunModeStep();
+        ++NRV().frameCounter;
+    };
+    pass(KeyIndexOf('5'));
+    ASSERT_TRUE(RunUntil([&] { return !controller.With(0x03).empty(); }));
+    EXPECT_EQ(controller.With(0x03)[0].data, (Bytes{0x03, '5'}));
+    pass(KeyIndexOf('S'));
+    ASSERT_TRUE(RunUntil([&] { return !controller.With(0x05).empty(); }));
+    EXPECT_EQ(controller.Take().back().data, (Bytes{0x05, 2}));
+    for (unsigned frame = 0; frame < kReleaseFrames; ++frame)
+        pass(0);
+    ASSERT_TRUE(RunUntil([&] { return !controller.With(0x05).empty(); }));
+    EXPECT_EQ(controller.With(0x05).back().data, (Bytes{0x05, 3}));
+    EXPECT_EQ(Fw().modeRequest, 2);
 }
 
 } // namespace

@@ -427,6 +427,122 @@ TEST_F(PFSessionTest, AFaultyImageIsRefusedBeforeTheStartFrame)
     EXPECT_FALSE(controller.SawStart());
 }
 
+// A record goes in frames of 7 characters (6 for a language); the last
+// frame is padded with zero bytes, and a record that fills its frames whole
+// gets no empty frame after it. HEX records have an odd length of at least
+// 13 characters and S-records an even one of at least 12, so these are the
+// shortest records of each and one character more.
+TEST_F(PFSessionTest, ARecordsLastFrameIsPaddedWithZeroBytes)
+{
+    StartBus();
+    using Frame = std::array<std::uint8_t, 8>;
+    struct Case {
+        const char* record;
+        std::uint16_t format;
+        bool language;
+        std::vector<Frame> frames;
+    };
+    const Case cases[] = {
+        {"S9030000FC\r\n", PF_FORMAT_SREC, false,
+         {{0x19, 'S', '9', '0', '3', '0', '0', '0'}, {0x19, '0', 'F', 'C', '\r', '\n', 0, 0}}},
+        {":00000001FF\r\n", PF_FORMAT_HEX, false,
+         {{0x19, ':', '0', '0', '0', '0', '0', '0'}, {0x19, '0', '1', 'F', 'F', '\r', '\n', 0}}},
+        {"S1040000AB50\r\n", PF_FORMAT_SREC, false,
+         {{0x19, 'S', '1', '0', '4', '0', '0', '0'}, {0x19, '0', 'A', 'B', '5', '0', '\r', '\n'}}},
+        {":01000000AB54\r\n", PF_FORMAT_HEX, false,
+         {{0x19, ':', '0', '1', '0', '0', '0', '0'},
+          {0x19, '0', '0', 'A', 'B', '5', '4', '\r'},
+          {0x19, '\n', 0, 0, 0, 0, 0, 0}}},
+        {":00000001FF\r\n", PF_FORMAT_HEX, true,
+         {{'P', 3, ':', '0', '0', '0', '0', '0'},
+          {'P', 3, '0', '0', '1', 'F', 'F', '\r'},
+          {'P', 3, '\n', 0, 0, 0, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        controller.Stop();
+        ASSERT_TRUE(controller.Start(cc, config, 7, kBus));
+        Step(ISO_CLAIM_WAIT_MS + 2);
+        Step(ISO_CLAIM_WAIT_MS + 2);
+        statuses.clear();
+        std::ofstream(dir.Path() / "one.txt", std::ios::binary) << c.record;
+        PFSession session(kController, *this);
+        if (c.language) {
+            PFLanguageStart start;
+            start.address = kController;
+            start.language = 2;
+            start.size = static_cast<std::uint32_t>(std::strlen(c.record));
+            start.path = Path("one.txt");
+            ASSERT_EQ(session.StartLanguage(start, TimerServiceGetTimestamp()), 0u);
+        } else {
+            ASSERT_EQ(session.StartApplication(App("one.txt", c.format), TimerServiceGetTimestamp()), 0u);
+        }
+        Drive(session);
+        EXPECT_EQ(statuses.back().status, PF_STATUS_DONE);
+        // After the start (and for a program the erase), the record's frames,
+        // then for a language its end.
+        const auto sent = controller.Frames();
+        const std::size_t first = c.language ? 1 : 2;
+        ASSERT_EQ(sent.size(), first + c.frames.size() + (c.language ? 1 : 0));
+        EXPECT_EQ(std::vector<Frame>(sent.begin() + first, sent.begin() + first + c.frames.size()), c.frames);
+    }
+}
+
+// The data part changed on the card after its check, as when the card
+// fails while the session runs: a record cut short fails the session with
+// the reader's code, and so does an end of file before the last record
+// checked; what went out before stays, nothing more does (no language end
+// either).
+TEST_F(PFSessionTest, AFileThatCannotBeReadToItsEndFailsTheSession)
+{
+    const std::string hex = testsupport::ReadFileBytes(dir.Path() / "image.hex");
+    // Past the stream's first buffer, so the cut is met while reading.
+    const std::size_t boundary = hex.find("\r\n", 8192) + 2;
+    struct Case {
+        const char* what;
+        std::size_t cut;
+        bool language;
+    };
+    StartBus();
+    for (const Case& c : {Case{"in the middle of a record", boundary + 20, false},
+                          Case{"between two records", boundary, false},
+                          Case{"between two records of a language", boundary, true}}) {
+        SCOPED_TRACE(c.what);
+        controller.Stop();
+        std::filesystem::remove(dir.Path() / "stored.txt");
+        ASSERT_TRUE(controller.Start(cc, config, 7, kBus));
+        Step(ISO_CLAIM_WAIT_MS + 2);
+        Step(ISO_CLAIM_WAIT_MS + 2);
+        statuses.clear();
+        std::ofstream(dir.Path() / "cut.hex", std::ios::binary) << hex;
+        PFSession session(kController, *this);
+        if (c.language) {
+            PFLanguageStart start;
+            start.address = kController;
+            start.language = 2;
+            start.size = static_cast<std::uint32_t>(hex.size());
+            start.path = Path("cut.hex");
+            ASSERT_EQ(session.StartLanguage(start, TimerServiceGetTimestamp()), 0u);
+        } else {
+            ASSERT_EQ(session.StartApplication(App("cut.hex", PF_FORMAT_HEX), TimerServiceGetTimestamp()), 0u);
+        }
+        std::filesystem::resize_file(dir.Path() / "cut.hex", c.cut);
+        Drive(session);
+        EXPECT_EQ(session.State(), PF_SESSION_FAILED);
+        ASSERT_FALSE(statuses.empty());
+        EXPECT_EQ(statuses.back().status, PF_STATUS_FAILED);
+        EXPECT_EQ(statuses.back().value, PF_READ_SHORT);
+        EXPECT_EQ(CountStatus(PF_STATUS_DONE), 0);
+        std::string received;
+        for (const std::string& r : c.language ? controller.LanguageRecords() : controller.Records())
+            received += r;
+        EXPECT_EQ(received, hex.substr(0, boundary));
+        EXPECT_NE(controller.Frames().back()[1], 0x05) << "no language end";
+        EXPECT_NE(testsupport::HistoryText(RpgHistory()).find("PF Reprogramming session error 14 from device 0x80"),
+                  std::string::npos);
+    }
+}
+
 // A language file: start, records in 6-character frames, the end with the
 // character sum, and the language selected afterwards.
 TEST_F(PFSessionTest, ALanguageSessionEndsWithTheSumAndTheSelection)
@@ -461,6 +577,75 @@ TEST_F(PFSessionTest, ALanguageSessionEndsWithTheSumAndTheSelection)
     EXPECT_EQ(statuses.back().status, PF_STATUS_DONE);
     for (bool keycard : keycardFrames)
         EXPECT_TRUE(keycard);
+}
+
+// An Intel HEX data record of `count` bytes at address 0, with its sum.
+std::string HexRecord(std::size_t count, bool text = true)
+{
+    std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(count), 0, 0, 0};
+    for (std::size_t i = 0; i < count; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(i * 7));
+    std::uint8_t sum = 0;
+    for (std::uint8_t b : bytes)
+        sum = static_cast<std::uint8_t>(sum + b);
+    bytes.push_back(static_cast<std::uint8_t>(0x100 - sum));
+    if (!text)
+        return std::string(bytes.begin(), bytes.end());
+    std::string out = ":";
+    char pair[3];
+    for (std::uint8_t b : bytes) {
+        std::snprintf(pair, sizeof pair, "%02X", b);
+        out += pair;
+    }
+    return out + "\r\n";
+}
+
+// The longest records the counts allow fit the reader's 526 characters; a
+// line longer than its count says is read only as far as the count goes
+// and then refused, before anything is sent.
+TEST(PFRecordReaderTest, NoRecordGrowsPastItsLimitAndAnOverlongLineIsRefused)
+{
+    testsupport::TempDir dir("pfreader");
+    std::string srec = "S1FF0000";
+    std::uint8_t sum = 0xFF;
+    for (int i = 0; i < 252; ++i) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02X", (i * 5) & 0xFF);
+        srec += pair;
+        sum = static_cast<std::uint8_t>(sum + ((i * 5) & 0xFF));
+    }
+    char last[3];
+    std::snprintf(last, sizeof last, "%02X", static_cast<unsigned>(0xFF - sum));
+    srec += std::string(last) + "\r\n";
+    const std::string overlong = ":FF000000" + std::string(1100, '0') + "\r\n";
+    struct Case {
+        const char* what;
+        std::string file;
+        std::uint16_t format;
+        std::size_t length;  // of the first record; 0 when the reader refuses it
+        std::uint32_t scan;
+    };
+    const Case cases[] = {
+        {"HEX of 255 bytes", HexRecord(255), PF_FORMAT_HEX, 523, RPG_OK},
+        {"S-record of count 255", srec, PF_FORMAT_SREC, 516, RPG_OK},
+        {"binary HEX of 255 bytes", HexRecord(255, false), PF_FORMAT_HEX_BINARY, 523, RPG_OK},
+        {"a line of 1111 characters", overlong, PF_FORMAT_HEX, 523, PF_READ_SHORT},
+        {"the same as S-record", "S1FF" + std::string(1100, '0') + "\r\n", PF_FORMAT_SREC, 516, PF_READ_SHORT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path path = dir.Path() / "data.txt";
+        std::ofstream(path, std::ios::binary) << c.file;
+        PFRecordReader reader;
+        ASSERT_TRUE(reader.Open(path.string(), 0));
+        ASSERT_EQ(reader.Next(c.format), RPG_OK);
+        EXPECT_EQ(reader.Record().size(), c.length);
+        EXPECT_LE(reader.Record().size(), PFRecordReader::kMaxRecord);
+        EXPECT_EQ(reader.Check(c.format), c.scan);
+        PFScanFault fault;
+        EXPECT_EQ(PFPreScan(path.string(), c.format, 0, 0, fault), c.scan);
+        EXPECT_EQ(fault.record, c.scan == RPG_OK ? 0u : 1u);
+    }
 }
 
 // The overall progress: the first value only sets the mark, then higher

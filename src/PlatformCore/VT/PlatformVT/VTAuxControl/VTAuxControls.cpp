@@ -908,6 +908,10 @@ void VTAuxControls::HandleFunctionRemoval(std::uint32_t key)
     VTAuxControlAssignment* assignment = m_table.GetAssignment(key);
     if (assignment != nullptr && assignment->GetConflictGroupNumber() != 0)
         m_table.RemoveFromConflictGroup(key);
+    // The shown rows stay until the view is rebuilt; the function's row then
+    // holds nothing, so no row or handler reaches the assignment freed here.
+    std::replace(m_currentAssignmentList.begin(), m_currentAssignmentList.end(), assignment,
+                 static_cast<VTAuxControlAssignment*>(nullptr));
     m_table.RemoveAuxFunction(key);
 }
 

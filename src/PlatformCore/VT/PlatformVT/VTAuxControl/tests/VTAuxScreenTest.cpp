@@ -13,6 +13,7 @@
 #include "VTObjects/VTFields.hpp"
 #include "VTObjects/VTInputList.hpp"
 #include "VTObjects/VTPointer.hpp"
+#include "VTObjects/tests/VTObjectsTestSupport.hpp"
 #include "VTPoolWriter/VTPoolWriter.hpp"
 #include "VTPoolWriter/VTPoolWriterGraphics.hpp"
 
@@ -53,7 +54,7 @@ protected:
         host.unitStatus[kOtherUnit] = 1;
         controls = std::make_unique<VTAuxControls>(host);
         std::vector<Bytes> screen = {pw::WorkingSet(0).ActiveMask(257),
-                                     pw::DataMask(257).Children({{kCursor, 20, 92}}), pw::ObjectPointer(kCursor, 0xFFFF),
+                                     pw::DataMask(257).Children({{kCursor, 20, 92}, {kUnitList0 + 1, 200, 244}}), pw::ObjectPointer(kCursor, 0xFFFF),
                                      pw::InputList(kInputChoice).Size(72, 72), pw::InputList(1102).Size(100, 40),
                                      pw::InputList(1159).Size(100, 40)};
         // The row and popup pointers whose target pool the logic sets.
@@ -173,9 +174,34 @@ protected:
         return pointer != nullptr ? pointer->GetValuePoolId() : 0xEEEE;
     }
     static std::string Log() { return testsupport::HistoryText(VTAuxControlLog()); }
+    // The screen's Change Numeric Value commands applied as the terminal
+    // applies them, for the logic that reads its lists' selection and its
+    // items' targets back.
+    void ApplyOwnValues()
+    {
+        services.emplace();
+        services->pools[VTAuxControls::kPoolId] = controls.get();
+        for (std::uint16_t pool : {kImplement, kUnit, kOtherUnit}) {
+            services->pools[pool] = &Pool(pool);
+            const Bytes workingSet = pw::WorkingSet(kWorkingSet).ActiveMask(1);
+            ASSERT_EQ(Pool(pool).ParseObjects(workingSet.data(), static_cast<std::uint32_t>(workingSet.size())), 0u);
+        }
+        host.onOwnCommand = [this] {
+            const Bytes& c = host.own.back();
+            if (c.size() < 8 || c[0] != 0xA8)
+                return;
+            VTObject* object = controls->FindObject(U16(c, 1));
+            if (auto* list = dynamic_cast<VTInputList*>(object))
+                list->SetValue(c[4], false);
+            else if (auto* pointer = dynamic_cast<VTPointer*>(object))
+                pointer->SetValue(U16(c, 4));
+        };
+    }
 
     FakeHost host;
     std::unique_ptr<VTAuxControls> controls;
+    // Resolves pointers across pools, as the terminal does.
+    std::optional<vtobjects_test::FakeServices> services;
 };
 
 TEST_F(AuxScreenTest, ScrollingMovesTheCursorToTheLastRowThenTheListAndStopsAtTheEnds)
@@ -540,6 +566,151 @@ TEST_F(AuxScreenTest, AFailedExchangeFillsThePopupFromItsInputOrTheFocusRowsChoi
     EXPECT_EQ(Value(1350), 1u);
     EXPECT_EQ(PoolOfPointer(1350), kImplement);
     EXPECT_EQ(Value(1351), kWorkingSet);
+}
+
+// A function of a type no unit list serves keeps the plain form on the
+// focus row: pointers to the input's unit and input, or the placeholder, in
+// the narrow columns, and no list to open.
+TEST_F(AuxScreenTest, AFunctionOfTypeFifteenOrAboveIsShownPlainOnTheFocusRow)
+{
+    controls->AddAuxFunction(Object(kImplement, 1, VT_TYPE_AUX_FUNCTION2, 0x0F));
+    controls->AddAuxFunction(Object(kImplement, 2, VT_TYPE_AUX_FUNCTION2, 0x10));
+    controls->AddAuxFunction(Object(kImplement, 3, VT_TYPE_AUX_FUNCTION2, 0x01));
+    controls->WithTable([](VTAuxControlTable& table) {
+        table.ReleasePoolAssignments(kImplement);
+        table.SetPreferredAssignmentAccepted(kImplement);
+        return 0;
+    });
+    Input(kUnit, kInput);
+    Input(kOtherUnit, kInput, 0x0F);
+    Assignment(1).SetAssignedInputKey(Key(kOtherUnit, kInput));
+    controls->OnChangeStatus(VTAuxControls::kEnabled);
+    controls->RebuildView();
+    ASSERT_EQ(controls->GetCurrentAssignmentList().size(), 3u);
+
+    struct Case {
+        const char* what;
+        std::uint16_t unitPool;
+        std::uint16_t unitValue;
+        std::uint16_t inputPool;
+        std::uint16_t inputValue;
+    };
+    const Case cases[] = {
+        {"type 15 with its input", kOtherUnit, kWorkingSet, kOtherUnit, kInput},
+        {"type 16 without an input", 0xFFFF, kPlaceholder, 0xFFFF, kPlaceholder},
+    };
+    for (std::uint8_t r = 0; r < 2; ++r) {
+        const Case& c = cases[r];
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(controls->GetFocusRow(), r);
+        const auto unit = static_cast<std::uint16_t>(2010 + r);
+        const auto input = static_cast<std::uint16_t>(2020 + r);
+        EXPECT_EQ(Value(unit), c.unitValue);
+        EXPECT_EQ(PoolOfPointer(unit), c.unitPool);
+        EXPECT_EQ(Value(input), c.inputValue);
+        EXPECT_EQ(PoolOfPointer(input), c.inputPool);
+        EXPECT_EQ((std::pair{Width(static_cast<std::uint16_t>(2050 + r)), Width(static_cast<std::uint16_t>(2060 + r))}),
+                  (std::pair<std::uint16_t, std::uint16_t>{72, 72}));
+        Down();
+    }
+    // The type 1 function on the focus row gets its list, as a check that
+    // the rows above were not merely left unfocused.
+    ASSERT_EQ(controls->GetFocusRow(), 2);
+    EXPECT_EQ(Value(2012), kUnitList0 + 1u);
+    EXPECT_EQ(Width(2052), 100);
+}
+
+// An exchange without an input (the removal that a conflicting choice
+// starts) fills the popup from what the focus row's lists have selected.
+TEST_F(AuxScreenTest, AFailedRemovalFillsThePopupFromTheFocusRowsSelection)
+{
+    ASSERT_NO_FATAL_FAILURE(ApplyOwnValues());
+    Functions(2);
+    Input(kUnit, kSingleInput, kSingle | 0x01);
+    Assignment(2).SetAssignedInputKey(Key(kUnit, kSingleInput));
+    controls->OnChangeStatus(VTAuxControls::kEnabled);
+    controls->RebuildView();
+    ASSERT_EQ(controls->GetFocusRow(), 0);
+    // Function 1, unassigned, takes the input function 2 holds alone.
+    auto* units = dynamic_cast<VTInputList*>(controls->GetInputList(kUnitList0 + 1));
+    units->SetValue(1, false);
+    controls->OnScreenObject(kUnitList0 + 1);
+    ASSERT_EQ(dynamic_cast<const VTInputList*>(controls->GetInputList(kInputChoice))->GetItemCount(), 1);
+    controls->OnScreenObject(kInputChoice);
+    ASSERT_NE(Assignment(1).GetConflictGroupNumber(), 0);
+    // The removal goes out and is never answered.
+    for (std::uint32_t t = 0; t <= 6000; t += 2000) {
+        host.now = t;
+        controls->PollSender(t);
+    }
+    const auto removals = host.SentWith(0x24);
+    ASSERT_FALSE(removals.empty());
+    EXPECT_EQ(removals[0].bytes[9], 0x1F) << "a removal, with no input id";
+    EXPECT_EQ(U16(removals[0].bytes, 10), 0xFFFF);
+    ASSERT_EQ(host.Masks().back(), 1219);
+    EXPECT_EQ(Value(1348), kWorkingSet) << "the unit the row's list has selected";
+    EXPECT_EQ(PoolOfPointer(1348), kUnit);
+    EXPECT_EQ(Value(1349), kSingleInput) << "the input chosen on the row";
+    EXPECT_EQ(PoolOfPointer(1349), kUnit);
+    EXPECT_EQ(Value(1350), 1u);
+    EXPECT_EQ(PoolOfPointer(1350), kImplement);
+    EXPECT_EQ(Value(1351), kWorkingSet);
+}
+
+// The implement's functions go while the focus row's unit list is open. A
+// choice made in it before the view is rebuilt acts on no function, the one
+// that was on the focus row being gone; after the rebuild it acts on the
+// function the focus row shows then.
+TEST_F(AuxScreenTest, AChoiceInADropDownOpenWhileTheListShrinksActsOnNoLostFunction)
+{
+    // The list is on the active mask, and its unit's item resolves: the
+    // drop-down opens as on the terminal.
+    ASSERT_NO_FATAL_FAILURE(ApplyOwnValues());
+    Functions(3);
+    Input(kUnit, kInput);
+    controls->OnChangeStatus(VTAuxControls::kEnabled);
+    controls->RebuildView();
+    Down(2);
+    ASSERT_EQ(controls->GetFocusRow(), 2);
+    auto* units = dynamic_cast<VTInputList*>(controls->GetInputList(kUnitList0 + 1));
+    ASSERT_EQ(units->GetItemCount(), 2);
+    const auto* choices = dynamic_cast<const VTInputList*>(controls->GetInputList(kInputChoice));
+    auto choose = [&] {
+        if (!units->IsOpen())
+            units->OnEnterRelease();
+        ASSERT_TRUE(units->IsOpen());
+        controls->OnScreenObject(kUnitList0 + 1);
+        EXPECT_EQ(choices->GetItemCount(), 0) << "nothing happens while the list is open";
+        host.own.clear();
+        units->TakeRow(1);
+        units->OnEnterRelease();
+        ASSERT_FALSE(units->IsOpen());
+        controls->OnScreenObject(kUnitList0 + 1);
+        controls->OnScreenObject(kInputChoice);
+    };
+    auto rowsLeftAlone = [&] {
+        for (const Bytes& command : host.own)
+            for (std::uint16_t id : {2011, 2012, 2021, 2022})
+                EXPECT_FALSE(command[0] == 0xA8 && U16(command, 1) == id) << id;
+    };
+
+    units->OnEnterRelease();
+    ASSERT_TRUE(units->IsOpen());
+    controls->OnAuxFunctionRemoved(Key(kImplement, 3));
+    controls->OnAuxFunctionRemoved(Key(kImplement, 2));
+    choose();
+    EXPECT_EQ(choices->GetItemCount(), 0);
+    EXPECT_EQ(Assignment(1).GetQueuedInputKey(), 0u);
+    rowsLeftAlone();
+
+    units->OnEnterRelease();
+    controls->OnChangeFilter(0);
+    ASSERT_EQ(controls->GetCurrentAssignmentList().size(), 1u);
+    ASSERT_EQ(controls->GetFocusRow(), 0);
+    choose();
+    EXPECT_EQ(choices->GetItemCount(), 1);
+    EXPECT_EQ(Assignment(1).GetQueuedInputKey(), Key(kUnit, kInput));
+    rowsLeftAlone();
 }
 
 TEST_F(AuxScreenTest, ListItemsTakeNoIdPastTheLastFreeOne)

@@ -1,0 +1,549 @@
+#include "ReprogrammingUI/ReprogrammingUI.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "OSWrapper/DebugPrint.hpp"
+#include "OSWrapper/MsgQ.hpp"
+#include "Reprogramming/RpgCommon.hpp"
+#include "Reprogramming/ReprogrammingTask.hpp"
+#include "VIAPI/VIAPI.hpp"
+
+namespace {
+
+constexpr std::uint32_t kHeader = 20;
+constexpr std::uint32_t MT_RPG_BUTTON = 0x0204001B;
+constexpr std::uint32_t MT_RPG_LIST_SELECTION = 0x0204001D;
+constexpr const char* kUIQueue = "PlatformUI";
+
+constexpr std::uint16_t kNoObject = 0xFFFF;
+constexpr std::uint16_t kWorkingSet = 256;
+constexpr std::uint16_t kMessageListMask = 1193;
+constexpr std::uint16_t kUpdatePage = 1042;
+constexpr std::uint16_t kSoftKeyParent = 1007;
+constexpr std::uint16_t kDeviceText = 1031;
+constexpr std::uint16_t kRowName = 1077;
+constexpr std::uint16_t kRowInstalled = 1078;
+constexpr std::uint16_t kErrorCodeText = 1326;
+constexpr std::uint16_t kVersionList = 1075;
+constexpr std::uint16_t kVersionStrings[ReprogrammingUI::kMaxVersions] = {1064, 1093, 1095, 1096};
+constexpr std::uint16_t kProgress = 5024;
+constexpr std::uint16_t kLookPointer = 5036, kNormalLook = 5030, kErrorLook = 5029;
+constexpr std::uint16_t kLookObject = 5002, kNormalLookValue = 5032, kErrorLookValue = 1010;
+constexpr std::uint16_t kCompletionText = 1021, kCompletionNote = 1089;
+constexpr std::uint16_t kErrorText = 1023, kErrorCode = 1024;
+constexpr std::uint16_t kDisplayUpdateText = 1116;
+constexpr std::uint16_t kBundleText = 1234;
+constexpr std::uint16_t kStatusFieldIds[ReprogrammingUI::kStatusFields] = {1013, 1015, 1028, 1027, 1029,
+                                                                        1032, 1033, 1195, 1196, 1197};
+constexpr std::uint16_t kAlarmTitle = 1039;
+constexpr std::uint8_t kVariableReference = 6;  // of an output string
+constexpr std::uint8_t kAttribute205Left = 65, kAttribute205Right = 70;
+
+// Soft key masks of 1007.
+constexpr std::uint16_t kOfferKeys = 5018, kDisplayKeys = 5022, kControllerKeys = 1011, kSuccessKeys = 1018,
+                        kErrorKeys = 1022, kRestartKeys = 1092;
+// The alarm's pointer to the buttons of the phase its soft keys stand for.
+constexpr std::uint16_t kPhaseButtons = 1663, kOfferButtons = 1660, kSuccessButtons = 1661, kErrorButtons = 1662;
+constexpr std::uint8_t kFillAttributes = 5;  // of a rectangle
+
+template <typename T> T Get(const std::uint8_t* message, std::uint32_t length, std::uint32_t at)
+{
+    T value{};
+    if (at + sizeof value <= length)
+        std::memcpy(&value, message + at, sizeof value);
+    return value;
+}
+
+std::uint16_t StatusText(std::uint32_t status)
+{
+    switch (status) {
+    case 0:
+    case 1:
+    case 2:
+    case 7:
+        return 1040;
+    case 3:
+    case 4:
+        return 1030;
+    case 5:
+        return 1231;
+    case 6:
+        return 1014;
+    case 8:
+        return 1039;
+    default:
+        return kNoObject;
+    }
+}
+
+void Post(const char* queueName, std::uint32_t type, std::uint32_t length, std::uint16_t value, const char* failure)
+{
+    RpgMessage m(type, length);
+    m.Put<std::uint16_t>(kHeader, value);
+    const std::uint32_t queue = MsgQFindByName(queueName);
+    if (queue == MSGQ_NULL_ID || MsgQSend(queue, m.bytes, m.size, 0) != 0)
+        DebugPrintf("%s", failure);
+}
+
+}  // namespace
+
+std::string RpgTextField(const std::uint8_t* message, std::uint32_t length, std::size_t at, std::size_t field)
+{
+    if (message == nullptr || at >= length)
+        return {};
+    const std::size_t limit = std::min<std::size_t>(field - 1, length - at);
+    const char* text = reinterpret_cast<const char*>(message + at);
+    return std::string(text, std::find(text, text + limit, '\0'));
+}
+
+std::uint16_t RpgErrorText(std::uint16_t code)
+{
+    static constexpr std::pair<std::uint16_t, std::uint16_t> kTexts[] = {
+        {16, 1160}, {14, 1161}, {48, 1162}, {12, 1163}, {45, 1164}, {81, 1165}, {61, 1166},
+        {62, 1167}, {37, 1168}, {47, 1169}, {63, 1170}, {44, 1171}, {8, 1172},  {55, 1173},
+        {56, 1174}, {58, 1175}, {57, 1176}, {59, 1178}, {60, 1179}, {51, 1099}, {50, 1330}};
+    for (const auto& [c, text] : kTexts)
+        if (c == code)
+            return text;
+    return 1098;
+}
+
+ReprogrammingAlarm& RpgAlarm5035()
+{
+    static ReprogrammingAlarm alarm(ReprogrammingAlarm::kReprogrammingAlarm);
+    return alarm;
+}
+
+ReprogrammingAlarm& RpgAlarm1327()
+{
+    static ReprogrammingAlarm alarm(ReprogrammingAlarm::kIncompatibleAlarm);
+    return alarm;
+}
+
+void ReprogrammingAlarm::OnAcknowledge(std::uint8_t code)
+{
+    if (code != 0 || !m_enabled)
+        return;
+    if (m_id == kIncompatibleAlarm)
+        Post(ReprogrammingTask::kQueueName, MT_RPG_USER_ACK, 64, 8, "RpgVI: Failed to send message to RpgTask\n");
+    else if (m_id == kReprogrammingAlarm)
+        Post(ReprogrammingTask::kQueueName, MT_RPG_USER_ACK, 64, m_code, "RpgVI: Failed to send message to RpgTask\n");
+    else
+        DebugPrintf("tRpgUI: Received invalid alarm ACK message, ID= %d\r\n", int{m_id});
+}
+
+void ReprogrammingUIMaskChanged(std::uint16_t newMask, std::uint16_t previousMask)
+{
+    constexpr std::uint16_t kFromAlarm = 5035, kFromSettings = 1065;
+    if (newMask == kUpdatePage && previousMask != kFromAlarm && previousMask != kFromSettings)
+        Post(kUIQueue, MT_RPG_BUTTON, 44, RPG_BUTTON_RESCAN, "RpgVI: Failed to send message to RpgUI\n");
+}
+
+std::int32_t ReprogrammingUI::DateFormat() const { return m_context != nullptr ? m_context->dateFormat.load() : 0; }
+
+ReprogrammingUI::ReprogrammingUI(VIAPIContext* context, Publish publish, DisplayRow display)
+    : m_context(context), m_publish(std::move(publish)), m_display(std::move(display))
+{
+}
+
+void ReprogrammingUI::Initialize()
+{
+    ReprogrammingVIItem row;
+    row.rowId = ReprogrammingVIItem::kDisplayRow;
+    row.name = m_display.name;
+    row.installedVersion = m_display.installedVersion;
+    row.dateText = "--/--/--";
+    if (!m_display.upgradeDate.empty() && row.SetDate(m_display.upgradeDate))
+        row.dateText = row.FormatDate(DateFormat());
+    {
+        std::lock_guard guard(m_lock);
+        m_items.assign(1, row);
+        m_current = 0;
+    }
+    Forget();
+    Refresh();
+}
+
+std::vector<ReprogrammingVIItem> ReprogrammingUI::Items() const
+{
+    std::lock_guard guard(m_lock);
+    return m_items;
+}
+
+std::string ReprogrammingUI::VersionText(std::size_t item) const
+{
+    return item >= 1 && item <= kMaxVersions ? m_versions[item] : std::string();
+}
+
+std::string ReprogrammingUI::DeviceText() const { return m_deviceText; }
+
+void ReprogrammingUI::ProcessMessage(const std::uint8_t* message, std::uint32_t length)
+{
+    if (message == nullptr || length < kHeader)
+        return;
+    const auto type = Get<std::uint32_t>(message, length, 0);
+    switch (type) {
+    case MT_RPG_SESSION_STATE:
+        SessionState(Get<std::uint32_t>(message, length, 20), Get<std::uint32_t>(message, length, 24));
+        break;
+    case MT_RPG_LANGUAGE:
+        ReformatDates();
+        Forget();
+        Refresh();
+        break;
+    case MT_RPG_PROGRESS:
+        VIAPI_ChangeNumericValue(kProgress, Get<std::uint32_t>(message, length, 20), m_context);
+        break;
+    case MT_RPG_LIST_ENTRY:
+        ListEntry(message, length);
+        Refresh();
+        break;
+    case MT_RPG_LIST_DEVICE: {
+        m_deviceRows.push_back(Get<std::uint8_t>(message, length, 20));
+        const std::string line = RpgTextField(message, length, 21, 50) + "\r\n";
+        if (m_deviceText.size() + line.size() <= kMaxDeviceText)
+            m_deviceText += line;
+        String(kDeviceText, m_deviceText);
+        break;
+    }
+    case MT_RPG_DEVICE_STATUS: {
+        const auto row = Get<std::uint8_t>(message, length, 20);
+        const std::uint16_t text = StatusText(Get<std::uint32_t>(message, length, 24));
+        const auto at = std::find(m_deviceRows.begin(), m_deviceRows.end(), row);
+        const std::size_t position = static_cast<std::size_t>(at - m_deviceRows.begin());
+        if (at == m_deviceRows.end() || text == kNoObject)
+            Reference(kStatusFieldIds[0], text);
+        else if (position < kStatusFields)
+            Reference(kStatusFieldIds[position], text);
+        break;
+    }
+    case MT_RPG_ERROR:
+        Error(Get<std::uint16_t>(message, length, 22), Get<std::uint8_t>(message, length, 24) != 0);
+        break;
+    case MT_RPG_BUTTON:
+        Button(Get<std::uint16_t>(message, length, 20));
+        break;
+    case MT_RPG_AVAILABLE_VERSION:
+        if (m_versionCount < kMaxVersions) {
+            const std::string text = RpgTextField(message, length, 20, 30);
+            const std::uint16_t object = kVersionStrings[m_versionCount];
+            String(object, text);
+            ++m_versionCount;
+            VIAPI_ChangeListItem(kVersionList, static_cast<std::uint8_t>(m_versionCount), object, m_context);
+            m_versions[m_versionCount] = text;
+        }
+        break;
+    case MT_RPG_LIST_SELECTION:
+        m_chosenIndex = Get<std::uint8_t>(message, length, 20);
+        break;
+    case MT_RPG_SELECT_ENABLE:
+        for (std::uint16_t id : {RPG_BUTTON_CHANGE_VERSION, RPG_BUTTON_ACCEPT}) {
+            if (Get<std::uint8_t>(message, length, 20) != 0)
+                VIAPI_EnableObject(id, m_context);
+            else
+                VIAPI_DisableObject(id, m_context);
+        }
+        break;
+    case MT_RPG_REBOOTING:
+        if (Get<std::uint8_t>(message, length, 20) == 0) {
+            ActiveMask(kMessageListMask);
+        } else {
+            RpgAlarm5035().SetAcknowledge(false, 1);
+            SoftKeys(kRestartKeys);
+        }
+        break;
+    case MT_RPG_DISPLAY_UPDATE: {
+        constexpr std::uint16_t kAdvanced = 1406, kBasic = 1182;
+        const std::uint16_t personality = m_display.advanced ? kAdvanced : kBasic;
+        Reference(kDisplayUpdateText, Get<std::uint8_t>(message, length, 20) != 0 ? personality : kNoObject);
+        break;
+    }
+    case MT_RPG_SYSTEM_BUNDLE:
+        String(kBundleText, RpgTextField(message, length, 20, 30));
+        break;
+    default:
+        break;
+    }
+}
+
+ReprogrammingVIItem* ReprogrammingUI::Find(std::uint32_t rowId)
+{
+    for (ReprogrammingVIItem& item : m_items)
+        if (item.rowId == rowId)
+            return &item;
+    return nullptr;
+}
+
+void ReprogrammingUI::ListEntry(const std::uint8_t* message, std::uint32_t length)
+{
+    const auto rowId = Get<std::uint32_t>(message, length, 20);
+    const auto column = Get<std::uint32_t>(message, length, 24);
+    const std::string text = RpgTextField(message, length, 28, 30);
+    std::lock_guard guard(m_lock);
+    if (column == 0) {
+        if (text == "Clear") {
+            if (!m_items.empty()) {
+                m_items.resize(1);
+                m_items[0].mediaVersion = ReprogrammingVIItem::kUnknownVersion;
+            }
+            m_current = 0;
+        } else if (text == "Update") {
+            Sort();
+        }
+        return;
+    }
+    ReprogrammingVIItem* item = Find(rowId);
+    if (item == nullptr) {
+        ReprogrammingVIItem fresh;
+        fresh.rowId = rowId;
+        m_items.push_back(fresh);
+        item = &m_items.back();
+    }
+    switch (column) {
+    case 1:
+        item->name = text;
+        break;
+    case 2:
+        item->name = item->name.substr(0, 29) + text;
+        break;
+    case 3:
+        item->installedVersion = text;
+        break;
+    case 4:
+        item->dateText = item->SetDate(text) ? item->FormatDate(DateFormat()) : text;
+        break;
+    case 5:
+        item->mediaVersion = text;
+        break;
+    default:
+        break;
+    }
+}
+
+void ReprogrammingUI::Sort()
+{
+    // Neighbour swaps, so that rows of one key keep their order.
+    std::stable_sort(m_items.begin(), m_items.end(),
+                     [](const ReprogrammingVIItem& a, const ReprogrammingVIItem& b) { return a.IsLess(b); });
+}
+
+void ReprogrammingUI::ReformatDates()
+{
+    std::lock_guard guard(m_lock);
+    for (ReprogrammingVIItem& item : m_items)
+        if (item.dateKnown)
+            item.dateText = item.FormatDate(DateFormat());
+}
+
+void ReprogrammingUI::Button(std::uint16_t id)
+{
+    switch (id) {
+    case RPG_BUTTON_CHANGE_VERSION: {
+        m_versionCount = 0;
+        m_chosenIndex = 0;
+        for (std::uint8_t n = 1; n <= kMaxVersions; ++n)
+            VIAPI_ChangeListItem(kVersionList, n, kNoObject, m_context);
+        VIAPI_ChangeNumericValue8(kVersionList, 0, m_context);
+        ReprogrammingVIItem current;
+        {
+            std::lock_guard guard(m_lock);
+            if (m_current < m_items.size())
+                current = m_items[m_current];
+        }
+        Send(MT_RPG_ROW_SELECTED, 64, static_cast<std::uint8_t>(current.rowId));
+        String(kRowName, current.name);
+        String(kRowInstalled, current.installedVersion);
+        break;
+    }
+    case RPG_BUTTON_ACCEPT: {
+        if (m_chosenIndex < 1 || static_cast<std::size_t>(m_chosenIndex) > m_versionCount)
+            return;
+        ClearDeviceFields();
+        std::uint32_t rowId = 0;
+        {
+            std::lock_guard guard(m_lock);
+            if (m_current < m_items.size())
+                rowId = m_items[m_current].rowId;
+        }
+        Send(MT_RPG_VERSION_SELECTED, 52, static_cast<std::uint8_t>(rowId), m_versions[m_chosenIndex]);
+        VIAPI_ChangeNumericValue(kProgress, 0, m_context);
+        SoftKeys(m_current != 0 ? kControllerKeys : kDisplayKeys);
+        RpgAlarm5035().SetAcknowledge(false, 1);
+        AlarmLook(false);
+        ActiveMask(ReprogrammingAlarm::kReprogrammingAlarm);
+        break;
+    }
+    case RPG_BUTTON_CANCEL_CHOICE:
+        m_chosenIndex = -1;
+        break;
+    case RPG_BUTTON_RESCAN:
+        Forget();
+        Refresh();
+        Send(MT_RPG_RESCAN, 24, 1);
+        break;
+    default:
+        for (std::size_t row = 0; row < kRows; ++row) {
+            if (id != RowButton(row))
+                continue;
+            {
+                std::lock_guard guard(m_lock);
+                if (row < m_items.size())
+                    m_current = row;
+            }
+            Refresh();
+        }
+        break;
+    }
+}
+
+void ReprogrammingUI::SessionState(std::uint32_t state, std::uint32_t value)
+{
+    switch (state) {
+    case 2:
+        ActiveMask(ReprogrammingAlarm::kReprogrammingAlarm);
+        AlarmLook(false);
+        SoftKeys(kOfferKeys);
+        VIAPI_ChangeAttribute205(ReprogrammingAlarm::kReprogrammingAlarm, 1009, kAttribute205Left, m_context);
+        VIAPI_ChangeAttribute205(ReprogrammingAlarm::kReprogrammingAlarm, 5020, kAttribute205Right, m_context);
+        RpgAlarm5035().SetAcknowledge(true, 3);
+        break;
+    case 3:
+        RpgAlarm5035().SetAcknowledge(false, 1);
+        SoftKeys(kDisplayKeys);
+        break;
+    case 4:
+        RpgAlarm5035().SetAcknowledge(false, 1);
+        SoftKeys(kControllerKeys);
+        ActiveMask(ReprogrammingAlarm::kReprogrammingAlarm);
+        AlarmLook(false);
+        VIAPI_ChangeNumericValue(kProgress, 0, m_context);
+        break;
+    case 6: {
+        ActiveMask(ReprogrammingAlarm::kReprogrammingAlarm);
+        AlarmLook(false);
+        SoftKeys(kSuccessKeys);
+        VIAPI_ChangeAttribute205(ReprogrammingAlarm::kReprogrammingAlarm, 1019, kAttribute205Right, m_context);
+        RpgAlarm5035().SetAcknowledge(true, 6);
+        // 0: the display was installed; 1: controllers; 2: controllers to be power-cycled.
+        Reference(kCompletionText, value == 0 ? 1424 : 5010);
+        Reference(kCompletionNote, value == 0 ? 1090 : value == 2 ? 1425 : kNoObject);
+        ClearDeviceFields();
+        break;
+    }
+    case 7:
+        ClearDeviceFields();
+        break;
+    default:
+        break;
+    }
+}
+
+void ReprogrammingUI::Error(std::uint16_t code, bool alarm)
+{
+    constexpr std::uint16_t kIncompatibleCode = 50;
+    if (code == kIncompatibleCode) {
+        ActiveMask(ReprogrammingAlarm::kIncompatibleAlarm);
+        ClearDeviceFields();
+    } else if (alarm) {
+        ActiveMask(ReprogrammingAlarm::kReprogrammingAlarm);
+        AlarmLook(true);
+        SoftKeys(kErrorKeys);
+        VIAPI_ChangeAttribute205(ReprogrammingAlarm::kReprogrammingAlarm, 1026, kAttribute205Right, m_context);
+        RpgAlarm5035().SetAcknowledge(true, 8);
+        Reference(kErrorText, code == RPG_ERR_HARDWARE || code == RPG_ERR_MALFORMED ? 1025 : 5000);
+        VIAPI_ChangeNumericValue(kErrorCode, code, m_context);
+        ClearDeviceFields();
+    }
+    String(kErrorCodeText, std::to_string(code));
+    VIAPI_EnqueueDequeueMCAlarm(1, code, kAlarmTitle, RpgErrorText(code), kErrorCodeText, m_context);
+}
+
+void ReprogrammingUI::ClearDeviceFields()
+{
+    for (std::uint16_t field : kStatusFieldIds)
+        Reference(field, kNoObject);
+    m_deviceRows.clear();
+    m_deviceText.clear();
+    String(kDeviceText, m_deviceText);
+}
+
+void ReprogrammingUI::AlarmLook(bool error)
+{
+    VIAPI_ChangeNumericValue(kLookPointer, error ? kErrorLook : kNormalLook, m_context);
+    VIAPI_ChangeAttribute(kLookObject, 1, error ? kErrorLookValue : kNormalLookValue, m_context);
+}
+
+void ReprogrammingUI::SoftKeys(std::uint16_t mask)
+{
+    constexpr std::uint8_t kDataMask = 1;
+    VIAPI_ChangeSoftKeyMask(kDataMask, kSoftKeyParent, mask, m_context);
+    const std::uint16_t buttons = mask == kOfferKeys     ? kOfferButtons
+                                  : mask == kSuccessKeys ? kSuccessButtons
+                                  : mask == kErrorKeys   ? kErrorButtons
+                                                         : kNoObject;
+    VIAPI_ChangeNumericValue(kPhaseButtons, buttons, m_context);
+}
+
+void ReprogrammingUI::Forget()
+{
+    for (bool& known : m_shownKnown)
+        known = false;
+}
+
+void ReprogrammingUI::Refresh()
+{
+    ReprogrammingRowFill wanted[kRows];
+    {
+        std::lock_guard guard(m_lock);
+        for (std::size_t row = 0; row < kRows && row < m_items.size(); ++row)
+            wanted[row] = FillRow(m_items[row], row == m_current);
+    }
+    for (std::size_t row = 0; row < kRows; ++row) {
+        const ReprogrammingRowFill& now = wanted[row];
+        ReprogrammingRowFill& was = m_shown[row];
+        const bool all = !m_shownKnown[row];
+        const auto base = RowButton(row);
+        const auto at = [base](int offset) { return static_cast<std::uint16_t>(base + offset); };
+        if (all || now.fill != was.fill)
+            VIAPI_ChangeAttribute(at(1), kFillAttributes, now.fill, m_context);
+        if (all || now.name != was.name)
+            String(at(2), now.name);
+        if (all || now.installed != was.installed)
+            String(at(3), now.installed);
+        if (all || now.dateLabel != was.dateLabel)
+            Reference(at(4), now.dateLabel);
+        if (all || now.date != was.date)
+            String(at(5), now.date);
+        if (all || now.mediaLabel != was.mediaLabel)
+            Reference(at(6), now.mediaLabel);
+        if (all || now.media != was.media)
+            String(at(7), now.media);
+        was = now;
+        m_shownKnown[row] = true;
+    }
+}
+
+void ReprogrammingUI::ActiveMask(std::uint16_t mask) { VIAPI_ChangeActiveMask(kWorkingSet, mask, m_context); }
+
+void ReprogrammingUI::Reference(std::uint16_t object, std::uint16_t target)
+{
+    VIAPI_ChangeAttribute(object, kVariableReference, target, m_context);
+}
+
+void ReprogrammingUI::String(std::uint16_t object, const std::string& text)
+{
+    std::uint8_t buffer[kMaxDeviceText + 8];
+    VIAPI_ChangeStringValue(buffer, sizeof buffer, object, text.c_str(), static_cast<std::uint32_t>(text.size()),
+                            m_context);
+}
+
+void ReprogrammingUI::Send(std::uint32_t type, std::uint32_t length, std::uint8_t row, const std::string& text)
+{
+    RpgMessage m(type, length);
+    m.Put<std::uint8_t>(kHeader, row);
+    if (!text.empty())
+        m.PutText(kHeader + 1, text);
+    if (m_publish)
+        m_publish(m.bytes, m.size);
+}

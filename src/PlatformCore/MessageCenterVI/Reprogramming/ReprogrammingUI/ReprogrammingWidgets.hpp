@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+
+#include "VIObjects/VIAlarmMask.hpp"
+#include "VIObjects/VIInputButton.hpp"
+#include "VIObjects/VIInputList.hpp"
+
+class VIObjectPool;
+
+// The software update page's objects of the message center's pool. They run
+// on the thread of the terminal's messages and reach the reprogramming task
+// and "PlatformUI" only by messages.
+
+// Start (5020), cancel (1009), success (1019) and error acknowledgements
+// (1026, 1333): MT_RPG_USER_ACK with the button's code to "PlReprog".
+class ReprogrammingButton : public VIInputButton {
+public:
+    using VIInputButton::VIInputButton;
+    std::uint32_t OnButtonActivation(std::uint8_t code, std::uint16_t buttonId, std::uint16_t parentId,
+                                     std::uint8_t keyCode) override;
+};
+
+// The version choice (1054, 1073, 1074) and the rows of the software list:
+// MT_RPG_BUTTON with the id to "PlatformUI".
+class ReprogrammingListerButton : public VIInputButton {
+public:
+    using VIInputButton::VIInputButton;
+    std::uint32_t OnButtonActivation(std::uint8_t code, std::uint16_t buttonId, std::uint16_t parentId,
+                                     std::uint8_t keyCode) override;
+};
+
+// The version list 1075: MT_RPG_LIST_SELECTION with the index to "PlatformUI".
+class ReprogrammingList : public VIInputList {
+public:
+    using VIInputList::VIInputList;
+    std::uint32_t OnValueChanged(std::uint8_t index) override;
+};
+
+// The alarms 5035 and 1327: the terminal's acknowledgement goes to their
+// ReprogrammingAlarm.
+class ReprogrammingAlarmMask : public VIAlarmMask {
+public:
+    using VIAlarmMask::VIAlarmMask;
+    std::uint32_t RespondKeyActivation(std::uint8_t code, std::uint16_t keyId) override;
+};
+
+// Makes the objects above on the pool's existing objects; the pool keeps
+// them.
+void ReprogrammingWrapPoolObjects(VIObjectPool* pool);

@@ -1,0 +1,455 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "OSWrapper/MsgQ.hpp"
+#include "Reprogramming/ReprogrammingTask.hpp"
+#include "Reprogramming/RpgCommon.hpp"
+#include "ReprogrammingUI/ReprogrammingUI.hpp"
+#include "ReprogrammingUI/ReprogrammingWidgets.hpp"
+#include "VIAPI/VI.hpp"
+#include "VIAPI/VIObjectPool.hpp"
+#include "TestSupport/PlatformEnvironment.hpp"
+#include "VIAPIFixture.hpp"
+#include "VIObjectsTestSupport.hpp"
+
+// The software update page against the fake terminal: the commands the
+// client sent, and what went to the reprogramming task.
+
+namespace {
+
+using namespace viapi_test;
+using viobjects_test::SentSoFar;
+
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
+
+constexpr std::uint32_t MT_RPG_BUTTON = 0x0204001B;
+constexpr std::uint32_t MT_RPG_LIST_SELECTION = 0x0204001D;
+
+Bytes ChangeActiveMask(std::uint16_t mask) { return {0xAD, 0x00, 0x01, std::uint8_t(mask), std::uint8_t(mask >> 8), 0xFF, 0xFF, 0xFF}; }
+Bytes ChangeSoftKeyMask(std::uint16_t mask)
+{
+    return {0xAE, 1, 0xEF, 0x03, std::uint8_t(mask), std::uint8_t(mask >> 8), 0xFF, 0xFF};
+}
+Bytes ChangeFill(std::uint16_t rectangle, std::uint16_t fill)
+{
+    return {0xAF, std::uint8_t(rectangle), std::uint8_t(rectangle >> 8), 5, std::uint8_t(fill), std::uint8_t(fill >> 8),
+            0, 0};
+}
+Bytes ChangeNumber(std::uint16_t object, std::uint32_t value)
+{
+    return {0xA8, std::uint8_t(object), std::uint8_t(object >> 8), 0xFF, std::uint8_t(value), std::uint8_t(value >> 8),
+            std::uint8_t(value >> 16), std::uint8_t(value >> 24)};
+}
+Bytes ChangeReference(std::uint16_t object, std::uint16_t target)
+{
+    return {0xAF, std::uint8_t(object), std::uint8_t(object >> 8), 6, std::uint8_t(target), std::uint8_t(target >> 8),
+            0, 0};
+}
+
+bool Contains(const std::vector<Bytes>& sent, const Bytes& command)
+{
+    for (const Bytes& b : sent)
+        if (b == command)
+            return true;
+    return false;
+}
+
+// A Change String Value's text, empty when the object got none.
+std::string StringOf(const std::vector<Bytes>& sent, std::uint16_t object)
+{
+    std::string text;
+    for (const Bytes& b : sent)
+        if (b.size() >= 5 && b[0] == 0xB3 && b[1] == std::uint8_t(object) && b[2] == std::uint8_t(object >> 8))
+            text.assign(b.begin() + 5, b.begin() + 5 + (b[3] | (b[4] << 8)));
+    return text;
+}
+
+class ReprogrammingUITest : public VIAPIFixture {
+protected:
+    void SetUp() override
+    {
+        VIAPIFixture::SetUp();
+        Found(context);
+        context.ownAddress = 0x2A;
+        ui = std::make_unique<ReprogrammingUI>(
+            &context, [this](const std::uint8_t* bytes, std::uint32_t length) {
+                published.emplace_back(bytes, bytes + length);
+            },
+            ReprogrammingUI::DisplayRow{"Consolix", "V_3.1.0", "", true});
+        ui->Initialize();
+    }
+    void TearDown() override
+    {
+        ui.reset();
+        VIAPIFixture::TearDown();
+    }
+
+    void Deliver(const RpgMessage& m) { ui->ProcessMessage(m.bytes, m.size); }
+    void Entry(std::uint32_t row, std::uint32_t column, const std::string& text)
+    {
+        RpgMessage m(MT_RPG_LIST_ENTRY, 60);
+        m.Put<std::uint32_t>(20, row);
+        m.Put<std::uint32_t>(24, column);
+        m.PutText(28, text);
+        Deliver(m);
+    }
+    void Version(const std::string& text)
+    {
+        RpgMessage m(MT_RPG_AVAILABLE_VERSION, 52);
+        m.PutText(20, text);
+        Deliver(m);
+    }
+    void Button(std::uint16_t id)
+    {
+        RpgMessage m(MT_RPG_BUTTON, 44);
+        m.Put<std::uint16_t>(20, id);
+        Deliver(m);
+    }
+    void Choose(std::uint8_t index)
+    {
+        RpgMessage m(MT_RPG_LIST_SELECTION, 64);
+        m.Put<std::uint8_t>(20, index);
+        Deliver(m);
+    }
+    void Error(std::uint16_t code, bool alarm)
+    {
+        RpgMessage m(MT_RPG_ERROR, 28);
+        m.Put<std::uint16_t>(22, code);
+        m.Put<std::uint8_t>(24, alarm ? 1 : 0);
+        Deliver(m);
+    }
+
+    VIAPIContext context;
+    std::unique_ptr<ReprogrammingUI> ui;
+    std::vector<Bytes> published;
+};
+
+TEST_F(ReprogrammingUITest, UpdateOrdersDisplayThenBothInstalledMediaNeither)
+{
+    // Arrival order is the reverse of the wanted one; two rows share a key
+    // and must keep their order.
+    Entry(2, 1, "neither");
+    Entry(3, 1, "media");
+    Entry(3, 5, "1.2");
+    Entry(4, 1, "installed");
+    Entry(4, 3, "1.0");
+    Entry(5, 1, "both-a");
+    Entry(5, 3, "1.0");
+    Entry(5, 5, "1.1");
+    Entry(6, 1, "both-b");
+    Entry(6, 3, "2.0");
+    Entry(6, 5, "2.1");
+    Entry(7, 1, "dashes");
+    Entry(7, 3, "------");
+    Entry(0, 0, "Update");
+
+    std::vector<std::string> names;
+    for (const auto& item : ui->Items())
+        names.push_back(item.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Consolix", "both-a", "both-b", "installed", "media", "neither",
+                                                "dashes"}));
+
+    Entry(0, 0, "Clear");
+    ASSERT_EQ(ui->Items().size(), 1u);
+    EXPECT_EQ(ui->Items()[0].mediaVersion, "------");
+}
+
+TEST_F(ReprogrammingUITest, NameHalvesAndTextsStayWithinTheirFields)
+{
+    Entry(2, 1, std::string(40, 'a'));
+    Entry(2, 2, "tail");
+    ASSERT_EQ(ui->Items().size(), 2u);
+    EXPECT_EQ(ui->Items()[1].name, std::string(29, 'a') + "tail");
+
+    // A text without its terminator at the end of a short message.
+    RpgMessage m(MT_RPG_LIST_ENTRY, 34);
+    m.Put<std::uint32_t>(20, 3);
+    m.Put<std::uint32_t>(24, 3);
+    std::memset(m.bytes + 28, 'x', sizeof m.bytes - 28);
+    Deliver(m);
+    EXPECT_EQ(ui->Items()[2].installedVersion, std::string(6, 'x'));
+
+    // A device name filling its whole field without a terminator.
+    RpgMessage device(MT_RPG_LIST_DEVICE, 72);
+    device.Put<std::uint8_t>(20, 2);
+    std::memset(device.bytes + 21, 'n', sizeof device.bytes - 21);
+    Deliver(device);
+    EXPECT_EQ(ui->DeviceText(), std::string(49, 'n') + "\r\n");
+}
+
+TEST_F(ReprogrammingUITest, AFifthVersionIsIgnoredAndAcceptSendsTheChosenText)
+{
+    Button(RPG_BUTTON_CHANGE_VERSION);
+    ASSERT_EQ(published.size(), 1u);
+    EXPECT_EQ(published[0][0] | published[0][1] << 8 | published[0][2] << 16 | published[0][3] << 24,
+              int(MT_RPG_ROW_SELECTED));
+    EXPECT_EQ(published[0][20], 1);
+    for (const char* v : {"V_3.2.0", "V_3.3.0", "V_3.4.0", "V_3.5.0 [USB]", "V_9.9.9"})
+        Version(v);
+    EXPECT_EQ(ui->VersionText(4), "V_3.5.0 [USB]");
+    auto sent = SentSoFar(context);
+    EXPECT_EQ(StringOf(sent, 1096), "V_3.5.0 [USB]");
+    int listChanges = 0;
+    for (const Bytes& b : sent)
+        if (b[0] == 0xB1 && b[1] == 0x33 && b[2] == 0x04 && b[4] != 0xFF)
+            ++listChanges;
+    EXPECT_EQ(listChanges, 4) << "one list item per offered version, none for the fifth";
+
+    // Accept without a choice does nothing.
+    published.clear();
+    Button(RPG_BUTTON_ACCEPT);
+    EXPECT_TRUE(published.empty());
+    EXPECT_FALSE(Contains(SentSoFar(context), ChangeActiveMask(5035)));
+
+    Choose(4);
+    Button(RPG_BUTTON_ACCEPT);
+    ASSERT_EQ(published.size(), 1u);
+    EXPECT_EQ(published[0].size(), 52u);
+    EXPECT_EQ(published[0][20], 1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(published[0].data() + 21), "V_3.5.0 [USB]");
+    sent = SentSoFar(context);
+    EXPECT_TRUE(Contains(sent, ChangeActiveMask(5035)));
+    EXPECT_TRUE(Contains(sent, ChangeSoftKeyMask(5022))) << "the display row programs the display";
+    EXPECT_FALSE(RpgAlarm5035().AcknowledgeEnabled());
+}
+
+TEST_F(ReprogrammingUITest, CancelForgetsTheChoice)
+{
+    Button(RPG_BUTTON_CHANGE_VERSION);
+    Version("V_3.2.0");
+    Choose(1);
+    Button(RPG_BUTTON_CANCEL_CHOICE);
+    published.clear();
+    Button(RPG_BUTTON_ACCEPT);
+    EXPECT_TRUE(published.empty());
+}
+
+TEST_F(ReprogrammingUITest, EnteringTheUpdatePageRescansUnlessFromTheAlarmOrSettings)
+{
+    const std::uint32_t queue = MsgQCreate(8, 72);
+    ASSERT_EQ(MsgQSetName(queue, "PlatformUI"), 0);
+    struct Case {
+        std::uint16_t from;
+        bool rescan;
+    };
+    for (const Case c : {Case{5035, false}, Case{1065, false}, Case{1193, true}, Case{1334, true}}) {
+        ReprogrammingUIMaskChanged(1042, c.from);
+        std::uint8_t buffer[72] = {};
+        const bool got = MsgQReceive(queue, buffer, sizeof buffer, 0) > 0;
+        EXPECT_EQ(got, c.rescan) << "from " << c.from;
+        if (got) {
+            EXPECT_EQ(buffer[0] | buffer[1] << 8 | buffer[2] << 16 | buffer[3] << 24, int(MT_RPG_BUTTON));
+            EXPECT_EQ(buffer[20] | buffer[21] << 8, 1041);
+        }
+    }
+    ReprogrammingUIMaskChanged(1193, 1334);
+    std::uint8_t buffer[72];
+    EXPECT_EQ(MsgQReceive(queue, buffer, sizeof buffer, 0), -1) << "only 1042 rescans";
+    MsgQDelete(queue);
+}
+
+TEST_F(ReprogrammingUITest, DatesFollowTheTerminalsFormat)
+{
+    struct Case {
+        std::int32_t format;
+        const char* shown;
+    };
+    for (const Case c : {Case{0, "07-03-2011 "}, Case{1, "07-2011-03 "}, Case{2, "03-2011-07 "},
+                         Case{3, "03-07-2011 "}, Case{4, "2011-03-07 "}, Case{5, "2011-07-03 "}}) {
+        context.dateFormat = c.format;
+        Entry(2, 4, "07-03-2011");
+        EXPECT_EQ(ui->Items().back().dateText, c.shown) << "format " << c.format;
+    }
+    // A language change formats the kept dates anew.
+    context.dateFormat = 2;
+    Deliver(RpgMessage(MT_RPG_LANGUAGE, 24));
+    EXPECT_EQ(ui->Items().back().dateText, "03-2011-07 ");
+
+    ReprogrammingUI display(&context, nullptr, {"Consolix", "V_3.1.0", "07-03-2011", true});
+    display.Initialize();
+    EXPECT_EQ(display.Items()[0].dateText, "03-2011-07 ");
+    ReprogrammingUI undated(&context, nullptr, {"Consolix", "V_3.1.0", "", true});
+    undated.Initialize();
+    EXPECT_EQ(undated.Items()[0].dateText, "--/--/--");
+}
+
+TEST_F(ReprogrammingUITest, FillRowShowsLabelsOnlyForKnownSelectableValues)
+{
+    ReprogrammingVIItem item;
+    item.name = "Seeder";
+    item.installedVersion = "1.0";
+    item.dateText = "03-2011-07 ";
+    item.mediaVersion = "1.1";
+    ReprogrammingRowFill row = FillRow(item, true);
+    EXPECT_EQ(row.dateLabel, 1325);
+    EXPECT_EQ(row.mediaLabel, 1236);
+    EXPECT_EQ(row.fill, 1139);
+    item.selectable = false;
+    item.dateText.clear();
+    row = FillRow(item, false);
+    EXPECT_EQ(row.date, "");
+    EXPECT_EQ(row.dateLabel, 0xFFFF);
+    EXPECT_EQ(row.mediaLabel, 0xFFFF);
+    EXPECT_EQ(row.fill, 5012);
+}
+
+TEST_F(ReprogrammingUITest, ErrorsPickTheirTextAndShowTheCode)
+{
+    struct Case {
+        std::uint16_t code;
+        std::uint16_t alarmText;
+        std::uint16_t listText;
+    };
+    for (const Case c : {Case{47, 1025, 1169}, Case{48, 1025, 1162}, Case{12, 5000, 1163}, Case{99, 5000, 1098}}) {
+        Error(c.code, true);
+        const auto sent = SentSoFar(context);
+        EXPECT_TRUE(Contains(sent, ChangeReference(1023, c.alarmText))) << c.code;
+        EXPECT_TRUE(Contains(sent, Bytes({0xA8, 0x00, 0x04, 0xFF, std::uint8_t(c.code), 0, 0, 0}))) << c.code;
+        EXPECT_TRUE(Contains(sent, ChangeSoftKeyMask(1022)));
+        EXPECT_EQ(StringOf(sent, 1326), std::to_string(c.code));
+        EXPECT_EQ(RpgErrorText(c.code), c.listText);
+        EXPECT_TRUE(RpgAlarm5035().AcknowledgeEnabled());
+        EXPECT_EQ(RpgAlarm5035().Code(), 8);
+    }
+    Error(50, true);
+    const auto sent = SentSoFar(context);
+    EXPECT_TRUE(Contains(sent, ChangeActiveMask(1327)));
+    EXPECT_FALSE(Contains(sent, ChangeSoftKeyMask(1022)));
+}
+
+TEST_F(ReprogrammingUITest, RebootingStopsTheAlarmAcknowledging)
+{
+    const std::uint32_t queue = MsgQCreate(8, 72);
+    ASSERT_EQ(MsgQSetName(queue, ReprogrammingTask::kQueueName), 0);
+    RpgMessage success(MT_RPG_SESSION_STATE, 28);
+    success.Put<std::uint32_t>(20, 6);
+    Deliver(success);
+    RpgAlarm5035().OnAcknowledge(0);
+    std::uint8_t buffer[72] = {};
+    ASSERT_EQ(MsgQReceive(queue, buffer, sizeof buffer, 0), 64);
+    EXPECT_EQ(buffer[0] | buffer[1] << 8 | buffer[2] << 16 | buffer[3] << 24, int(MT_RPG_USER_ACK));
+    EXPECT_EQ(buffer[20], 6);
+    (void)SentSoFar(context);
+
+    RpgMessage rebooting(MT_RPG_REBOOTING, 24);
+    rebooting.Put<std::uint8_t>(20, 1);
+    Deliver(rebooting);
+    EXPECT_TRUE(Contains(SentSoFar(context), ChangeSoftKeyMask(1092)));
+    RpgAlarm5035().OnAcknowledge(0);
+    EXPECT_EQ(MsgQReceive(queue, buffer, sizeof buffer, 0), -1) << "no acknowledgement while restarting";
+    MsgQDelete(queue);
+}
+
+TEST_F(ReprogrammingUITest, TheShownRowsFollowTheListAndATouchedRowBecomesCurrent)
+{
+    // The display row was drawn as the page started, the other rows blank.
+    auto sent = SentSoFar(context);
+    EXPECT_EQ(StringOf(sent, 1602), "Consolix");
+    EXPECT_EQ(StringOf(sent, 1603), "V_3.1.0");
+    EXPECT_EQ(StringOf(sent, 1605), "--/--/--");
+    EXPECT_EQ(StringOf(sent, 1607), "------");
+    EXPECT_TRUE(Contains(sent, ChangeFill(1601, 1139)));
+    EXPECT_TRUE(Contains(sent, ChangeFill(1611, 5012)));
+    EXPECT_TRUE(Contains(sent, ChangeReference(1614, 0xFFFF)));
+
+    Entry(7, 1, "Seeder");
+    Entry(7, 5, "2.0");
+    Entry(0, 0, "Update");
+    sent = SentSoFar(context);
+    EXPECT_EQ(StringOf(sent, 1612), "Seeder");
+    EXPECT_EQ(StringOf(sent, 1617), "2.0");
+    EXPECT_TRUE(Contains(sent, ChangeReference(1616, 1236)));
+    EXPECT_FALSE(Contains(sent, ChangeFill(1601, 1139))) << "an unchanged row is not sent again";
+
+    // Touching the seeder's row makes it the row whose version is changed.
+    Button(ReprogrammingUI::RowButton(1));
+    sent = SentSoFar(context);
+    EXPECT_TRUE(Contains(sent, ChangeFill(1611, 1139)));
+    EXPECT_TRUE(Contains(sent, ChangeFill(1601, 5012)));
+    published.clear();
+    Button(RPG_BUTTON_CHANGE_VERSION);
+    ASSERT_FALSE(published.empty());
+    EXPECT_EQ(published[0][20], 7);
+    // A touched row without an item changes nothing.
+    Button(ReprogrammingUI::RowButton(4));
+    EXPECT_FALSE(Contains(SentSoFar(context), ChangeFill(1641, 1139)));
+}
+
+TEST_F(ReprogrammingUITest, TheAlarmShowsTheButtonsOfItsPhase)
+{
+    RpgMessage offer(MT_RPG_SESSION_STATE, 28);
+    offer.Put<std::uint32_t>(20, 2);
+    Deliver(offer);
+    EXPECT_TRUE(Contains(SentSoFar(context), ChangeNumber(1663, 1660)));
+    RpgMessage programming(MT_RPG_SESSION_STATE, 28);
+    programming.Put<std::uint32_t>(20, 3);
+    Deliver(programming);
+    EXPECT_TRUE(Contains(SentSoFar(context), ChangeNumber(1663, 0xFFFF))) << "no button while programming";
+    Error(12, true);
+    EXPECT_TRUE(Contains(SentSoFar(context), ChangeNumber(1663, 1662)));
+}
+
+// The pool's objects post what the operator did, as the terminal reports it.
+TEST_F(ReprogrammingUITest, ThePoolsButtonsAndListPostTheirCodes)
+{
+    const std::uint32_t task = MsgQCreate(8, 72);
+    ASSERT_EQ(MsgQSetName(task, ReprogrammingTask::kQueueName), 0);
+    const std::uint32_t platformUI = MsgQCreate(8, 72);
+    ASSERT_EQ(MsgQSetName(platformUI, ReprogrammingUI::kQueueName), 0);
+    VI vi;
+    Found(vi.GetContext());
+    VIAPIContext& terminal = vi.GetContext();
+    VIObjectPool pool;
+    pool.SetVI(&vi);
+    ReprogrammingWrapPoolObjects(&pool);
+    const auto activate = [&](std::uint16_t id, std::uint8_t code) {
+        auto* button = dynamic_cast<VIInputButton*>(pool.FindObject(id, 6));
+        ASSERT_NE(button, nullptr) << id;
+        button->OnButtonActivation(code, id, 5035, 0);
+    };
+    const auto received = [](std::uint32_t queue, std::uint32_t* type) {
+        std::uint8_t buffer[72] = {};
+        if (MsgQReceive(queue, buffer, sizeof buffer, 0) <= 0)
+            return -1;
+        *type = buffer[0] | buffer[1] << 8 | buffer[2] << 16 | std::uint32_t(buffer[3]) << 24;
+        return buffer[20] | buffer[21] << 8;
+    };
+    struct Case {
+        std::uint16_t button;
+        int ack;
+        bool toMessageList;
+    };
+    for (const Case c : {Case{5020, 3, false}, Case{1009, 7, true}, Case{1019, 6, false}, Case{1026, 8, true},
+                         Case{1333, 8, true}}) {
+        (void)SentSoFar(terminal);
+        activate(c.button, 1);
+        std::uint32_t type = 0;
+        EXPECT_EQ(received(task, &type), -1) << "a press sends nothing, " << c.button;
+        activate(c.button, 0);
+        EXPECT_EQ(received(task, &type), c.ack) << c.button;
+        EXPECT_EQ(type, MT_RPG_USER_ACK);
+        const auto sent = SentSoFar(terminal);
+        EXPECT_EQ(Contains(sent, ChangeActiveMask(1193)), c.toMessageList) << c.button;
+        EXPECT_EQ(Contains(sent, ChangeNumber(5024, 0)), c.ack == 3) << c.button;
+    }
+    for (std::uint16_t id : {RPG_BUTTON_CHANGE_VERSION, RPG_BUTTON_ACCEPT, ReprogrammingUI::RowButton(2)}) {
+        activate(id, 0);
+        std::uint32_t type = 0;
+        EXPECT_EQ(received(platformUI, &type), id);
+        EXPECT_EQ(type, MT_RPG_BUTTON);
+    }
+    auto* list = dynamic_cast<VIInputList*>(pool.FindObject(1075, 10));
+    ASSERT_NE(list, nullptr);
+    list->OnValueChanged(3);
+    std::uint32_t type = 0;
+    EXPECT_EQ(received(platformUI, &type), 3);
+    EXPECT_EQ(type, MT_RPG_LIST_SELECTION);
+    pool.RemoveAllObjects();
+    MsgQDelete(platformUI);
+    MsgQDelete(task);
+}
+
+}  // namespace
