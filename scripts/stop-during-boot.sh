@@ -9,7 +9,8 @@
 # PROGRAM defaults to the release build's cabshell, TRIALS to 200, the moments
 # to 10..2000 ms after the start, the stop limit to 2000 ms. Ends with 0 when
 # every trial stopped in order, 1 otherwise, 2 when the program could not be
-# run. The failed consoles are left in the folder it names at the end.
+# run. The failed consoles are left in the folder it names at the end; the
+# median and the longest stop time are printed with the count.
 set -u
 
 program="${1:-build/release/src/BoardServices/Cabshell/Startup/cabshell}"
@@ -44,6 +45,7 @@ trap cleanup EXIT
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 bad=0
+times=()
 for ((trial = 1; trial <= trials; ++trial)); do
   rm -rf "$work/root" "$work/run"
   mkdir -m 700 "$work/run"
@@ -59,6 +61,7 @@ for ((trial = 1; trial <= trials; ++trial)); do
     sleep 0.01
   done
   took=$(($(now_ms) - sent))
+  times+=("$took")
   if kill -0 "$pid" 2>/dev/null; then
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
@@ -81,6 +84,8 @@ for ((trial = 1; trial <= trials; ++trial)); do
   fi
 done
 
+sorted=($(printf '%s\n' "${times[@]}" | sort -n))
+echo "stop-during-boot: stop took ${sorted[$((${#sorted[@]} / 2))]} ms (median), ${sorted[$((${#sorted[@]} - 1))]} ms (longest)"
 echo "stop-during-boot: $bad of $trials stops not in order"
 if [ "$bad" -ne 0 ]; then
   echo "stop-during-boot: consoles of the failed trials in $failed" >&2

@@ -4,6 +4,7 @@
 
 #include "MessageLibrary/VTRect.hpp"
 #include "VIAPI/VIAPI.hpp"
+#include "VIAPI/VIObjectPool.hpp"
 
 namespace {
 
@@ -19,7 +20,13 @@ VIScrollBar::VIScrollBar(VIObjectPool* pool, std::uint16_t arrowMode, std::uint1
       m_followSelection(followSelection), m_arrowMode(arrowMode)
 {
     if (m_arrowMode != kNoArrows) {
-        m_arrows = new VIContainer(pool, arrowsId);
+        // The arrows are mostly a container the pool already holds (a list's
+        // column of buttons): that object is the handle to hide and show it.
+        // A second object under its id would replace the first.
+        if (pool != nullptr && arrowsId != 0xFFFF)
+            m_arrows = dynamic_cast<VIContainer*>(pool->FindObject(arrowsId, 3));
+        if (m_arrows == nullptr)
+            m_arrows = new VIContainer(pool, arrowsId);
         m_arrowsId = m_arrows->GetObjectId();
     }
 }

@@ -4,11 +4,13 @@
 #include <cstring>
 
 #include "CANController/CANFrame.hpp"
+#include "ISO11783/ISOClaimChanges.hpp"
 #include "ISO11783/ISOClient.hpp"
 #include "ISO11783/ISOName.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "IdentificationResponder/IdentificationResponder.hpp"
 #include "IPC/IPCMessage.hpp"
+#include "IPC/SyncComponent.hpp"
 #include "NetworkSettings/NetworkSettings.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
@@ -18,6 +20,7 @@
 #include "Reprogramming/RpgDevices.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemState/TimeBaseWait.hpp"
+#include "TimerService/TimerService.hpp"
 
 namespace {
 
@@ -25,10 +28,9 @@ constexpr std::uint32_t kReceiverTask = 2500;
 constexpr std::uint32_t kReceiverDepth = 100;
 constexpr std::uint32_t kProprietaryA = 0xEF00;
 constexpr std::uint32_t kBroadcast = 0xFFFF;
-constexpr std::uint32_t kClaimPollMs = 20;
 // A claim settles within a few hundred ms; a node still unsettled after 2 s
 // counts as failed rather than hold the task for ever.
-constexpr int kClaimPolls = 100;
+constexpr std::uint32_t kClaimLimitMs = 2000;
 constexpr std::uint8_t kSpecialAddress = 0xC4;
 
 struct CanState {
@@ -71,17 +73,22 @@ void OnClaim(std::uint32_t bits)
     PostTo(ReprogrammingTask::kQueueName, bytes, sizeof bytes);
 }
 
+// Wakes on each claim result the stack reports. A stop asked for meanwhile
+// ends the wait unfulfilled: the stack no longer settles claims then, and the
+// stop waits for this task.
 bool WaitForClaim(std::uint8_t node)
 {
-    for (int poll = 0; poll < kClaimPolls; ++poll) {
+    const std::uint32_t start = TimerServiceGetTimestamp();
+    for (;;) {
+        const std::uint64_t seen = ISOClaimChangeCount();
         const std::uint32_t status = ISOGetAddressClaimStatus(node);
         if (status & ISO_AC_SUCCESS)
             return true;
-        if (status & ISO_AC_FAIL)
+        const std::int32_t left = TimeBaseLeft(kClaimLimitMs, start);
+        if ((status & ISO_AC_FAIL) || SyncComponent::IsQuitRequested() || left <= 0)
             return false;
-        TimeBaseSleep(kClaimPollMs);
+        ISOWaitForClaimChange(seen, TimeBaseHostSlice(static_cast<std::uint32_t>(left)));
     }
-    return false;
 }
 
 std::uint8_t AddNode(std::uint32_t function, std::uint32_t queue)

@@ -58,6 +58,7 @@ std::condition_variable g_claimChanged;
 constexpr std::uint32_t kStartClaimLimitMs = 50 * 20;
 constexpr std::uint32_t kReclaimLimitMs = 79 * 50;
 std::uint32_t g_claimStart = 0;
+std::atomic<bool> g_claimWaitsEnded{false};
 // The claims start before the terminal has set itself up; until it has, a
 // claim report leaves the terminal's pools and members alone (the terminal
 // matches them itself once it is up). Read and written under sResBsy.
@@ -196,7 +197,8 @@ bool AnyClaiming()
 bool WaitWhileClaiming(std::uint32_t limitMs, std::uint32_t start)
 {
     std::unique_lock looking(g_claimLock);
-    return TimeBaseWaitUntil(g_claimChanged, looking, limitMs, start, [] { return !AnyClaiming(); });
+    return TimeBaseWaitUntil(g_claimChanged, looking, limitMs, start,
+                             [] { return !AnyClaiming() || g_claimWaitsEnded.load(); });
 }
 
 std::uint32_t SendFrom(const Node& node, std::uint8_t destinationAddress, std::uint32_t length,
@@ -266,10 +268,12 @@ void VTCanFinishStart(std::uint32_t clientQueue)
 {
     TerminalUp();
     WaitWhileClaiming(kStartClaimLimitMs, g_claimStart);
-    if (g_implement.claim.load() == VT_CAN_CLAIMING)
+    // A claim the stop cut short is no time-out.
+    const bool stopped = g_claimWaitsEnded.load();
+    if (!stopped && g_implement.claim.load() == VT_CAN_CLAIMING)
         DebugPrintf("VT: WARNING - InitCanCommunications implement bus address claim timeout for node %u\n",
                     g_implement.handle.load());
-    if (g_vehicle.claim.load() == VT_CAN_CLAIMING)
+    if (!stopped && g_vehicle.claim.load() == VT_CAN_CLAIMING)
         DebugPrintf("VT: WARNING - InitCanCommunications vehicle bus address claim timeout for node %u\n",
                     g_vehicle.handle.load());
     if (Exists(g_implement)) {
@@ -340,6 +344,15 @@ std::uint32_t SendCANMsgPrintScreenData(std::uint32_t bus, std::uint8_t destinat
     return SendFrom(node, destination, length, data);
 }
 
+void VTCanSetClaimWaitsEnded(bool ended)
+{
+    {
+        std::lock_guard changing(g_claimLock);
+        g_claimWaitsEnded = ended;
+    }
+    g_claimChanged.notify_all();
+}
+
 void VTCanCloseBypass()
 {
     for (const Node* node : {&g_implement, &g_vehicle})
@@ -356,7 +369,7 @@ void ReClaimVTAddress()
         const ISO_NAME name = NameOf(*node);
         ISOReclaimAddress(node->address.load(), &name, node->handle.load());
     }
-    if (!WaitWhileClaiming(kReclaimLimitMs, TimerServiceGetTimestamp())) {
+    if (!WaitWhileClaiming(kReclaimLimitMs, TimerServiceGetTimestamp()) && !g_claimWaitsEnded.load()) {
         if (g_implement.claim.load() == VT_CAN_CLAIMING)
             DebugPrintf("VT: ERROR - ReClaimVTAddress failed for implement bus.\n");
         if (g_vehicle.claim.load() == VT_CAN_CLAIMING)

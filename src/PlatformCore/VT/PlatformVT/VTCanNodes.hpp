@@ -25,6 +25,10 @@ void InitCanCommunications(std::uint32_t clientQueue);
 // claims (until 1 s after the first) and registers.
 void VTCanStartClaims(std::uint32_t clientQueue);
 void VTCanFinishStart(std::uint32_t clientQueue);
+// The terminal's stop ends every wait for the claims at once, quietly, and
+// keeps them ended until its next start: the stack stops before the
+// terminal, and a claim it no longer runs would hold the wait to its limit.
+void VTCanSetClaimWaitsEnded(bool ended);
 // Forgets both nodes after they were removed from the stack (tests, stop).
 void VTCanReset();
 

@@ -325,6 +325,7 @@ void VTStart()
         std::lock_guard<std::mutex> guard(g_runningFlagLock);
         g_heldDown = false;
     }
+    VTCanSetClaimWaitsEnded(false);
     SetComp(COMP_VT, SYNC_FLAG_ENABLED);
     SetComp(COMP_VT_STATUS, SYNC_FLAG_ENABLED);
     g_running = true;
@@ -342,8 +343,10 @@ void VTStop()
     // one ends their sleeps. The input thread waits for the window's input
     // queue: a record that comes after the flag is cleared only wakes it.
     SyncComponent::WakeWaiters();
-    // A wake-up from sleep may wait for the stack to come back.
+    // A wake-up from sleep may wait for the stack to come back, and the
+    // start for the claims the stopped stack no longer runs.
     ISOWakeClaimWaiters();
+    VTCanSetClaimWaitsEnded(true);
     if (const std::uint32_t input = MsgQFindByName("BspUserInputQ"); input != MSGQ_NULL_ID) {
         const std::uint8_t wake[kVTInputRecordSize] = {};
         MsgQSend(input, wake, sizeof wake, 0);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/PlatformEnvironment.hpp"
 #include "VIAPI/VI.hpp"
 #include "VIAPI/VIObjectPool.hpp"
@@ -64,6 +65,21 @@ protected:
     VIObjectPool pool;
     VIContainer* track = nullptr;
 };
+
+// A list builds its column of arrow buttons first and hands its id to the
+// scroll bar: the bar hides and shows that container, quietly, and the
+// column stays the object the pool holds under its id.
+TEST_F(VIScrollBarTest, ArrowsThatAreAlreadyInThePoolAreTakenAsTheyAre)
+{
+    auto* column = new VIContainer(&pool, kArrows, 40, 200, 0, {});
+    testsupport::OutputCapture out;
+    VIScrollBar* bar = Bar(1);
+    EXPECT_EQ(pool.FindObject(kArrows, 3), column);
+    EXPECT_FALSE(out.Contains("Replacing existing object"));
+    Sent();
+    bar->SetScrollPosition(0, 5);  // all five fit: the column is hidden
+    EXPECT_EQ(Sent(), (std::vector<Bytes>{Show(kArrows, false)}));
+}
 
 TEST_F(VIScrollBarTest, ThumbFollowsTheSelectionWithTheFewestCommands)
 {

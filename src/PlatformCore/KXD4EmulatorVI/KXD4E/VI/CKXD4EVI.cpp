@@ -218,15 +218,19 @@ std::uint32_t CKXD4EVI::ConnectVT(std::uint32_t receiverQueue, std::uint8_t pref
 
     if (InitializeConnection(receiverQueue, preferredAddress, canChannel) != 0) {
         // A connection the program's quit cut short is no failure.
-        if (VIAPI_IsEngineActive())
+        if (VIAPI_IsEngineActive() && !SyncComponent::IsQuitRequested())
             DebugPrintf("KXD4E: ERROR - couldn't connect to VT.\n");
+        // Ended before it came up: the stop must not wait for it to come up.
+        SetFlag(SYNC_FLAG_ENABLED, false);
         return 1;
     }
     m_connected = true;
     NetworkSettingsSetClaimedAddress(NS_KXD4_EMULATOR, static_cast<std::uint8_t>(m_node));
     m_responder.Register(static_cast<std::uint8_t>(m_node), kIdentificationCode, false);
-    if (m_audio.Start(&context, soundOn) != 0)
+    if (m_audio.Start(&context, soundOn) != 0) {
+        SetFlag(SYNC_FLAG_ENABLED, false);
         return 2;
+    }
     ChangeAttribute206(false);
     SetFlag(SYNC_FLAG_INITIALIZED, true);
     SetFlag(SYNC_FLAG_RUNNING, true);

@@ -6,6 +6,7 @@
 
 #include "CANController/CANFrame.hpp"
 #include "FileSystem/FSPaths.hpp"
+#include "IPC/SyncComponent.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/IO_NRV.hpp"
@@ -38,6 +39,10 @@ std::mutex g_quitLock;
 std::condition_variable g_quitChanged;
 
 bool QuitRequested() { return g_quit.load(); }
+
+// The program's stop is asked for before it reaches this task's quit: from
+// then on nothing is started and a start cut short is no failure.
+bool Stopping() { return g_quit.load() || SyncComponent::IsQuitRequested(); }
 
 const KXD4EPowerSystem kSystemManager{&SysMgrGetPowerState, &SysMgrIsSleepRequestActive};
 std::atomic<const KXD4EPowerSystem*> g_power{&kSystemManager};
@@ -236,14 +241,14 @@ void KXD4EmulatorMain(void*)
             DebugPrintf("KXD4E: No KXD4 found. Starting emulation.\n");
         } else {
             // A quit is no failure of detection.
-            if (!g_quit.load())
+            if (!Stopping())
                 DebugPrintf("KXD4E: ERROR - KXD4 detection failed (%X)\n", static_cast<unsigned>(result));
             return;
         }
-        if (g_quit.load())
+        if (Stopping())
             return;
         if (const std::uint32_t result = app->Startup(); result != 0) {
-            if (!g_quit.load())
+            if (!Stopping())
                 DebugPrintf("KXD4E: ERROR - App startup failed (%X)\n", result);
             return;
         }

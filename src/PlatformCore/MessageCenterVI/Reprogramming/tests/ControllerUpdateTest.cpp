@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "CANController/CANControllerService.hpp"
+#include "ISO11783/ISOClaimChanges.hpp"
 #include "ISO11783/ISOClient.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPC/IPCTaskBase.hpp"
+#include "IPC/SyncComponent.hpp"
 #include "NetworkSettings/NetworkSettings.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "Reprogramming/ReprogrammingPFDevices.hpp"
@@ -156,7 +158,7 @@ protected:
     }
 
     void StartAll(unsigned maxQueries = 0, bool bootMode = false, std::string version = "02.00",
-                  std::vector<std::pair<std::uint16_t, std::string>> languages = {})
+                  std::vector<std::pair<std::uint16_t, std::string>> languages = {}, bool initialiseOnly = false)
     {
         testsupport::PFControllerConfig config;
         config.maxQueries = maxQueries;
@@ -191,12 +193,20 @@ protected:
         ASSERT_TRUE(m_task->ControllerReprogrammingEnabled()) << testsupport::HistoryText(RpgHistory());
         ASSERT_TRUE(WaitFor([this] { return m_manager.GetSimpleDataConsumerListSize() == 10; }))
             << m_manager.GetSimpleDataConsumerListSize();
+        if (!initialiseOnly)
+            ASSERT_TRUE(Run());
+    }
+    // Both tasks take the start; with the clock stepped, the task's claims
+    // settle on the way.
+    bool Run(bool stepping = true)
+    {
         m_manager.SendSimpleMessage(MT_TASK_START_COMMAND);
-        ASSERT_TRUE(WaitFor([this] {
-            Step(5);
+        return WaitFor([this, stepping] {
+            if (stepping)
+                Step(5);
             const CompMask_T running = SyncComponent::GetSyncFlag(SYNC_FLAG_RUNNING);
             return (running & COMP_REPROG_TASK) != 0 && (running & COMP_REPROG_PF_DEVICES) != 0;
-        }));
+        });
     }
     static void Send(const std::vector<std::uint8_t>& body, std::uint32_t type)
     {
@@ -414,6 +424,19 @@ TEST_F(ControllerUpdateTest, ARescanWithoutTheCardDoesNothing)
         Step(10);
     EXPECT_EQ(m_consumer->Peek().size(), heard);
     EXPECT_EQ(controller.Queries(), queries);
+}
+
+// A stop asked for before the start reaches the task: the start's new claims
+// cannot settle then (here the clock stands still), and the task takes the
+// start at once rather than hold the stop back while it waits for them.
+TEST_F(ControllerUpdateTest, AStopAskedForEndsTheStartsWaitForTheClaims)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAll(0, false, "02.00", {}, true));
+    SyncComponent::SetQuitRequested(true);
+    ISOWakeClaimWaiters();
+    const bool ran = Run(false);
+    SyncComponent::SetQuitRequested(false);
+    EXPECT_TRUE(ran) << testsupport::HistoryText(RpgHistory());
 }
 
 }  // namespace

@@ -178,6 +178,43 @@ TEST_F(CanNodesTest, ANodeThatCannotMoveStaysFailed)
     EXPECT_FALSE(CANBypass_IsAttached(VTCanGetImplementHandle()));
 }
 
+// The stack stops before the terminal: claims it no longer runs never end.
+// The terminal's stop ends the start's wait for them at once, without the
+// time-out's warning; once lifted, the start waits for its claims again.
+TEST_F(CanNodesTest, TheTerminalsStopEndsTheStartsWaitForClaimsTheStackNoLongerRuns)
+{
+    Settings(kVTCanSettings);
+    const std::uint32_t queue = ISOGetClientMsgQueue(receiver);
+    VTCanStartClaims(queue);
+    const std::uint32_t started = clock.NowMs();
+    std::atomic<bool> done{false};
+    std::thread finish([&] {
+        VTCanFinishStart(queue);
+        done = true;
+    });
+    EXPECT_EQ(VTCanGetClaimState(true), VT_CAN_CLAIMING);
+    VTCanSetClaimWaitsEnded(true);
+    const bool ended = testsupport::WaitFor([&] { return done.load(); });
+    if (!ended)  // let the wait run to its limit, so that the thread ends
+        RunStepping([&] { testsupport::WaitFor([&] { return done.load(); }); });
+    finish.join();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(clock.NowMs(), started) << "ended by the stop, not by the time";
+    EXPECT_FALSE(quiet.Contains("claim timeout"));
+
+    // The claims still run; with the stop lifted, the start waits for them.
+    VTCanSetClaimWaitsEnded(false);
+    ASSERT_EQ(VTCanGetClaimState(true), VT_CAN_CLAIMING);
+    std::atomic<bool> again{false};
+    std::thread second([&] {
+        VTCanFinishStart(queue);
+        again = true;
+    });
+    RunStepping([&] { testsupport::WaitFor([&] { return again.load(); }); });
+    second.join();
+    EXPECT_EQ(VTCanGetClaimState(true), VT_CAN_CLAIMED);
+}
+
 TEST_F(CanNodesTest, WithoutTheImplementBusEverythingLeavesOnTheVehicleBus)
 {
     Settings(kVTCanSettings + "[VTBusConfig]\nImpNetEnabled = 0\nVehNetEnabled = 1\n");

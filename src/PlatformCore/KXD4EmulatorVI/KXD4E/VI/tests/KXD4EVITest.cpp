@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
+#include "IPC/SyncComponent.hpp"
+#include "ISO11783/ISOStack.hpp"
 #include "Cabshell/Palette.hpp"
 #include "KXD4/FwRaster.hpp"
 #include "KXD4/IO_NRV.hpp"
@@ -16,6 +21,7 @@
 #include "TestSupport/PlatformEnvironment.hpp"
 #include "TestSupport/RecordingClient.hpp"
 #include "TestSupport/TempDir.hpp"
+#include "TestSupport/WaitFor.hpp"
 #include "VI/CKXD4EAppSettings.hpp"
 #include "VI/CKXD4EVI.hpp"
 #include "VIAPI/VIAPI.hpp"
@@ -258,6 +264,46 @@ TEST_F(KXD4EVITest, ThePoolLoadsWithItsPartsAndAMissingVTPlusFileFailsTheLoad)
     EXPECT_EQ(second.Pool().Load(&second.GetContext(), "en"), 4u);
     EXPECT_TRUE(out.Contains("KXD4E: Warning - LoadVTPlusFile() failed\n"));
     second.GetContext().runFlag = 0;
+}
+
+constexpr std::uint32_t kStillConnecting = 0xFFFFFFFFu;
+
+// A stop asked for while the client connects ends the connection before a
+// terminal is found; the client then never comes up, and its enabled bit
+// goes with it: the stop would otherwise wait for it to come up. Nor is the
+// cut-short connection an error.
+TEST_F(KXD4EVITest, AConnectionCutShortByTheStopTakesDownTheEnabledBitQuietly)
+{
+    DebugHistoryInit();
+    ASSERT_NE(GetSyncComponent(), nullptr);
+    const CompMask_T initializedBefore =
+        SyncComponent::GetEverSetFlag(SYNC_FLAG_INITIALIZED) & COMP_KXD4E_MAIN;
+    SyncComponent::SetQuitRequested(true);
+    testsupport::OutputCapture out;
+    CKXD4EVI connecting;
+    std::atomic<std::uint32_t> result{kStillConnecting};
+    const std::uint32_t queue = ISOGetClientMsgQueue(recorder.Receiver());
+    std::thread connect([&] { result = connecting.ConnectVT(queue, 0x26, 0, false); });
+    // The node's own claim runs on the stepped clock; only then does the
+    // connection look at the stop.
+    const bool ended = testsupport::WaitFor([&] {
+        if (result.load() != kStillConnecting)
+            return true;
+        ISOTheStack().WaitForPasses(2);
+        recorder.Clock().Advance(10);
+        return false;
+    });
+    if (!ended)
+        VIAPI_StopAll();
+    connect.join();
+    SyncComponent::SetQuitRequested(false);
+    ASSERT_TRUE(ended);
+    EXPECT_NE(result.load(), 0u);
+    EXPECT_EQ(SyncComponent::GetSyncFlag(SYNC_FLAG_ENABLED) & COMP_KXD4E_MAIN, 0u);
+    EXPECT_EQ(SyncComponent::GetSyncFlag(SYNC_FLAG_INITIALIZED) & COMP_KXD4E_MAIN, 0u);
+    EXPECT_EQ(SyncComponent::GetEverSetFlag(SYNC_FLAG_INITIALIZED) & COMP_KXD4E_MAIN, initializedBefore);
+    EXPECT_FALSE(out.Contains("ERROR"));
+    connecting.Shutdown();
 }
 
 TEST_F(KXD4EVITest, ToneSequencesPlayStepByStepAndAStopSilencesOnlyWhatPlays)
