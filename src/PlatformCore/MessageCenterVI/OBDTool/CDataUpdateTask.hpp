@@ -52,7 +52,7 @@ public:
     // passed, which is logged); the task is paused either way.
     virtual void Pause();
     virtual void Stop();
-    bool IsPaused() const { return m_paused.load(); }
+    virtual bool IsPaused() const { return m_paused.load(); }
     // Stop has been asked and the worker may still be ending.
     bool Stopping() const { return m_quit.load(); }
     bool Running() const;
