@@ -1,7 +1,6 @@
 #include "OBDTool/CDataUpdateTask.hpp"
 
 #include <algorithm>
-#include <chrono>
 
 #include "OBDTool/CDiagnosticManager.hpp"
 #include "OBDTool/CUseful/CQueue.hpp"
@@ -16,9 +15,6 @@ namespace {
 // An idle worker looks at its quit flag at least this often, though Stop
 // wakes it at once.
 constexpr std::uint32_t kIdleWaitMs = 60000;
-// The data mutex guards a copy of a few bytes: anyone holding it longer has
-// gone wrong, and the waiter gives up rather than hang.
-constexpr auto kDataLockBound = std::chrono::seconds(2);
 
 constexpr const char* kResumeName = "OBDTDUResumeEv";
 constexpr const char* kStateChangedName = "OBDTDUStateChangedEv";
@@ -76,11 +72,7 @@ void CDataUpdateTask::Unregister()
 void CDataUpdateTask::Replace(const CNode* node, const std::uint8_t* addresses, std::uint32_t count,
                               std::uint32_t start)
 {
-    std::unique_lock data(m_dataLock, std::defer_lock);
-    if (!data.try_lock_for(kDataLockBound)) {
-        DebugPrintf("OBD Tool: ERROR - data updater's request is held, not replaced\n");
-        return;
-    }
+    std::lock_guard data(m_dataLock);
     m_newRequest = true;
     if (node != nullptr && addresses != nullptr && count != 0) {
         count = std::min(count, kMaxAddresses);
@@ -200,12 +192,10 @@ void CDataUpdateTask::Run()
             if (m_quit)
                 break;
             if (m_newRequest) {
-                std::unique_lock data(m_dataLock, std::defer_lock);
-                if (data.try_lock_for(kDataLockBound)) {
-                    m_copy = m_request;
-                    m_newRequest = false;
-                    position = m_copy.start;
-                }
+                std::lock_guard data(m_dataLock);
+                m_copy = m_request;
+                m_newRequest = false;
+                position = m_copy.start;
             }
             if (m_copy.count == 0)
                 break;

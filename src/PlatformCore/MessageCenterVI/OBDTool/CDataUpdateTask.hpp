@@ -92,8 +92,9 @@ private:
     std::atomic<bool> m_paused{true};
     std::atomic<bool> m_newRequest{false};
 
-    // The data mutex: held only while the request is copied.
-    std::timed_mutex m_dataLock;
+    // The data mutex: held only while the request is copied, never across a
+    // wait, so taking it is bounded by a copy.
+    std::mutex m_dataLock;
     Request m_request;
     // The worker's own copy.
     Request m_copy;

@@ -8735,9 +8735,13 @@ TEST(CabshellProgram, TheOBDToolScreensShowTheNodesAndFollowTheTerminalsLanguage
         << node->Log();
     ASSERT_TRUE(TouchTheOBDToolKey(dir)) << cabshell.Log();
     ASSERT_TRUE(TheControllerToldItsLetters(*node)) << node->Log();
-    // The node selection with its prompt chosen; the trouble-code
-    // screen's node list with the controller and the display's own node.
+    // The node selection with its prompt chosen, then opened: it holds the
+    // controller and the display's own node; the trouble-code screen's node
+    // list holds them too.
     ExpectSnapshotMatchesGolden(dir, "obdtool_addresses.png");
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 300 57").status, 0);
+    ExpectSnapshotMatchesGolden(dir, "obdtool_node_selection.png");
+    ASSERT_EQ(RunShellbridge(dir, "--board key escape").status, 0);
     ASSERT_EQ(RunShellbridge(dir, "--board touch 760 280").status, 0);
     ExpectSnapshotMatchesGolden(dir, "obdtool_trouble_codes.png");
     // German on the terminal's language page: the working-set menu's letter
@@ -8766,6 +8770,34 @@ TEST(CabshellProgram, TheOBDToolScreensShowTheNodesAndFollowTheTerminalsLanguage
     }, &screen)) << cabshell.Log();
     ASSERT_EQ(RunShellbridge(dir, "--board touch 760 200").status, 0);
     ExpectSnapshotMatchesGolden(dir, "obdtool_addresses_german.png");
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
+// Choosing the controller in the OBD tool's node selection loads its
+// addresses: the list shows the used ones with the values of its table file,
+// read by the data update task, in the device's own snapshot (Home+F9).
+TEST(CabshellProgram, ChoosingTheControllerInTheOBDToolListsItsAddressesWithTheirValues)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("obdaddresses");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    const std::unique_ptr<BackgroundProgram> node = StartTheController(dir, bridged);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return node->Log().find("ready: NOD") != std::string::npos; }, 30s))
+        << node->Log();
+    ASSERT_TRUE(TouchTheOBDToolKey(dir)) << cabshell.Log();
+    ASSERT_TRUE(TheControllerToldItsLetters(*node)) << node->Log();
+    ExpectSnapshotMatchesGolden(dir, "obdtool_addresses.png");
+    // The selection opened, and the controller's row (the first after the
+    // prompt: the nodes are sorted by name).
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 300 57").status, 0);
+    ExpectSnapshotMatchesGolden(dir, "obdtool_node_selection.png");
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 300 140").status, 0);
+    ExpectSnapshotMatchesGolden(dir, "obdtool_controller_addresses.png");
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
