@@ -102,8 +102,10 @@ void CDataUpdateTask::SetAddresses(const CNode* node, const std::uint8_t* addres
     lock.unlock();
     m_changed.notify_all();
     lock.lock();
+    // A worker still in a period (a pause that gave up on it) takes the new
+    // request at its next step: that is acknowledgement enough.
     if (!TimeBaseWaitUntil(m_changed, lock, kAcknowledgeBoundMs, TimerServiceGetTimestamp(),
-                           [&] { return m_periods != before || m_ended; }))
+                           [&] { return m_periods != before || m_working || m_ended; }))
         DebugPrintf("OBD Tool: ERROR - data updater did not resume within %u ms\n", unsigned(kAcknowledgeBoundMs));
     m_paused = false;
 }

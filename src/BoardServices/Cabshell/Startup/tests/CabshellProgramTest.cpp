@@ -8630,15 +8630,21 @@ bool AwaitSnapshot(const testsupport::TempDir& dir, const std::function<bool(con
 // diag_node as the controller "NOD" at 0x30 on the bridge's implement bus,
 // started once the display is there: a claim on a bridge without its far end
 // is never heard.
-std::unique_ptr<BackgroundProgram> StartTheController(const testsupport::TempDir& dir, const BridgedRoot& bridged)
+// With a fault, it is in its table and switched on from the start.
+std::unique_ptr<BackgroundProgram> StartTheController(const testsupport::TempDir& dir, const BridgedRoot& bridged,
+                                                      bool withFault = false)
 {
-    testsupport::WriteFileBytes(dir.Path() / "table.txt", "0 0 - 0 0 0\n10 4 - 0 0 5 1234\n");
+    testsupport::WriteFileBytes(dir.Path() / "table.txt", std::string("0 0 - 0 0 0\n10 4 - 0 0 5 1234\n") +
+                                                               (withFault ? "fault 520 4 1 0 0\n" : ""));
     const auto p = [](std::uint16_t port) { return std::to_string(port); };
-    return std::make_unique<BackgroundProgram>(
-        dir.Path() / "node.log",
-        std::vector<std::string>{DIAG_NODE_PROGRAM, "--udp", p(bridged.peer[0]), p(bridged.program[0]),
-                                 p(bridged.peer[1]), p(bridged.program[1]), "--bus", "1", "--address", "0x30",
-                                 "--table", (dir.Path() / "table.txt").string(), "--tla", "NOD"});
+    std::vector<std::string> args{DIAG_NODE_PROGRAM, "--udp", p(bridged.peer[0]), p(bridged.program[0]),
+                                  p(bridged.peer[1]), p(bridged.program[1]), "--bus", "1", "--address", "0x30",
+                                  "--table", (dir.Path() / "table.txt").string(), "--tla", "NOD"};
+    if (withFault) {
+        args.push_back("--on");
+        args.push_back("520:4");
+    }
+    return std::make_unique<BackgroundProgram>(dir.Path() / "node.log", args);
 }
 
 // The message center through the working-set menu (letter H), then its OBD
@@ -8798,6 +8804,38 @@ TEST(CabshellProgram, ChoosingTheControllerInTheOBDToolListsItsAddressesWithThei
     ExpectSnapshotMatchesGolden(dir, "obdtool_node_selection.png");
     ASSERT_EQ(RunShellbridge(dir, "--board touch 300 140").status, 0);
     ExpectSnapshotMatchesGolden(dir, "obdtool_controller_addresses.png");
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
+// A fault on at the controller: the trouble-code screen marks its node, the
+// node's codes list shows the code's SPN and FMI, and its clear key has the
+// controller asked to clear its active codes (DM11).
+TEST(CabshellProgram, TheOBDToolsTroubleCodeScreenShowsAndClearsTheControllersCode)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("obdcodes");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    const std::unique_ptr<BackgroundProgram> node = StartTheController(dir, bridged, true);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return node->Log().find("ready: NOD") != std::string::npos; }, 30s))
+        << node->Log();
+    ASSERT_TRUE(TouchTheOBDToolKey(dir)) << cabshell.Log();
+    ASSERT_TRUE(TheControllerToldItsLetters(*node)) << node->Log();
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 760 280").status, 0);
+    ExpectSnapshotMatchesGolden(dir, "obdtool_codes_marked.png");
+    // The controller's row, the first of the node list.
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 400 102").status, 0);
+    ExpectSnapshotMatchesGolden(dir, "obdtool_controller_codes.png");
+    // The clear key of the codes area (at 10, 340 of the area, itself at
+    // 0, 79 of the mask, which starts at x 160 of the screen).
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 225 444").status, 0);
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] { return node->Log().find("rx request 65235") != std::string::npos; }, 60s))
+        << node->Log();
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
