@@ -8683,6 +8683,39 @@ bool OpenTheMenu(const testsupport::TempDir& dir, const std::function<bool(const
     return false;
 }
 
+// The tool drops the operator's input while it is busy (reading the
+// network again after a claim): each of these is repeated before every look
+// until its screen shows, and does nothing once it has.
+
+// The trouble-code key: touching it again on its own screen changes nothing.
+void TouchTheTroubleCodeKey(const testsupport::TempDir& dir) { RunShellbridge(dir, "--board touch 760 280"); }
+
+// The node selection opened and the controller's row (the first after the
+// prompt: the nodes are sorted by name), while no addresses list is shown.
+void ChooseTheControllerInTheNodeSelection(const testsupport::TempDir& dir)
+{
+    testsupport::PaletteImage screen;
+    const auto nothingListed = [](const testsupport::PaletteImage& s) {
+        return s.At(400, 100) == kWhite && s.At(500, 140) == kWhite;
+    };
+    if (!AwaitSnapshot(dir, nothingListed, &screen, 5s) || RunShellbridge(dir, "--board touch 300 57").status != 0)
+        return;
+    // Open: the screen dimmed beside the selection's white rows.
+    if (AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) {
+            return s.At(500, 140) != kWhite && s.At(300, 140) == kWhite;
+        }, &screen, 10s))
+        RunShellbridge(dir, "--board touch 300 140");
+}
+
+// The controller's row of the trouble-code screen's node list, while the
+// list is shown.
+void OpenTheControllersCodes(const testsupport::TempDir& dir)
+{
+    testsupport::PaletteImage screen;
+    if (AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) { return s.At(400, 100) != kWhite; }, &screen, 5s))
+        RunShellbridge(dir, "--board touch 400 102");
+}
+
 }  // namespace
 
 // The message center's OBD tool key opens the OBD tool over a controller of
@@ -8748,8 +8781,7 @@ TEST(CabshellProgram, TheOBDToolScreensShowTheNodesAndFollowTheTerminalsLanguage
     ASSERT_EQ(RunShellbridge(dir, "--board touch 300 57").status, 0);
     ExpectSnapshotMatchesGolden(dir, "obdtool_node_selection.png");
     ASSERT_EQ(RunShellbridge(dir, "--board key escape").status, 0);
-    ASSERT_EQ(RunShellbridge(dir, "--board touch 760 280").status, 0);
-    ExpectSnapshotMatchesGolden(dir, "obdtool_trouble_codes.png");
+    ExpectSnapshotMatchesGolden(dir, "obdtool_trouble_codes.png", [&] { TouchTheTroubleCodeKey(dir); });
     // German on the terminal's language page: the working-set menu's letter
     // I is the settings pool.
     // The tool, told of each new device on the network, comes to the front
@@ -8798,12 +8830,8 @@ TEST(CabshellProgram, ChoosingTheControllerInTheOBDToolListsItsAddressesWithThei
     ASSERT_TRUE(TouchTheOBDToolKey(dir)) << cabshell.Log();
     ASSERT_TRUE(TheControllerToldItsLetters(*node)) << node->Log();
     ExpectSnapshotMatchesGolden(dir, "obdtool_addresses.png");
-    // The selection opened, and the controller's row (the first after the
-    // prompt: the nodes are sorted by name).
-    ASSERT_EQ(RunShellbridge(dir, "--board touch 300 57").status, 0);
-    ExpectSnapshotMatchesGolden(dir, "obdtool_node_selection.png");
-    ASSERT_EQ(RunShellbridge(dir, "--board touch 300 140").status, 0);
-    ExpectSnapshotMatchesGolden(dir, "obdtool_controller_addresses.png");
+    ExpectSnapshotMatchesGolden(dir, "obdtool_controller_addresses.png",
+                                [&] { ChooseTheControllerInTheNodeSelection(dir); });
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
@@ -8825,11 +8853,8 @@ TEST(CabshellProgram, TheOBDToolsTroubleCodeScreenShowsAndClearsTheControllersCo
         << node->Log();
     ASSERT_TRUE(TouchTheOBDToolKey(dir)) << cabshell.Log();
     ASSERT_TRUE(TheControllerToldItsLetters(*node)) << node->Log();
-    ASSERT_EQ(RunShellbridge(dir, "--board touch 760 280").status, 0);
-    ExpectSnapshotMatchesGolden(dir, "obdtool_codes_marked.png");
-    // The controller's row, the first of the node list.
-    ASSERT_EQ(RunShellbridge(dir, "--board touch 400 102").status, 0);
-    ExpectSnapshotMatchesGolden(dir, "obdtool_controller_codes.png");
+    ExpectSnapshotMatchesGolden(dir, "obdtool_codes_marked.png", [&] { TouchTheTroubleCodeKey(dir); });
+    ExpectSnapshotMatchesGolden(dir, "obdtool_controller_codes.png", [&] { OpenTheControllersCodes(dir); });
     // The clear key of the codes area (at 10, 340 of the area, itself at
     // 0, 79 of the mask, which starts at x 160 of the screen).
     ASSERT_EQ(RunShellbridge(dir, "--board touch 225 444").status, 0);
