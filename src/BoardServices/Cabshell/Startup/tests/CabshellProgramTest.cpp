@@ -8700,11 +8700,20 @@ void ChooseTheControllerInTheNodeSelection(const testsupport::TempDir& dir)
     };
     if (!AwaitSnapshot(dir, nothingListed, &screen, 5s) || RunShellbridge(dir, "--board touch 300 57").status != 0)
         return;
-    // Open: the screen dimmed beside the selection's white rows.
+    // Open with its prompt chosen: the screen dimmed beside the selection,
+    // the prompt row marked and the controller's row white below it.
     if (AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) {
-            return s.At(500, 140) != kWhite && s.At(300, 140) == kWhite;
+            return s.At(500, 140) != kWhite && s.At(300, 110) != kWhite && s.At(300, 140) == kWhite;
         }, &screen, 10s))
         RunShellbridge(dir, "--board touch 300 140");
+}
+
+// The node selection opened, unless it is.
+void OpenTheNodeSelection(const testsupport::TempDir& dir)
+{
+    testsupport::PaletteImage screen;
+    if (AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) { return s.At(500, 140) == kWhite; }, &screen, 5s))
+        RunShellbridge(dir, "--board touch 300 57");
 }
 
 // The controller's row of the trouble-code screen's node list, while the
@@ -8778,8 +8787,7 @@ TEST(CabshellProgram, TheOBDToolScreensShowTheNodesAndFollowTheTerminalsLanguage
     // controller and the display's own node; the trouble-code screen's node
     // list holds them too.
     ExpectSnapshotMatchesGolden(dir, "obdtool_addresses.png");
-    ASSERT_EQ(RunShellbridge(dir, "--board touch 300 57").status, 0);
-    ExpectSnapshotMatchesGolden(dir, "obdtool_node_selection.png");
+    ExpectSnapshotMatchesGolden(dir, "obdtool_node_selection.png", [&] { OpenTheNodeSelection(dir); });
     ASSERT_EQ(RunShellbridge(dir, "--board key escape").status, 0);
     ExpectSnapshotMatchesGolden(dir, "obdtool_trouble_codes.png", [&] { TouchTheTroubleCodeKey(dir); });
     // German on the terminal's language page: the working-set menu's letter
