@@ -21,8 +21,6 @@ FwState g_fw;
 constexpr std::size_t EE_ALERT_SETTING = 496;
 constexpr std::size_t EE_GUIDANCE_OPTION = 504;
 constexpr std::size_t EE_CLEAR_MACHINE_TABLE = 456;
-constexpr std::size_t EE_MACHINE_TABLE = 340;
-constexpr std::size_t kMachineTableBytes = 48;
 constexpr std::size_t EE_TRACK_NUMBER = 481;
 constexpr std::uint8_t kPrimaryAddress = 128;
 
@@ -85,7 +83,7 @@ void TickChain()
     SpeedSelect();
     SpeedDeviationWatch();
     DistanceCount();
-    WindowValueRefresh();
+    WindowValueRefresh(kWindowSpeed);
     SpeedDistanceSend();
     WheelSpeedSend();
 }
@@ -245,10 +243,12 @@ void FwInit()
     AreasResetAll();
     CommandsResetAll();
     NodeInitOwn();
-    if (eeImage[EE_CLEAR_MACHINE_TABLE] != 0) {
-        std::memset(eeImage.data() + EE_MACHINE_TABLE, 0, kMachineTableBytes);
-        EeMarkDirty(EE_MACHINE_TABLE, kMachineTableBytes);
-    }
+    WindowsReset();
+    if (eeImage[EE_CLEAR_MACHINE_TABLE] != 0)
+        WindowsClear();
+    // The windows kept in the image are set up again once the loop runs.
+    WindowsLoad();
+    Areas().windowFlags |= kWindowReinit;
     StartupRecordsPost();
 
     CanRegisterPgns();
@@ -499,7 +499,8 @@ void FwSecondJob()
         NodeInitOwn();
     }
     AreaCount();
-    WindowValueRefresh();
+    for (const std::uint8_t kind : {kWindowWorkRate, kWindowArea, kWindowDistance, kWindowFuel})
+        WindowValueRefresh(kind);
     FuelEstimate();
     if (g_fw.runPageCountDown > 0)
         --g_fw.runPageCountDown;
@@ -548,6 +549,7 @@ void FwSlowJob()
         EeMarkDirty(41, 1);
     }
     RingStatsSave();
+    SpeedSourcesAge();
     if (g_fw.ownAddress == kPrimaryAddress || g_fw.slowCalls < 3)
         return;
     if (!g_fw.alarm226Raised && g_fw.slowCalls % 3 == 0) {

@@ -7,15 +7,12 @@ void SetupModeStep() {}
 void RunModeStep() {}
 void ClientPageModeStep() {}
 
-void ServiceReminderCheck() {}
 void SettingsChangeApply() {}
 void DisplayStatusSend() {}
 void RemoteSelectFollow() {}
 void SpeedValueRecompute() {}
-void CcdTransmitStep() {}
 void AlarmShowNext() {}
 void WarnShowNext() {}
-void LabelDrawStep() {}
 void RunQueueDrawNext() {}
 void CcdRelaySend() {}
 void ShareStep() {}
@@ -25,20 +22,11 @@ void ShareNamesDraw200() {}
 void ShareNamesDraw233() {}
 
 void GuidanceStep() {}
-void SpeedRequestCheck() {}
-void SpeedSelect() {}
-void SpeedDeviationWatch() {}
-void DistanceCount() {}
-void WindowValueRefresh() {}
 void SpeedDistanceSend() {}
 void WheelSpeedSend() {}
 
-void WorkInputPoll() {}
-void WindowStep() {}
 void HelmsureValueSend() {}
 void GuidanceStatusBroadcast() {}
-void AreaCount() {}
-void FuelEstimate() {}
 void GpsWatch() {}
 void GuidanceRefreshRequest() {}
 void RefreshWatch() {}
@@ -72,14 +60,3 @@ void StartupTextDraw(std::uint16_t) {}
 void CcdSubscribeAtPrimary(std::uint8_t) {}
 void DiagCodeStore(std::uint8_t) {}
 void CalibrationResultShow(std::uint16_t) {}
-
-bool CcdHasHandler(std::uint8_t firstByte)
-{
-    static constexpr std::uint8_t kHandled[] = {25, 40, 59, 72, 73, 104, 113, 122, 153, 177, 182, 188, 199};
-    for (std::uint8_t byte : kHandled)
-        if (byte == firstByte)
-            return true;
-    return false;
-}
-
-void CcdHandle(const std::uint8_t*, std::uint32_t) {}

@@ -3,6 +3,10 @@
 #include <cstdint>
 
 #include "KXD4/FwNodes.hpp"
+#include "KXD4/FwFuel.hpp"
+#include "KXD4/FwSpeed.hpp"
+#include "KXD4/FwWindows.hpp"
+#include "KXD4/FwWork.hpp"
 
 // The steps of the firmware's modules that are not built yet: each is
 // called where the main program calls it and does nothing.
@@ -14,15 +18,12 @@ void RunModeStep();
 void ClientPageModeStep();
 
 // Steps of the pass.
-void ServiceReminderCheck();
 void SettingsChangeApply();
 void DisplayStatusSend();
 void RemoteSelectFollow();
 void SpeedValueRecompute();
-void CcdTransmitStep();
 void AlarmShowNext();
 void WarnShowNext();
-void LabelDrawStep();
 void RunQueueDrawNext();
 void CcdRelaySend();
 void ShareStep();
@@ -33,21 +34,12 @@ void ShareNamesDraw233();
 
 // The scheduler's chains.
 void GuidanceStep();
-void SpeedRequestCheck();
-void SpeedSelect();
-void SpeedDeviationWatch();
-void DistanceCount();
-void WindowValueRefresh();
 void SpeedDistanceSend();
 void WheelSpeedSend();
 
 // Inside the periodic jobs.
-void WorkInputPoll();
-void WindowStep();
 void HelmsureValueSend();
 void GuidanceStatusBroadcast();
-void AreaCount();
-void FuelEstimate();
 void GpsWatch();
 void GuidanceRefreshRequest();
 void RefreshWatch();
@@ -84,8 +76,3 @@ void StartupTextDraw(std::uint16_t text);
 void CcdSubscribeAtPrimary(std::uint8_t value);
 void DiagCodeStore(std::uint8_t code);
 void CalibrationResultShow(std::uint16_t text);
-
-// The CCD handlers: whether a first byte has one, and the call.
-bool CcdHasHandler(std::uint8_t firstByte);
-void CcdHandle(const std::uint8_t* message, std::uint32_t count);
-

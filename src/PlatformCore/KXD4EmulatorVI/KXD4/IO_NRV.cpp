@@ -171,8 +171,10 @@ void OnFormat254(std::uint32_t pgn, const std::uint8_t* data, std::uint32_t leng
         break;
     }
     case 0xFEF2:
-        if (const std::uint16_t value = Le16(data); value < 64255)
+        if (const std::uint16_t value = Le16(data); value < 64255) {
             g_in.gpsStatus = static_cast<std::uint16_t>(value / 2);
+            g_in.fuelRateReceived.store(true, std::memory_order_release);
+        }
         break;
     default:
         break;
@@ -264,6 +266,7 @@ void NRVReset()
     g_in.stopCountDown = 0;
     g_in.engineHours = 0;
     g_in.gpsStatus = 0;
+    g_in.fuelRateReceived = false;
     g_in.engineSpeed = 0;
     for (auto& byte : g_in.addressed)
         byte = 0;

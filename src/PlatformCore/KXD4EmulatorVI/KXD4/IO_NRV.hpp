@@ -137,7 +137,10 @@ struct CanInputs {
     std::atomic<std::uint8_t> stopCountDown{0};
     // Tenths of an hour.
     std::atomic<std::uint32_t> engineHours{0};
+    // The measured fuel rate of 0xFEF2 in tenths of a litre per hour, with
+    // its received mark.
     std::atomic<std::uint16_t> gpsStatus{0};
+    std::atomic<bool> fuelRateReceived{false};
     std::atomic<std::uint16_t> engineSpeed{0};
     std::array<std::atomic<std::uint8_t>, 8> addressed{};
     std::atomic<bool> addressedFull{false};

@@ -1632,6 +1632,10 @@ void RunWorkingSetAgainstTheProgram(const std::string& backendLines, const std::
     ASSERT_TRUE(WriteBusSettings(dir, backendLines));
     ASSERT_TRUE(WithoutImplementNotice(dir));
     AcceptTheAgreement(dir);
+    // The emulator, finding no older display, claims 128 itself a few
+    // seconds after the boot; under load that lands before the tool's claim
+    // of the same address and the tool, not self-configurable, loses it.
+    DisableTheEmulator(dir);
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
     ASSERT_TRUE(cabshell.WaitForDataNoticeGone()) << cabshell.Log();

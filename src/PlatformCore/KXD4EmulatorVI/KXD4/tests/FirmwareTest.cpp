@@ -7,17 +7,21 @@
 #include <vector>
 
 #include "Board/Board.hpp"
+#include "Board/BoardSim.hpp"
 #include "CCDServ/CCDServ.hpp"
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwLang.hpp"
+#include "KXD4/FwGps.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwTexts.hpp"
 #include "KXD4/FwRings.hpp"
+#include "KXD4/FwSpeed.hpp"
 #include "KXD4/IO_NRV.hpp"
 #include "MfgInfo/MfgInfo.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/TempDir.hpp"
+#include "TestSupport/WaitFor.hpp"
 #include "ImageFixture.hpp"
 #include "LanguageFolder.hpp"
 
@@ -484,6 +488,94 @@ TEST_F(FirmwareTest, ARefusedCcdBufferStaysPendingUntilTheBusIsGone)
     EXPECT_EQ(NRV().ccdTxLength, 0u);
     EXPECT_TRUE(CcdSetTx(second, sizeof second));
     EXPECT_EQ(NRV().ccdTxLength, 0u) << "dropped at once without a bus";
+}
+
+// The tractor and the steering controller on the simulated CCD bus: their
+// frames reach the handlers through the receive queue, the 2-tick chain
+// chooses the speed from them, and the steering command goes out on the bus.
+class FirmwareCcdTest : public FirmwareTest {
+protected:
+    void SetUp() override
+    {
+        FirmwareTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        SpeedReset();
+        GpsReset();
+        BoardSimCcdConnect();
+        ASSERT_EQ(CCDServInit(), 0u);
+        Start();
+        BoardSimCcdTakeSent();
+    }
+    void TearDown() override
+    {
+        NRVCleanup();
+        CCDServSetBusConnected(false);
+        CCDServShutdown();
+        FirmwareTest::TearDown();
+    }
+    // Passes on the stepped clock until the firmware shows what is waited
+    // for; the CCD service hands frames over on its own thread.
+    template <typename Pred>
+    bool PassUntil(Pred pred)
+    {
+        return testsupport::WaitFor([&] {
+            SteppedHal::Advance(11);
+            return FwPass() && pred();
+        });
+    }
+    std::vector<Bytes> sent;
+    bool SentFrame(const Bytes& frame)
+    {
+        for (Bytes& b : BoardSimCcdTakeSent())
+            sent.push_back(b);
+        for (const Bytes& b : sent)
+            if (b == frame)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(FirmwareCcdTest, MachineFramesChooseTheSpeedAndTheSteeringCommandGoesOut)
+{
+    BoardSimCcdDeliver({0x48, 0x27, 0x10});  // CCD ground speed 10000 m/h
+    BoardSimCcdDeliver({0x28, 0x27, 0x74});  // CCD wheel speed 10100 m/h
+    ASSERT_TRUE(PassUntil([] { return Spd().ccdWheelSpeed == 10100; }));
+    EXPECT_EQ(Spd().ccdGroundSpeed, 10000);
+    Run(600);  // two ticks: the 2-tick chain ran
+    EXPECT_EQ(Spd().speedType, 2) << "ground agrees with wheel";
+    EXPECT_EQ(Spd().groundSpeed, 10000);
+    EXPECT_EQ(Spd().agreeTotal, Spd().periodCount);
+
+    // The ISO ground speed, 2778 mm/s, joins the sources; the CCD pair's
+    // cross-check still decides.
+    const std::uint8_t iso[] = {0xDA, 0x0A, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    CanOnMessage(3, 255, 0xFE, 0x30, iso, 8, 0xFE49);
+    Run(600);
+    EXPECT_EQ(Spd().speedSources, kSrcCcdGround | kSrcCcdWheel | kSrcIsoGround);
+    EXPECT_EQ(Spd().isoGroundSpeed, 10000);
+    EXPECT_EQ(Spd().speedType, 2);
+
+    // A frame of another length changes nothing.
+    BoardSimCcdDeliver({0x28, 0x00, 0x10, 0x00});
+    BoardSimCcdDeliver({0x19, 0x05, 0x00, 0x01, 0x02});  // engine hours behind it
+    ASSERT_TRUE(PassUntil([] { return Spd().engineHours == 0x102; }));
+    EXPECT_EQ(Spd().ccdWheelSpeed, 10100);
+
+    Gps().fix.quality = '3';
+    Spd().steerStatus = 0x01;
+    Spd().crossTrackWord = 32000;
+    Spd().headingError = 0;
+    Spd().steerCommandDue = true;
+    EXPECT_TRUE(PassUntil([&] { return SentFrame({0x64, 0x01, 0x7D, 0x00, 0x64, 0x00, 0x7C}); }));
+
+    // The tractor falls silent: within two slow jobs every source ages out,
+    // the speed drops to 0 and the display asks for a speed on the bus.
+    Run(2 * 8400);
+    EXPECT_EQ(Spd().speedSources, 0);
+    EXPECT_EQ(Spd().speedType, 0);
+    EXPECT_EQ(Spd().groundSpeed, 0);
+    EXPECT_TRUE(PassUntil([&] { return SentFrame({0x72, 0, 0, 0, 0, 0}); }));
 }
 
 // --- Language command ---

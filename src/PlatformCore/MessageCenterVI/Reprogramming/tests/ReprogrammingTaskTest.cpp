@@ -109,6 +109,7 @@ protected:
     }
 
     static void Step(std::uint32_t ms) { testsupport::SteppedTimerClock().Advance(ms); }
+    static constexpr std::uint32_t kStartSteppingMs = 1000;
 
     void StartTask()
     {
@@ -116,8 +117,18 @@ protected:
         m_taskThread = std::make_unique<testsupport::TaskThread>(*m_task);
         m_ui = std::make_unique<UiConsumer>();
         m_uiThread = std::make_unique<testsupport::TaskThread>(*m_ui);
-        ASSERT_TRUE(WaitFor([this] {
-            Step(2);
+        // The start's waits step the clock only so far: a slow start under
+        // load must not step past the task's one look at the card 10 s on,
+        // which the tests put their card in before or after.
+        std::uint32_t stepped = 0;
+        const auto stepStart = [&stepped] {
+            if (stepped < kStartSteppingMs) {
+                Step(2);
+                stepped += 2;
+            }
+        };
+        ASSERT_TRUE(WaitFor([&] {
+            stepStart();
             return m_task->GetState() == IPC_TASK_INITIALIZED && m_ui->GetState() == IPC_TASK_INITIALIZED &&
                    m_task->GetSimpleDataConsumerListSize() == std::size(kUiTypes);
         })) << m_task->GetState() << " " << m_ui->GetState() << " " << m_task->GetSimpleDataConsumerListSize();
@@ -125,8 +136,8 @@ protected:
         ASSERT_TRUE(WaitFor([this] { return m_manager.GetSimpleDataConsumerListSize() == 7; }))
             << m_manager.GetSimpleDataConsumerListSize();
         m_manager.SendSimpleMessage(MT_TASK_START_COMMAND);
-        ASSERT_TRUE(WaitFor([this] {
-            Step(2);
+        ASSERT_TRUE(WaitFor([&] {
+            stepStart();
             return (SyncComponent::GetSyncFlag(SYNC_FLAG_RUNNING) & COMP_REPROG_TASK) != 0;
         }));
         ASSERT_TRUE(WaitFor([this] { return !Values(m_ui->Peek(), MT_RPG_LIST_ENTRY).empty(); }))

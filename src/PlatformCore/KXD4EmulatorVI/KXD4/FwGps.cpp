@@ -1,0 +1,254 @@
+#include "KXD4/FwGps.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "KXD4/Eeprom.hpp"
+#include "KXD4/FwGeo.hpp"
+#include "KXD4/FwMain.hpp"
+#include "KXD4/FwSpeed.hpp"
+
+namespace {
+
+GpsState g_gps;
+
+constexpr std::size_t kEeCurveLatitude = 408;
+constexpr std::size_t kEeCurveLongitude = 416;
+constexpr std::size_t kEeImplementOffset = 424;
+constexpr std::size_t kEeWarnings = 476;
+constexpr std::size_t kEeOffsetSide = 508;
+constexpr std::size_t kEeOutputSetting = 322;
+constexpr float kRawToMph = 0.0024272313F;
+
+std::uint32_t Le32(const std::uint8_t* b)
+{
+    return static_cast<std::uint32_t>(b[0]) | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+}
+
+double EeDouble(std::size_t offset)
+{
+    double value = 0.0;
+    std::memcpy(&value, eeImage.data() + offset, sizeof value);
+    return value;
+}
+
+std::int32_t RoundHalfAway(double value)
+{
+    return static_cast<std::int32_t>(value < 0 ? value - 0.5 : value + 0.5);
+}
+
+void NoFix()
+{
+    GpsFix& fix = g_gps.fix;
+    fix.seconds = 0;
+    fix.latitude = 99.0;
+    fix.longitude = 199.0;
+    fix.heading = 0;
+    fix.speed = 0.0F;
+    if (g_gps.speedSource == 6)
+        fix.speed = static_cast<float>(g_gps.ownSpeed * 0.000621371);
+    GpsSpeedFrameRequest(255, 255);
+}
+
+}  // namespace
+
+GpsState& Gps()
+{
+    return g_gps;
+}
+
+void GpsReset()
+{
+    g_gps = GpsState{};
+}
+
+bool GpsCurveMode()
+{
+    return Fw().machineType >= 112;
+}
+
+void GpsDecodeFix(const GpsMessages& m)
+{
+    GpsFix& fix = g_gps.fix;
+    const std::uint8_t q = m.extension[9];
+    if (q <= 1 && fix.quality >= '2' && !g_gps.holdFlag) {
+        g_gps.holdFlag = true;
+        Fw().immediateRecording = false;
+        return;
+    }
+    fix.quality = static_cast<char>('0' + q);
+    if (m.time[3] == 0 || m.time[4] == 0)
+        fix.quality = '0';
+    if (fix.quality > '1')
+        g_gps.holdFlag = false;
+    fix.differential = fix.quality < '1' ? '0' : static_cast<char>('0' + m.extension[10]);
+    if (fix.quality < '2') {
+        NoFix();
+        return;
+    }
+    fix.seconds = static_cast<std::uint8_t>(m.time[0] / 4);
+    fix.latitude = (Le32(m.position.data()) + m.extension[21] / 256.0) * 1e-7 - 210.0;
+    if (fix.latitude < -90.0 || fix.latitude > 90.0) {
+        fix.latitude = 99.0;
+        fix.quality = '1';
+    }
+    fix.longitude = (Le32(m.position.data() + 4) + m.extension[22] / 256.0) * 1e-7 - 210.0;
+    if (fix.longitude < -180.0 || fix.longitude > 180.0) {
+        fix.longitude = 199.0;
+        fix.quality = '1';
+    }
+
+    GpsSpeedFrameRequest(m.direction[3], m.direction[2]);
+    const std::int32_t raw = m.direction[2] | m.direction[3] << 8;
+    g_gps.filteredRaw += (raw - g_gps.filteredRaw) / 4;
+    g_gps.filteredSpeed = static_cast<float>(g_gps.filteredRaw) * kRawToMph;
+    fix.speed = static_cast<float>(raw) * kRawToMph;
+
+    if (g_gps.filteredSpeed > 0.31F) {
+        const std::uint32_t compass = m.direction[0] | m.direction[1] << 8;
+        std::uint16_t heading = static_cast<std::uint16_t>(compass * 0.078125);
+        if (heading > 3599)
+            heading = 0;
+        fix.heading = heading;
+        g_gps.headingValid = true;
+        if (!g_gps.headingStarted) {
+            g_gps.headingStarted = true;
+            g_gps.watchHeading = heading;
+            g_gps.startHeading = heading;
+        }
+    } else {
+        g_gps.headingValid = false;
+    }
+
+    float difference = fix.heading / 10.0F - g_gps.smoothedHeading;
+    if (difference > 180.0F)
+        difference -= 360.0F;
+    else if (difference < -180.0F)
+        difference += 360.0F;
+    g_gps.smoothedHeading += 0.2F * difference;
+    if (g_gps.smoothedHeading < 0.0F)
+        g_gps.smoothedHeading += 360.0F;
+    else if (g_gps.smoothedHeading >= 360.0F)
+        g_gps.smoothedHeading -= 360.0F;
+
+    if (!g_gps.slopeFrozen)
+        g_gps.slope = static_cast<std::uint16_t>(m.direction[4] | m.direction[5] << 8);
+}
+
+void GpsRelativePosition()
+{
+    const bool curve = GpsCurveMode();
+    const double refLat = curve ? EeDouble(kEeCurveLatitude) : g_gps.referenceLatitude;
+    const double refLon = curve ? EeDouble(kEeCurveLongitude) : g_gps.referenceLongitude;
+    const double north = (g_gps.fix.latitude - refLat) * gInchesPerDegLat;
+    const double east = (g_gps.fix.longitude - refLon) * gInchesPerDegLon;
+    g_gps.north = RoundHalfAway(north);
+    g_gps.east = RoundHalfAway(east);
+    if (!curve) {
+        g_gps.north8 = static_cast<std::int32_t>(north * 8.0);
+        g_gps.east8 = static_cast<std::int32_t>(east * 8.0);
+    }
+}
+
+bool TravelDirectionWatch()
+{
+    if (!g_gps.headingValid) {
+        if (g_gps.requestedDirection != 0)
+            g_gps.requestPending = true;
+        return false;
+    }
+    bool changed = false;
+    const std::uint8_t request = g_gps.requestedDirection;
+    if (request != 0 && ((!g_gps.requestTaken || g_gps.requestPending) || g_gps.directionCounter % 50 == 0) &&
+        request != g_gps.travelDirection) {
+        g_gps.travelDirection = request;
+        changed = true;
+    }
+    if (request != 0) {
+        g_gps.requestTaken = true;
+        g_gps.requestPending = false;
+    }
+    const std::int16_t step = GeoWrapDiff(g_gps.fix.heading, g_gps.watchHeading, 1800);
+    g_gps.watchHeading = g_gps.fix.heading;
+    if (std::abs(step) > 900) {
+        g_gps.travelDirection = g_gps.travelDirection == 1 ? 2 : 1;
+        g_gps.directionCounter = 0;
+        changed = true;
+    } else {
+        ++g_gps.directionCounter;
+    }
+    return changed;
+}
+
+CrossTrack CrossTrackNormalise(std::int32_t e, std::int32_t x)
+{
+    const bool forward = g_gps.travelDirection != 2;
+    std::int32_t shown = ((e > 0 && forward) || (e < 0 && !forward)) ? x : -x;
+    bool folded = false;
+    if (e <= -900) {
+        e += 1800;
+        folded = true;
+    } else if (e > 900) {
+        e -= 1800;
+        folded = true;
+    }
+    if (forward == folded)
+        x = -x;
+    const std::int16_t hundredths = static_cast<std::int16_t>(eeImage[kEeImplementOffset] | eeImage[kEeImplementOffset + 1] << 8);
+    const std::int32_t offset = (hundredths >= 0 ? hundredths + 50 : hundredths - 50) / 100;
+    const std::uint8_t side = eeImage[kEeOffsetSide];
+    const std::int32_t signedOffset = side == 1 ? -offset : side == 2 ? offset : 0;
+    x += signedOffset;
+    shown += e >= 0 ? signedOffset : -signedOffset;
+    const std::int32_t magnitude = std::abs(e);
+    if (magnitude < 100) {
+        g_gps.offLineLatch = false;
+    } else if (magnitude > 450 && (eeImage[kEeWarnings] & 0x01) && !g_gps.offLineLatch &&
+               g_gps.fix.differential == '2' && !g_gps.curveTransfer &&
+               (!GpsCurveMode() || g_gps.curveOffLineChecks)) {
+        g_gps.offLineFlag = true;
+        g_gps.offLineLatch = true;
+    }
+    return {x, shown, e};
+}
+
+std::uint32_t ImplementWidthUpdate()
+{
+    const std::uint32_t w = Le32(eeImage.data() + EE_IMPLEMENT_WIDTH);
+    const std::uint32_t rounded = (w + 635) / 1270;
+    const std::uint32_t s = g_gps.slope * 10000u / 65536;
+    const std::uint32_t f = g_gps.segmentFactor * 10000u / 65536;
+    std::uint32_t inches = rounded;
+    if (!GpsCurveMode()) {
+        // Straight lines and circles use the width as set.
+    } else if (!g_gps.curveTransfer || g_gps.currentSegment != 0) {
+        if (f != 0)
+            inches = (w / 2540 * (s != 0 ? s + f : f + 10000) + 5000) / 10000;
+        else if (s != 0)
+            inches = (w / 2540 * (s + 10000) + 5000) / 10000;
+    } else if (s != 0) {
+        inches = (rounded * s + 5000) / 10000;
+    }
+    Fw().implementWidthInches = inches;
+    return inches;
+}
+
+bool GuidanceActive(bool guidanceFlag)
+{
+    const std::uint8_t type = Fw().machineType;
+    if (type >= 48 && type <= 63)
+        return true;
+    if ((type >> 4) == 0x9 || type >= 112)
+        return guidanceFlag;
+    return false;
+}
+
+void OutputPercent(std::uint8_t steerStatus)
+{
+    const bool moving = Spd().groundSpeed >= 1609;
+    const bool circle = (Fw().machineType >> 4) == 0x9;
+    const bool status = (steerStatus & 0x01) || !(steerStatus & 0x02) || !(steerStatus & 0x08);
+    g_gps.outputPercent =
+        moving && !circle && status ? static_cast<std::uint8_t>((eeImage[kEeOutputSetting] * 100u + 127) / 254) : 0;
+}
