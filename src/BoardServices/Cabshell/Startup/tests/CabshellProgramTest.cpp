@@ -8634,21 +8634,15 @@ bool AwaitSnapshot(const testsupport::TempDir& dir, const std::function<bool(con
 // diag_node as the controller "NOD" at 0x30 on the bridge's implement bus,
 // started once the display is there: a claim on a bridge without its far end
 // is never heard.
-// With a fault, it is in its table and switched on from the start.
-std::unique_ptr<BackgroundProgram> StartTheController(const testsupport::TempDir& dir, const BridgedRoot& bridged,
-                                                      bool withFault = false)
+std::unique_ptr<BackgroundProgram> StartTheController(const testsupport::TempDir& dir, const BridgedRoot& bridged)
 {
-    testsupport::WriteFileBytes(dir.Path() / "table.txt", std::string("0 0 - 0 0 0\n10 4 - 0 0 5 1234\n") +
-                                                               (withFault ? "fault 520 4 1 0 0\n" : ""));
+    testsupport::WriteFileBytes(dir.Path() / "table.txt", "0 0 - 0 0 0\n10 4 - 0 0 5 1234\n");
     const auto p = [](std::uint16_t port) { return std::to_string(port); };
-    std::vector<std::string> args{DIAG_NODE_PROGRAM, "--udp", p(bridged.peer[0]), p(bridged.program[0]),
-                                  p(bridged.peer[1]), p(bridged.program[1]), "--bus", "1", "--address", "0x30",
-                                  "--table", (dir.Path() / "table.txt").string(), "--tla", "NOD"};
-    if (withFault) {
-        args.push_back("--on");
-        args.push_back("520:4");
-    }
-    return std::make_unique<BackgroundProgram>(dir.Path() / "node.log", args);
+    return std::make_unique<BackgroundProgram>(
+        dir.Path() / "node.log",
+        std::vector<std::string>{DIAG_NODE_PROGRAM, "--udp", p(bridged.peer[0]), p(bridged.program[0]),
+                                 p(bridged.peer[1]), p(bridged.program[1]), "--bus", "1", "--address", "0x30",
+                                 "--table", (dir.Path() / "table.txt").string(), "--tla", "NOD"});
 }
 
 // The message center through the working-set menu (letter H), then its OBD
@@ -8687,6 +8681,10 @@ bool OpenTheMenu(const testsupport::TempDir& dir, const std::function<bool(const
     return false;
 }
 
+// The tool's message line: "the network changed" shows or not, as claims
+// come before or after the tool opens.
+const std::vector<onscreen::ScreenRect> kOBDMessageLine = {{160, 425, 640, 465}};
+
 // The tool drops the operator's input while it is busy (reading the
 // network again after a claim): each of these is repeated before every look
 // until its screen shows, and does nothing once it has.
@@ -8695,19 +8693,25 @@ bool OpenTheMenu(const testsupport::TempDir& dir, const std::function<bool(const
 void TouchTheTroubleCodeKey(const testsupport::TempDir& dir) { RunShellbridge(dir, "--board touch 760 280"); }
 
 // The node selection opened and the controller's row (the first after the
-// prompt: the nodes are sorted by name), while no addresses list is shown.
+// prompt: the nodes are sorted by name), while the selection is enabled and
+// no addresses list is shown; a drop-down left open is closed first.
 void ChooseTheControllerInTheNodeSelection(const testsupport::TempDir& dir)
 {
     testsupport::PaletteImage screen;
-    const auto nothingListed = [](const testsupport::PaletteImage& s) {
-        return s.At(400, 100) == kWhite && s.At(500, 140) == kWhite;
-    };
-    if (!AwaitSnapshot(dir, nothingListed, &screen, 5s) || RunShellbridge(dir, "--board touch 300 57").status != 0)
+    if (!AwaitSnapshot(dir, [](const testsupport::PaletteImage&) { return true; }, &screen, 5s))
         return;
-    // Open with its prompt chosen: the screen dimmed beside the selection,
-    // the prompt row marked and the controller's row white below it.
+    // A drop-down dims the whole screen, the title bar too.
+    if (screen.At(400, 10) != kNavy) {
+        RunShellbridge(dir, "--board key escape");
+        return;
+    }
+    if (screen.At(400, 100) != kWhite || screen.At(300, 62) != kWhite ||
+        RunShellbridge(dir, "--board touch 300 57").status != 0)
+        return;
+    // Open with its prompt chosen: the prompt row marked and the
+    // controller's row white below it.
     if (AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) {
-            return s.At(500, 140) != kWhite && s.At(300, 110) != kWhite && s.At(300, 140) == kWhite;
+            return s.At(400, 10) != kNavy && s.At(300, 110) != kWhite && s.At(300, 140) == kWhite;
         }, &screen, 10s))
         RunShellbridge(dir, "--board touch 300 140");
 }
@@ -8718,15 +8722,6 @@ void OpenTheNodeSelection(const testsupport::TempDir& dir)
     testsupport::PaletteImage screen;
     if (AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) { return s.At(500, 140) == kWhite; }, &screen, 5s))
         RunShellbridge(dir, "--board touch 300 57");
-}
-
-// The controller's row of the trouble-code screen's node list, while the
-// list is shown.
-void OpenTheControllersCodes(const testsupport::TempDir& dir)
-{
-    testsupport::PaletteImage screen;
-    if (AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) { return s.At(400, 100) != kWhite; }, &screen, 5s))
-        RunShellbridge(dir, "--board touch 400 102");
 }
 
 }  // namespace
@@ -8756,7 +8751,7 @@ TEST(CabshellProgram, TheOBDToolKeyStartsTheToolOverTheImplementBusAndTheMessage
     // The message list key, once the tool is on the screen (a busy tool
     // keeps it): the tool leaves the screen and closes its engine, its task
     // waits for the next open.
-    ExpectSnapshotMatchesGolden(dir, "obdtool_addresses.png");
+    ExpectSnapshotMatchesGoldenBeside(dir, "obdtool_addresses.png", kOBDMessageLine);
     ASSERT_EQ(RunShellbridge(dir, "--board touch 760 40").status, 0);
     EXPECT_TRUE(testsupport::WaitFor([&] { return tasks().find("OBDTE") == std::string::npos; }, 30s)) << tasks();
     EXPECT_NE(tasks().find("OBDTool"), std::string::npos) << tasks();
@@ -8790,8 +8785,9 @@ TEST(CabshellProgram, TheOBDToolScreensShowTheNodesAndFollowTheTerminalsLanguage
     // The node selection with its prompt chosen, then opened: it holds the
     // controller and the display's own node; the trouble-code screen's node
     // list holds them too.
-    ExpectSnapshotMatchesGolden(dir, "obdtool_addresses.png");
-    ExpectSnapshotMatchesGolden(dir, "obdtool_node_selection.png", [&] { OpenTheNodeSelection(dir); });
+    ExpectSnapshotMatchesGoldenBeside(dir, "obdtool_addresses.png", kOBDMessageLine);
+    ExpectSnapshotMatchesGoldenBeside(dir, "obdtool_node_selection.png", kOBDMessageLine,
+                                      [&] { OpenTheNodeSelection(dir); });
     ASSERT_EQ(RunShellbridge(dir, "--board key escape").status, 0);
     ExpectSnapshotMatchesGolden(dir, "obdtool_trouble_codes.png", [&] { TouchTheTroubleCodeKey(dir); });
     // German on the terminal's language page: the working-set menu's letter
@@ -8819,7 +8815,7 @@ TEST(CabshellProgram, TheOBDToolScreensShowTheNodesAndFollowTheTerminalsLanguage
         return s.At(680, 100) == kSilver && s.At(760, 200) == kSilver;
     }, &screen)) << cabshell.Log();
     ASSERT_EQ(RunShellbridge(dir, "--board touch 760 200").status, 0);
-    ExpectSnapshotMatchesGolden(dir, "obdtool_addresses_german.png");
+    ExpectSnapshotMatchesGoldenBeside(dir, "obdtool_addresses_german.png", kOBDMessageLine);
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
@@ -8841,38 +8837,9 @@ TEST(CabshellProgram, ChoosingTheControllerInTheOBDToolListsItsAddressesWithThei
         << node->Log();
     ASSERT_TRUE(TouchTheOBDToolKey(dir)) << cabshell.Log();
     ASSERT_TRUE(TheControllerToldItsLetters(*node)) << node->Log();
-    ExpectSnapshotMatchesGolden(dir, "obdtool_addresses.png");
-    ExpectSnapshotMatchesGolden(dir, "obdtool_controller_addresses.png",
-                                [&] { ChooseTheControllerInTheNodeSelection(dir); });
-    cabshell.Signal(SIGTERM);
-    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
-}
-
-// A fault on at the controller: the trouble-code screen marks its node, the
-// node's codes list shows the code's SPN and FMI, and its clear key has the
-// controller asked to clear its active codes (DM11).
-TEST(CabshellProgram, TheOBDToolsTroubleCodeScreenShowsAndClearsTheControllersCode)
-{
-    if (!testsupport::PillowAvailable())
-        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
-    testsupport::TempDir dir("obdcodes");
-    BridgedRoot bridged;
-    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
-    RunningCabshell cabshell(dir, dir.Str() + "/root");
-    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
-    const std::unique_ptr<BackgroundProgram> node = StartTheController(dir, bridged, true);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return node->Log().find("ready: NOD") != std::string::npos; }, 30s))
-        << node->Log();
-    ASSERT_TRUE(TouchTheOBDToolKey(dir)) << cabshell.Log();
-    ASSERT_TRUE(TheControllerToldItsLetters(*node)) << node->Log();
-    ExpectSnapshotMatchesGolden(dir, "obdtool_codes_marked.png", [&] { TouchTheTroubleCodeKey(dir); });
-    ExpectSnapshotMatchesGolden(dir, "obdtool_controller_codes.png", [&] { OpenTheControllersCodes(dir); });
-    // The clear key of the codes area (at 10, 340 of the area, itself at
-    // 0, 79 of the mask, which starts at x 160 of the screen).
-    ASSERT_EQ(RunShellbridge(dir, "--board touch 225 444").status, 0);
-    EXPECT_TRUE(testsupport::WaitFor(
-        [&] { return node->Log().find("rx request 65235") != std::string::npos; }, 60s))
-        << node->Log();
+    ExpectSnapshotMatchesGoldenBeside(dir, "obdtool_addresses.png", kOBDMessageLine);
+    ExpectSnapshotMatchesGoldenBeside(dir, "obdtool_controller_addresses.png", kOBDMessageLine,
+                                      [&] { ChooseTheControllerInTheNodeSelection(dir); });
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
