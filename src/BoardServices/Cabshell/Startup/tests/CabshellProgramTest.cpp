@@ -8840,6 +8840,14 @@ TEST(CabshellProgram, ChoosingTheControllerInTheOBDToolListsItsAddressesWithThei
     ExpectSnapshotMatchesGoldenBeside(dir, "obdtool_addresses.png", kOBDMessageLine);
     ExpectSnapshotMatchesGoldenBeside(dir, "obdtool_controller_addresses.png", kOBDMessageLine,
                                       [&] { ChooseTheControllerInTheNodeSelection(dir); });
+    // The tool hidden (its engine closed) before the program stops: a stop
+    // while the tool reads the network again is not waited for by the
+    // message center.
+    const auto tasks = [&] { return RunShellbridge(dir, "i").out; };
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+        RunShellbridge(dir, "--board touch 760 40");
+        return tasks().find("OBDTE") == std::string::npos;
+    }, 60s, 2s)) << tasks();
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
