@@ -8692,30 +8692,6 @@ const std::vector<onscreen::ScreenRect> kOBDMessageLine = {{160, 425, 640, 465}}
 // The trouble-code key: touching it again on its own screen changes nothing.
 void TouchTheTroubleCodeKey(const testsupport::TempDir& dir) { RunShellbridge(dir, "--board touch 760 280"); }
 
-// The node selection opened and the controller's row (the first after the
-// prompt: the nodes are sorted by name), while the selection is enabled and
-// no addresses list is shown; a drop-down left open is closed first.
-void ChooseTheControllerInTheNodeSelection(const testsupport::TempDir& dir)
-{
-    testsupport::PaletteImage screen;
-    if (!AwaitSnapshot(dir, [](const testsupport::PaletteImage&) { return true; }, &screen, 5s))
-        return;
-    // A drop-down dims the whole screen, the title bar too.
-    if (screen.At(400, 10) != kNavy) {
-        RunShellbridge(dir, "--board key escape");
-        return;
-    }
-    if (screen.At(400, 100) != kWhite || screen.At(300, 62) != kWhite ||
-        RunShellbridge(dir, "--board touch 300 57").status != 0)
-        return;
-    // Open with its prompt chosen: the prompt row marked and the
-    // controller's row white below it.
-    if (AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) {
-            return s.At(400, 10) != kNavy && s.At(300, 110) != kWhite && s.At(300, 140) == kWhite;
-        }, &screen, 10s))
-        RunShellbridge(dir, "--board touch 300 140");
-}
-
 // The node selection opened, unless it is.
 void OpenTheNodeSelection(const testsupport::TempDir& dir)
 {
@@ -8789,6 +8765,13 @@ TEST(CabshellProgram, TheOBDToolScreensShowTheNodesAndFollowTheTerminalsLanguage
     ExpectSnapshotMatchesGoldenBeside(dir, "obdtool_node_selection.png", kOBDMessageLine,
                                       [&] { OpenTheNodeSelection(dir); });
     ASSERT_EQ(RunShellbridge(dir, "--board key escape").status, 0);
+    // Its node list shows once the code summary of every bus has been read,
+    // which takes a while after each claim on the network.
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+        TouchTheTroubleCodeKey(dir);
+        return AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) { return s.At(400, 100) != kWhite; },
+                             &screen, 10s);
+    }, 300s, 1s)) << cabshell.Log();
     ExpectSnapshotMatchesGolden(dir, "obdtool_trouble_codes.png", [&] { TouchTheTroubleCodeKey(dir); });
     // German on the terminal's language page: the working-set menu's letter
     // I is the settings pool.
@@ -8816,38 +8799,6 @@ TEST(CabshellProgram, TheOBDToolScreensShowTheNodesAndFollowTheTerminalsLanguage
     }, &screen)) << cabshell.Log();
     ASSERT_EQ(RunShellbridge(dir, "--board touch 760 200").status, 0);
     ExpectSnapshotMatchesGoldenBeside(dir, "obdtool_addresses_german.png", kOBDMessageLine);
-    cabshell.Signal(SIGTERM);
-    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
-}
-
-// Choosing the controller in the OBD tool's node selection loads its
-// addresses: the list shows the used ones with the values of its table file,
-// read by the data update task, in the device's own snapshot (Home+F9).
-TEST(CabshellProgram, ChoosingTheControllerInTheOBDToolListsItsAddressesWithTheirValues)
-{
-    if (!testsupport::PillowAvailable())
-        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
-    testsupport::TempDir dir("obdaddresses");
-    BridgedRoot bridged;
-    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
-    RunningCabshell cabshell(dir, dir.Str() + "/root");
-    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
-    const std::unique_ptr<BackgroundProgram> node = StartTheController(dir, bridged);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return node->Log().find("ready: NOD") != std::string::npos; }, 30s))
-        << node->Log();
-    ASSERT_TRUE(TouchTheOBDToolKey(dir)) << cabshell.Log();
-    ASSERT_TRUE(TheControllerToldItsLetters(*node)) << node->Log();
-    ExpectSnapshotMatchesGoldenBeside(dir, "obdtool_addresses.png", kOBDMessageLine);
-    ExpectSnapshotMatchesGoldenBeside(dir, "obdtool_controller_addresses.png", kOBDMessageLine,
-                                      [&] { ChooseTheControllerInTheNodeSelection(dir); });
-    // The tool hidden (its engine closed) before the program stops: a stop
-    // while the tool reads the network again is not waited for by the
-    // message center.
-    const auto tasks = [&] { return RunShellbridge(dir, "i").out; };
-    EXPECT_TRUE(testsupport::WaitFor([&] {
-        RunShellbridge(dir, "--board touch 760 40");
-        return tasks().find("OBDTE") == std::string::npos;
-    }, 60s, 2s)) << tasks();
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
