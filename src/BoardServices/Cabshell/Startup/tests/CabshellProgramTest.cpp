@@ -8771,7 +8771,7 @@ TEST(CabshellProgram, TheOBDToolScreensShowTheNodesAndFollowTheTerminalsLanguage
         TouchTheTroubleCodeKey(dir);
         return AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) { return s.At(400, 100) != kWhite; },
                              &screen, 10s);
-    }, 300s, 1s)) << cabshell.Log();
+    }, 180s, 1s)) << cabshell.Log();
     ExpectSnapshotMatchesGolden(dir, "obdtool_trouble_codes.png", [&] { TouchTheTroubleCodeKey(dir); });
     // German on the terminal's language page: the working-set menu's letter
     // I is the settings pool.
