@@ -62,7 +62,8 @@ public:
     std::uint32_t BuildTables();
     std::uint32_t ConnectNode(CNode* node);
     std::uint32_t EndSession();
-    std::uint32_t SelectAddress(const CDiagAddress& address);
+    // Virtual for the data update task's tests, which script selections.
+    virtual std::uint32_t SelectAddress(const CDiagAddress& address);
     std::uint32_t ReadAddressTable(bool all);
     std::uint32_t ReadDTCs(bool emptyFirst);
     std::uint32_t ClearDTCs();

@@ -15,6 +15,7 @@ COBDToolApp::COBDToolApp() : m_ui(*this)
     links.vehicleNode = &m_vehicleNode;
     links.terminalNode = &m_terminalNode;
     m_diagnostics.SetLinks(links);
+    m_dataUpdater.SetLinks(&m_diagnostics, &m_events);
 }
 
 COBDToolApp::~COBDToolApp()

@@ -66,7 +66,10 @@ public:
     CDiagAddressTable& Addresses() { return m_addresses; }
     CCANBusTable& Buses() { return m_buses; }
     CDTCTable& Codes() { return m_codes; }
-    CDataUpdateTask& DataUpdater() { return m_dataUpdater; }
+    CDataUpdateTask& DataUpdater() { return *m_updater; }
+    // The update task the handlers drive: the tool's own unless another is
+    // set before the tool starts.
+    void SetDataUpdater(CDataUpdateTask* updater) { m_updater = updater != nullptr ? updater : &m_dataUpdater; }
     COBDToolVIObjects& VIObjects() { return m_viObjects; }
     CQueue<OBDEvent_T>& Events() { return m_events; }
 
@@ -103,6 +106,7 @@ private:
     std::atomic<std::uint32_t> m_taskResult{0};
     COBDToolVIObjects m_viObjects{*this};
     COBDToolScreens* m_screens = &m_viObjects;
+    CDataUpdateTask* m_updater = &m_dataUpdater;
 };
 
 // The program's tool and its command entry, registered as tool 1.

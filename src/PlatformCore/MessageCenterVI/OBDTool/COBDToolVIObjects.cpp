@@ -1,5 +1,6 @@
 #include "OBDTool/COBDToolVIObjects.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -84,6 +85,10 @@ constexpr std::uint16_t kKindTwoMark = 4148;
 constexpr std::uint16_t kCodeObjectSlot = 4114;
 constexpr std::uint8_t kDescriptionAttribute = 25;
 constexpr std::uint32_t kCreateFailure = 0x05030000;
+constexpr std::uint16_t kAddressCodesText = 4307;
+constexpr std::uint16_t kAllCodesText = 4308;
+constexpr std::uint16_t kAllNodesSlot = 4141;
+constexpr std::uint16_t kAllNodesHeader = 4143;
 
 constexpr std::uint16_t kPoolButtons[] = {4094, 4087, 4079, 4083, 4176, 4081, 4085, 4013, 4316, 4317};
 constexpr std::uint16_t kPoolStrings[] = {4023, 4025, 4026, 4028, 4034};
@@ -698,3 +703,61 @@ void COBDToolVIObjects::RequestCodeDetails(const CDTC& code, const CNode& node)
 {
     m_app.Diagnostics().RequestDTCDetails(code.GetData(), node.GetNodeInfo());
 }
+
+// --- What the screen handlers use besides ---
+
+std::uint32_t COBDToolVIObjects::AddressListTop() const { return std::uint32_t(std::max(0, m_addresses.TopIndex())); }
+
+std::uint32_t COBDToolVIObjects::AddressListSize() const
+{
+    return std::uint32_t(std::max(0, m_addresses.NumberOfListItems()));
+}
+
+void COBDToolVIObjects::ClearValue()
+{
+    if (m_strings[4] == nullptr)
+        return;
+    m_strings[4]->ChangeVariableReference(kNone);
+    OBDSetFixedText(m_strings[4], " ", kValueLength);
+}
+
+void COBDToolVIObjects::SelectNumberInput() { VIAPI_SelectInputObject(kNumberInput, Context()); }
+
+void COBDToolVIObjects::ClearNumberInputChanged()
+{
+    if (m_numberInput != nullptr)
+        m_numberInput->State().ClearOperatorChanged();
+}
+
+std::int32_t COBDToolVIObjects::NumberInputValue() const
+{
+    if (m_numberInput == nullptr)
+        return 0;
+    return std::int32_t(m_numberInput->State().Value()) + m_numberInput->State().Offset();
+}
+
+void COBDToolVIObjects::ShowCodesTitle(std::uint32_t mode, const CNode* node)
+{
+    VIOutputString* header = m_strings[2];
+    if (header == nullptr)
+        return;
+    switch (mode) {
+    case 0:
+        header->ChangeVariableReference(kAddressCodesText);
+        Point(kAllNodesSlot, kNone);
+        break;
+    case 1:
+        header->ChangeVariableReference(kNone);
+        OBDSetFixedText(header, NodeText(node).c_str(), kHeaderLength);
+        Point(kAllNodesSlot, kNone);
+        break;
+    case 2:
+        header->ChangeVariableReference(kAllCodesText);
+        Point(kAllNodesSlot, kAllNodesHeader);
+        break;
+    default:
+        break;
+    }
+}
+
+void COBDToolVIObjects::RefreshNodeList() { m_nodes.Refresh(false); }

@@ -59,24 +59,33 @@ public:
     void EnableNodeSelection(bool enable, bool lock);
     void EnableAllCodesButton(bool enable) override;
     void ShowCurrentMask() override;
-    void ShowModeIndicator(std::uint32_t mode);
+    void ShowModeIndicator(std::uint32_t mode) override;
     void ShowLeavePrompt() override;
-    void ShowCodesArea(std::uint16_t mainPointer);
-    void ShowInputKeys();
-    void ShowInteractiveKeys();
-    void ShowNodePrompt(bool on);
-    void ShowGoToKey(bool on);
-    void ShowEnterKey(bool on);
-    void ShowNumberInput(bool on);
-    void ShowValueText(bool on);
+    void ShowCodesArea(std::uint16_t mainPointer) override;
+    void ShowInputKeys() override;
+    void ShowInteractiveKeys() override;
+    void ShowNodePrompt(bool on) override;
+    void ShowGoToKey(bool on) override;
+    void ShowEnterKey(bool on) override;
+    void ShowNumberInput(bool on) override;
+    void ShowValueText(bool on) override;
     void ShowFailureMessage(bool on) override;
     void ShowRestartMessage(bool on) override;
-    void ShowAddressList(bool on);
+    void ShowAddressList(bool on) override;
     void ShowNodeList(bool on) override;
-    void ShowCodeList(bool on);
+    void ShowCodeList(bool on) override;
     void ShowCodeDetails(const CDTC& code, const CNode* node);
+    void LockNodeSelection() override { EnableNodeSelection(false, true); }
+    std::uint32_t AddressListTop() const override;
+    std::uint32_t AddressListSize() const override;
+    void ClearValue() override;
+    void SelectNumberInput() override;
+    void ClearNumberInputChanged() override;
+    std::int32_t NumberInputValue() const override;
+    void ShowCodesTitle(std::uint32_t mode, const CNode* node) override;
+    void RefreshNodeList() override;
     void CloseCodeDetails() override;
-    void Beep();
+    void Beep() override;
     void ClearDetailSlots();
     void ResetNodeSelection() override;
     void ClearNodeSelection(const CNodeTable& nodes) override;
@@ -84,20 +93,20 @@ public:
     int FillNodeSelectionRows(const CNodeTable& nodes);
     void ShowNodeBus(std::uint8_t bus);
     void ShowNodeName(const CNode* node);
-    void ShowAddressHeader(const CDiagAddress& address);
+    void ShowAddressHeader(const CDiagAddress& address) override;
     void ShowValue(const char* text);
-    void ShowAddressData(const CDiagAddress& address);
-    void ShowKindPage(std::uint32_t kind, std::uint16_t mainPointer);
-    void UpdateAddressRow(std::uint32_t row, const CDiagAddress& address);
-    void UpdateCodeDetails(CDTCTable& codes, const CDTCData& answer, std::uint16_t nodeIndex);
+    void ShowAddressData(const CDiagAddress& address) override;
+    void ShowKindPage(std::uint32_t kind, std::uint16_t mainPointer) override;
+    void UpdateAddressRow(std::uint32_t row, const CDiagAddress& address) override;
+    void UpdateCodeDetails(CDTCTable& codes, const CDTCData& answer, std::uint16_t nodeIndex) override;
     // The kind's name into the buffer; its text object, -1 above 8.
     int GetKindText(const CDiagAddress& address, std::string* name) const;
-    const CDiagAddress* GetListedAddress(std::uint32_t position) const;
+    const CDiagAddress* GetListedAddress(std::uint32_t position) const override;
 
     // The lists.
-    void FillAddressList(const CDiagAddressTable& addresses, bool all);
+    void FillAddressList(const CDiagAddressTable& addresses, bool all) override;
     void FillNodeList(const CNodeTable& nodes) override;
-    void FillCodeList(const CDTCTable& codes);
+    void FillCodeList(const CDTCTable& codes) override;
 
     // What the widgets call, on the client's message thread.
     void OnButton(std::uint8_t code, std::uint16_t buttonId, std::uint8_t keyNumber);

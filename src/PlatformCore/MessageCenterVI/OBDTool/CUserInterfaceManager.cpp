@@ -45,9 +45,8 @@ std::uint32_t CUserInterfaceManager::Initialize()
     m_manager = &m_app.Diagnostics();
     m_nodes = &m_app.Nodes();
     m_updater = &m_app.DataUpdater();
-    m_addressesHandler.SetManager(m_manager);
-    m_addressesHandler.SetScreens(m_screens, m_nodes);
-    m_troubleCodesHandler.SetScreens(m_screens, m_nodes);
+    m_addressesHandler.SetApp(&m_app);
+    m_troubleCodesHandler.SetApp(&m_app);
     m_busy = true;
     BusyCursor(true);
     TimeBaseSleep(200);

@@ -38,6 +38,8 @@ public:
 
     // Read by the message center's thread without a lock.
     bool IsBusy() const { return m_busy; }
+    // Set by a handler while it works through operator input.
+    void SetBusy(bool on) { m_busy = on; }
     bool IsSuspended() const { return m_suspended; }
 
     CDAMsgHandler& AddressesHandler() { return m_addressesHandler; }

@@ -195,9 +195,11 @@ std::vector<const CDTC*> OBDListedCodes(const CDTCTable& table)
 OBDAddressRowChange OBDAddressRowChanges(const CDiagAddress& shown, bool kindSent, const CDiagAddress& record)
 {
     OBDAddressRowChange change;
-    if (shown == record)
+    // A row never written shows blanks: all of it goes out, even where the
+    // record matches the zero copy (address 0).
+    if (kindSent && shown == record)
         return change;
-    change.number = shown.GetNumber() != record.GetNumber();
+    change.number = !kindSent || shown.GetNumber() != record.GetNumber();
     change.kind = !kindSent || shown.GetKind() != record.GetKind();
     change.value = std::strcmp(shown.GetText(), record.GetText()) != 0;
     return change;

@@ -8689,6 +8689,22 @@ bool OpenTheMenu(const testsupport::TempDir& dir, const std::function<bool(const
     return false;
 }
 
+// The tool's message line: "the network changed" shows or not, as claims
+// come before or after the tool opens.
+const std::vector<onscreen::ScreenRect> kOBDMessageLine = {{160, 425, 640, 465}};
+
+// The tool drops the operator's input while it is busy (reading the
+// network again after a claim): each of these is repeated before every look
+// until its screen shows, and does nothing once it has.
+
+// The node selection opened, unless it is.
+void OpenTheNodeSelection(const testsupport::TempDir& dir)
+{
+    testsupport::PaletteImage screen;
+    if (AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) { return s.At(500, 140) == kWhite; }, &screen, 5s))
+        RunShellbridge(dir, "--board touch 300 57");
+}
+
 }  // namespace
 
 // The message center's OBD tool key opens the OBD tool over a controller of
@@ -8716,7 +8732,7 @@ TEST(CabshellProgram, TheOBDToolKeyStartsTheToolOverTheImplementBusAndTheMessage
     // The message list key, once the tool is on the screen (a busy tool
     // keeps it): the tool leaves the screen and closes its engine, its task
     // waits for the next open.
-    ExpectSnapshotMatchesGolden(dir, "obdtool_addresses.png");
+    ExpectSnapshotMatchesGoldenBeside(dir, "obdtool_addresses.png", kOBDMessageLine);
     ASSERT_EQ(RunShellbridge(dir, "--board touch 760 40").status, 0);
     EXPECT_TRUE(testsupport::WaitFor([&] { return tasks().find("OBDTE") == std::string::npos; }, 30s)) << tasks();
     EXPECT_NE(tasks().find("OBDTool"), std::string::npos) << tasks();
@@ -8749,10 +8765,10 @@ TEST(CabshellProgram, TheMessageCenterBroughtForwardWithoutMessagesShowsAnEmptyL
 
 // The OBD tool's screens in the display's own snapshot (Home+F9), with a
 // controller on the implement bus: the OBD tool key shows the addresses
-// screen with the node selection list, its prompt chosen; the trouble-code
-// key shows the trouble-code screen whose node list holds the controller's
-// three letters and the display's own node; with the terminal's language
-// set to German on the settings page, the tool opened again speaks German.
+// screen with the node selection list, its prompt chosen, which opened holds
+// the controller's three letters and the display's own node; with the
+// terminal's language set to German on the settings page, the tool opened
+// again speaks German.
 TEST(CabshellProgram, TheOBDToolScreensShowTheNodesAndFollowTheTerminalsLanguage)
 {
     if (!testsupport::PillowAvailable())
@@ -8770,11 +8786,12 @@ TEST(CabshellProgram, TheOBDToolScreensShowTheNodesAndFollowTheTerminalsLanguage
         << node->Log();
     ASSERT_TRUE(TouchTheOBDToolKey(dir)) << cabshell.Log();
     ASSERT_TRUE(TheControllerToldItsLetters(*node)) << node->Log();
-    // The node selection with its prompt chosen; the trouble-code
-    // screen's node list with the controller and the display's own node.
-    ExpectSnapshotMatchesGolden(dir, "obdtool_addresses.png");
-    ASSERT_EQ(RunShellbridge(dir, "--board touch 760 280").status, 0);
-    ExpectSnapshotMatchesGolden(dir, "obdtool_trouble_codes.png");
+    // The node selection with its prompt chosen, then opened: it holds the
+    // controller and the display's own node.
+    ExpectSnapshotMatchesGoldenBeside(dir, "obdtool_addresses.png", kOBDMessageLine);
+    ExpectSnapshotMatchesGoldenBeside(dir, "obdtool_node_selection.png", kOBDMessageLine,
+                                      [&] { OpenTheNodeSelection(dir); });
+    ASSERT_EQ(RunShellbridge(dir, "--board key escape").status, 0);
     // German on the terminal's language page: the working-set menu's letter
     // I is the settings pool.
     // The tool, told of each new device on the network, comes to the front
@@ -8800,7 +8817,7 @@ TEST(CabshellProgram, TheOBDToolScreensShowTheNodesAndFollowTheTerminalsLanguage
         return s.At(680, 100) == kSilver && s.At(760, 200) == kSilver;
     }, &screen)) << cabshell.Log();
     ASSERT_EQ(RunShellbridge(dir, "--board touch 760 200").status, 0);
-    ExpectSnapshotMatchesGolden(dir, "obdtool_addresses_german.png");
+    ExpectSnapshotMatchesGoldenBeside(dir, "obdtool_addresses_german.png", kOBDMessageLine);
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }

@@ -322,9 +322,10 @@ void ExpectSnapshotMatchesGolden(const testsupport::TempDir& dir, const std::str
 }
 
 void ExpectSnapshotMatchesGoldenBeside(const testsupport::TempDir& dir, const std::string& name,
-                                       const std::vector<ScreenRect>& changing)
+                                       const std::vector<ScreenRect>& changing,
+                                       const std::function<void()>& beforeEach)
 {
-    ExpectMatch(dir, name, {}, changing);
+    ExpectMatch(dir, name, beforeEach, changing);
 }
 
 }  // namespace onscreen

@@ -150,6 +150,7 @@ struct ScreenRect {
 // next (the message counts of a live bus) painted over in the screen: the
 // golden image has them painted over too.
 void ExpectSnapshotMatchesGoldenBeside(const testsupport::TempDir& dir, const std::string& name,
-                                       const std::vector<ScreenRect>& changing);
+                                       const std::vector<ScreenRect>& changing,
+                                       const std::function<void()>& beforeEach = {});
 
 }  // namespace onscreen

@@ -200,6 +200,16 @@ TEST(OBDToolLists, AnUnchangedAddressRowSendsNothingAndAFirstShownRowAlwaysSends
     EXPECT_TRUE(first.number);
     EXPECT_TRUE(first.kind);
     EXPECT_TRUE(first.value);
+    // Address 0, whose number and empty text equal the zero copy's, still
+    // gets them the first time.
+    CDiagAddress zero(0);
+    zero.SetKind(DIAG_ADDRESS_UNUSED);
+    CDiagAddress blank(0);
+    blank.SetKind(DIAG_ADDRESS_UNUSED);
+    const OBDAddressRowChange address0 = OBDAddressRowChanges(blank, false, zero);
+    EXPECT_TRUE(address0.number);
+    EXPECT_TRUE(address0.kind);
+    EXPECT_FALSE(OBDAddressRowChanges(zero, true, zero).Any());
     // Only the text changed.
     const OBDAddressRowChange text = OBDAddressRowChanges(record, true, Address(10, DIAG_ADDRESS_DATA, "1235"));
     EXPECT_FALSE(text.number);

@@ -206,6 +206,75 @@ public:
         return 85;
     }
 
+    // The state each key command leads the engine to (the address view
+    // unless told).
+    std::map<int, int> keyStates;
+    int SendKey(int key) override
+    {
+        Call("SendKey " + std::to_string(key));
+        Notify(OBDTE_STATE_BUSY);
+        const auto it = keyStates.find(key);
+        Notify(it != keyStates.end() ? it->second : OBDTE_STATE_ADDRESS_VIEW);
+        return OBDTE_OK;
+    }
+    int WriteValue(std::uint32_t value) override
+    {
+        Call("WriteValue " + std::to_string(std::int32_t(value)));
+        Notify(OBDTE_STATE_BUSY);
+        Notify(OBDTE_STATE_ADDRESS_VIEW);
+        return OBDTE_OK;
+    }
+    int GoBack() override
+    {
+        Call("GoBack");
+        Notify(OBDTE_STATE_BUSY);
+        Notify(OBDTE_STATE_ADDRESS_VIEW);
+        return OBDTE_OK;
+    }
+    int EnterEngineeringMode() override
+    {
+        Call("EnterEngineeringMode");
+        Notify(OBDTE_STATE_BUSY);
+        Notify(OBDTE_STATE_ADDRESS_VIEW);
+        return OBDTE_OK;
+    }
+    int ClearDTCs() override
+    {
+        Call("ClearDTCs");
+        for (Controller& c : controllers)
+            if (c.bus == bus && c.address == selected)
+                c.codes = 0;
+        Notify(OBDTE_STATE_BUSY);
+        Notify(OBDTE_STATE_ADDRESS_VIEW);
+        return OBDTE_OK;
+    }
+    int ClearAllDTCs() override
+    {
+        Call("ClearAllDTCs " + std::to_string(bus));
+        for (Controller& c : controllers)
+            if (c.bus == bus)
+                c.codes = 0;
+        Notify(OBDTE_STATE_BUSY);
+        Notify(OBDTE_STATE_NODE_LIST);
+        return OBDTE_OK;
+    }
+    int GetDTCSummary(std::uint8_t* bitmap) override
+    {
+        std::memset(bitmap, 0, 32);
+        for (const Controller& c : controllers)
+            if (c.bus == bus && c.codes > 0)
+                bitmap[c.address / 8] |= std::uint8_t(1u << (c.address % 8));
+        Notify(OBDTE_STATE_BUSY);
+        Notify(OBDTE_STATE_NODE_LIST);
+        return OBDTE_OK;
+    }
+    // A report of the engine as the address view changes.
+    void Report(const OBDTE_ReportRecord& r)
+    {
+        if (m_report)
+            m_report(&r);
+    }
+
     std::uint32_t IsoGetNumNodes() override { return std::uint32_t(isoNodes.size()); }
     std::uint32_t IsoGetNodeEntry(std::uint8_t node, ISONodeEntry* entry) override
     {
@@ -285,6 +354,66 @@ public:
     void ShowNodeList(bool on) override { Add(on ? "ShowNodeList 1" : "ShowNodeList 0"); }
     void CloseCodeDetails() override { Add("CloseCodeDetails"); }
     void ShowLeavePrompt() override { Add("ShowLeavePrompt"); }
+    void LockNodeSelection() override { Add("LockNodeSelection"); }
+    void ShowNodePrompt(bool on) override { Add(Flag("ShowNodePrompt", on)); }
+    void ShowModeIndicator(std::uint32_t mode) override { Add("ShowModeIndicator " + std::to_string(mode)); }
+    void ShowAddressList(bool on) override { Add(Flag("ShowAddressList", on)); }
+    void FillAddressList(const CDiagAddressTable& addresses, bool all) override
+    {
+        std::lock_guard l(m_lock);
+        listed.clear();
+        for (std::uint32_t i = 0; i < addresses.Size(); ++i)
+            if (all || addresses.At(i)->GetKind() != DIAG_ADDRESS_UNUSED)
+                listed.push_back(addresses.At(i));
+        m_lines.push_back("FillAddressList " + std::to_string(listed.size()) + (all ? " all" : ""));
+    }
+    const CDiagAddress* GetListedAddress(std::uint32_t position) const override
+    {
+        return position < listed.size() ? listed[position] : nullptr;
+    }
+    std::uint32_t AddressListTop() const override { return top; }
+    std::uint32_t AddressListSize() const override { return std::uint32_t(listed.size()); }
+    void UpdateAddressRow(std::uint32_t row, const CDiagAddress& a) override
+    {
+        Add("UpdateAddressRow " + std::to_string(row) + " " + std::to_string(a.GetNumber()) + " " + a.GetText());
+    }
+    void ClearValue() override { Add("ClearValue"); }
+    void ShowAddressHeader(const CDiagAddress& a) override { Add("ShowAddressHeader " + std::to_string(a.GetNumber())); }
+    void ShowAddressData(const CDiagAddress& a) override
+    {
+        Add("ShowAddressData " + std::to_string(a.GetNumber()) + " " + a.GetText());
+    }
+    void ShowKindPage(std::uint32_t kind, std::uint16_t pointer) override
+    {
+        Add("ShowKindPage " + std::to_string(kind) + " " + std::to_string(pointer));
+    }
+    void ShowGoToKey(bool on) override { Add(Flag("ShowGoToKey", on)); }
+    void ShowEnterKey(bool on) override { Add(Flag("ShowEnterKey", on)); }
+    void ShowNumberInput(bool on) override { Add(Flag("ShowNumberInput", on)); }
+    void ShowValueText(bool on) override { Add(Flag("ShowValueText", on)); }
+    void ShowInputKeys() override { Add("ShowInputKeys"); }
+    void ShowInteractiveKeys() override { Add("ShowInteractiveKeys"); }
+    void SelectNumberInput() override { Add("SelectNumberInput"); }
+    void ClearNumberInputChanged() override { Add("ClearNumberInputChanged"); }
+    std::int32_t NumberInputValue() const override { return numberInput; }
+    void Beep() override { Add("Beep"); }
+    void ShowCodeList(bool on) override { Add(Flag("ShowCodeList", on)); }
+    void ShowCodesTitle(std::uint32_t mode, const CNode* node) override
+    {
+        Add("ShowCodesTitle " + std::to_string(mode) + (node ? std::string(" ") + node->GetNodeInfo().tla : ""));
+    }
+    void ShowCodesArea(std::uint16_t pointer) override { Add("ShowCodesArea " + std::to_string(pointer)); }
+    void FillCodeList(const CDTCTable& codes) override { Add("FillCodeList " + std::to_string(codes.Size())); }
+    void UpdateCodeDetails(CDTCTable&, const CDTCData& answer, std::uint16_t node) override
+    {
+        Add("UpdateCodeDetails " + std::to_string(answer.spn) + " " + std::to_string(node));
+    }
+    void RefreshNodeList() override { Add("RefreshNodeList"); }
+
+    // What the list and the number input hold.
+    std::vector<const CDiagAddress*> listed;
+    std::uint32_t top = 0;
+    std::int32_t numberInput = 0;
 
     std::vector<std::string> Lines()
     {
@@ -303,12 +432,13 @@ public:
     }
 
 private:
+    static std::string Flag(const char* name, bool on) { return std::string(name) + (on ? " 1" : " 0"); }
     void Add(const std::string& line)
     {
         std::lock_guard l(m_lock);
         m_lines.push_back(line);
     }
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
     std::vector<std::string> m_lines;
 };
 

@@ -135,12 +135,14 @@ TEST(UserInterfaceManager, EndingTheConnectionFromThePromptReturnsToTheAddresses
     EXPECT_FALSE(tool.Ui().LeavePromptShown());
     ASSERT_NE(tool.Ui().CurrentHandler(), nullptr);
     EXPECT_EQ(tool.Ui().CurrentHandler()->GetId(), 0u);
-    // The addresses handler, activated again, resets the node selection,
-    // and on entering shows its mask and offers the node selection.
+    // The trouble-code handler takes its node list away; the addresses
+    // handler, activated again, resets the node selection, and on entering
+    // shows its mask without a list and offers the node selection.
     EXPECT_EQ(tool.screens.Lines(),
-              (std::vector<std::string>{"EnableNodeSelection 0", "SetBusy 1", "CloseCodeDetails", "EnableNodeSelection 0",
-                                        "ResetNodeSelection", "ShowCurrentMask", "EnableNodeSelection 1",
-                                        "EnableNodeSelection 1",
+              (std::vector<std::string>{"EnableNodeSelection 0", "SetBusy 1", "CloseCodeDetails",
+                                        "EnableAllCodesButton 0", "ShowNodeList 0", "EnableNodeSelection 0",
+                                        "ResetNodeSelection", "ShowModeIndicator 0", "ShowAddressList 0",
+                                        "ShowCurrentMask", "EnableNodeSelection 1", "EnableNodeSelection 1",
                                         "SetBusy 0"}));
 }
 
