@@ -45,9 +45,8 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: aux_peer (--udp LOCAL0 PEER0 LOCAL1 PEER1 | --socketcan IF0 IF1) [--silent] [--hold-ms N]\n"
-                 "                [--keys HEX | --test CMD ARG POOL OBJECT |\n"
-                 "                 --taken-test CMD ARG POOL OBJECT [--until-listed LIST] | --activate ID]...\n"
-                 "                [--stop-maintenance]\n"
+                 "                [--keys HEX | --test CMD ARG POOL OBJECT | --taken-test CMD ARG POOL OBJECT |\n"
+                 "                 --activate ID]... [--stop-maintenance]\n"
                  "                [--single-input] [--screen FILE] [--console FILE]\n"
                  "Claims two addresses on the implement bus (bus 1): an input unit whose pool holds the\n"
                  "auxiliary inputs 3200 (type 1), 3201 (type 2) and 3202 (type 1) and which sends its maintenance (0x23)\n"
@@ -63,8 +62,7 @@ int Usage()
                  "mode, then released; a second passes after each. A --taken-test, with --console (the file\n"
                  "the terminal's console goes to), waits for the terminal's report of it there, is sent again\n"
                  "while the terminal refuses it for an object not shown yet, and fails when the report is a\n"
-                 "failure or does not come; with --until-listed it goes again while the list LIST of its\n"
-                 "pool holds no item after it.\n");
+                 "failure or does not come.\n");
     return 2;
 }
 
@@ -171,7 +169,6 @@ struct OperatorStep {
     std::uint16_t object = 0;
     std::uint16_t activate = 0;  // an input operated in learn mode, when not 0
     bool mustTake = false;       // waits for the terminal's report and fails unless it took it
-    std::uint16_t untilListed = 0;  // a list of the pool the command must fill, when not 0
 };
 
 bool HexBytes(const char* text, Bytes* out)
@@ -202,9 +199,9 @@ public:
         Read();
         m_text.clear();
     }
-    // The first new report of that event for the object, once it is there
-    // whole.
-    bool Find(const std::string& event, std::uint16_t pool, std::uint16_t object, std::string* found)
+    // The error code of the first new report of that event for the object,
+    // once it is there whole.
+    bool Find(const std::string& event, std::uint16_t pool, std::uint16_t object, std::string* errorCode)
     {
         Read();
         const std::string open = "<TestEvent>";
@@ -216,7 +213,7 @@ public:
             const std::string report = m_text.substr(at, end - at);
             if (Tag(report, "EventName") == event && Tag(report, "PoolId") == std::to_string(pool) &&
                 Tag(report, "ObjectId") == std::to_string(object)) {
-                *found = report;
+                *errorCode = Tag(report, "ErrorCode");
                 m_text.erase(0, end + close.size());
                 return true;
             }
@@ -224,6 +221,7 @@ public:
         return false;
     }
 
+private:
     static std::string Tag(const std::string& report, const std::string& tag)
     {
         const std::size_t from = report.find("<" + tag + ">");
@@ -233,8 +231,6 @@ public:
         const std::size_t end = report.find("</" + tag + ">", begin);
         return end == std::string::npos ? std::string() : report.substr(begin, end - begin);
     }
-
-private:
     void Read()
     {
         std::ifstream in(m_file, std::ios::binary);
@@ -285,67 +281,43 @@ void Serve(ScriptedWorkingSet& implement, ScriptedWorkingSet& unit, bool silent,
     std::fflush(stdout);
 }
 
-// Sends a test command that must be taken and waits (serving the members)
-// for the terminal's report of it: the report, or empty when none came by the
-// guard.
-std::string TakenReport(ScriptedWorkingSet& implement, ScriptedWorkingSet& unit, bool silent, std::uint8_t& busyCodes,
-                        ConsoleReports& console, std::uint8_t command, std::uint8_t argument, std::uint16_t pool,
-                        std::uint16_t object, std::chrono::steady_clock::time_point guard)
-{
-    console.SkipToEnd();
-    if (implement.SendTestCommand(command, argument, pool, object) != 0)
-        return {};
-    std::string report;
-    while (!console.Find(TestEventName(command), pool, object, &report)) {
-        if (std::chrono::steady_clock::now() >= guard)
-            return {};
-        Serve(implement, unit, silent, busyCodes);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return report;
-}
-
-// Sends the test command. One that must be taken waits for the terminal's
-// report of it, and goes again while the terminal refuses it for an object it
-// does not show yet, or, with a list it must fill, while that list is empty
-// after it (the terminal passes over an operator's choice while it still
-// sends assignments); it passes only on the report's success. *detail is the
-// report's error code.
+// Sends the test command. One that must be taken waits (serving the members) for
+// the terminal's report of it, and sends it again while the terminal refuses
+// it for an object it does not show yet; passes only on the report's success.
+// *detail is the report's error code.
 bool TestCommand(ScriptedWorkingSet& implement, ScriptedWorkingSet& unit, bool silent, std::uint8_t& busyCodes,
                  ConsoleReports& console, const OperatorStep& step, std::string* detail)
 {
     if (!step.mustTake)
         return implement.SendTestCommand(step.command, step.argument, step.pool, step.object) == 0;
-    if (!console.Enabled() || TestEventName(step.command).empty()) {
+    const std::string event = TestEventName(step.command);
+    if (!console.Enabled() || event.empty()) {
         *detail = " no console report to wait for";
         return false;
     }
-    constexpr std::uint8_t kGetListSize = 3;
     const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (;;) {
-        const std::string report = TakenReport(implement, unit, silent, busyCodes, console, step.command,
-                                               step.argument, step.pool, step.object, guard);
-        const std::string error = ConsoleReports::Tag(report, "ErrorCode");
-        bool again = error == kNotShown;
-        if (error == kSuccess && step.untilListed != 0) {
-            const std::string size = ConsoleReports::Tag(
-                TakenReport(implement, unit, silent, busyCodes, console, kGetListSize, 0, step.pool,
-                            step.untilListed, guard),
-                "CurrentSize");
-            if (size.empty()) {
-                *detail = " no size of list " + std::to_string(step.untilListed);
+    std::string error;
+    do {
+        console.SkipToEnd();
+        if (implement.SendTestCommand(step.command, step.argument, step.pool, step.object) != 0)
+            return false;
+        error.clear();
+        while (!console.Find(event, step.pool, step.object, &error)) {
+            if (std::chrono::steady_clock::now() >= guard) {
+                *detail = " no report";
                 return false;
             }
-            again = size == "0";
+            Serve(implement, unit, silent, busyCodes);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        if (!again || std::chrono::steady_clock::now() >= guard) {
-            *detail = " " + (report.empty() ? std::string("no report") : error) + (again ? " not taken" : "");
-            return error == kSuccess && !again;
+        if (error == kNotShown) {
+            std::printf("test command refused, not shown yet: %u %u %u\n", unsigned(step.command),
+                        unsigned(step.pool), unsigned(step.object));
+            std::fflush(stdout);
         }
-        std::printf("test command not taken yet: %u %u %u %s\n", unsigned(step.command), unsigned(step.pool),
-                    unsigned(step.object), error.c_str());
-        std::fflush(stdout);
-    }
+    } while (error == kNotShown && std::chrono::steady_clock::now() < guard);
+    *detail = " " + error;
+    return error == kSuccess;
 }
 
 }  // namespace
@@ -402,10 +374,6 @@ int main(int argc, char** argv)
             operatorSteps.push_back({{}, std::uint8_t(v[0]), std::uint8_t(v[1]), std::uint16_t(v[2]),
                                      std::uint16_t(v[3]), 0, arg == "--taken-test"});
             i += 5;
-        } else if (arg == "--until-listed" && i + 1 < argc && !operatorSteps.empty() &&
-                   operatorSteps.back().mustTake && testsupport::ToolNumber(argv[i + 1], 0xFFFE, &value)) {
-            operatorSteps.back().untilListed = std::uint16_t(value);
-            i += 2;
         } else if (arg == "--screen" && i + 1 < argc && argv[i + 1][0] != '\0') {
             screenFile = argv[i + 1];
             i += 2;

@@ -9196,13 +9196,8 @@ TEST(CabshellProgram, LearnModeSetsTheStatusLearnBit)
 // function, then the new assignment; item 0 of the unit list then removes it.
 TEST(CabshellProgram, ChoosingAnotherInputOnTheFocusRowReassignsItsFunction)
 {
-    // The unit chosen fills the row's input list (1122); the terminal passes
-    // over the choice while it still sends the preferred assignments.
-    const AuxScreenRun r =
-        RunAuxPeerOnTheScreen(0,
-                              "--taken-test 2 1 3203 1291 --until-listed 1122 "
-                              "--taken-test 2 1 3203 1122 --taken-test 2 0 3203 1291 --hold-ms 1000",
-                              "");
+    const AuxScreenRun r = RunAuxPeerOnTheScreen(
+        0, "--taken-test 2 1 3203 1291 --taken-test 2 1 3203 1122 --taken-test 2 0 3203 1291 --hold-ms 1000", "");
     const std::string removal = "implement received: 24 FF FF FF FF FF FF FF FF 1F FF FF 1C 0C";
     const std::string other = "implement received: 24 " + kAuxUnitName + " 01 82 0C 1C 0C";
     const std::size_t first = r.run.out.find(removal);
@@ -9217,8 +9212,7 @@ TEST(CabshellProgram, ChoosingAnotherInputOnTheFocusRowReassignsItsFunction)
 // (3102): one row, the cursor on it.
 TEST(CabshellProgram, TheUnassignedFilterLeavesOnlyTheFunctionWithoutAnAssignment)
 {
-    const AuxScreenRun r =
-        RunAuxPeerOnTheScreen(0, "--taken-test 2 3 3203 1102 --hold-ms 1000", "aux_screen_unassigned.png");
+    const AuxScreenRun r = RunAuxPeerOnTheScreen(0, "--taken-test 2 3 3203 1102 --hold-ms 1000", "aux_screen_unassigned.png");
     EXPECT_NE(r.run.out.find("implement received: 24 " + kAuxUnitName + " 01 80 0C 1D 0C"), std::string::npos)
         << r.run.out;
 }
@@ -9246,8 +9240,8 @@ TEST(CabshellProgram, AnInputOperatedInLearnModeIsAssignedToTheFocusRowsFunction
 // number show, and the row offers no unit list (the plain form).
 TEST(CabshellProgram, TheLockedFunctionsRowShowsTheLockIconAndOffersNoUnitList)
 {
-    const AuxScreenRun r = RunAuxPeerOnTheScreen(
-        0, "--single-input --taken-test 0 0 3203 1038 --hold-ms 1000", "aux_screen_locked_row.png");
+    const AuxScreenRun r =
+        RunAuxPeerOnTheScreen(0, "--single-input --taken-test 0 0 3203 1038 --hold-ms 1000", "aux_screen_locked_row.png");
     // Only the conflict's origin (3100) is assigned.
     EXPECT_NE(r.run.out.find("implement received: 24 " + kAuxUnitName + " 01 80 0C 1C 0C"), std::string::npos)
         << r.run.out;
