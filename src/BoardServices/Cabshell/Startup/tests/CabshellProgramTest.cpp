@@ -9212,7 +9212,8 @@ TEST(CabshellProgram, ChoosingAnotherInputOnTheFocusRowReassignsItsFunction)
 // (3102): one row, the cursor on it.
 TEST(CabshellProgram, TheUnassignedFilterLeavesOnlyTheFunctionWithoutAnAssignment)
 {
-    const AuxScreenRun r = RunAuxPeerOnTheScreen(0, "--taken-test 2 3 3203 1102 --hold-ms 1000", "aux_screen_unassigned.png");
+    const AuxScreenRun r =
+        RunAuxPeerOnTheScreen(0, "--taken-test 2 3 3203 1102 --hold-ms 1000", "aux_screen_unassigned.png");
     EXPECT_NE(r.run.out.find("implement received: 24 " + kAuxUnitName + " 01 80 0C 1D 0C"), std::string::npos)
         << r.run.out;
 }
@@ -9240,8 +9241,8 @@ TEST(CabshellProgram, AnInputOperatedInLearnModeIsAssignedToTheFocusRowsFunction
 // number show, and the row offers no unit list (the plain form).
 TEST(CabshellProgram, TheLockedFunctionsRowShowsTheLockIconAndOffersNoUnitList)
 {
-    const AuxScreenRun r =
-        RunAuxPeerOnTheScreen(0, "--single-input --taken-test 0 0 3203 1038 --hold-ms 1000", "aux_screen_locked_row.png");
+    const AuxScreenRun r = RunAuxPeerOnTheScreen(
+        0, "--single-input --taken-test 0 0 3203 1038 --hold-ms 1000", "aux_screen_locked_row.png");
     // Only the conflict's origin (3100) is assigned.
     EXPECT_NE(r.run.out.find("implement received: 24 " + kAuxUnitName + " 01 80 0C 1C 0C"), std::string::npos)
         << r.run.out;
