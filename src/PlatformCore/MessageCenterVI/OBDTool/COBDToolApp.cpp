@@ -1,7 +1,5 @@
 #include "OBDTool/COBDToolApp.hpp"
 
-#include <chrono>
-
 #include "OSWrapper/DebugPrint.hpp"
 #include "SystemState/TimeBaseWait.hpp"
 #include "TimerService/TimerService.hpp"
@@ -40,10 +38,11 @@ void COBDToolApp::JoinTask()
 
 bool COBDToolApp::WaitForTaskEnd(std::uint32_t ms)
 {
+    const std::uint32_t start = TimerServiceGetTimestamp();
     std::unique_lock lock(m_endLock);
     if (!m_taskLaunched)
         return true;
-    return m_endSignal.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_taskEnded; });
+    return TimeBaseWaitUntil(m_endSignal, lock, ms, start, [this] { return m_taskEnded; });
 }
 
 void COBDToolApp::SetLaunched(bool launched)

@@ -30,9 +30,11 @@ constexpr std::uint32_t kReceiverDepth = 100;
 constexpr const char* kNodeName = "PlatformVI";
 constexpr std::uint32_t kClaimPolls = 50;
 constexpr std::uint32_t kClaimPollMs = 20;
-// Beyond the OBD tool's own 10 s bounds: a task still running then is hung
-// and is left behind, never killed.
-constexpr std::uint32_t kToolEndMs = 15000;
+// The tools' tasks end in the system manager's 5 s window for the terminal
+// clients, which follows the client engine's shut-down; their quit cuts
+// their engine waits short, so one still running after this is hung and is
+// left behind, never killed.
+constexpr std::uint32_t kToolEndMs = 4000;
 constexpr std::uint32_t kAddressClaimPGN = 0xEE00;
 constexpr std::uint8_t kGlobal = 255;
 constexpr std::uint32_t kClaimedBit = 0x02;

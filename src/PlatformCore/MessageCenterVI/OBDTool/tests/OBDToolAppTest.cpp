@@ -142,9 +142,10 @@ TEST(OBDToolApp, TheEndWaitReportsOnlyAnEndedTask)
     app.Command(7, OBD_KEY_ADDRESSES, 0);
     ASSERT_TRUE(StepUntil([&] { return ui.IsBusy() && app.Events().IsOpen(); }))
         << "the task is starting its screens";
-    EXPECT_FALSE(app.WaitForTaskEnd(20)) << "running: the bound passes";
+    bool ended = true;
+    obdtest::RunStepped([&] { ended = app.WaitForTaskEnd(20); });
+    EXPECT_FALSE(ended) << "running: the bound passes";
     EXPECT_EQ(app.Command(11, 0, 0), 1u);
-    bool ended = false;
     obdtest::RunStepped([&] { ended = app.WaitForTaskEnd(60000); });
     EXPECT_TRUE(ended);
     EXPECT_FALSE(app.Events().IsOpen()) << "the loop has closed its queue";
