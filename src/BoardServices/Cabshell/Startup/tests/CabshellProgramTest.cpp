@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <chrono>
@@ -7174,6 +7175,54 @@ TEST_F(BoundaryPagesProgram, AnInteriorNamedOnTheKeyboardIsRecordedAndChosenAgai
 
 namespace {
 
+// A receiver standing still on the program's first serial port, on its own
+// clock: a fix every 200 ms, as the drive gave them, whatever the test does
+// meanwhile. Fixes sent only between the test's looks at the screen come as
+// slowly as the machine takes the snapshots, and under load the business
+// logic rightly finds the receiver too slow for guidance and raises its
+// steering warning over the page looked at.
+class StandingReceiver {
+public:
+    StandingReceiver(testsupport::PtyPair& line, fieldtest::Metres at, unsigned firstTenth)
+        : m_line(line), m_at(at), m_tenth(firstTenth)
+    {
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~StandingReceiver()
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    StandingReceiver(const StandingReceiver&) = delete;
+    StandingReceiver& operator=(const StandingReceiver&) = delete;
+
+private:
+    void Run()
+    {
+        auto next = std::chrono::steady_clock::now();
+        std::unique_lock lock(m_lock);
+        while (!m_stop) {
+            m_line.Send(NmeaFix(fieldtest::At(m_at), m_tenth, 0.0, 0.0));
+            m_tenth += 2;
+            m_line.Receive();
+            next += 200ms;
+            m_wake.wait_until(lock, next, [this] { return m_stop; });
+        }
+    }
+
+    testsupport::PtyPair& m_line;
+    const fieldtest::Metres m_at;
+    unsigned m_tenth;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 // The field map's drive from the main page (the agreement confirmed on the
 // screen), on a farm with a second field beside the one driven.
 class LeftMapProgram : public BoundaryPagesProgram {
@@ -7318,14 +7367,11 @@ TEST_F(LeftMapProgram, TheLeftColumnShowsTheSmallMapAndAClearKeepsOnlyTheCurrent
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed", 180s)) << cabshell.Log();
     ASSERT_EQ(RunShellbridge(dir, "VTSetAutomatedTestMode 1").status, 0);
     // The machine stands where the drive left it.
-    unsigned tenth = drivenTenths;
+    const StandingReceiver standing(receiver, {30.0, 30.0}, drivenTenths);
     const auto standingSnapshotMatches = [&](const std::string& golden) {
         testsupport::PaletteImage screen;
-        const bool matched = testsupport::WaitFor([&] {
-            receiver.Send(NmeaFix(fieldtest::At({30.0, 30.0}), tenth, 0.0, 0.0));
-            tenth += 2;
-            return SnapshotScreen(dir, &screen) && MatchesGolden(screen, golden);
-        }, 120s);
+        const bool matched =
+            testsupport::WaitFor([&] { return SnapshotScreen(dir, &screen) && MatchesGolden(screen, golden); }, 120s);
         if (!matched)
             ExpectScreenMatchesGolden(screen, golden);
         return matched;
