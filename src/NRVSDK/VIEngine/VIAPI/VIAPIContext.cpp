@@ -308,6 +308,20 @@ std::uint32_t SendChunked(const VIAPILongMessage& message, VIAPIContext* context
     return Bypass(end, sizeof end, context);
 }
 
+// A node of its own that may take another address claims the next free one;
+// a node that shares its address follows the node it shares with.
+void MoveAfterLoss(VIAPIContext* context, std::uint8_t node)
+{
+    if (ISONodeSharesAddress(node) != 0) {
+        context->ownAddress = ISOGetNodeAddress(node);
+    } else if (context->ownAddress.load() != ISO_GLOBAL_ADDRESS &&
+               context->nameFields[VIAPI_NAME_ARBITRARY_ADDRESS] != 0) {
+        const std::uint8_t next = ISOGetNextFreeAddress(context->ownAddress.load(), context->canChannel);
+        context->ownAddress = next;
+        ISOReclaimAddress(next, &context->name, node);
+    }
+}
+
 }  // namespace
 
 VIAPIContext::VIAPIContext()
@@ -413,7 +427,15 @@ std::uint32_t VIAPI_InitVIAPI(std::uint8_t preferredAddress, std::uint8_t channe
     std::uint8_t node = ISOAddSharedNode(&context->name, channel, context->addressClaimCallback, receiver);
     if (node == ISO_NO_NODE)
         node = ISOAddInternalNode(preferredAddress, &context->name, channel, context->addressClaimCallback, receiver);
-    context->node = node;
+    bool lostAlready = false;
+    {
+        std::lock_guard lock(context->changeLock);
+        context->node = node;
+        lostAlready = std::exchange(context->lossBeforeNode, false);
+    }
+    // Otherwise the node would stay at the null address for good.
+    if (lostAlready && node != ISO_NO_NODE)
+        MoveAfterLoss(context, node);
     // Listening starts with the node: the terminal's status may come while
     // the claim runs, and the next would be a second later.
     const std::uint32_t vt = ISORegisterReceivePGNCallback(kVtToEcuPgn, context->vtMessageCallback, node);
@@ -617,15 +639,18 @@ void VIAPI_OnAddressClaimEvent(std::uint32_t flags, VIAPIContext* context)
             context->ownAddress = ISOGetNodeAddress(node);
         if (context->claimEvent)
             context->claimEvent->Give();
-    } else if ((flags & VIAPI_AC_LOST) != 0 && node != ISO_NO_NODE) {
-        if (ISONodeSharesAddress(node) != 0) {
-            context->ownAddress = ISOGetNodeAddress(node);
-        } else if (context->ownAddress.load() != ISO_GLOBAL_ADDRESS &&
-                   context->nameFields[VIAPI_NAME_ARBITRARY_ADDRESS] != 0) {
-            const std::uint8_t next = ISOGetNextFreeAddress(context->ownAddress.load(), context->canChannel);
-            context->ownAddress = next;
-            ISOReclaimAddress(next, &context->name, node);
+    } else if ((flags & VIAPI_AC_LOST) != 0) {
+        std::uint8_t known = node;
+        if (known == ISO_NO_NODE) {
+            // The connection stores its node under the same lock, so either
+            // it is known now or the connection makes the move itself.
+            std::lock_guard lock(context->changeLock);
+            known = NodeOf(context);
+            if (known == ISO_NO_NODE)
+                context->lossBeforeNode = true;
         }
+        if (known != ISO_NO_NODE)
+            MoveAfterLoss(context, known);
     }
     if (context->applicationAddressClaim != nullptr)
         context->applicationAddressClaim(flags);

@@ -169,6 +169,10 @@ struct VIAPIContext {
     bool statusHeld = false;
     std::uint32_t heldStatusNode = VIAPI_NO_NODE;
     std::uint8_t heldStatusAddress = VIAPI_NO_ADDRESS;
+    // The stack may report the first claim lost before the connection has
+    // learnt its node: the move to another address then waits for the node.
+    // Guarded by changeLock.
+    bool lossBeforeNode = false;
 };
 
 // Wakes whoever waits on the context's changes; call after the change.

@@ -180,6 +180,30 @@ TEST_F(VITest, AClientSharingItsAddressTakesTheOneItsParentClaimsNext)
     EXPECT_EQ(ISOGetNodeAddress(ClientNode()), 0x41);
 }
 
+// A client whose preferred address is held by a NAME of higher priority
+// loses its first claim, maybe before the connection learnt its node, and
+// must claim a free address instead of staying at the null one.
+TEST_F(VITest, AClientThatLosesItsFirstClaimTakesAFreeAddress)
+{
+    ISO_NAME holder;
+    ISOBuildNAME(1, 2, 0, 0, 62, 0, 0, 0x2AB, 1, &holder);
+    const std::uint8_t held = ISOAddInternalNode(kClientAddress, &holder, kBus, nullptr, 0);
+    ASSERT_LT(held, ISO_MAX_INTERNAL_NODES);
+    Claim();
+    Connect();
+    VIAPIContext& c = client->GetContext();
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+        clock.Advance(ISO_CLAIM_WAIT_MS + 2);
+        Passes();
+        return ISOGetAddressClaimStatus(ClientNode()) == ISO_AC_SUCCESS;
+    }, std::chrono::seconds(10))) << "status " << ISOGetAddressClaimStatus(ClientNode());
+    const std::uint8_t address = ISOGetNodeAddress(ClientNode());
+    EXPECT_NE(address, kClientAddress);
+    EXPECT_LT(address, ISO_NULL_ADDRESS);
+    EXPECT_EQ(c.ownAddress.load(), address);
+    EXPECT_EQ(ISOGetNodeAddress(held), kClientAddress);
+}
+
 TEST_F(VITest, ConnectsAnnouncesItselfAndAsksForTheTerminalsData)
 {
     Connect();
