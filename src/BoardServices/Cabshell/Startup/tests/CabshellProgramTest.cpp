@@ -8797,9 +8797,13 @@ TEST(CabshellProgram, TheOBDToolScreensShowTheNodesAndFollowTheTerminalsLanguage
                                       [&] { OpenTheNodeSelection(dir); });
     ASSERT_EQ(RunShellbridge(dir, "--board key escape").status, 0);
     // Its node list shows once the code summary of every bus has been read.
-    // A key taken while the tool restarts after a claim on the network can
-    // leave the screen without its list, and touching the key again on that
-    // screen changes nothing: later tries come from the addresses screen.
+    // The key is touched only after the emulated controller has claimed its
+    // address: a claim that lands while the screen reads the summaries leaves
+    // it without its list for good. Touching the key again on that screen
+    // changes nothing, so later tries come from the addresses screen.
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return cabshell.Log().find("KXD4E: pool transfer completed") != std::string::npos; }, 60s))
+        << cabshell.Log();
     bool again = false;
     EXPECT_TRUE(testsupport::WaitFor([&] {
         if (std::exchange(again, true))
