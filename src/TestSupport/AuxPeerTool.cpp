@@ -6,8 +6,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ISO11783/ISOName.hpp"
@@ -42,8 +45,9 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: aux_peer (--udp LOCAL0 PEER0 LOCAL1 PEER1 | --socketcan IF0 IF1) [--silent] [--hold-ms N]\n"
-                 "                [--keys HEX | --test CMD ARG POOL OBJECT | --activate ID]... [--stop-maintenance]\n"
-                 "                [--single-input] [--screen FILE]\n"
+                 "                [--keys HEX | --test CMD ARG POOL OBJECT | --taken-test CMD ARG POOL OBJECT |\n"
+                 "                 --activate ID]... [--stop-maintenance]\n"
+                 "                [--single-input] [--screen FILE] [--console FILE]\n"
                  "Claims two addresses on the implement bus (bus 1): an input unit whose pool holds the\n"
                  "auxiliary inputs 3200 (type 1), 3201 (type 2) and 3202 (type 1) and which sends its maintenance (0x23)\n"
                  "every 100 ms (3200 single-assignment with --single-input), and an implement whose pool holds the functions 3100 (type 1), 3101 (type 1,\n"
@@ -55,7 +59,10 @@ int Usage()
                  "the order given, the implement plays an input module: --keys presses and releases the\n"
                  "scan codes (e.g. E01F), --test sends a test command of the terminal's automated test mode,\n"
                  "and the unit's --activate sends an input status (0x26) of that input operated in learn\n"
-                 "mode, then released; a second passes after each.\n");
+                 "mode, then released; a second passes after each. A --taken-test, with --console (the file\n"
+                 "the terminal's console goes to), waits for the terminal's report of it there, is sent again\n"
+                 "while the terminal refuses it for an object not shown yet, and fails when the report is a\n"
+                 "failure or does not come.\n");
     return 2;
 }
 
@@ -161,6 +168,7 @@ struct OperatorStep {
     std::uint16_t pool = 0;
     std::uint16_t object = 0;
     std::uint16_t activate = 0;  // an input operated in learn mode, when not 0
+    bool mustTake = false;       // waits for the terminal's report and fails unless it took it
 };
 
 bool HexBytes(const char* text, Bytes* out)
@@ -177,6 +185,80 @@ bool HexBytes(const char* text, Bytes* out)
     }
     return true;
 }
+
+// The terminal's reports of the test commands, read from its console file
+// as it grows.
+class ConsoleReports {
+public:
+    explicit ConsoleReports(std::string file) : m_file(std::move(file)) {}
+
+    bool Enabled() const { return !m_file.empty(); }
+    // Reports before now are not the answer to the next command.
+    void SkipToEnd()
+    {
+        Read();
+        m_text.clear();
+    }
+    // The error code of the first new report of that event for the object,
+    // once it is there whole.
+    bool Find(const std::string& event, std::uint16_t pool, std::uint16_t object, std::string* errorCode)
+    {
+        Read();
+        const std::string open = "<TestEvent>";
+        const std::string close = "</TestEvent>";
+        for (std::size_t at = m_text.find(open); at != std::string::npos; at = m_text.find(open, at + 1)) {
+            const std::size_t end = m_text.find(close, at);
+            if (end == std::string::npos)
+                return false;
+            const std::string report = m_text.substr(at, end - at);
+            if (Tag(report, "EventName") == event && Tag(report, "PoolId") == std::to_string(pool) &&
+                Tag(report, "ObjectId") == std::to_string(object)) {
+                *errorCode = Tag(report, "ErrorCode");
+                m_text.erase(0, end + close.size());
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static std::string Tag(const std::string& report, const std::string& tag)
+    {
+        const std::size_t from = report.find("<" + tag + ">");
+        if (from == std::string::npos)
+            return {};
+        const std::size_t begin = from + tag.size() + 2;
+        const std::size_t end = report.find("</" + tag + ">", begin);
+        return end == std::string::npos ? std::string() : report.substr(begin, end - begin);
+    }
+    void Read()
+    {
+        std::ifstream in(m_file, std::ios::binary);
+        if (!in || !in.seekg(std::streamoff(m_read)))
+            return;
+        const std::string more((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        m_read += more.size();
+        m_text += more;
+    }
+
+    std::string m_file;
+    std::size_t m_read = 0;
+    std::string m_text;
+};
+
+// The name the terminal reports each test command under; empty for those
+// this tool does not wait on.
+std::string TestEventName(std::uint8_t command)
+{
+    static const char* const kNames[] = {"SelectObject", "GetListItemValue", "SelectListItem", "GetListSize",
+                                         "GetValue"};
+    return std::size_t(command) < std::size(kNames) ? kNames[command] : "";
+}
+
+// The terminal's refusal of an object it does not show (yet): the screen a
+// step before is still being built.
+const std::string kNotShown = "0x00000200";
+const std::string kSuccess = "0x00000000";
 
 // Prints what each member got and answers it as its part asks.
 void Serve(ScriptedWorkingSet& implement, ScriptedWorkingSet& unit, bool silent, std::uint8_t& busyCodes)
@@ -199,6 +281,45 @@ void Serve(ScriptedWorkingSet& implement, ScriptedWorkingSet& unit, bool silent,
     std::fflush(stdout);
 }
 
+// Sends the test command. One that must be taken waits (serving the members) for
+// the terminal's report of it, and sends it again while the terminal refuses
+// it for an object it does not show yet; passes only on the report's success.
+// *detail is the report's error code.
+bool TestCommand(ScriptedWorkingSet& implement, ScriptedWorkingSet& unit, bool silent, std::uint8_t& busyCodes,
+                 ConsoleReports& console, const OperatorStep& step, std::string* detail)
+{
+    if (!step.mustTake)
+        return implement.SendTestCommand(step.command, step.argument, step.pool, step.object) == 0;
+    const std::string event = TestEventName(step.command);
+    if (!console.Enabled() || event.empty()) {
+        *detail = " no console report to wait for";
+        return false;
+    }
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::string error;
+    do {
+        console.SkipToEnd();
+        if (implement.SendTestCommand(step.command, step.argument, step.pool, step.object) != 0)
+            return false;
+        error.clear();
+        while (!console.Find(event, step.pool, step.object, &error)) {
+            if (std::chrono::steady_clock::now() >= guard) {
+                *detail = " no report";
+                return false;
+            }
+            Serve(implement, unit, silent, busyCodes);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (error == kNotShown) {
+            std::printf("test command refused, not shown yet: %u %u %u\n", unsigned(step.command),
+                        unsigned(step.pool), unsigned(step.object));
+            std::fflush(stdout);
+        }
+    } while (error == kNotShown && std::chrono::steady_clock::now() < guard);
+    *detail = " " + error;
+    return error == kSuccess;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -216,6 +337,7 @@ int main(int argc, char** argv)
     unsigned long holdMs = 3000;
     std::vector<OperatorStep> operatorSteps;
     std::string screenFile;
+    std::string consoleFile;
     for (int i = 1; i < argc;) {
         const std::string arg = argv[i];
         unsigned long value = 0;
@@ -243,16 +365,20 @@ int main(int argc, char** argv)
                 return Usage();
             operatorSteps.push_back(step);
             i += 2;
-        } else if (arg == "--test" && i + 4 < argc) {
+        } else if ((arg == "--test" || arg == "--taken-test") && i + 4 < argc) {
             unsigned long v[4];
             const unsigned long max[4] = {0xFF, 0xFF, 0xFFFF, 0xFFFF};
             for (int k = 0; k < 4; ++k)
                 if (!testsupport::ToolNumber(argv[i + 1 + k], max[k], &v[k]))
                     return Usage();
-            operatorSteps.push_back({{}, std::uint8_t(v[0]), std::uint8_t(v[1]), std::uint16_t(v[2]), std::uint16_t(v[3])});
+            operatorSteps.push_back({{}, std::uint8_t(v[0]), std::uint8_t(v[1]), std::uint16_t(v[2]),
+                                     std::uint16_t(v[3]), 0, arg == "--taken-test"});
             i += 5;
         } else if (arg == "--screen" && i + 1 < argc && argv[i + 1][0] != '\0') {
             screenFile = argv[i + 1];
+            i += 2;
+        } else if (arg == "--console" && i + 1 < argc && argv[i + 1][0] != '\0') {
+            consoleFile = argv[i + 1];
             i += 2;
         } else {
             return Usage();
@@ -290,6 +416,7 @@ int main(int argc, char** argv)
                     const bool ok = Answer(implement, PreferredAssignment(), response);
                     Step("Preferred Assignment", ok, Hex(response));
                     std::uint8_t busyCodes = 0;
+                    ConsoleReports console(consoleFile);
                     for (const OperatorStep& step : operatorSteps) {
                         if (step.activate != 0) {
                             for (std::uint8_t state : {kLearnActivated, std::uint8_t(0)}) {
@@ -309,11 +436,12 @@ int main(int argc, char** argv)
                             const bool sent = implement.SendKeys(step.keys) == 0 && implement.SendKeys(release) == 0;
                             Step("keys", sent, Hex(step.keys));
                         } else {
-                            const bool sent =
-                                implement.SendTestCommand(step.command, step.argument, step.pool, step.object) == 0;
-                            Step("test command", sent,
+                            std::string report;
+                            const bool passed =
+                                TestCommand(implement, unit, silent, busyCodes, console, step, &report);
+                            Step("test command", passed,
                                  std::to_string(step.command) + " " + std::to_string(step.pool) + " " +
-                                     std::to_string(step.object));
+                                     std::to_string(step.object) + report);
                         }
                         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
                         while (std::chrono::steady_clock::now() < until) {

@@ -30,4 +30,5 @@ void NetworkInfoInstall()
     static CNIMVIObjects pages(NIMApp());
     NIMApp().SetPages(&pages);
     CToolTaskSetCommandEntry(TOOL_ID_NETWORK_INFO, &LoggedEntry);
+    CToolTaskSetEndWait(TOOL_ID_NETWORK_INFO, &NIMWaitForEnd);
 }

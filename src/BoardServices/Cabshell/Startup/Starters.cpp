@@ -82,6 +82,7 @@ std::uint32_t MessageCenterStart()
 {
     // The OBD tool is the message center's tool 1.
     CToolTaskSetCommandEntry(TOOL_ID_OBD, &OBDToolCommand);
+    CToolTaskSetEndWait(TOOL_ID_OBD, &OBDToolWaitForEnd);
     NetworkInfoInstall();
     MessageCenterCompanionsInstall();
     return PlatformVIStart();

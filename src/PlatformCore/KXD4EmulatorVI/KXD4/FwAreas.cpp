@@ -57,21 +57,6 @@ template <class F> bool EveryCell(const SoftkeyRequest& r, F f)
     return true;
 }
 
-// The rows a position byte names: the lowest set bit of bits 0-5 and the
-// run of set bits above it (bit 0 row 1); false without row bits.
-bool PositionRows(std::uint8_t position, std::uint8_t& first, std::uint8_t& last)
-{
-    int bit = 0;
-    while (bit < 6 && (position & (1u << bit)) == 0)
-        ++bit;
-    if (bit == 6)
-        return false;
-    first = static_cast<std::uint8_t>(bit + 1);
-    while (bit + 1 < 6 && (position & (1u << (bit + 1))) != 0)
-        ++bit;
-    last = static_cast<std::uint8_t>(bit + 1);
-    return true;
-}
 
 void Fill(std::uint8_t runPage, std::int16_t x, std::int16_t y, std::int16_t w, std::int16_t h,
           std::uint8_t colour)
@@ -125,6 +110,22 @@ void RemoveWindowsOnRows(std::uint8_t runPage, std::uint8_t firstRow, std::uint8
 }
 
 } // namespace
+
+// The rows a position byte names: the lowest set bit of bits 0-5 and the
+// run of set bits above it (bit 0 row 1); false without row bits.
+bool PositionRows(std::uint8_t position, std::uint8_t& first, std::uint8_t& last)
+{
+    int bit = 0;
+    while (bit < 6 && (position & (1u << bit)) == 0)
+        ++bit;
+    if (bit == 6)
+        return false;
+    first = static_cast<std::uint8_t>(bit + 1);
+    while (bit + 1 < 6 && (position & (1u << (bit + 1))) != 0)
+        ++bit;
+    last = static_cast<std::uint8_t>(bit + 1);
+    return true;
+}
 
 AreaState& Areas()
 {

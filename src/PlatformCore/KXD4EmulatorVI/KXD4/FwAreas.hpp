@@ -48,6 +48,9 @@ struct AreaState {
 };
 AreaState& Areas();
 // Cells, routing and windows as at start.
+// The rows a position byte names: the lowest set bit of bits 0-5 and the
+// run of set bits above it (bit 0 row 1); false without row bits.
+bool PositionRows(std::uint8_t position, std::uint8_t& first, std::uint8_t& last);
 void AreasResetAll();
 void WindowsFreeAll();
 

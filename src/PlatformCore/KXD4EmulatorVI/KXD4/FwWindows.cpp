@@ -501,16 +501,7 @@ std::uint8_t WindowPage(std::uint8_t slot)
 
 bool WindowRows(std::uint8_t position, std::uint8_t& first, std::uint8_t& last)
 {
-    int bit = 0;
-    while (bit < 6 && (position & (1u << bit)) == 0)
-        ++bit;
-    if (bit == 6)
-        return false;
-    first = static_cast<std::uint8_t>(bit + 1);
-    while (bit + 1 < 6 && (position & (1u << (bit + 1))) != 0)
-        ++bit;
-    last = static_cast<std::uint8_t>(bit + 1);
-    return true;
+    return PositionRows(position, first, last);
 }
 
 void WindowAreas(std::uint8_t position, std::uint8_t& first, std::uint8_t& last)

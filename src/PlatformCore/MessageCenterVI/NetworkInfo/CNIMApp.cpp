@@ -58,6 +58,23 @@ void CNIMApp::JoinTask()
         WaitForThreadExit(task);
 }
 
+bool CNIMApp::WaitForTaskEnd(std::uint32_t ms)
+{
+    const std::uint32_t start = TimerServiceGetTimestamp();
+    std::unique_lock lock(m_endLock);
+    if (!m_taskLaunched)
+        return true;
+    return TimeBaseWaitUntil(m_endSignal, lock, ms, start, [this] { return m_taskEnded; });
+}
+
+void CNIMApp::SetLaunched(bool launched)
+{
+    // Set before the spawn: the handle is stored only once the task may
+    // already be running.
+    std::lock_guard guard(m_endLock);
+    m_taskLaunched = launched;
+}
+
 void CNIMApp::Post(std::uint32_t type, std::uint32_t a, std::uint32_t b)
 {
     NIMEvent_T event;
@@ -134,7 +151,10 @@ std::uint32_t CNIMApp::Command(std::uint32_t command, std::intptr_t a, std::intp
             break;
         }
         m_startPage = key == NIM_KEY_CONTROLLERS ? NIM_PAGE_CONTROLLERS : NIM_PAGE_BUS;
+        SetLaunched(true);
         m_task = TaskDBSpawnTask(TASKDB_GROUP_PLATFORM, NIM_TASK_ID, TASKDB_NO_INDEX, &TaskBody, 1, this);
+        if (!TaskStarted())
+            SetLaunched(false);
         break;
     }
     case 8:
@@ -165,11 +185,15 @@ std::uint32_t CNIMApp::Command(std::uint32_t command, std::intptr_t a, std::intp
 void CNIMApp::TaskBody(void* self)
 {
     CNIMApp& app = *static_cast<CNIMApp*>(self);
-    if (app.m_ui.Initialize() != 0)
-        return;
-    const std::uint32_t r = app.m_ui.Run();
-    if (r != 0)
-        DebugPrintf("\n\nNetwork Info: ERROR - module=0x%x, error=0x%x\n\n", unsigned(r >> 16), unsigned(r & 0xFFFF));
+    if (app.m_ui.Initialize() == 0) {
+        const std::uint32_t r = app.m_ui.Run();
+        if (r != 0)
+            DebugPrintf("\n\nNetwork Info: ERROR - module=0x%x, error=0x%x\n\n", unsigned(r >> 16),
+                        unsigned(r & 0xFFFF));
+    }
+    std::lock_guard guard(app.m_endLock);
+    app.m_taskEnded = true;
+    app.m_endSignal.notify_all();
 }
 
 CNIMApp& NIMApp()
@@ -182,3 +206,5 @@ std::uint32_t NIMCommand(std::uint32_t command, std::intptr_t a, std::intptr_t b
 {
     return NIMApp().Command(command, a, b);
 }
+
+bool NIMWaitForEnd(std::uint32_t timeoutMs) { return NIMApp().WaitForTaskEnd(timeoutMs); }

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 #include "NRVUtilities/DateTime.hpp"
 #include "NetworkInfo/CDataUpdater.hpp"
@@ -55,11 +57,15 @@ public:
     bool TaskStarted() const { return m_task.load() != nullptr; }
     // Waits for the task once it was told to quit (or ended by itself).
     void JoinTask();
+    // Waits at most ms of the program's time for the task to end: true when
+    // it has ended or was never started.
+    bool WaitForTaskEnd(std::uint32_t ms);
 
 private:
     static void TaskBody(void* self);
     void Post(std::uint32_t type, std::uint32_t a = 0, std::uint32_t b = 0);
     void WaitForSuspend();
+    void SetLaunched(bool launched);
 
     CNIMPages* m_pages = nullptr;
     IsoStack* m_stack = nullptr;
@@ -79,8 +85,14 @@ private:
     std::atomic<std::uint32_t> m_bus1Node{0};
     std::atomic<bool> m_ccdPresent{true};
     std::atomic<std::uint16_t> m_language{std::uint16_t('e' | 'n' << 8)};
+    std::mutex m_endLock;
+    std::condition_variable m_endSignal;
+    bool m_taskLaunched = false;
+    bool m_taskEnded = false;
 };
 
 // The program's tool and its command entry, registered as tool 2.
 CNIMApp& NIMApp();
 std::uint32_t NIMCommand(std::uint32_t command, std::intptr_t a, std::intptr_t b);
+// The program's tool's end wait, registered as tool 2's.
+bool NIMWaitForEnd(std::uint32_t timeoutMs);

@@ -36,6 +36,23 @@ void COBDToolApp::JoinTask()
         WaitForThreadExit(task);
 }
 
+bool COBDToolApp::WaitForTaskEnd(std::uint32_t ms)
+{
+    const std::uint32_t start = TimerServiceGetTimestamp();
+    std::unique_lock lock(m_endLock);
+    if (!m_taskLaunched)
+        return true;
+    return TimeBaseWaitUntil(m_endSignal, lock, ms, start, [this] { return m_taskEnded; });
+}
+
+void COBDToolApp::SetLaunched(bool launched)
+{
+    // Set before the spawn: the handle is stored only once the task may
+    // already be running.
+    std::lock_guard guard(m_endLock);
+    m_taskLaunched = launched;
+}
+
 void COBDToolApp::SetCurrentMask(std::uint16_t mask)
 {
     if (m_currentMask == OBD_MASK_ADDRESSES || m_currentMask == OBD_MASK_CODES)
@@ -104,9 +121,12 @@ std::uint32_t COBDToolApp::Command(std::uint32_t command, std::intptr_t a, std::
             break;
         }
         SetCurrentMask(key == OBD_KEY_ADDRESSES ? OBD_MASK_ADDRESSES : OBD_MASK_CODES);
+        SetLaunched(true);
         ThreadHandle task = TaskDBSpawnTask(TASKDB_GROUP_PLATFORM, OBD_TASK_ID, TASKDB_NO_INDEX, &TaskBody, 1, this);
-        if (task == nullptr)
+        if (task == nullptr) {
             DebugPrintf("OBD Tool: ERROR - couldn't start the tool task.\n");
+            SetLaunched(false);
+        }
         m_task = task;
         break;
     }
@@ -163,14 +183,15 @@ void COBDToolApp::TaskBody(void* self)
 {
     auto& app = *static_cast<COBDToolApp*>(self);
     std::uint32_t r = app.m_ui.Initialize();
-    if (r != 0) {
-        app.m_taskResult = r;
-        return;
+    if (r == 0) {
+        r = app.m_ui.Run();
+        if (r != 0)
+            DebugPrintf("\n\nOBD Tool: ERROR - module=0x%x, error=0x%x\n\n", unsigned(r >> 16), unsigned(r & 0xFFFF));
     }
-    r = app.m_ui.Run();
-    if (r != 0)
-        DebugPrintf("\n\nOBD Tool: ERROR - module=0x%x, error=0x%x\n\n", unsigned(r >> 16), unsigned(r & 0xFFFF));
     app.m_taskResult = r;
+    std::lock_guard guard(app.m_endLock);
+    app.m_taskEnded = true;
+    app.m_endSignal.notify_all();
 }
 
 COBDToolApp& OBDToolApp()
@@ -183,3 +204,5 @@ std::uint32_t OBDToolCommand(std::uint32_t command, std::intptr_t a, std::intptr
 {
     return OBDToolApp().Command(command, a, b);
 }
+
+bool OBDToolWaitForEnd(std::uint32_t timeoutMs) { return OBDToolApp().WaitForTaskEnd(timeoutMs); }

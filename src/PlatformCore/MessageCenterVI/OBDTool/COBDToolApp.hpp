@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 #include "OBDTool/CDataUpdateTask.hpp"
 #include "OBDTool/CDiagnosticManager.hpp"
@@ -77,11 +79,15 @@ public:
     std::uint32_t TaskResult() const { return m_taskResult; }
     // Waits for the tool task to end (after a quit).
     void JoinTask();
+    // Waits at most ms for the tool task to end: true when it has ended or
+    // was never started.
+    bool WaitForTaskEnd(std::uint32_t ms);
 
 private:
     static void TaskBody(void* self);
     void Post(std::uint32_t code, std::uint32_t param1 = 0, std::uint32_t param2 = 0);
     bool WaitSuspended(std::uint32_t ms);
+    void SetLaunched(bool launched);
 
     // The engine's callbacks find the manager through module data, so the
     // manager is constructed before the user interface manager uses it.
@@ -104,6 +110,10 @@ private:
     // Both letters in one word: written on the message center's thread.
     std::atomic<std::uint16_t> m_language{std::uint16_t('e' | 'n' << 8)};
     std::atomic<std::uint32_t> m_taskResult{0};
+    std::mutex m_endLock;
+    std::condition_variable m_endSignal;
+    bool m_taskLaunched = false;
+    bool m_taskEnded = false;
     COBDToolVIObjects m_viObjects{*this};
     COBDToolScreens* m_screens = &m_viObjects;
     CDataUpdateTask* m_updater = &m_dataUpdater;
@@ -112,3 +122,5 @@ private:
 // The program's tool and its command entry, registered as tool 1.
 COBDToolApp& OBDToolApp();
 std::uint32_t OBDToolCommand(std::uint32_t command, std::intptr_t a, std::intptr_t b);
+// The program's tool's end wait, registered as tool 1's.
+bool OBDToolWaitForEnd(std::uint32_t timeoutMs);

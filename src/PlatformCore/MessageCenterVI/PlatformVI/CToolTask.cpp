@@ -1,6 +1,7 @@
 #include "PlatformVI/CToolTask.hpp"
 
 #include <atomic>
+#include <initializer_list>
 
 #include "OSWrapper/DebugPrint.hpp"
 
@@ -11,6 +12,7 @@ constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
 // Entries are installed by the start-up and read on the message center's
 // and its terminal client's threads.
 std::atomic<ToolCommandEntry> g_entries[2] = {nullptr, nullptr};
+std::atomic<ToolTaskEndWait> g_endWaits[2] = {nullptr, nullptr};
 
 }  // namespace
 
@@ -29,6 +31,20 @@ std::uint32_t CToolTask::Call(std::uint32_t command, std::intptr_t a, std::intpt
         return 0;
     const ToolCommandEntry entry = g_entries[m_slot].load(std::memory_order_acquire);
     return entry != nullptr ? entry(command, a, b) : 0;
+}
+
+bool CToolTask::WaitForEnd(std::uint32_t timeoutMs) const
+{
+    if (m_slot == kNoSlot)
+        return true;
+    const ToolTaskEndWait wait = g_endWaits[m_slot].load(std::memory_order_acquire);
+    return wait == nullptr || wait(timeoutMs);
+}
+
+void CToolTaskSetEndWait(std::uint32_t toolId, ToolTaskEndWait wait)
+{
+    if (toolId == TOOL_ID_OBD || toolId == TOOL_ID_NETWORK_INFO)
+        g_endWaits[toolId - 1].store(wait, std::memory_order_release);
 }
 
 void CToolTaskSetCommandEntry(std::uint32_t toolId, ToolCommandEntry entry)
@@ -60,4 +76,17 @@ bool ToolTasksReleaseScreen(bool askOBD, bool askNetworkInfo)
     if (askOBD && ToolTaskOBD().Call(TOOL_CMD_RELEASE_SCREEN, 0, 0) != 1)
         return false;
     return !askNetworkInfo || ToolTaskNetworkInfo().Call(TOOL_CMD_RELEASE_SCREEN, 0, 0) == 1;
+}
+
+bool ToolTasksClose(std::uint32_t timeoutMs)
+{
+    ToolTasksCall(TOOL_CMD_CLOSE, 0, 0);
+    bool ended = true;
+    for (const CToolTask* tool : {&ToolTaskOBD(), &ToolTaskNetworkInfo()}) {
+        if (!tool->WaitForEnd(timeoutMs)) {
+            DebugPrintf("Platform VI: ERROR - tool %u task did not end.\n", unsigned(tool->GetToolId()));
+            ended = false;
+        }
+    }
+    return ended;
 }

@@ -35,6 +35,10 @@ enum ToolAttribute : std::uint32_t {
 
 // a and b are pointer wide: attribute 0 carries a pointer.
 using ToolCommandEntry = std::uint32_t (*)(std::uint32_t command, std::intptr_t a, std::intptr_t b);
+// Waits at most timeoutMs for the tool's task to end after command 11: true
+// when it has ended or never ran. The message center's objects, which the
+// task draws through, are released only after it.
+using ToolTaskEndWait = bool (*)(std::uint32_t timeoutMs);
 
 class CToolTask {
 public:
@@ -47,6 +51,8 @@ public:
 
     // The entry's answer; 0 without an entry.
     std::uint32_t Call(std::uint32_t command, std::intptr_t a, std::intptr_t b) const;
+    // The tool's end wait; true without one (a tool without a task).
+    bool WaitForEnd(std::uint32_t timeoutMs) const;
     std::uint32_t GetToolId() const { return m_toolId; }
 
 private:
@@ -56,6 +62,8 @@ private:
 
 // Installs the command entry of tool 1 or 2 (null removes it); any thread.
 void CToolTaskSetCommandEntry(std::uint32_t toolId, ToolCommandEntry entry);
+// Installs the end wait of tool 1 or 2 (null removes it); any thread.
+void CToolTaskSetEndWait(std::uint32_t toolId, ToolTaskEndWait wait);
 
 // The program-wide bindings of tool 1 and tool 2.
 const CToolTask& ToolTaskOBD();
@@ -66,3 +74,6 @@ void ToolTasksCall(std::uint32_t command, std::intptr_t a, std::intptr_t b);
 // Command 10 to the tools asked, tool 1 first, tool 2 only when tool 1 has
 // agreed: true when every tool asked answered 1.
 bool ToolTasksReleaseScreen(bool askOBD, bool askNetworkInfo);
+// Command 11 to both tools, then each tool's end wait, tool 1 first, each
+// bounded by timeoutMs: true when both tasks have ended.
+bool ToolTasksClose(std::uint32_t timeoutMs);

@@ -30,6 +30,11 @@ constexpr std::uint32_t kReceiverDepth = 100;
 constexpr const char* kNodeName = "PlatformVI";
 constexpr std::uint32_t kClaimPolls = 50;
 constexpr std::uint32_t kClaimPollMs = 20;
+// The tools' tasks end in the system manager's 5 s window for the terminal
+// clients, which follows the client engine's shut-down; their quit cuts
+// their engine waits short, so one still running after this is hung and is
+// left behind, never killed.
+constexpr std::uint32_t kToolEndMs = 4000;
 constexpr std::uint32_t kAddressClaimPGN = 0xEE00;
 constexpr std::uint8_t kGlobal = 255;
 constexpr std::uint32_t kClaimedBit = 0x02;
@@ -290,6 +295,10 @@ void PlatformVITaskEntry(void*)
         SyncComponent::ResetSyncFlag(CompMaskLow(kCompanionBits), CompMaskHigh(kCompanionBits), SYNC_FLAG_ENABLED);
     if (connected)
         VIAPI_WaitForShutdown(&context);
+    // A shut-down that comes without POWER_STATE_SHUTDOWN (a quit) has not
+    // closed the tools; a tool task still restarting draws through this
+    // application's pool and client, so they go only after it has ended.
+    ToolTasksClose(kToolEndMs);
     // The OBD node sends through this client: it ends before the client goes.
     PlatformVINotifyPower(POWER_STATE_SHUTDOWN);
     if (receiver != nullptr)

@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <chrono>
@@ -227,6 +228,8 @@ public:
     }
 
     std::string Log() const { return testsupport::ReadFileBytes(m_log); }
+    // Where its console goes, for a tool that reads the terminal's answers there.
+    const std::filesystem::path& LogPath() const { return m_log; }
 
     // Waits (up to a generous limit, for slow sanitizer builds) until the log
     // shows text; gives up at once when the program has ended.
@@ -7174,6 +7177,54 @@ TEST_F(BoundaryPagesProgram, AnInteriorNamedOnTheKeyboardIsRecordedAndChosenAgai
 
 namespace {
 
+// A receiver standing still on the program's first serial port, on its own
+// clock: a fix every 200 ms, as the drive gave them, whatever the test does
+// meanwhile. Fixes sent only between the test's looks at the screen come as
+// slowly as the machine takes the snapshots, and under load the business
+// logic rightly finds the receiver too slow for guidance and raises its
+// steering warning over the page looked at.
+class StandingReceiver {
+public:
+    StandingReceiver(testsupport::PtyPair& line, fieldtest::Metres at, unsigned firstTenth)
+        : m_line(line), m_at(at), m_tenth(firstTenth)
+    {
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~StandingReceiver()
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    StandingReceiver(const StandingReceiver&) = delete;
+    StandingReceiver& operator=(const StandingReceiver&) = delete;
+
+private:
+    void Run()
+    {
+        auto next = std::chrono::steady_clock::now();
+        std::unique_lock lock(m_lock);
+        while (!m_stop) {
+            m_line.Send(NmeaFix(fieldtest::At(m_at), m_tenth, 0.0, 0.0));
+            m_tenth += 2;
+            m_line.Receive();
+            next += 200ms;
+            m_wake.wait_until(lock, next, [this] { return m_stop; });
+        }
+    }
+
+    testsupport::PtyPair& m_line;
+    const fieldtest::Metres m_at;
+    unsigned m_tenth;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 // The field map's drive from the main page (the agreement confirmed on the
 // screen), on a farm with a second field beside the one driven.
 class LeftMapProgram : public BoundaryPagesProgram {
@@ -7318,14 +7369,11 @@ TEST_F(LeftMapProgram, TheLeftColumnShowsTheSmallMapAndAClearKeepsOnlyTheCurrent
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed", 180s)) << cabshell.Log();
     ASSERT_EQ(RunShellbridge(dir, "VTSetAutomatedTestMode 1").status, 0);
     // The machine stands where the drive left it.
-    unsigned tenth = drivenTenths;
+    const StandingReceiver standing(receiver, {30.0, 30.0}, drivenTenths);
     const auto standingSnapshotMatches = [&](const std::string& golden) {
         testsupport::PaletteImage screen;
-        const bool matched = testsupport::WaitFor([&] {
-            receiver.Send(NmeaFix(fieldtest::At({30.0, 30.0}), tenth, 0.0, 0.0));
-            tenth += 2;
-            return SnapshotScreen(dir, &screen) && MatchesGolden(screen, golden);
-        }, 120s);
+        const bool matched =
+            testsupport::WaitFor([&] { return SnapshotScreen(dir, &screen) && MatchesGolden(screen, golden); }, 120s);
         if (!matched)
             ExpectScreenMatchesGolden(screen, golden);
         return matched;
@@ -9164,9 +9212,13 @@ AuxScreenRun RunAuxPeerOnTheScreen(std::uint8_t status, const std::string& more,
                             " " + std::to_string(bridged.peer[1]) + " " + std::to_string(bridged.program[1]);
     AuxScreenRun result;
     const std::string screenArg = golden.empty() ? "" : " --screen '" + screen.string() + "'";
+    // The terminal answers each test command on its console: a step that must
+    // be taken waits for the answer there, and goes again while what it names
+    // is not on the screen yet.
+    const std::string consoleArg = " --console '" + cabshell.LogPath().string() + "'";
     result.run = RunCommand("'" AUX_PEER_PROGRAM "' --keys E01F --keys 01 --test 0 0 3205 1102 --test 2 " +
-                            std::to_string(status) + " 3203 1159 --test 0 0 3203 1202 " + more + screenArg + " " +
-                            bus + " 2>&1");
+                            std::to_string(status) + " 3203 1159 --test 0 0 3203 1202 " + more + screenArg +
+                            consoleArg + " " + bus + " 2>&1");
     EXPECT_EQ(result.run.status, 0) << result.run.out << cabshell.Log();
     if (!golden.empty() && testsupport::PillowAvailable())
         ExpectScreenFileMatchesGolden(screen, dir, {golden});
@@ -9229,7 +9281,7 @@ TEST(CabshellProgram, LearnModeSetsTheStatusLearnBit)
 TEST(CabshellProgram, ChoosingAnotherInputOnTheFocusRowReassignsItsFunction)
 {
     const AuxScreenRun r = RunAuxPeerOnTheScreen(
-        0, "--test 2 1 3203 1291 --test 2 1 3203 1122 --test 2 0 3203 1291 --hold-ms 1000", "");
+        0, "--taken-test 2 1 3203 1291 --taken-test 2 1 3203 1122 --taken-test 2 0 3203 1291 --hold-ms 1000", "");
     const std::string removal = "implement received: 24 FF FF FF FF FF FF FF FF 1F FF FF 1C 0C";
     const std::string other = "implement received: 24 " + kAuxUnitName + " 01 82 0C 1C 0C";
     const std::size_t first = r.run.out.find(removal);
@@ -9244,7 +9296,8 @@ TEST(CabshellProgram, ChoosingAnotherInputOnTheFocusRowReassignsItsFunction)
 // (3102): one row, the cursor on it.
 TEST(CabshellProgram, TheUnassignedFilterLeavesOnlyTheFunctionWithoutAnAssignment)
 {
-    const AuxScreenRun r = RunAuxPeerOnTheScreen(0, "--test 2 3 3203 1102 --hold-ms 1000", "aux_screen_unassigned.png");
+    const AuxScreenRun r =
+        RunAuxPeerOnTheScreen(0, "--taken-test 2 3 3203 1102 --hold-ms 1000", "aux_screen_unassigned.png");
     EXPECT_NE(r.run.out.find("implement received: 24 " + kAuxUnitName + " 01 80 0C 1D 0C"), std::string::npos)
         << r.run.out;
 }
@@ -9255,7 +9308,7 @@ TEST(CabshellProgram, TheUnassignedFilterLeavesOnlyTheFunctionWithoutAnAssignmen
 TEST(CabshellProgram, AnInputOperatedInLearnModeIsAssignedToTheFocusRowsFunction)
 {
     const AuxScreenRun r = RunAuxPeerOnTheScreen(
-        2, "--activate 3202 --test 2 0 3203 1159 --test 0 0 3203 1202 --hold-ms 1000", "");
+        2, "--activate 3202 --taken-test 2 0 3203 1159 --test 0 0 3203 1202 --hold-ms 1000", "");
     const std::string learned = "implement received: 24 " + kAuxUnitName + " 01 82 0C 1C 0C";
     const std::size_t activated = r.run.out.find("input activated: ok 3202");
     const std::size_t learnBit = r.run.out.find("VT status busy codes: 40");
@@ -9272,8 +9325,8 @@ TEST(CabshellProgram, AnInputOperatedInLearnModeIsAssignedToTheFocusRowsFunction
 // number show, and the row offers no unit list (the plain form).
 TEST(CabshellProgram, TheLockedFunctionsRowShowsTheLockIconAndOffersNoUnitList)
 {
-    const AuxScreenRun r =
-        RunAuxPeerOnTheScreen(0, "--single-input --test 0 0 3203 1038 --hold-ms 1000", "aux_screen_locked_row.png");
+    const AuxScreenRun r = RunAuxPeerOnTheScreen(
+        0, "--single-input --taken-test 0 0 3203 1038 --hold-ms 1000", "aux_screen_locked_row.png");
     // Only the conflict's origin (3100) is assigned.
     EXPECT_NE(r.run.out.find("implement received: 24 " + kAuxUnitName + " 01 80 0C 1C 0C"), std::string::npos)
         << r.run.out;

@@ -34,6 +34,12 @@
 
 namespace {
 
+bool MessageCenterRuns()
+{
+    return SyncComponent::WaitOnSyncFlag(CompMaskLow(COMP_MESSAGE_CENTER), CompMaskHigh(COMP_MESSAGE_CENTER),
+                                         SYNC_FLAG_RUNNING, 0);
+}
+
 std::size_t Occurrences(const std::string& text, const std::string& what)
 {
     std::size_t count = 0;
@@ -84,13 +90,7 @@ TEST_P(MessageCenterProgram, AttributeOneGoesToTheToolsOnlyWithTheVehicleNetwork
         ASSERT_TRUE(program.Ready());
         auto scenario = [&] {
             SysMgrSpawn();
-            ASSERT_TRUE(program.DriveUntil(
-                [] {
-                    return SyncComponent::WaitOnSyncFlag(CompMaskLow(COMP_MESSAGE_CENTER),
-                                                         CompMaskHigh(COMP_MESSAGE_CENTER), SYNC_FLAG_RUNNING, 0);
-                },
-                120000))
-                << program.Output();
+            ASSERT_TRUE(program.DriveUntil(MessageCenterRuns, 120000)) << program.Output();
         };
         scenario();
         EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
@@ -128,13 +128,7 @@ TEST(MessageCenterClaim, ThePeerOnBusOneHearsTheClaimWithFunctionThreesName)
     InProcessProgram program(root.Path(), power);
     ASSERT_TRUE(program.Ready());
     SysMgrSpawn();
-    ASSERT_TRUE(program.DriveUntil(
-        [] {
-            return SyncComponent::WaitOnSyncFlag(CompMaskLow(COMP_MESSAGE_CENTER), CompMaskHigh(COMP_MESSAGE_CENTER),
-                                                 SYNC_FLAG_RUNNING, 0);
-        },
-        120000))
-        << program.Output();
+    ASSERT_TRUE(program.DriveUntil(MessageCenterRuns, 120000)) << program.Output();
     EXPECT_EQ(NetworkSettingsGetCanNode(NS_PLATFORM_VI_AUX_COMBINE), 1u);
     ISO_NAME name{};
     NetworkSettingsGetCANName(&name, NS_PLATFORM_VI_AUX_COMBINE);
@@ -192,13 +186,7 @@ TEST_P(MessageCenterAddressEvents, ReachTheToolsAndAClaimAsksForTheOthers)
     InProcessProgram program(root.Path(), power);
     ASSERT_TRUE(program.Ready());
     SysMgrSpawn();
-    ASSERT_TRUE(program.DriveUntil(
-        [] {
-            return SyncComponent::WaitOnSyncFlag(CompMaskLow(COMP_MESSAGE_CENTER), CompMaskHigh(COMP_MESSAGE_CENTER),
-                                                 SYNC_FLAG_RUNNING, 0);
-        },
-        120000))
-        << program.Output();
+    ASSERT_TRUE(program.DriveUntil(MessageCenterRuns, 120000)) << program.Output();
     const std::uint8_t node = NetworkSettingsGetClaimedAddress(NS_PLATFORM_VI_AUX_COMBINE);
     ASSERT_EQ(ISONodeSharesAddress(node) != 0, !own);
     const std::uint8_t taken = ISOGetNodeAddress(node);

@@ -62,7 +62,12 @@ TEST(NIMCommandEntry, TheTaskStartsOnItsPageRunsTheUpdaterAndSuspendsAndQuitsOnC
     EXPECT_EQ(app.Command(10, 0, 0), 1u);
     ASSERT_TRUE(StepUntil([&] { return app.UserIM().IsSuspended(); }));
     EXPECT_TRUE(app.Updater().IsStopped());
+    bool ended = true;
+    nimtest::RunStepped([&] { ended = app.WaitForTaskEnd(20); });
+    EXPECT_FALSE(ended) << "suspended is not ended: the message center must keep its pool";
     EXPECT_EQ(app.Command(11, 0, 0), 1u);
+    nimtest::RunStepped([&] { ended = app.WaitForTaskEnd(60000); });
+    EXPECT_TRUE(ended);
     nimtest::RunStepped([&] { app.JoinTask(); });
     EXPECT_FALSE(app.Events().IsOpen());
     EXPECT_EQ(app.Command(10, 0, 0), 1u) << "nothing to suspend any more";
@@ -77,6 +82,7 @@ TEST(NIMCommandEntry, BeforeAnyStartSuspendAndReleaseReturnAtOnceAndSendNothing)
     EXPECT_EQ(TimerServiceGetTimestamp(), before) << "no wait on the clock";
     EXPECT_FALSE(app.Events().Exists());
     EXPECT_FALSE(app.TaskStarted());
+    EXPECT_TRUE(app.WaitForTaskEnd(0)) << "never started: nothing to wait for";
 }
 
 TEST(NIMCommandEntry, AttributesAndUnknownCommandsAreStoredOrLogged)

@@ -127,4 +127,30 @@ TEST(OBDToolApp, WaitForSuspendReturnsOnceTheToolIsSuspended)
     EXPECT_TRUE(app.Events().IsOpen()) << "suspended, not quit";
 }
 
+// The message center releases the pool the tool draws through only after
+// this wait: it must not report an end while the task still runs, and must
+// see the end of a task caught mid-start by the quit.
+TEST(OBDToolApp, TheEndWaitReportsOnlyAnEndedTask)
+{
+    {
+        Tool tool;
+        EXPECT_TRUE(tool.app->WaitForTaskEnd(0)) << "never opened: nothing to wait for";
+    }
+    Tool tool;
+    COBDToolApp& app = *tool.app;
+    CUserInterfaceManager& ui = app.UserInterface();
+    app.Command(7, OBD_KEY_ADDRESSES, 0);
+    ASSERT_TRUE(StepUntil([&] { return ui.IsBusy() && app.Events().IsOpen(); }))
+        << "the task is starting its screens";
+    bool ended = true;
+    obdtest::RunStepped([&] { ended = app.WaitForTaskEnd(20); });
+    EXPECT_FALSE(ended) << "running: the bound passes";
+    EXPECT_EQ(app.Command(11, 0, 0), 1u);
+    obdtest::RunStepped([&] { ended = app.WaitForTaskEnd(60000); });
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(app.Events().IsOpen()) << "the loop has closed its queue";
+    EXPECT_TRUE(app.WaitForTaskEnd(0)) << "ended stays ended";
+    app.JoinTask();
+}
+
 }  // namespace

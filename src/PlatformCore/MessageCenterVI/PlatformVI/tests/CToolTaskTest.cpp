@@ -116,3 +116,53 @@ TEST_F(CToolTaskTest, ToolTwoIsAskedToLeaveTheScreenOnlyAfterToolOneAgreed)
         EXPECT_EQ(asked, c.asked) << c.obdAnswer << " " << c.networkInfoAnswer;
     }
 }
+
+namespace {
+
+// Each tool's end wait records itself among the calls as command 100 with
+// its bound and answers what the test sets.
+bool g_ended[2] = {true, true};
+template <std::uint32_t Tool> bool RecordingEndWait(std::uint32_t timeoutMs)
+{
+    g_calls.push_back({Tool, 100, timeoutMs, 0});
+    return g_ended[Tool - 1];
+}
+
+}  // namespace
+
+// Close tells both tools first, then waits for each in turn: a tool that does
+// not end is reported and does not keep the other from being waited for.
+TEST_F(CToolTaskTest, CloseTellsBothToolsThenWaitsForEachTask)
+{
+    CToolTaskSetEndWait(TOOL_ID_OBD, &RecordingEndWait<1>);
+    CToolTaskSetEndWait(TOOL_ID_NETWORK_INFO, &RecordingEndWait<2>);
+    struct Case {
+        bool obdEnds;
+        bool networkInfoEnds;
+        const char* report;
+    } cases[] = {{true, true, nullptr},
+                 {false, true, "Platform VI: ERROR - tool 1 task did not end.\n"},
+                 {true, false, "Platform VI: ERROR - tool 2 task did not end.\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report != nullptr ? c.report : "both end");
+        g_calls.clear();
+        g_ended[0] = c.obdEnds;
+        g_ended[1] = c.networkInfoEnds;
+        testsupport::OutputCapture console;
+        EXPECT_EQ(ToolTasksClose(250), c.obdEnds && c.networkInfoEnds);
+        EXPECT_EQ(g_calls, (std::vector<Call>{{1, TOOL_CMD_CLOSE, 0, 0},
+                                              {2, TOOL_CMD_CLOSE, 0, 0},
+                                              {1, 100, 250, 0},
+                                              {2, 100, 250, 0}}));
+        if (c.report != nullptr)
+            EXPECT_EQ(console.Count(c.report), 1u) << console.Text();
+        else
+            EXPECT_FALSE(console.Contains("did not end")) << console.Text();
+    }
+    // Without an end wait a tool has no task to wait for.
+    CToolTaskSetEndWait(TOOL_ID_OBD, nullptr);
+    CToolTaskSetEndWait(TOOL_ID_NETWORK_INFO, nullptr);
+    EXPECT_TRUE(ToolTasksClose(250));
+    testsupport::OutputCapture console;
+    EXPECT_TRUE(CToolTask(3).WaitForEnd(0)) << "an invalid binding has no task";
+}

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -248,4 +250,118 @@ TEST_F(VehicleNodeTest, TheClaimWaitTimesOutWithAWarningAndEndsWhenTheEngineStop
     EXPECT_FALSE(claimed.load());
     EXPECT_LT(took.load(), 50u * 20u) << "the wait ended before its bound";
     EXPECT_FALSE(output.Contains("WARNING")) << "a stop is no time-out";
+}
+
+namespace {
+
+// Tool 1 with a task of its own that draws through the application object it
+// was handed, held in the middle of a restart until its end wait releases it
+// (or, without one, until the test does after the message center has ended).
+class HeldToolTask {
+public:
+    HeldToolTask()
+    {
+        Instance() = this;
+        CToolTaskSetCommandEntry(TOOL_ID_OBD, &Entry);
+        CToolTaskSetEndWait(TOOL_ID_OBD, &EndWait);
+    }
+    ~HeldToolTask()
+    {
+        Release();
+        if (m_task.joinable())
+            m_task.join();
+        CToolTaskSetCommandEntry(TOOL_ID_OBD, nullptr);
+        CToolTaskSetEndWait(TOOL_ID_OBD, nullptr);
+        Instance() = nullptr;
+    }
+    void Release()
+    {
+        std::lock_guard guard(m_lock);
+        m_released = true;
+        m_signal.notify_all();
+    }
+    void Join()
+    {
+        if (m_task.joinable())
+            m_task.join();
+    }
+    std::vector<std::string> Steps()
+    {
+        std::lock_guard guard(m_lock);
+        return m_steps;
+    }
+
+private:
+    static HeldToolTask*& Instance()
+    {
+        static HeldToolTask* instance = nullptr;
+        return instance;
+    }
+    void Record(std::string step)
+    {
+        std::lock_guard guard(m_lock);
+        m_steps.push_back(std::move(step));
+    }
+    static std::uint32_t Entry(std::uint32_t command, std::intptr_t a, std::intptr_t b)
+    {
+        HeldToolTask& self = *Instance();
+        if (command == TOOL_CMD_SET_ATTRIBUTE && a == TOOL_ATTR_VI_OBJECT)
+            self.m_task = std::thread(&HeldToolTask::Body, &self, reinterpret_cast<PlatformVIKX3*>(b));
+        if (command == TOOL_CMD_CLOSE)
+            self.Record("close");
+        return 1;
+    }
+    static bool EndWait(std::uint32_t timeoutMs)
+    {
+        HeldToolTask& self = *Instance();
+        self.Record("end wait");
+        self.Release();
+        std::unique_lock lock(self.m_lock);
+        return self.m_signal.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return self.m_ended; });
+    }
+    void Body(PlatformVIKX3* app)
+    {
+        {
+            std::unique_lock lock(m_lock);
+            m_signal.wait(lock, [this] { return m_released; });
+        }
+        // What a restarting tool does: it reaches into the application's
+        // client. Freed, this is the use after free the sanitizer reports.
+        const bool live = PlatformVIApp() == app;
+        static_cast<void>(app->GetContext().runFlag.load());
+        Record(live ? "drew through the live application" : "drew through a released application");
+        std::lock_guard guard(m_lock);
+        m_ended = true;
+        m_signal.notify_all();
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_signal;
+    bool m_released = false;
+    bool m_ended = false;
+    std::vector<std::string> m_steps;
+    std::thread m_task;
+};
+
+}  // namespace
+
+// The message center stops while its tool's task is still busy restarting:
+// it tells the tool to close and waits for that task before the application
+// object, with its pool and client, is released.
+TEST(PlatformVITaskTest, TheApplicationOutlivesAToolTaskCaughtMidRestart)
+{
+    const PlatformVISettings saved = g_PlatformVISettings;
+    testsupport::OutputCapture output;
+    HeldToolTask tool;
+    // A stopped engine: the task comes to its end without a terminal.
+    VIAPI_StopAll();
+    std::thread messageCenter([] { PlatformVITaskEntry(nullptr); });
+    messageCenter.join();
+    EXPECT_EQ(PlatformVIApp(), nullptr);
+    tool.Release();
+    tool.Join();
+    VIAPI_RestartForTest();
+    g_PlatformVISettings = saved;
+    EXPECT_EQ(tool.Steps(), (std::vector<std::string>{"close", "end wait", "drew through the live application"}));
+    EXPECT_FALSE(output.Contains("did not end")) << output.Text();
 }
