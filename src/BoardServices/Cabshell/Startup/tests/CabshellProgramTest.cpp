@@ -8745,6 +8745,9 @@ const std::vector<onscreen::ScreenRect> kOBDMessageLine = {{160, 425, 640, 465}}
 // network again after a claim): each of these is repeated before every look
 // until its screen shows, and does nothing once it has.
 
+// The trouble-code key: touching it again on its own screen changes nothing.
+void TouchTheTroubleCodeKey(const testsupport::TempDir& dir) { RunShellbridge(dir, "--board touch 760 280"); }
+
 // The node selection opened, unless it is.
 void OpenTheNodeSelection(const testsupport::TempDir& dir)
 {
@@ -8813,10 +8816,10 @@ TEST(CabshellProgram, TheMessageCenterBroughtForwardWithoutMessagesShowsAnEmptyL
 
 // The OBD tool's screens in the display's own snapshot (Home+F9), with a
 // controller on the implement bus: the OBD tool key shows the addresses
-// screen with the node selection list, its prompt chosen, which opened holds
-// the controller's three letters and the display's own node; with the
-// terminal's language set to German on the settings page, the tool opened
-// again speaks German.
+// screen with the node selection list, its prompt chosen; the trouble-code
+// key shows the trouble-code screen whose node list holds the controller's
+// three letters and the display's own node; with the terminal's language
+// set to German on the settings page, the tool opened again speaks German.
 TEST(CabshellProgram, TheOBDToolScreensShowTheNodesAndFollowTheTerminalsLanguage)
 {
     if (!testsupport::PillowAvailable())
@@ -8835,11 +8838,29 @@ TEST(CabshellProgram, TheOBDToolScreensShowTheNodesAndFollowTheTerminalsLanguage
     ASSERT_TRUE(TouchTheOBDToolKey(dir)) << cabshell.Log();
     ASSERT_TRUE(TheControllerToldItsLetters(*node)) << node->Log();
     // The node selection with its prompt chosen, then opened: it holds the
-    // controller and the display's own node.
+    // controller and the display's own node; the trouble-code screen's node
+    // list holds them too.
     ExpectSnapshotMatchesGoldenBeside(dir, "obdtool_addresses.png", kOBDMessageLine);
     ExpectSnapshotMatchesGoldenBeside(dir, "obdtool_node_selection.png", kOBDMessageLine,
                                       [&] { OpenTheNodeSelection(dir); });
     ASSERT_EQ(RunShellbridge(dir, "--board key escape").status, 0);
+    // Its node list shows once the code summary of every bus has been read.
+    // The key is touched only after the emulated controller has claimed its
+    // address: a claim that lands while the screen reads the summaries leaves
+    // it without its list for good. Touching the key again on that screen
+    // changes nothing, so later tries come from the addresses screen.
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return cabshell.Log().find("KXD4E: pool transfer completed") != std::string::npos; }, 60s))
+        << cabshell.Log();
+    bool again = false;
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+        if (std::exchange(again, true))
+            RunShellbridge(dir, "--board touch 760 200");
+        TouchTheTroubleCodeKey(dir);
+        return AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) { return s.At(400, 100) != kWhite; },
+                             &screen, 20s);
+    }, 150s, 1s)) << cabshell.Log();
+    ExpectSnapshotMatchesGolden(dir, "obdtool_trouble_codes.png", [&] { TouchTheTroubleCodeKey(dir); });
     // German on the terminal's language page: the working-set menu's letter
     // I is the settings pool.
     // The tool, told of each new device on the network, comes to the front
