@@ -5452,7 +5452,14 @@ TEST(CabshellProgram, TheBasicSetupRunTwiceChoosesOneFieldxxxxAndEndsOnTheRunPag
         touch(TouchAt(222, 128 + 36 + 18));
         ASSERT_TRUE(testsupport::WaitFor([] { return FrontListChoice(kSourceList) == "Manual"; }, 30s))
             << FrontListChoice(kSourceList);
-        touch(kNext);
+        // The choice shows before the list has closed; a Next touched in
+        // between only closes the list, so it is touched again while the
+        // source step stays in front.
+        bool onTracks = false;
+        for (int attempt = 0; attempt < 3 && !onTracks; ++attempt) {
+            touch(kNext);
+            onTracks = testsupport::WaitFor([] { return !InFront(pool::KXRecordingSource.id); }, 10s);
+        }
         ASSERT_TRUE(inFront(pool::KXGuidanceTrackSelection.id)) << testsupport::HistoryText(DisplayServicesHistory());
         touch(kNext);
         ASSERT_TRUE(inFront(pool::PerspectiveHomePage.id)) << testsupport::HistoryText(DisplayServicesHistory());
