@@ -50,3 +50,35 @@ bool TimeBaseWaitUntil(std::condition_variable& changed, std::unique_lock<std::m
         changed.wait_for(lock, std::chrono::milliseconds(TimeBaseHostSlice(static_cast<std::uint32_t>(left))));
     }
 }
+
+// Marks a task's end for whoever must outlive it. Launched is set before the
+// spawn, as the task may be running before its handle is stored.
+class TaskEndLatch {
+public:
+    void SetLaunched(bool launched)
+    {
+        std::lock_guard guard(m_lock);
+        m_launched = launched;
+    }
+    void MarkEnded()
+    {
+        std::lock_guard guard(m_lock);
+        m_ended = true;
+        m_changed.notify_all();
+    }
+    // True at once for a task never launched, else once it has ended, waiting
+    // at most ms of the time base counted from start.
+    bool WaitForEnd(std::uint32_t ms, std::uint32_t start)
+    {
+        std::unique_lock lock(m_lock);
+        if (!m_launched)
+            return true;
+        return TimeBaseWaitUntil(m_changed, lock, ms, start, [this] { return m_ended; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_launched = false;
+    bool m_ended = false;
+};

@@ -58,22 +58,9 @@ void CNIMApp::JoinTask()
         WaitForThreadExit(task);
 }
 
-bool CNIMApp::WaitForTaskEnd(std::uint32_t ms)
-{
-    const std::uint32_t start = TimerServiceGetTimestamp();
-    std::unique_lock lock(m_endLock);
-    if (!m_taskLaunched)
-        return true;
-    return TimeBaseWaitUntil(m_endSignal, lock, ms, start, [this] { return m_taskEnded; });
-}
+bool CNIMApp::WaitForTaskEnd(std::uint32_t ms) { return m_end.WaitForEnd(ms, TimerServiceGetTimestamp()); }
 
-void CNIMApp::SetLaunched(bool launched)
-{
-    // Set before the spawn: the handle is stored only once the task may
-    // already be running.
-    std::lock_guard guard(m_endLock);
-    m_taskLaunched = launched;
-}
+void CNIMApp::SetLaunched(bool launched) { m_end.SetLaunched(launched); }
 
 void CNIMApp::Post(std::uint32_t type, std::uint32_t a, std::uint32_t b)
 {
@@ -191,9 +178,7 @@ void CNIMApp::TaskBody(void* self)
             DebugPrintf("\n\nNetwork Info: ERROR - module=0x%x, error=0x%x\n\n", unsigned(r >> 16),
                         unsigned(r & 0xFFFF));
     }
-    std::lock_guard guard(app.m_endLock);
-    app.m_taskEnded = true;
-    app.m_endSignal.notify_all();
+    app.m_end.MarkEnded();
 }
 
 CNIMApp& NIMApp()

@@ -14,6 +14,7 @@
 #include "NetworkInfo/OBDTEAPIShell.hpp"
 #include "NetworkInfo/UserIM/CUserIM.hpp"
 #include "OSWrapper/TaskDB.hpp"
+#include "SystemState/TimeBaseWait.hpp"
 
 class IsoStack;
 class VI;
@@ -85,10 +86,7 @@ private:
     std::atomic<std::uint32_t> m_bus1Node{0};
     std::atomic<bool> m_ccdPresent{true};
     std::atomic<std::uint16_t> m_language{std::uint16_t('e' | 'n' << 8)};
-    std::mutex m_endLock;
-    std::condition_variable m_endSignal;
-    bool m_taskLaunched = false;
-    bool m_taskEnded = false;
+    TaskEndLatch m_end;
 };
 
 // The program's tool and its command entry, registered as tool 2.

@@ -36,22 +36,9 @@ void COBDToolApp::JoinTask()
         WaitForThreadExit(task);
 }
 
-bool COBDToolApp::WaitForTaskEnd(std::uint32_t ms)
-{
-    const std::uint32_t start = TimerServiceGetTimestamp();
-    std::unique_lock lock(m_endLock);
-    if (!m_taskLaunched)
-        return true;
-    return TimeBaseWaitUntil(m_endSignal, lock, ms, start, [this] { return m_taskEnded; });
-}
+bool COBDToolApp::WaitForTaskEnd(std::uint32_t ms) { return m_end.WaitForEnd(ms, TimerServiceGetTimestamp()); }
 
-void COBDToolApp::SetLaunched(bool launched)
-{
-    // Set before the spawn: the handle is stored only once the task may
-    // already be running.
-    std::lock_guard guard(m_endLock);
-    m_taskLaunched = launched;
-}
+void COBDToolApp::SetLaunched(bool launched) { m_end.SetLaunched(launched); }
 
 void COBDToolApp::SetCurrentMask(std::uint16_t mask)
 {
@@ -189,9 +176,7 @@ void COBDToolApp::TaskBody(void* self)
             DebugPrintf("\n\nOBD Tool: ERROR - module=0x%x, error=0x%x\n\n", unsigned(r >> 16), unsigned(r & 0xFFFF));
     }
     app.m_taskResult = r;
-    std::lock_guard guard(app.m_endLock);
-    app.m_taskEnded = true;
-    app.m_endSignal.notify_all();
+    app.m_end.MarkEnded();
 }
 
 COBDToolApp& OBDToolApp()

@@ -13,6 +13,7 @@
 #include "OBDTool/DiagnosticTables.hpp"
 #include "OBDTool/OBDEvent.hpp"
 #include "OSWrapper/TaskDB.hpp"
+#include "SystemState/TimeBaseWait.hpp"
 
 class COBDToolScreens;
 class VI;
@@ -110,10 +111,7 @@ private:
     // Both letters in one word: written on the message center's thread.
     std::atomic<std::uint16_t> m_language{std::uint16_t('e' | 'n' << 8)};
     std::atomic<std::uint32_t> m_taskResult{0};
-    std::mutex m_endLock;
-    std::condition_variable m_endSignal;
-    bool m_taskLaunched = false;
-    bool m_taskEnded = false;
+    TaskEndLatch m_end;
     COBDToolVIObjects m_viObjects{*this};
     COBDToolScreens* m_screens = &m_viObjects;
     CDataUpdateTask* m_updater = &m_dataUpdater;
