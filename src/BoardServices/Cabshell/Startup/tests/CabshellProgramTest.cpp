@@ -7377,19 +7377,26 @@ TEST_F(LeftMapProgram, TheLeftColumnShowsTheSmallMapAndAClearKeepsOnlyTheCurrent
     ASSERT_EQ(RunShellbridge(dir, "VTSetAutomatedTestMode 1").status, 0);
     // The machine stands where the drive left it.
     const StandingReceiver standing(receiver, {30.0, 30.0}, drivenTenths);
-    const auto standingSnapshotMatches = [&](const std::string& golden) {
+    const auto standingSnapshotMatches = [&](const std::vector<std::string>& goldens) {
         testsupport::PaletteImage screen;
-        const bool matched =
-            testsupport::WaitFor([&] { return SnapshotScreen(dir, &screen) && MatchesGolden(screen, golden); }, 120s);
+        const bool matched = testsupport::WaitFor(
+            [&] { return SnapshotScreen(dir, &screen) && MatchesGolden(screen, MatchedGolden(screen, goldens)); },
+            120s);
         if (!matched)
-            ExpectScreenMatchesGolden(screen, golden);
+            ExpectScreenMatchesGolden(screen, MatchedGolden(screen, goldens));
         return matched;
     };
-    EXPECT_TRUE(standingSnapshotMatches("left_map_run_page_after_the_clear.png")) << cabshell.Log();
+    // Whether the small map has drawn its picture in the left column by the
+    // time the run page is in front depends on the start's timing (it may
+    // draw once while the settings page is the first home page); either
+    // picture shows the cleared field's coverage gone.
+    EXPECT_TRUE(standingSnapshotMatches({"left_map_run_page_after_the_clear.png",
+                                         "left_map_run_page_after_the_clear_small_map_drawn.png"}))
+        << cabshell.Log();
     EXPECT_FALSE(std::filesystem::exists(other));
     // Home: the settings pool's main page, the small map beside it.
     ASSERT_EQ(RunShellbridge(dir, "--board key home").status, 0);
-    EXPECT_TRUE(standingSnapshotMatches("left_map_beside_the_settings_page.png")) << cabshell.Log();
+    EXPECT_TRUE(standingSnapshotMatches({"left_map_beside_the_settings_page.png"})) << cabshell.Log();
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
