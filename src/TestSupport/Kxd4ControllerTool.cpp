@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -34,9 +35,10 @@ constexpr std::uint8_t kLayer = 1;
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: kxd4_controller --udp LOCAL0 PEER0 LOCAL1 PEER1\n"
-                 "       kxd4_controller --socketcan IF0 IF1\n"
-                 "Registers with the emulated KXD4, draws on its run page 1 and checks a page dump of it.\n");
+                 "usage: kxd4_controller [--popup] --udp LOCAL0 PEER0 LOCAL1 PEER1\n"
+                 "       kxd4_controller [--popup] --socketcan IF0 IF1\n"
+                 "Registers with the emulated KXD4, draws on its run page 1 and checks a page dump of it;\n"
+                 "with --popup raises alarm pop-up 208 and waits for the key that answers it.\n");
     return 2;
 }
 
@@ -91,6 +93,74 @@ Bytes Expected(const std::vector<Bytes>& records)
     return out;
 }
 
+// The display's answer to the registration: its mode status addressed to
+// this node (empty while none came).
+Bytes RegistrationReply(const ScriptedKxd4Controller& peer, unsigned address)
+{
+    for (const auto& message : peer.With(0x04))
+        if (message.destination == address && message.data.size() >= 3)
+            return message.data;
+    return {};
+}
+
+constexpr std::uint8_t kPopupCode = 208;
+constexpr std::uint8_t kPopupRank = 5;
+
+bool Answered(const ScriptedKxd4Controller& peer, std::uint8_t answer)
+{
+    for (const auto& frame : peer.With(0x04))
+        if (frame.data.size() >= 3 && frame.data[1] == answer && frame.data[2] == kPopupCode)
+            return true;
+    return false;
+}
+
+// The pop-up: a black band, the code under it and a framed line for key G.
+// A record is one frame of 8 bytes at most; the display drops longer ones.
+int RaisePopup(ScriptedKxd4Controller& peer)
+{
+    const std::vector<Bytes> records = {
+        {0x10, 7, kPopupCode, kPopupRank},
+        With(0x12, Xy(10, 200)),
+        With(0x18, Xy(180, 60)),
+        With(0x12, Xy(30, 170)),
+        {0x11, 16, 0},
+        {0x14, 'A', 'L', 'M', ' ', '2', '0', '8'},
+        With(0x12, Xy(10, 10)),
+        With(0x16, {0x00, 180, 30, 1}),
+        With(0x12, Xy(20, 18)),
+        {0x11, 14, 0},
+        {0x14, 'G', ' ', '=', ' ', 'O', 'K'},
+        {0x10, 0},
+    };
+    for (const Bytes& record : records)
+        peer.Send(record, 6);
+    const bool shown = Await([&] { return Answered(peer, 10) || Answered(peer, 9); }, std::chrono::seconds(30));
+    if (!shown || !Answered(peer, 10)) {
+        std::printf("kxd4 controller: the pop-up was not shown\n");
+        return 1;
+    }
+    std::printf("kxd4 controller: pop-up %u shown\n", unsigned(kPopupCode));
+    std::fflush(stdout);
+    auto keptAlive = Clock::now();
+    const auto keyed = [&] {
+        if (Clock::now() - keptAlive > std::chrono::seconds(1)) {
+            peer.Send({0x1F, 0});
+            keptAlive = Clock::now();
+        }
+        return !peer.With(0x03).empty();
+    };
+    if (!Await(keyed, std::chrono::seconds(120))) {
+        std::printf("kxd4 controller: no key on the pop-up\n");
+        return 1;
+    }
+    const Bytes key = peer.With(0x03)[0].data;
+    std::printf("kxd4 controller: key %c\n", key.size() >= 2 ? static_cast<char>(key[1]) : '?');
+    std::fflush(stdout);
+    peer.Send({0x07, kPopupCode}, 6);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -101,6 +171,9 @@ int main(int argc, char** argv)
     controller.txQueueNames[0] = "Kxd4CtlTx1";
     controller.txQueueNames[1] = "Kxd4CtlTx2";
     int i = 1;
+    const bool popup = argc > 1 && std::string(argv[1]) == "--popup";
+    if (popup)
+        ++i;
     if (!testsupport::ToolBusOption(argc, argv, i, controller) || i != argc)
         return Usage();
     if (!testsupport::ToolStartPlatform())
@@ -116,21 +189,32 @@ int main(int argc, char** argv)
     std::printf("kxd4 controller: started at %u\n", address);
     std::fflush(stdout);
 
-    // The display may not run yet: ask again every second.
+    // The display may not run yet, or may not have taken this node's claim
+    // when the first registration came: ask again every second. Only a mode
+    // status addressed to this node answers it; the display broadcasts the
+    // same bytes to everybody whenever it enters RUN.
     const bool registered = Await(
         [&] {
-            if (!peer.With(0x04).empty())
+            if (!RegistrationReply(peer, address).empty())
                 return true;
             peer.Register("Sprayer");
-            return Await([&] { return !peer.With(0x04).empty(); }, std::chrono::seconds(1));
+            return Await([&] { return !RegistrationReply(peer, address).empty(); }, std::chrono::seconds(1));
         },
         std::chrono::seconds(90));
     if (!registered) {
         std::printf("kxd4 controller: no registration reply\n");
         return 1;
     }
-    const Bytes hello = peer.With(0x04)[0].data;
+    const Bytes hello = RegistrationReply(peer, address);
     std::printf("kxd4 controller: registered (%u %u)\n", unsigned(hello[1]), unsigned(hello[2]));
+
+    if (popup) {
+        const int status = RaisePopup(peer);
+        peer.Send({0x1F, 7});
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        peer.Stop();
+        return status;
+    }
 
     peer.Send({0xF1, 0, 0, 0xEF, 0, 0xF1, 5});
     if (!Await([&] { return !peer.With(0xF1).empty(); }, std::chrono::seconds(10))) {

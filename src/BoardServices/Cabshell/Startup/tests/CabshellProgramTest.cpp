@@ -2859,6 +2859,66 @@ TEST(CabshellProgram, TheOlderDisplayEmulatorsScreenAndKeysShowWhenItsWorkingSet
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
 
+// Emulation forced on, the emulator's working set chosen and a controller of
+// the maker on the bridge that raises an alarm pop-up: the emulated display
+// shows it over its run page, and a touch on the emulator's G button is
+// forwarded to the controller, which then closes it.
+TEST(CabshellProgram, AControllersAlarmPopupShowsOnTheEmulatedDisplayAndItsKeyReachesTheController)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("cabshell");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    ASSERT_TRUE(SetTheEmulatorMode(dir, '1'));
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    ASSERT_TRUE(cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
+    testsupport::PaletteImage screen;
+    {
+        // The keypad leaves the bridge's ports to the controller once the
+        // emulator's page is in front.
+        SettingsOperator op(cabshell, dir, bridged.peer, bridged.program, 0x81);
+        ASSERT_TRUE(op.Join()) << cabshell.Log();
+        op.Press({0xE0, 0x1F});
+        ASSERT_TRUE(op.Shows(WorkingSetMenuShown)) << cabshell.Log();
+        op.Press({0x0B});
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] { return SnapshotScreen(dir, &screen) && MatchesGolden(screen, "kxd4_emulator_screen.png"); }, 60s))
+            << cabshell.Log();
+    }
+    // The terminal may report the keypad's leaving in front of the
+    // emulator's page; its OK puts the page in front again (a touch there
+    // without the report hits nothing).
+    const auto acknowledge = [&] { RunShellbridge(dir, "--board touch 400 443"); };
+
+    BackgroundProgram controller(dir.Path() / "kxd4_controller.log",
+                                 {KXD4_CONTROLLER_PROGRAM, "--popup", "--udp", std::to_string(bridged.peer[0]),
+                                  std::to_string(bridged.program[0]), std::to_string(bridged.peer[1]),
+                                  std::to_string(bridged.program[1])});
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+            acknowledge();
+            return controller.Log().find("kxd4 controller: pop-up 208 shown\n") != std::string::npos;
+        },
+        120s))
+        << controller.Log();
+    testsupport::WaitFor(
+        [&] {
+            acknowledge();
+            return SnapshotScreen(dir, &screen) && MatchesGolden(screen, "kxd4_emulator_popup.png");
+        },
+        60s);
+    ExpectScreenMatchesGolden(screen, "kxd4_emulator_popup.png");
+
+    // The emulator's key G.
+    EXPECT_EQ(RunShellbridge(dir, "--board touch 412 351").status, 0);
+    EXPECT_EQ(controller.WaitExit(std::chrono::seconds(120)), 0) << controller.Log() << cabshell.Log();
+    EXPECT_NE(controller.Log().find("kxd4 controller: key G\n"), std::string::npos) << controller.Log();
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
 // The operator works the display's own settings pages through a keypad on
 // the implement bus: the working-set menu opens on the menu key and its
 // letter I (F9) brings the settings pool to the front. German chosen in the
