@@ -16,11 +16,14 @@
 #include "TestSupport/ScriptedKxd4Controller.hpp"
 #include "TestSupport/ToolCommandLine.hpp"
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -38,7 +41,9 @@ int Usage()
                  "usage: kxd4_controller [--popup] --udp LOCAL0 PEER0 LOCAL1 PEER1\n"
                  "       kxd4_controller [--popup] --socketcan IF0 IF1\n"
                  "Registers with the emulated KXD4, draws on its run page 1 and checks a page dump of it;\n"
-                 "with --popup raises alarm pop-up 208 and waits for the key that answers it.\n");
+                 "with --popup raises alarm pop-up 208 and waits for the key that answers it.\n"
+                 "       kxd4_controller --gps --udp LOCAL0 PEER0 LOCAL1 PEER1\n"
+                 "Sends a GPS fix and a ground speed from address 28 until it is stopped.\n");
     return 2;
 }
 
@@ -161,6 +166,55 @@ int RaisePopup(ScriptedKxd4Controller& peer)
     return 0;
 }
 
+std::atomic<bool> g_stop{false};
+
+void OnSignal(int) { g_stop = true; }
+
+// The GPS receiver's vehicle messages: a fix at 48.1 N 11.5 E, mid-day on
+// 12 June 2026, heading east at 10 km/h, and the same speed as the
+// ground-based speed (2778 mm/s).
+int RunGps(const CANControllerConfig& bus)
+{
+    std::signal(SIGTERM, &OnSignal);
+    std::signal(SIGINT, &OnSignal);
+    constexpr std::uint8_t kReceiver = 28;
+    ScriptedKxd4Controller peer;
+    if (!peer.Start(bus, kReceiver, 87, 5) || !Await([&] { return peer.Node().IsClaimed(); }, std::chrono::seconds(10)) ||
+        peer.Node().Address() != kReceiver) {
+        std::printf("kxd4 gps: could not claim address 28\n");
+        return 1;
+    }
+    std::printf("kxd4 gps: started at 28\n");
+    std::fflush(stdout);
+    const auto le32 = [](std::uint32_t v) {
+        return Bytes{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
+                     static_cast<std::uint8_t>(v >> 24)};
+    };
+    Bytes position = le32(static_cast<std::uint32_t>((48.1 + 210.0) * 1e7));
+    const Bytes east = le32(static_cast<std::uint32_t>((11.5 + 210.0) * 1e7));
+    position.insert(position.end(), east.begin(), east.end());
+    // Bearing 90 degrees in 1/128 degree, speed 10 km/h in 1/256 km/h.
+    const Bytes direction = {0x00, 0x2D, 0x00, 0x0A, 0xFF, 0xFF, 0xFF, 0xFF};
+    const Bytes groundSpeed = {0xDA, 0x0A, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF};
+    unsigned sent = 0;
+    while (!g_stop.load()) {
+        // Seconds in 1/4 s, minutes, hours, month, day in 1/4 day, year - 1985.
+        const Bytes time = {static_cast<std::uint8_t>(sent / 10 % 60 * 4), 30, 12, 6, 48, 41, 0x7D, 0x7D};
+        for (const auto& [pgn, data] : {std::pair{0xFEF3u, position}, std::pair{0xFEE6u, time},
+                                        std::pair{0xFEE8u, direction}, std::pair{0xFE49u, groundSpeed}})
+            peer.Node().stack->SendPGN(3, pgn, 255, data.data(), static_cast<std::uint32_t>(data.size()),
+                                       peer.Node().node);
+        if (++sent == 1) {
+            std::printf("kxd4 gps: sending\n");
+            std::fflush(stdout);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::printf("kxd4 gps: %u fixes sent\n", sent);
+    peer.Stop();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -172,12 +226,15 @@ int main(int argc, char** argv)
     controller.txQueueNames[1] = "Kxd4CtlTx2";
     int i = 1;
     const bool popup = argc > 1 && std::string(argv[1]) == "--popup";
-    if (popup)
+    const bool gps = argc > 1 && std::string(argv[1]) == "--gps";
+    if (popup || gps)
         ++i;
     if (!testsupport::ToolBusOption(argc, argv, i, controller) || i != argc)
         return Usage();
     if (!testsupport::ToolStartPlatform())
         return 1;
+    if (gps)
+        return RunGps(controller);
 
     ScriptedKxd4Controller peer;
     if (!peer.Start(controller, kAddress, 86, 5) ||

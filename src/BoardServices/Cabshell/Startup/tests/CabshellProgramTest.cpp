@@ -2919,6 +2919,82 @@ TEST(CabshellProgram, AControllersAlarmPopupShowsOnTheEmulatedDisplayAndItsKeyRe
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
 
+// The maker's GPS receiver at 28 on the bridge sends its fix and 10 km/h of
+// ground speed; the emulated display, whose settings image keeps a speed
+// window on row D of run page 1, shows the speed there once the operator
+// touches its R button.
+TEST(CabshellProgram, TheEmulatedDisplayShowsTheGpsReceiversGroundSpeedInItsSpeedWindow)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("cabshell");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    ASSERT_TRUE(SetTheEmulatorMode(dir, '1'));
+    // The terminal works in metric units and tells the emulator so. A first
+    // start creates the emulator's settings image; its window table then
+    // gets the speed window (kind 2, run page 1, full width on row D).
+    testsupport::WriteFileBytes(dir.Path() / "root/NAND Flash/sys/DATA/PlatformVT/PlatformVT.sdm",
+                                "[VTMetrics]\nSystemUnitFormat = 0\n");
+    std::filesystem::path image;
+    {
+        RunningCabshell first(dir, dir.Str() + "/root");
+        ASSERT_TRUE(StartSettled(first, dir)) << first.Log();
+        ASSERT_TRUE(testsupport::WaitFor([&] {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path() / "root"))
+                if (entry.path().filename() == "KXD4EEPROM.dat" && std::filesystem::file_size(entry.path()) == 1024) {
+                    image = entry.path();
+                    return true;
+                }
+            return false;
+        })) << first.Log();
+        first.Signal(SIGTERM);
+        ASSERT_EQ(first.WaitExit(), 0) << first.Log();
+    }
+    std::string bytes = testsupport::ReadFileBytes(image);
+    ASSERT_EQ(bytes.size(), 1024u);
+    bytes[340] = 2;
+    bytes[341] = static_cast<char>(0xC8);
+    testsupport::WriteFileBytes(image, bytes);
+
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    ASSERT_TRUE(cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
+    testsupport::PaletteImage screen;
+    {
+        SettingsOperator op(cabshell, dir, bridged.peer, bridged.program, 0x81);
+        ASSERT_TRUE(op.Join()) << cabshell.Log();
+        op.Press({0xE0, 0x1F});
+        ASSERT_TRUE(op.Shows(WorkingSetMenuShown)) << cabshell.Log();
+        op.Press({0x0B});
+        // The emulator's picture (its pale background) beside its key G.
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] { return SnapshotScreen(dir, &screen) && screen.At(180, 20) == 230 && screen.At(412, 351) == kSilver; },
+            60s))
+            << cabshell.Log();
+    }
+    BackgroundProgram gps(dir.Path() / "kxd4_gps.log",
+                          {KXD4_CONTROLLER_PROGRAM, "--gps", "--udp", std::to_string(bridged.peer[0]),
+                           std::to_string(bridged.program[0]), std::to_string(bridged.peer[1]),
+                           std::to_string(bridged.program[1])});
+    ASSERT_TRUE(testsupport::WaitFor([&] { return gps.Log().find("kxd4 gps: sending\n") != std::string::npos; }, 60s))
+        << gps.Log();
+    // The terminal may report the keypad's leaving in front of the
+    // emulator's page; its OK puts the page in front again. Then the
+    // emulator's R.
+    testsupport::WaitFor(
+        [&] {
+            RunShellbridge(dir, "--board touch 400 443");
+            RunShellbridge(dir, "--board touch 477 195");
+            return SnapshotScreen(dir, &screen) && MatchesGolden(screen, "kxd4_emulator_speed.png");
+        },
+        60s);
+    ExpectScreenMatchesGolden(screen, "kxd4_emulator_speed.png");
+    EXPECT_EQ(gps.Stop(), 0) << gps.Log();
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
 // The operator works the display's own settings pages through a keypad on
 // the implement bus: the working-set menu opens on the menu key and its
 // letter I (F9) brings the settings pool to the front. German chosen in the
