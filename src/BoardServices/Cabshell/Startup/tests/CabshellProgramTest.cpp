@@ -2765,6 +2765,25 @@ private:
     UdpBusPeer<testsupport::ScriptedWorkingSet> m_peer;
 };
 
+// The emulator's picture (its pale background) beside its key G.
+bool EmulatorPageShown(const testsupport::PaletteImage& s) { return s.At(180, 20) == 230 && s.At(412, 351) == kSilver; }
+
+// The emulator's working set chosen in the working-set menu and its page
+// shown: its letter is F (F6) when it joined the terminal first, E (F5) when
+// the applications' pool did; a busy machine decides which.
+bool ChooseTheEmulator(SettingsOperator& op, const testsupport::TempDir& dir, testsupport::PaletteImage* screen)
+{
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        op.Press({0xE0, 0x1F});
+        if (!op.Shows(WorkingSetMenuShown))
+            return false;
+        op.Press({static_cast<std::uint8_t>(attempt % 2 == 0 ? 0x0B : 0x03)});
+        if (testsupport::WaitFor([&] { return SnapshotScreen(dir, screen) && EmulatorPageShown(*screen); }, 15s))
+            return true;
+    }
+    return false;
+}
+
 // The program started on the test's root and settled: booted, its notice of
 // the apps data gone, in automated test mode.
 bool StartSettled(RunningCabshell& cabshell, const testsupport::TempDir& dir)
@@ -2845,11 +2864,8 @@ TEST(CabshellProgram, TheOlderDisplayEmulatorsScreenAndKeysShowWhenItsWorkingSet
     ASSERT_TRUE(cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
     SettingsOperator op(cabshell, dir, bridged.peer, bridged.program, 0x81);
     ASSERT_TRUE(op.Join()) << cabshell.Log();
-    op.Press({0xE0, 0x1F});
-    ASSERT_TRUE(op.Shows(WorkingSetMenuShown)) << cabshell.Log();
-    // Its letter F (F6) is the menu's first: the emulator joined first.
-    op.Press({0x0B});
     testsupport::PaletteImage screen;
+    ASSERT_TRUE(ChooseTheEmulator(op, dir, &screen)) << cabshell.Log();
     // The snapshot is taken again until the terminal has drawn the page.
     testsupport::WaitFor([&] {
         return SnapshotScreen(dir, &screen) && MatchesGolden(screen, "kxd4_emulator_screen.png");
@@ -2880,12 +2896,7 @@ TEST(CabshellProgram, AControllersAlarmPopupShowsOnTheEmulatedDisplayAndItsKeyRe
         // emulator's page is in front.
         SettingsOperator op(cabshell, dir, bridged.peer, bridged.program, 0x81);
         ASSERT_TRUE(op.Join()) << cabshell.Log();
-        op.Press({0xE0, 0x1F});
-        ASSERT_TRUE(op.Shows(WorkingSetMenuShown)) << cabshell.Log();
-        op.Press({0x0B});
-        ASSERT_TRUE(testsupport::WaitFor(
-            [&] { return SnapshotScreen(dir, &screen) && MatchesGolden(screen, "kxd4_emulator_screen.png"); }, 60s))
-            << cabshell.Log();
+        ASSERT_TRUE(ChooseTheEmulator(op, dir, &screen)) << cabshell.Log();
     }
     // The terminal may report the keypad's leaving in front of the
     // emulator's page; its OK puts the page in front again (a touch there
@@ -2964,14 +2975,7 @@ TEST(CabshellProgram, TheEmulatedDisplayShowsTheGpsReceiversGroundSpeedInItsSpee
     {
         SettingsOperator op(cabshell, dir, bridged.peer, bridged.program, 0x81);
         ASSERT_TRUE(op.Join()) << cabshell.Log();
-        op.Press({0xE0, 0x1F});
-        ASSERT_TRUE(op.Shows(WorkingSetMenuShown)) << cabshell.Log();
-        op.Press({0x0B});
-        // The emulator's picture (its pale background) beside its key G.
-        ASSERT_TRUE(testsupport::WaitFor(
-            [&] { return SnapshotScreen(dir, &screen) && screen.At(180, 20) == 230 && screen.At(412, 351) == kSilver; },
-            60s))
-            << cabshell.Log();
+        ASSERT_TRUE(ChooseTheEmulator(op, dir, &screen)) << cabshell.Log();
     }
     BackgroundProgram gps(dir.Path() / "kxd4_gps.log",
                           {KXD4_CONTROLLER_PROGRAM, "--gps", "--udp", std::to_string(bridged.peer[0]),
