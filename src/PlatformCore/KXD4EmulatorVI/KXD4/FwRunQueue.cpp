@@ -421,11 +421,6 @@ RunList::~RunList()
     gCmdLen = m_savedLength;
 }
 
-bool RunList::Room()
-{
-    return FreeList() != nullptr;
-}
-
 bool RunList::Post()
 {
     CmdEnd();

@@ -83,8 +83,6 @@ public:
     // Ends the list and posts it; false when every buffer still waits to be
     // played (nothing is posted).
     bool Post();
-    // Whether a list can be posted now.
-    static bool Room();
 
 private:
     std::array<std::uint8_t, 926> m_saved{};

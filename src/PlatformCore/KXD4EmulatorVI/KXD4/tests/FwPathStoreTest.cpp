@@ -331,6 +331,59 @@ TEST_F(RecorderTest, APreloadedStoreIsScannedAndClosedBeforeTheNextPass)
     EXPECT_EQ(Path().count, 0);
 }
 
+TEST_F(RecorderTest, WhileSteeringFollowsAPassThePositionIsMovedOntoTheLine)
+{
+    PathSetReference(kStartLat, kStartLon);
+    PathStoreLoadWords(1, {0, 0, 0, 0});
+    PathStoreLoadPoint(2, 0, 0);
+    PathStoreLoadPoint(3, 1000, 0);
+    PathStoreLoadSeparator(4);
+    PathSegment followed = Segment(2);
+    ASSERT_EQ(PathReadSegment(followed), 1);
+
+    struct Case {
+        bool engaged, request;
+        std::int32_t offset;
+        std::uint8_t sense;
+        std::uint32_t spacing;
+        std::int32_t east;
+        bool latched;
+    };
+    const Case cases[] = {
+        {true, true, 2, 1, 400, 302, true},    // north 1000 inches: east + dN·v / L
+        {true, true, -2, 2, 400, 298, true},   // reversed: v negated, east - dN·v / L
+        {true, true, 3, 1, 400, 300, false},   // not close enough to latch
+        {true, false, 2, 1, 400, 300, false},  // no engage request
+        {false, true, 2, 1, 400, 300, false},  // not engaged: request and latch cleared
+        {true, true, 2, 1, 4, 300, true},      // latched, but beyond half the track spacing
+    };
+    for (const Case& c : cases) {
+        // A pass ends with steering disengaged, which drops the latch. The
+        // flash stubs keep nothing, so the pass's last point is put there.
+        if (Path().wasRecording)
+            PathStoreLoadPoint(Path().count - 1u, 500, 300);
+        Path().in = PathInputs{};
+        Tick(500, 300);
+        ASSERT_FALSE(Path().onLine);
+        ASSERT_EQ(Path().recState, PathRecState::Idle);
+        Path().in.speedValue = 10;
+        Path().in.recording = true;
+        Path().in.steeringEngaged = c.engaged;
+        Path().in.engageRequest = c.request;
+        Path().in.followed = &followed;
+        Path().in.offset = c.offset;
+        Path().in.directionSense = c.sense;
+        Path().in.trackSpacing = c.spacing;
+        Tick(500, 300);
+        EXPECT_EQ(Path().onLine, c.latched) << c.offset << " sense " << int(c.sense);
+        EXPECT_EQ(Path().last.north1, 500) << c.offset;
+        EXPECT_EQ(Path().last.east1, c.east) << c.offset << " sense " << int(c.sense);
+        if (!c.engaged) {
+            EXPECT_FALSE(Path().in.engageRequest);
+        }
+    }
+}
+
 TEST_F(PathStoreTest, BlockWritesLogEveryWordAndRefuseBlocksOutsideTheStore)
 {
     const std::uint8_t block[8] = {1, 2, 3, 4, 5, 6, 7, 8};
