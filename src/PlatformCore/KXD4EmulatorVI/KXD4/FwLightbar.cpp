@@ -10,6 +10,7 @@
 #include "KXD4/FwGps.hpp"
 #include "KXD4/FwLang.hpp"
 #include "KXD4/FwNodes.hpp"
+#include "KXD4/FwPathStore.hpp"
 #include "KXD4/FwRunQueue.hpp"
 
 namespace {
@@ -358,7 +359,7 @@ void ReadoutsPage()
     }
     if (CurveMode()) {
         char text[16];
-        std::snprintf(text, sizeof text, " %3d %%", CurvePercent(g_lb.in.pathPoints));
+        std::snprintf(text, sizeof text, " %3d %%", CurvePercent(Path().count));
         // Padding blanks of the numeric font, all but the one before the sign.
         for (char* c = text; c[0] != 0 && c[1] != 0; ++c)
             if (c[0] == ' ' && c[1] != '%')

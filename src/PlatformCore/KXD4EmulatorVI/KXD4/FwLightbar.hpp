@@ -19,7 +19,6 @@ struct LightbarInputs {
     bool guidanceLost = false;
     bool trackDefined = false;
     std::int16_t curveValue = 0;
-    std::uint32_t pathPoints = 0;
     // Inches; measuring state 0 idle, 1 measuring, 2 result.
     std::int32_t measuredShift = 0;
     std::uint8_t shiftState = 0;

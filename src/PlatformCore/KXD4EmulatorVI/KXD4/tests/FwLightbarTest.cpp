@@ -15,6 +15,7 @@
 #include "KXD4/FwLang.hpp"
 #include "KXD4/FwLightbar.hpp"
 #include "KXD4/FwMain.hpp"
+#include "KXD4/FwPathStore.hpp"
 #include "KXD4/FwRunQueue.hpp"
 
 namespace {
@@ -216,7 +217,8 @@ TEST_F(LightbarTest, TheCurvePercentageCountsTheFreeStore)
         EXPECT_EQ(CurvePercent(c.points), c.percent) << c.points;
 
     eeImage[kEeGuidanceMode] = 0x70;
-    Lightbar().in.pathPoints = 327;
+    PathReset();
+    Path().count = 327;
     ReadoutsPage();
     const std::vector<std::string> texts = TakeTexts();
     ASSERT_FALSE(texts.empty());

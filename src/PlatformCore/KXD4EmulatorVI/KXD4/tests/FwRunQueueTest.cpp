@@ -12,6 +12,7 @@
 
 #include "BuildPaths.hpp"
 #include "KXD4/FwCmdBuf.hpp"
+#include "KXD4/FwDiag.hpp"
 #include "KXD4/FwGps.hpp"
 #include "KXD4/FwLang.hpp"
 #include "KXD4/FwMain.hpp"
@@ -264,6 +265,41 @@ TEST_F(RunQueueTest, FixChangesQueueTheirElements)
     GpsStatusUpdate(false, true);
     EXPECT_EQ(Queued(), (std::vector<int>{22}));
     EXPECT_EQ(RunQueue().gpsShownSignal, 9);
+}
+
+TEST_F(RunQueueTest, TheTwoDimensionalFixWarnsAndItsWarningEnds)
+{
+    struct Case {
+        char last, fix;
+        bool quiet;
+        bool post;
+        bool warned;
+        bool ended;
+    };
+    const Case cases[] = {
+        {'3', '2', false, false, true, false}, {'3', '2', true, false, false, false},
+        {'3', '2', false, true, false, false}, {'2', '3', false, true, false, true},
+        {'2', '1', false, false, false, true}, {'2', '2', false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        DiagResetAll();
+        CmdLocalReset();
+        RunQueueReset();
+        RunQueue().in.fixDowngradeQuiet = c.quiet;
+        RunQueue().gpsShownFix = c.last;
+        Fix(c.fix, '1');
+        GpsStatusUpdate(false, c.post);
+        const bool warned = Diag().warnWrite != Diag().warnRead;
+        EXPECT_EQ(warned, c.warned) << c.last << "->" << c.fix;
+        if (warned) {
+            EXPECT_EQ(Diag().warnQueue[Diag().warnRead], 27);
+        }
+        bool ended = false;
+        const RingState& r = Rings();
+        for (std::size_t i = r.localRead; i != r.localWrite; i = (i + 1) % r.local.size())
+            ended = ended || (r.local[i][2] == 0x07 && r.local[i][1] == 2 && r.local[i][3] == 27);
+        EXPECT_EQ(ended, c.ended) << c.last << "->" << c.fix;
+    }
 }
 
 TEST_F(RunQueueTest, LosingTheFixSwitchesTheCurveOptionOffAndItsReturnOn)
