@@ -3,6 +3,7 @@
 #include "KXD4/FwRings.hpp"
 
 void InfoModeStep() {}
+void CurveGuidanceStep() {}
 void SetupModeStep() {}
 
 void SettingsChangeApply() {}
@@ -14,13 +15,10 @@ void CcdValueBroadcast() {}
 void ShareNamesDraw200() {}
 void ShareNamesDraw233() {}
 
-void GuidanceStep() {}
 void SpeedDistanceSend() {}
 void WheelSpeedSend() {}
 
 void HelmsureValueSend() {}
-void GuidanceStatusBroadcast() {}
-void GpsWatch() {}
 void GuidanceRefreshRequest() {}
 void RefreshWatch() {}
 void SteeringStatusFlag() {}
@@ -34,7 +32,6 @@ void CcdRelayTableReset() {}
 void LangListsBuild() {}
 void StartupRecordsPost() {}
 void GuidanceOptionStart() {}
-void GuidanceReference() {}
 void NavSelectPoint() {}
 
 void LangUnitsRedraw() {}

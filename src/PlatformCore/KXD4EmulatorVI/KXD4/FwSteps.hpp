@@ -7,6 +7,7 @@
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwRunQueue.hpp"
 #include "KXD4/FwFuel.hpp"
+#include "KXD4/FwGuidance.hpp"
 #include "KXD4/FwSpeed.hpp"
 #include "KXD4/FwWindows.hpp"
 #include "KXD4/FwWork.hpp"
@@ -17,6 +18,8 @@
 // The mode handlers.
 void InfoModeStep();
 void SetupModeStep();
+// The curve guidance of one position (lines through recorded paths).
+void CurveGuidanceStep();
 
 // Steps of the pass.
 void SettingsChangeApply();
@@ -29,14 +32,11 @@ void ShareNamesDraw200();
 void ShareNamesDraw233();
 
 // The scheduler's chains.
-void GuidanceStep();
 void SpeedDistanceSend();
 void WheelSpeedSend();
 
 // Inside the periodic jobs.
 void HelmsureValueSend();
-void GuidanceStatusBroadcast();
-void GpsWatch();
 void GuidanceRefreshRequest();
 void RefreshWatch();
 void SteeringStatusFlag();
@@ -51,7 +51,6 @@ void CcdRelayTableReset();
 void LangListsBuild();
 void StartupRecordsPost();
 void GuidanceOptionStart();
-void GuidanceReference();
 void NavSelectPoint();
 
 // Language, sleep and the rings.
