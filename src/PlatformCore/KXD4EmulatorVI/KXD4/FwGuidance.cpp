@@ -13,6 +13,7 @@
 #include "KXD4/FwRings.hpp"
 #include "KXD4/FwRunQueue.hpp"
 #include "KXD4/FwSpeed.hpp"
+#include "KXD4/FwStatus.hpp"
 #include "KXD4/FwSteps.hpp"
 #include "KXD4/IO_NRV.hpp"
 
@@ -143,9 +144,12 @@ std::uint8_t& SteerState() { return RunQueue().in.steerStatus; }
 bool GuidancePositionIntake()
 {
     CanInputs& in = CanIn();
-    if ((in.gpsReceived.load(std::memory_order_acquire) & CanInputs::kGpsPosition) == 0)
+    if (!Status().setComplete)
         return false;
+    Status().setComplete = false;
     GpsMessages m;
+    std::memcpy(m.extension.data(), Status().part51.data(), 8);
+    std::memcpy(m.extension.data() + 8, Status().part52.data(), 8);
     for (unsigned i = 0; i < 8; ++i) {
         m.position[i] = in.gps[0][i].load();
         m.time[i] = in.gps[1][i].load();
@@ -155,6 +159,19 @@ bool GuidancePositionIntake()
     g_guidance.pendingMessages = m;
     g_guidance.newPositionFlag = true;
     return true;
+}
+
+std::size_t GuidanceLineRecord()
+{
+    const GuidanceState& g = g_guidance;
+    if (Family() == 0x5)
+        return kEePointRecord;
+    if (Family() == 0x9)
+        return kEeCircleRecord;
+    std::uint8_t slot = g.trackSlot;
+    if (g.sharedTrack < 16 && g.sharedTrack >= 1 && g.sharedTrack <= 5)
+        slot = g.sharedTrack;
+    return kEeSlotRecords + 24u * (slot >= 1 && slot <= 5 ? slot : 1);
 }
 
 void GuidanceReference()
@@ -169,13 +186,7 @@ void GuidanceReference()
         g.gCurvatureByte = 128;
         return;
     }
-    std::size_t record = kEeSlotRecords + 24u * g.trackSlot;
-    if (Family() == 0x5)
-        record = kEePointRecord;
-    else if (Family() == 0x9)
-        record = kEeCircleRecord;
-    else if (g.sharedTrack < 16)
-        record = kEeSlotRecords + 24u * (g.sharedTrack >= 1 && g.sharedTrack <= 5 ? g.sharedTrack : g.trackSlot);
+    const std::size_t record = GuidanceLineRecord();
     const double latitude = EeDouble(record);
     const double longitude = EeDouble(record + 8);
     gps.referenceLatitude = latitude;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "KXD4/FwGps.hpp"
@@ -73,6 +74,8 @@ std::uint8_t& SteerState();
 void GuidanceStep();
 void GuidanceCycle();
 void GuidanceReference();
+// The EEPROM offset of the current line's 24-byte record.
+std::size_t GuidanceLineRecord();
 void GpsWatch();
 // The position set the receive side collected, when one is complete.
 bool GuidancePositionIntake();

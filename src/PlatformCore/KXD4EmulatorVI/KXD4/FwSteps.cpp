@@ -18,7 +18,6 @@ void ShareNamesDraw233() {}
 void SpeedDistanceSend() {}
 void WheelSpeedSend() {}
 
-void HelmsureValueSend() {}
 void GuidanceRefreshRequest() {}
 void RefreshWatch() {}
 void SteeringStatusFlag() {}

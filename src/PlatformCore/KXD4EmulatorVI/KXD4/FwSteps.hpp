@@ -8,6 +8,7 @@
 #include "KXD4/FwRunQueue.hpp"
 #include "KXD4/FwFuel.hpp"
 #include "KXD4/FwGuidance.hpp"
+#include "KXD4/FwStatus.hpp"
 #include "KXD4/FwSpeed.hpp"
 #include "KXD4/FwWindows.hpp"
 #include "KXD4/FwWork.hpp"
@@ -36,7 +37,6 @@ void SpeedDistanceSend();
 void WheelSpeedSend();
 
 // Inside the periodic jobs.
-void HelmsureValueSend();
 void GuidanceRefreshRequest();
 void RefreshWatch();
 void SteeringStatusFlag();
