@@ -124,7 +124,7 @@ void FollowUps()
         FwEvaluateCalibration(eeImage[443] != 0);
     }
     SpeedValueRecompute();
-    DisplayStatusSend();
+    DisplayStatusChangedSend();
     RemoteSelectFollow();
 }
 

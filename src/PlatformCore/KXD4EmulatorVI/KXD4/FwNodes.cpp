@@ -7,6 +7,7 @@
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwModes.hpp"
 #include "KXD4/FwRings.hpp"
+#include "KXD4/FwRelay.hpp"
 #include "KXD4/FwShare.hpp"
 #include "KXD4/FwStatus.hpp"
 #include "KXD4/IO_NRV.hpp"
@@ -104,9 +105,8 @@ struct CommandTable {
              {0x05, 0x1D, 0x1E, 0x21, 0x23, 0x28, 0x29, 0x2D, 0x30, 0x31, 0x32, 0x34, 0x40, 0x41,
               0x42, 0x43, 0x46, 0x47, 0x48, 0x4A, 0x4B, 0x4E, 0x50, 0x61, 0xC0, 0xC1, 0xC2})
             entries[c] = &HandleIgnored;
-        // Taken without effect until the relay module handles them.
-        for (std::uint8_t c : {0x2C, 0x3F})
-            entries[c] = &HandleIgnored;
+        entries[0x2C] = &HandleIdentRequest;
+        entries[0x3F] = &CcdRelayReceive;
         entries[0x08] = &HandleRemoteSwitch08;
         entries[0x4F] = &HandlePartnerGroup;
         entries[0x51] = &HandleReceiver51;

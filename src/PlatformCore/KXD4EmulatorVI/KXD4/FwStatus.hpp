@@ -45,6 +45,7 @@ struct StatusState {
     // Set by the Helmsure value page when its value is to go out.
     bool helmsureSendPending = false;
 
+    bool node28RequestSent = false;
     char hexText[4] = {};
 };
 StatusState& Status();

@@ -7,16 +7,11 @@ void CurveGuidanceStep() {}
 void SetupModeStep() {}
 
 void SettingsChangeApply() {}
-void DisplayStatusSend() {}
 void RemoteSelectFollow() {}
 void SpeedValueRecompute() {}
-void CcdRelaySend() {}
-void CcdValueBroadcast() {}
 void ShareNamesDraw200() {}
 void ShareNamesDraw233() {}
 
-void SpeedDistanceSend() {}
-void WheelSpeedSend() {}
 
 void GuidanceRefreshRequest() {}
 void RefreshWatch() {}
@@ -27,7 +22,6 @@ void StatusAreaFlag() {}
 void StatusValuesRefreshRequest() {}
 
 void TransferTablesReset() {}
-void CcdRelayTableReset() {}
 void LangListsBuild() {}
 void StartupRecordsPost() {}
 void GuidanceOptionStart() {}
@@ -41,9 +35,7 @@ void RunStateStatusSend() {}
 void WakeStatusQueue() {}
 void NodeFlagsReset() {}
 void MachineValuesClear() {}
-void CcdAfterDispatch() {}
 
 void DisplayStatusCode(std::uint8_t) {}
 void StartupTextDraw(std::uint16_t) {}
-void CcdSubscribeAtPrimary(std::uint8_t) {}
 void CalibrationResultShow(std::uint16_t) {}

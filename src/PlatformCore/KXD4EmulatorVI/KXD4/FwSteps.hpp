@@ -8,6 +8,7 @@
 #include "KXD4/FwRunQueue.hpp"
 #include "KXD4/FwFuel.hpp"
 #include "KXD4/FwGuidance.hpp"
+#include "KXD4/FwRelay.hpp"
 #include "KXD4/FwStatus.hpp"
 #include "KXD4/FwSpeed.hpp"
 #include "KXD4/FwWindows.hpp"
@@ -24,17 +25,12 @@ void CurveGuidanceStep();
 
 // Steps of the pass.
 void SettingsChangeApply();
-void DisplayStatusSend();
 void RemoteSelectFollow();
 void SpeedValueRecompute();
-void CcdRelaySend();
-void CcdValueBroadcast();
 void ShareNamesDraw200();
 void ShareNamesDraw233();
 
 // The scheduler's chains.
-void SpeedDistanceSend();
-void WheelSpeedSend();
 
 // Inside the periodic jobs.
 void GuidanceRefreshRequest();
@@ -47,7 +43,6 @@ void StatusValuesRefreshRequest();
 
 // Initialisation.
 void TransferTablesReset();
-void CcdRelayTableReset();
 void LangListsBuild();
 void StartupRecordsPost();
 void GuidanceOptionStart();
@@ -62,10 +57,8 @@ void RunStateStatusSend();
 void WakeStatusQueue();
 void NodeFlagsReset();
 void MachineValuesClear();
-void CcdAfterDispatch();
 
 // With a value.
 void DisplayStatusCode(std::uint8_t code);
 void StartupTextDraw(std::uint16_t text);
-void CcdSubscribeAtPrimary(std::uint8_t value);
 void CalibrationResultShow(std::uint16_t text);
