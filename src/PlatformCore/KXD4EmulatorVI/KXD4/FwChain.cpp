@@ -111,7 +111,7 @@ void PeerReceiveFrame(std::uint8_t source, std::uint8_t destination, std::uint8_
             slot.destination = destination;
             slot.command = command;
             slot.group = group;
-            slot.expected = length > 3 ? data[3] : 0;
+            slot.expected = length > 2 ? data[2] : 0;
             return;
         }
         ++c.refused;
