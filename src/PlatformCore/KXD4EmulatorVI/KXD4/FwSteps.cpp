@@ -32,7 +32,6 @@ void StatusValuesRefreshRequest() {}
 
 void TransferTablesReset() {}
 void CcdRelayTableReset() {}
-void LangListsBuild() {}
 void StartupRecordsPost() {}
 void GuidanceOptionStart() {}
 void RunTopLinesAssign() {}
