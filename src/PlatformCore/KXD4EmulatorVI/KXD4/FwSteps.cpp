@@ -2,7 +2,6 @@
 
 #include "KXD4/FwRings.hpp"
 
-void InfoModeStep() {}
 void SetupModeStep() {}
 
 void SettingsChangeApply() {}
