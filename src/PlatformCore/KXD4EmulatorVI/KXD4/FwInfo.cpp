@@ -196,15 +196,15 @@ void Post()
     CmdPostLocal(gCmdBuf);
 }
 
-// The INFO bottom row: the " INFO " tab over a 2-pixel bar, the page symbol.
-void PostBottomRow()
+// The INFO bottom row, appended to the page's list on the value layer: the
+// " INFO " tab over a 2-pixel bar and the page symbol.
+void AppendBottomRow()
 {
-    CmdReset();
-    CmdBegin(kValueKind);
+    static constexpr std::uint8_t kSwitch[] = {kOwnSource, 2, 0x10, 0, kOwnSource, 3, 0x10, kValueKind, 255};
+    CmdRaw(kSwitch, sizeof kSwitch);
     CmdTextAt(" INFO ", 0, 23, 14, 1);
     CmdFillRect(0, 21, 43, 2, false);
     CmdSymbol(178, 1, 0, 10, 0);
-    Post();
 }
 
 void Row(std::int16_t y, std::uint16_t text)
@@ -371,10 +371,7 @@ void IdentityPage()
     Row(84, kTxtStatusValue);
     Row(42, kTxtSourcesEntry);
     CmdRowMarker(42);
-    Post();
-
-    CmdReset();
-    CmdBegin(kInfoKind);
+    g_info.choiceShown = InfoChoiceLoad() == 2 ? 1 : 0;
     char part[10] = {};
     part[0] = static_cast<char>(eeImage[0]);
     part[1] = static_cast<char>(eeImage[1]);
@@ -400,8 +397,8 @@ void IdentityPage()
     std::uint8_t zero[8];
     NumToText(0, zero, kNumOneDecimal);
     TextAt(reinterpret_cast<const char*>(zero), 100, 214, 14);
+    AppendBottomRow();
     Post();
-    PostBottomRow();
     g_info.page = 2;
 }
 
@@ -435,8 +432,8 @@ void RemotePage()
     Row(210, kTxtSpeedEntry);
     CmdRowMarker(210);
     Bottom(kTxtBackKey);
+    AppendBottomRow();
     Post();
-    PostBottomRow();
     g_info.page = 3;
 }
 
@@ -459,8 +456,8 @@ void StoredCodesPage()
     Row(42, kTxtCodesClearLabel);
     KeyTab(42, kTxtCodesClearKey, 73);
     Bottom(kTxtBackKey);
+    AppendBottomRow();
     Post();
-    PostBottomRow();
     g_info.page = 5;
 }
 
@@ -493,8 +490,8 @@ void VersionPage()
     gTxtRow = 147;
     ItemDraw(kTxtReadings, 3, 10100);
     Bottom(kTxtBackKey);
+    AppendBottomRow();
     Post();
-    PostBottomRow();
     g_info.refreshAt = static_cast<std::uint16_t>(NRV().frameCounter + 32);
     g_info.page = 7;
 }
@@ -571,8 +568,8 @@ void CodeLogPage()
         TextAt(entry, static_cast<std::int16_t>(20 + (i % 2) * 90), static_cast<std::int16_t>(180 - 15 * (i / 2)),
                12);
     }
+    AppendBottomRow();
     Post();
-    PostBottomRow();
     g_info.page = 9;
 }
 
@@ -584,10 +581,8 @@ void BackKey()
     }
 }
 
-void SourcesDraw()
+void SourcesDrawAppend()
 {
-    CmdReset();
-    CmdBegin(kInfoKind);
     CmdFillRect(0, 131, 200, 126, true);
     const unsigned first = g_info.sourcePage == 1 ? 0 : 8;
     const unsigned last = g_info.sourcePage == 1 ? 8 : 12;
@@ -609,6 +604,13 @@ void SourcesDraw()
     std::snprintf(total, sizeof total, "%lu", static_cast<unsigned long>(g_info.framesTotal));
     TextAt(total, 120, 56, 14);
     CmdRowMarker2(126);
+}
+
+void SourcesDraw()
+{
+    CmdReset();
+    CmdBegin(kInfoKind);
+    SourcesDrawAppend();
     Post();
 }
 
@@ -624,16 +626,15 @@ void SourcesPage()
     gTxtRow = 84;
     gTxtX = 1;
     ItemDraw(kTxtChoiceLabel, 2, 1);
-    const std::uint16_t value = g_info.choiceShown == 0 && eeImage[kEeChoiceFirst] == 1 ? kTxtChoice0
-                                : eeImage[kEeChoiceBit] == 0                            ? kTxtChoice1
-                                                                                        : kTxtChoice2;
+    const std::uint16_t choices[3] = {kTxtChoice0, kTxtChoice1, kTxtChoice2};
+    const std::uint16_t value = choices[InfoChoiceLoad() % 3];
     gTxtRow = 84;
     ItemDraw(value, 0, -176);
     CmdRowMarker(84);
     Bottom(kTxtBackKey);
+    SourcesDrawAppend();
+    AppendBottomRow();
     Post();
-    SourcesDraw();
-    PostBottomRow();
     g_info.page = 11;
 }
 
@@ -654,10 +655,8 @@ void SourcesKeys()
         SourcesDraw();
 }
 
-void CountersDraw()
+void CountersDrawAppend()
 {
-    CmdReset();
-    CmdBegin(kInfoKind);
     for (unsigned i = 0; i < 8; ++i) {
         const std::int16_t y = static_cast<std::int16_t>(275 - 15 * i);
         CmdFillRect(125, y, 47, 12, true);
@@ -665,8 +664,15 @@ void CountersDraw()
         std::snprintf(count, sizeof count, "%u", static_cast<unsigned>(g_info.counters[i]));
         TextAt(count, 125, y, 12);
     }
-    Post();
     g_info.countersChanged[0] = g_info.countersChanged[1] = false;
+}
+
+void CountersDraw()
+{
+    CmdReset();
+    CmdBegin(kInfoKind);
+    CountersDrawAppend();
+    Post();
 }
 
 void CountersPage()
@@ -679,9 +685,9 @@ void CountersPage()
         if (const char* t = LangText(texts[i]))
             TextAt(t, 1, static_cast<std::int16_t>(272 - 15 * i), 12);
     Bottom(kTxtBackKey);
+    CountersDrawAppend();
+    AppendBottomRow();
     Post();
-    CountersDraw();
-    PostBottomRow();
     g_info.page = 13;
 }
 
@@ -696,11 +702,13 @@ void CountersKeys()
         CountersDraw();
 }
 
-// "%2.1f" of a raw value times a factor and nine blanks, then its unit.
-void DistanceRow(std::int16_t row, double value, std::uint16_t unit)
+// A value in tenths as "%2.1f" would show it and nine blanks, then its
+// unit; worked in integers, so the floating rounding mode plays no part.
+void DistanceRow(std::int16_t row, std::uint32_t tenths, std::uint16_t unit)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%2.1f         ", value);
+    std::snprintf(text, sizeof text, "%lu.%lu         ", static_cast<unsigned long>(tenths / 10),
+                  static_cast<unsigned long>(tenths % 10));
     gTxtRow = row;
     gTxtVAlign = 1;
     gTxtFont = 16;
@@ -712,10 +720,12 @@ void DistanceRow(std::int16_t row, double value, std::uint16_t unit)
     }
 }
 
-void DistanceValues()
+// Raw counts of 6.4 m: D1 in km, D2 in m, D3 in m below 157 and km above.
+std::uint32_t KmTenths(std::uint32_t raw) { return static_cast<std::uint32_t>((std::uint64_t(raw) * 64 + 500) / 1000); }
+std::uint32_t MetreTenths(std::uint32_t raw) { return raw * 64; }
+
+void DistanceValuesAppend()
 {
-    CmdReset();
-    CmdBegin(kInfoKind);
     CmdFillRect(100, 127, 100, 167, true);
     char text[16];
     std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(g_info.totals[0]));
@@ -728,12 +738,19 @@ void DistanceValues()
     gTxtVAlign = 0;
     gTxtX = -199;
     CmdText(text);
-    DistanceRow(210, g_info.raw[0] * 0.0064, kTxtUnitKm);
-    DistanceRow(168, g_info.raw[1] * 6.4, kTxtUnitM);
+    DistanceRow(210, KmTenths(g_info.raw[0]), kTxtUnitKm);
+    DistanceRow(168, MetreTenths(g_info.raw[1]), kTxtUnitM);
     if (g_info.raw[2] >= 157)
-        DistanceRow(126, g_info.raw[2] * 6.4 * 0.001, kTxtUnitKm);
+        DistanceRow(126, KmTenths(g_info.raw[2]), kTxtUnitKm);
     else
-        DistanceRow(126, g_info.raw[2] * 6.4, kTxtUnitM);
+        DistanceRow(126, MetreTenths(g_info.raw[2]), kTxtUnitM);
+}
+
+void DistanceValues()
+{
+    CmdReset();
+    CmdBegin(kInfoKind);
+    DistanceValuesAppend();
     Post();
 }
 
@@ -746,9 +763,9 @@ void DistancePage()
     Row(168, kTxtDistance2);
     Row(126, kTxtDistance3);
     Bottom(kTxtBackKey);
+    DistanceValuesAppend();
+    AppendBottomRow();
     Post();
-    DistanceValues();
-    PostBottomRow();
     g_info.page = 15;
 }
 
@@ -772,8 +789,8 @@ void ChoiceConfirmPage()
     Row(42, kTxtChoiceStoreKey);
     KeyTab(42, kTxtYes, 180);
     Bottom(kTxtChoiceCancelKey);
+    AppendBottomRow();
     Post();
-    PostBottomRow();
     g_info.page = 17;
 }
 
@@ -806,8 +823,8 @@ void ChoicePage()
         gTxtInverse = 0;
     }
     Bottom(kTxtChoiceCancelKey);
+    AppendBottomRow();
     Post();
-    PostBottomRow();
     g_info.page = 19;
 }
 
@@ -824,11 +841,9 @@ void ChoiceKeys()
     }
 }
 
-void SpeedValues()
+void SpeedValuesAppend()
 {
     const SpeedState& speed = Spd();
-    CmdReset();
-    CmdBegin(kInfoKind);
     CmdFillRect(100, 169, 100, 125, true);
     char text[24];
     gTxtVAlign = 1;
@@ -845,6 +860,13 @@ void SpeedValues()
     gTxtRow = 168;
     gTxtX = -199;
     CmdText(text);
+}
+
+void SpeedValues()
+{
+    CmdReset();
+    CmdBegin(kInfoKind);
+    SpeedValuesAppend();
     Post();
 }
 
@@ -858,9 +880,9 @@ void SpeedPage()
     Row(126, kTxtSpeedReset);
     CmdRowMarker(126);
     Bottom(kTxtBackKey);
+    SpeedValuesAppend();
+    AppendBottomRow();
     Post();
-    SpeedValues();
-    PostBottomRow();
     g_info.page = 21;
 }
 
@@ -948,15 +970,20 @@ std::uint32_t AreaShown(std::size_t at)
     return Metric() ? m2 / 1000 : m2 * 10 / 4047;
 }
 
+void AreaFieldsDrawAppend()
+{
+    ValueField(100, 255, 100, AreaShown(kEeArea1), kNumOneDecimal);
+    ValueField(100, 213, 100, AreaShown(kEeArea2), kNumOneDecimal);
+    ValueField(100, 171, 100, Metric() ? g_info.lengthMm / 1000 : g_info.lengthMm * 10 / 3048, 0);
+    g_info.areasChanged = false;
+}
+
 void AreaFieldsDraw()
 {
     CmdReset();
     CmdBegin(kInfoKind);
-    ValueField(100, 255, 100, AreaShown(kEeArea1), kNumOneDecimal);
-    ValueField(100, 213, 100, AreaShown(kEeArea2), kNumOneDecimal);
-    ValueField(100, 171, 100, Metric() ? g_info.lengthMm / 1000 : g_info.lengthMm * 10 / 3048, 0);
+    AreaFieldsDrawAppend();
     Post();
-    g_info.areasChanged = false;
 }
 
 std::uint32_t Base(std::size_t at)
@@ -964,17 +991,22 @@ std::uint32_t Base(std::size_t at)
     return std::uint32_t(eeImage[at]) << 16 | std::uint32_t(eeImage[at + 1]) << 8 | eeImage[at + 2];
 }
 
-void CounterFieldsDraw()
+void CounterFieldsDrawAppend()
 {
-    CmdReset();
-    CmdBegin(kInfoKind);
     const std::uint32_t total = g_info.runningTotal;
     ValueField(110, 255, 90, (total - std::min(total, Base(kEeBase1))) / 10, 0);
     ValueField(110, 213, 90, (total - std::min(total, Base(kEeBase2))) / 10, 0);
     ValueField(110, 87, 90, Ee16(kEeLimit1), 0);
     ValueField(110, 45, 90, Ee16(kEeLimit2), 0);
-    Post();
     g_info.totalChanged = false;
+}
+
+void CounterFieldsDraw()
+{
+    CmdReset();
+    CmdBegin(kInfoKind);
+    CounterFieldsDrawAppend();
+    Post();
 }
 
 void EntryOpen(const EntryField& field)
@@ -1044,8 +1076,8 @@ void EditMenuPage()
     Row(210, kTxtCountersEntry);
     CmdRowMarker(210);
     Bottom(kTxtDoneKey);
+    AppendBottomRow();
     Post();
-    PostBottomRow();
     g_info.edit = 1;
 }
 
@@ -1067,9 +1099,9 @@ void AreaPage()
     Row(210, Metric() ? kTxtArea2Metric : kTxtArea2Imperial);
     Row(168, Metric() ? kTxtLengthMetric : kTxtLengthImperial);
     Bottom(kTxtDoneKey);
+    AreaFieldsDrawAppend();
+    AppendBottomRow();
     Post();
-    AreaFieldsDraw();
-    PostBottomRow();
     g_info.edit = 3;
 }
 
@@ -1114,9 +1146,9 @@ void CountersEditPage()
     Row(84, kTxtLimit1);
     Row(42, kTxtLimit2);
     Bottom(kTxtDoneKey);
+    CounterFieldsDrawAppend();
+    AppendBottomRow();
     Post();
-    CounterFieldsDraw();
-    PostBottomRow();
     g_info.edit = 8;
 }
 

@@ -44,6 +44,34 @@ protected:
                 out.emplace_back(reinterpret_cast<const char*>(at + 3), at[1] - 1u);
         return out;
     }
+    // The texts of the records waiting in the local queue, oldest first.
+    static std::vector<std::string> QueuedTexts()
+    {
+        std::vector<std::string> out;
+        const RingState& rings = Rings();
+        auto take = [&](const std::uint8_t* at) {
+            if (at[2] == 0x14)
+                out.emplace_back(reinterpret_cast<const char*>(at + 3), at[1] - 1u);
+        };
+        for (std::uint32_t i = rings.localRead; i != rings.localWrite; i = (i + 1) % rings.local.size()) {
+            const std::uint8_t* p = rings.local[i];
+            if (p == nullptr)
+                continue;
+            if (p >= gCmdBuf && p < gCmdBuf + kCmdBufBytes)
+                for (const std::uint8_t* at = p; at[0] != 0; at += at[1] + 2)
+                    take(at);
+            else
+                take(p);
+        }
+        return out;
+    }
+    static bool Queued(const std::string& text)
+    {
+        for (const std::string& t : QueuedTexts())
+            if (t == text)
+                return true;
+        return false;
+    }
     static bool Shows(const std::string& text)
     {
         for (const std::string& t : Texts())
