@@ -1312,7 +1312,13 @@ void InfoListDraw()
 void InfoListKeys()
 {
     if (g_info.waitDrawing) {
-        if (Rings().localRead != g_info.endSlot)
+        // Done once the read slot reached the end slot, also when later
+        // records of other modules took it past.
+        const RingState& rings = Rings();
+        const std::uint32_t size = static_cast<std::uint32_t>(rings.local.size());
+        const std::uint32_t ahead = (g_info.endSlot + size - rings.localRead) % size;
+        const std::uint32_t pending = (rings.localWrite + size - rings.localRead) % size;
+        if (ahead != 0 && ahead <= pending)
             return;
         g_info.waitDrawing = false;
     }

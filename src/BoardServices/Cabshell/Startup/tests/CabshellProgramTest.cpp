@@ -2859,6 +2859,84 @@ TEST(CabshellProgram, TheOlderDisplayEmulatorsScreenAndKeysShowWhenItsWorkingSet
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
 
+// Emulation forced on, the emulator's working set in front and a controller
+// of the maker on the bridge that offers an information page: the
+// emulator's I key shows the INFO list with the controller on row A, and A
+// gives the controller the screen (mode status 7, 0) and shows its page.
+TEST(CabshellProgram, TheOlderDisplaysInfoKeyListsAControllerAndItsKeyAOpensTheControllersPage)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("cabshell");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    ASSERT_TRUE(SetTheEmulatorMode(dir, '1'));
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    ASSERT_TRUE(cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
+    {
+        // The keypad brings the emulator to the front and leaves the bridge
+        // to the controller.
+        SettingsOperator op(cabshell, dir, bridged.peer, bridged.program, 0x81);
+        ASSERT_TRUE(op.Join()) << cabshell.Log();
+        op.Press({0xE0, 0x1F});
+        ASSERT_TRUE(op.Shows(WorkingSetMenuShown)) << cabshell.Log();
+        op.Press({0x0B});
+        testsupport::PaletteImage shown;
+        testsupport::WaitFor([&] {
+            return SnapshotScreen(dir, &shown) && MatchesGolden(shown, "kxd4_emulator_screen.png");
+        }, 60s);
+    }
+    BackgroundProgram controller(dir.Path() / "kxd4_controller.log",
+                                 {KXD4_CONTROLLER_PROGRAM, "--info", "--udp", std::to_string(bridged.peer[0]),
+                                  std::to_string(bridged.program[0]), std::to_string(bridged.peer[1]),
+                                  std::to_string(bridged.program[1])});
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return controller.Log().find("registered for the page list") != std::string::npos; }, 120s))
+        << controller.Log() << cabshell.Log();
+
+    // The keypad's leaving is reported in front of the emulator once the
+    // terminal notices it; its OK brings the emulator back.
+    testsupport::PaletteImage emulator;
+    ASSERT_TRUE(testsupport::ReadPalettePng(std::string(CABSHELL_GOLDEN_DIR) + "/kxd4_emulator_screen.png", emulator));
+    const auto keysShown = [&](const testsupport::PaletteImage& s) {
+        for (int y = 15; y < 375; ++y)
+            for (int x = 380; x < 630; ++x)
+                if (s.At(x, y) != emulator.At(x, y))
+                    return false;
+        return s.At(400, 10) == emulator.At(400, 10);
+    };
+    testsupport::PaletteImage front;
+    testsupport::WaitFor([&] { return SnapshotScreen(dir, &front) && !keysShown(front); }, 20s);
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        if (!SnapshotScreen(dir, &front))
+            return false;
+        if (keysShown(front))
+            return true;
+        RunShellbridge(dir, "--board touch 400 443");
+        return false;
+    }, 60s)) << cabshell.Log();
+
+    // The I key of the emulated display.
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 476 143").status, 0);
+    testsupport::PaletteImage screen;
+    testsupport::WaitFor([&] { return SnapshotScreen(dir, &screen) && MatchesGolden(screen, "kxd4_info_list.png"); },
+                         60s);
+    ExpectScreenMatchesGolden(screen, "kxd4_info_list.png");
+
+    // Its key A.
+    ASSERT_EQ(RunShellbridge(dir, "--board touch 412 39").status, 0);
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] { return controller.Log().find("kxd4 controller: info page requested") != std::string::npos; }, 60s))
+        << controller.Log();
+    testsupport::WaitFor([&] { return SnapshotScreen(dir, &screen) && MatchesGolden(screen, "kxd4_info_page.png"); },
+                         60s);
+    ExpectScreenMatchesGolden(screen, "kxd4_info_page.png");
+    EXPECT_EQ(controller.Stop(), 0) << controller.Log();
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
 // The operator works the display's own settings pages through a keypad on
 // the implement bus: the working-set menu opens on the menu key and its
 // letter I (F9) brings the settings pool to the front. German chosen in the

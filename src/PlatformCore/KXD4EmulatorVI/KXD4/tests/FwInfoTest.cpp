@@ -81,6 +81,14 @@ TEST_F(InfoTest, SevenListedClientsFillTwoListPages)
     }
     EXPECT_FALSE(WasQueued("Node 46"));
     EXPECT_FALSE(WasQueued("Unlisted"));
+    // The names are drawn on the list's layer, one per row.
+    for (int row = 0; row < 6; ++row) {
+        int set = 0;
+        for (int x = 1; x < 120; ++x)
+            for (int y = 252 - 42 * row + 3; y < 294 - 42 * row - 3; ++y)
+                set += Pixel(x, y, 13) ? 1 : 0;
+        EXPECT_GT(set, 20) << "row " << row;
+    }
 
     queued.clear();
     Step('P');
