@@ -5,9 +5,6 @@
 // page dumps. The same records run through the firmware's command table in
 // this process give the picture the dump must decode to. Exit status 0 when
 // it does, 1 when a step failed (printed), 2 for a bad command line.
-// With --info it instead offers an information page: it registers for the
-// display's page list, draws its page when the display shows it, prints the
-// keys it is sent and keeps alive until SIGTERM (exit status 0).
 
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwAreas.hpp"
@@ -19,11 +16,8 @@
 #include "TestSupport/ScriptedKxd4Controller.hpp"
 #include "TestSupport/ToolCommandLine.hpp"
 
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -40,10 +34,9 @@ constexpr std::uint8_t kLayer = 1;
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: kxd4_controller [--info] --udp LOCAL0 PEER0 LOCAL1 PEER1\n"
-                 "       kxd4_controller [--info] --socketcan IF0 IF1\n"
-                 "Registers with the emulated KXD4, draws on its run page 1 and checks a page dump of it;\n"
-                 "with --info offers an information page on the display's page list until SIGTERM.\n");
+                 "usage: kxd4_controller --udp LOCAL0 PEER0 LOCAL1 PEER1\n"
+                 "       kxd4_controller --socketcan IF0 IF1\n"
+                 "Registers with the emulated KXD4, draws on its run page 1 and checks a page dump of it.\n");
     return 2;
 }
 
@@ -98,74 +91,6 @@ Bytes Expected(const std::vector<Bytes>& records)
     return out;
 }
 
-std::atomic<bool> g_stop{false};
-
-void OnStop(int) { g_stop.store(true); }
-
-// The information page: offered with capability bit 2, drawn on layer 13
-// when the display answers mode status (7, 0).
-int OfferInfoPage(ScriptedKxd4Controller& peer)
-{
-    std::signal(SIGTERM, OnStop);
-    std::signal(SIGINT, OnStop);
-    const bool registered = Await(
-        [&] {
-            if (!peer.With(0x04).empty())
-                return true;
-            peer.Register("Sprayer", 0x04);
-            return Await([&] { return !peer.With(0x04).empty(); }, std::chrono::seconds(1));
-        },
-        std::chrono::seconds(90));
-    if (!registered) {
-        std::printf("kxd4 controller: no registration reply\n");
-        return 1;
-    }
-    std::printf("kxd4 controller: registered for the page list\n");
-    std::fflush(stdout);
-    std::size_t seenStatus = 0;
-    std::size_t seenKeys = 0;
-    auto lastAlive = Clock::now();
-    while (!g_stop.load()) {
-        const auto status = peer.With(0x04);
-        for (; seenStatus < status.size(); ++seenStatus) {
-            const Bytes& data = status[seenStatus].data;
-            if (data.size() < 3 || data[1] != 7 || data[2] != 0)
-                continue;
-            std::printf("kxd4 controller: info page requested\n");
-            std::fflush(stdout);
-            const std::vector<Bytes> page = {
-                {0x10, 13, 0},
-                {0x1B},
-                {0x11, 16, 0},
-                With(0x12, Xy(10, 250)),
-                {0x14, 'S', 'P', 'R', 'A', 'Y', 'E', 'R', ' ', 'I', 'N', 'F', 'O'},
-                With(0x12, Xy(10, 200)),
-                {0x14, 'R', 'a', 't', 'e', ' ', '1', '2', '0', ' ', 'L', '/', 'h', 'a'},
-                With(0x12, Xy(0, 150)),
-                With(0x15, {0x00, 200, 0, 2}),
-                {0x10, 0},
-            };
-            for (const Bytes& record : page)
-                peer.Send(record, 6);
-        }
-        const auto keys = peer.With(0x03);
-        for (; seenKeys < keys.size(); ++seenKeys)
-            if (keys[seenKeys].data.size() >= 2)
-                std::printf("kxd4 controller: key %c\n", static_cast<char>(keys[seenKeys].data[1]));
-        std::fflush(stdout);
-        // A controller that waits for keys still shows it is there.
-        if (Clock::now() - lastAlive > std::chrono::seconds(1)) {
-            peer.Send({0x1F, 0});
-            lastAlive = Clock::now();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    peer.Send({0x1F, 7});
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    peer.Stop();
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -176,9 +101,6 @@ int main(int argc, char** argv)
     controller.txQueueNames[0] = "Kxd4CtlTx1";
     controller.txQueueNames[1] = "Kxd4CtlTx2";
     int i = 1;
-    const bool info = argc > 1 && std::strcmp(argv[1], "--info") == 0;
-    if (info)
-        ++i;
     if (!testsupport::ToolBusOption(argc, argv, i, controller) || i != argc)
         return Usage();
     if (!testsupport::ToolStartPlatform())
@@ -193,8 +115,6 @@ int main(int argc, char** argv)
     const unsigned address = peer.Node().Address();
     std::printf("kxd4 controller: started at %u\n", address);
     std::fflush(stdout);
-    if (info)
-        return OfferInfoPage(peer);
 
     // The display may not run yet: ask again every second.
     const bool registered = Await(

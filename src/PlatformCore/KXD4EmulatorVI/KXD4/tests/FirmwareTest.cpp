@@ -912,6 +912,12 @@ TEST_F(FirmwareTest, SpeedCalibrationCountsOutsideTheirRangeAreRejected)
 // runs; the I key shows it on row A and A hands it the screen.
 TEST_F(FirmwareTest, TheInfoKeyListsARegisteredControllerAndAOpensItsPage)
 {
+    LanguageFiles files(false);
+    files.InstallShipped();
+    {
+        testsupport::OutputCapture quiet;
+        ASSERT_EQ(LangInit(), 0);
+    }
     Start();
     constexpr std::uint8_t kController = 0x70;
     makerNodes[kController] = true;
@@ -934,6 +940,7 @@ TEST_F(FirmwareTest, TheInfoKeyListsARegisteredControllerAndAOpensItsPage)
     NRVSetPendingKey(3, false);
     Run(1500);
     ASSERT_EQ(Fw().mode, 1);
+    EXPECT_FALSE(Rings().pagePending);
     EXPECT_EQ(Nodes().infoState, 2);
     EXPECT_EQ(Info().slots[0], kController);
     const std::uint8_t* layer = NRVVideoMemory() + HalPageOffset(13) + kKXD4PageHead;
