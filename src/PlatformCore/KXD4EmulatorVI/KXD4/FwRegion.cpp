@@ -55,7 +55,7 @@ const char* const kLanguageNames[] = {
     "English",
     "Deutsch",
     "Espa\xF1ol",
-    "Fran\xE7" "ais",
+    ("Fran\xE7" "ais"),
     "Dansk",
     "Suomi",
     "Italiano",
