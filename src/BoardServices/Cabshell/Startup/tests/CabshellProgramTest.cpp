@@ -9976,6 +9976,8 @@ bool AlarmGone(const testsupport::PaletteImage& s) { return s.At(400, 20) == kWh
 constexpr const char* kAlarmRightButton = "--board touch 524 446";
 constexpr const char* kUpdateKey = "--board touch 760 120";
 constexpr const char* kSettingsKey = "--board touch 680 120";
+// The software list's down button on the update page.
+constexpr const char* kSoftwareListDown = "--board touch 188 322";
 
 }  // namespace
 
@@ -10066,6 +10068,8 @@ TEST(CabshellProgram, TheSettingsPageCopiesTheDebugFilesToTheCard)
 // A controller on bus 1 whose newer software the card holds is offered on
 // the reprogramming alarm, its device in the alarm's list; the operator's
 // start programs it, and its acknowledgement leaves the display running.
+// The software update page then lists the controller below the display,
+// its row reached by the list's down button.
 TEST(CabshellProgram, TheSoftwareUpdateAlarmOffersAControllerAndItsStartProgramsIt)
 {
     if (!testsupport::PillowAvailable())
@@ -10104,6 +10108,11 @@ TEST(CabshellProgram, TheSoftwareUpdateAlarmOffersAControllerAndItsStartPrograms
     ASSERT_EQ(RunShellbridge(dir, kAlarmRightButton).status, 0);
     testsupport::PaletteImage screen;
     EXPECT_TRUE(AwaitSnapshot(dir, AlarmGone, &screen)) << cabshell.Log();
+    ASSERT_TRUE(OpenTheMessageCenter(dir)) << cabshell.Log();
+    ASSERT_EQ(RunShellbridge(dir, kUpdateKey).status, 0);
+    ExpectMessageCenterScreen(dir, "software_update_controller_page.png");
+    ASSERT_EQ(RunShellbridge(dir, kSoftwareListDown).status, 0);
+    ExpectMessageCenterScreen(dir, "software_update_controller_row_chosen.png");
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
     EXPECT_EQ(controller.Stop(), 0) << controller.Log();
