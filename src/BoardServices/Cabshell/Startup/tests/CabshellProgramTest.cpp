@@ -10108,6 +10108,32 @@ void ExpectMessageCenterScreen(const testsupport::TempDir& dir, const std::strin
     ExpectScreenMatchesGoldenBesideTheTimes(screen, name);
 }
 
+// As above, for a screen drawn one of several ways.
+void ExpectMessageCenterScreenOneOf(const testsupport::TempDir& dir, const std::vector<std::string>& names)
+{
+    const auto matched = [&](const testsupport::PaletteImage& s) {
+        for (const std::string& name : names)
+            if (MatchesGoldenBesideTheTimes(s, name))
+                return name;
+        return std::string();
+    };
+    testsupport::PaletteImage screen;
+    EXPECT_TRUE(AwaitSnapshot(dir, [&](const testsupport::PaletteImage& s) { return !matched(s).empty(); }, &screen))
+        << names.front();
+    const std::string name = matched(screen);
+    ExpectScreenMatchesGoldenBesideTheTimes(screen, name.empty() ? names.front() : name);
+}
+
+// The software update page shows no time: the whole screen is held against
+// the image, the card's versions in the rows too.
+void ExpectUpdatePageScreen(const testsupport::TempDir& dir, const std::string& name)
+{
+    testsupport::PaletteImage screen;
+    EXPECT_TRUE(AwaitSnapshot(dir, [&](const testsupport::PaletteImage& s) { return MatchesGolden(s, name); }, &screen))
+        << name;
+    ExpectScreenMatchesGolden(screen, name);
+}
+
 // No alarm title bar over the page in front (the menu key waits for that).
 bool AlarmGone(const testsupport::PaletteImage& s) { return s.At(400, 20) == kWhite; }
 
@@ -10116,6 +10142,8 @@ bool AlarmGone(const testsupport::PaletteImage& s) { return s.At(400, 20) == kWh
 constexpr const char* kAlarmRightButton = "--board touch 524 446";
 constexpr const char* kUpdateKey = "--board touch 760 120";
 constexpr const char* kSettingsKey = "--board touch 680 120";
+// The software list's down button on the update page.
+constexpr const char* kSoftwareListDown = "--board touch 188 322";
 
 }  // namespace
 
@@ -10143,7 +10171,7 @@ TEST(CabshellProgram, TheSoftwareUpdateAlarmOffersTheCardsVersionAndItsStartInst
         testsupport::PaletteImage screen;
         ASSERT_TRUE(AwaitSnapshot(dir, AlarmGone, &screen)) << cabshell.Log();
         ASSERT_TRUE(OpenTheMessageCenter(dir)) << cabshell.Log();
-        ExpectMessageCenterScreen(dir, "software_update_page.png");
+        ExpectUpdatePageScreen(dir, "software_update_page.png");
         cabshell.Signal(SIGTERM);
         ASSERT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
     }
@@ -10151,7 +10179,9 @@ TEST(CabshellProgram, TheSoftwareUpdateAlarmOffersTheCardsVersionAndItsStartInst
     ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
     ExpectMessageCenterScreen(dir, "software_update_offer.png");
     ASSERT_EQ(RunShellbridge(dir, kAlarmRightButton).status, 0);
-    ExpectMessageCenterScreen(dir, "software_update_success.png");
+    // The focus goes to the success's OK, or to the soft key mask's first
+    // key when the terminal moves it off the pressed start first.
+    ExpectMessageCenterScreenOneOf(dir, {"software_update_success.png", "software_update_success_messages_focused.png"});
     ASSERT_EQ(RunShellbridge(dir, kAlarmRightButton).status, 0);
     EXPECT_EQ(cabshell.WaitExit(120s), 75) << cabshell.Log();
     const std::filesystem::path sys = root / "NAND Flash/sys";
@@ -10206,6 +10236,8 @@ TEST(CabshellProgram, TheSettingsPageCopiesTheDebugFilesToTheCard)
 // A controller on bus 1 whose newer software the card holds is offered on
 // the reprogramming alarm, its device in the alarm's list; the operator's
 // start programs it, and its acknowledgement leaves the display running.
+// The software update page then lists the controller below the display,
+// its row reached by the list's down button.
 TEST(CabshellProgram, TheSoftwareUpdateAlarmOffersAControllerAndItsStartProgramsIt)
 {
     if (!testsupport::PillowAvailable())
@@ -10244,6 +10276,11 @@ TEST(CabshellProgram, TheSoftwareUpdateAlarmOffersAControllerAndItsStartPrograms
     ASSERT_EQ(RunShellbridge(dir, kAlarmRightButton).status, 0);
     testsupport::PaletteImage screen;
     EXPECT_TRUE(AwaitSnapshot(dir, AlarmGone, &screen)) << cabshell.Log();
+    ASSERT_TRUE(OpenTheMessageCenter(dir)) << cabshell.Log();
+    ASSERT_EQ(RunShellbridge(dir, kUpdateKey).status, 0);
+    ExpectUpdatePageScreen(dir, "software_update_controller_page.png");
+    ASSERT_EQ(RunShellbridge(dir, kSoftwareListDown).status, 0);
+    ExpectUpdatePageScreen(dir, "software_update_controller_row_chosen.png");
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
     EXPECT_EQ(controller.Stop(), 0) << controller.Log();
