@@ -8,7 +8,6 @@ void SettingsChangeApply() {}
 void DisplayStatusSend() {}
 void RemoteSelectFollow() {}
 void SpeedValueRecompute() {}
-void RunQueueDrawNext() {}
 void CcdRelaySend() {}
 void CcdValueBroadcast() {}
 void ShareNamesDraw200() {}
@@ -33,7 +32,6 @@ void TransferTablesReset() {}
 void CcdRelayTableReset() {}
 void StartupRecordsPost() {}
 void GuidanceOptionStart() {}
-void RunTopLinesAssign() {}
 void GuidanceReference() {}
 void NavSelectPoint() {}
 
