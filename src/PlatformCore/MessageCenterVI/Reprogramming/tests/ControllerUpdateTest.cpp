@@ -193,8 +193,9 @@ protected:
         ASSERT_TRUE(m_task->ControllerReprogrammingEnabled()) << testsupport::HistoryText(RpgHistory());
         ASSERT_TRUE(WaitFor([this] { return m_manager.GetSimpleDataConsumerListSize() == 10; }))
             << m_manager.GetSimpleDataConsumerListSize();
-        if (!initialiseOnly)
+        if (!initialiseOnly) {
             ASSERT_TRUE(Run());
+        }
     }
     // Both tasks take the start; with the clock stepped, the task's claims
     // settle on the way.
