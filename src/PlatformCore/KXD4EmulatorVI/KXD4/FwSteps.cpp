@@ -15,6 +15,9 @@ void ShareNamesDraw200() {}
 void ShareNamesDraw233() {}
 
 void GuidanceStep() {}
+void GuidanceSteerRelease() {}
+void GuidanceSpacingRecompute() {}
+bool GuidanceSteerReady() { return false; }
 void SpeedDistanceSend() {}
 void WheelSpeedSend() {}
 
