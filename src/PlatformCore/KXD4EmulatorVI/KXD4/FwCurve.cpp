@@ -302,11 +302,9 @@ std::int32_t TravelHeading(std::int32_t heading)
 
 bool Beyond(std::int32_t index, std::int32_t mark) { return gReverse != 0 ? index < mark : index > mark; }
 
-void CancelWarning(std::uint8_t code)
-{
-    const std::uint8_t record[] = {kOwnSource, 2, 0x07, code, 0, 255};
-    CmdPostLocal(record);
-}
+// The local queue plays records by pointer: they must outlive the call.
+constexpr std::uint8_t kCancelPathEnd[] = {kOwnSource, 2, 0x07, kWarnPathEnd, 0, 255};
+constexpr std::uint8_t kCancelSharpTurn[] = {kOwnSource, 2, 0x07, kWarnSharpTurn, 0, 255};
 
 void Rebuild(PathSegment& segment)
 {
@@ -758,11 +756,14 @@ void CurveShape(std::int16_t& curvature, std::int16_t& headingCorr, std::int16_t
     GeoHeadingChange(hc, hp, &back);
     const std::int64_t a = back / 2;
     const std::int64_t b = out / 2;
-    const std::int64_t K = (a + b) * 30000 / (span * span);
-    const std::int64_t L = (-200 * b - 400 * a) / span;
-    const std::int64_t heading = a + Nearest((t / 2) * K * t, 5000) + Nearest(L * t, 100);
+    // The cubic's coefficients 3 (a + b) / span² and (-2b - 4a) / span stay
+    // unrounded inside the products: rounded on their own (to 1/10000 and
+    // 1/100) they move the end vertex's heading by up to 40 units on
+    // ordinary 600-inch segments, off the bisector the curve must meet.
+    const std::int64_t span2 = span * span;
+    const std::int64_t heading = a + Nearest(3 * (a + b) * t * t, span2) + Nearest((-2 * b - 4 * a) * t, span);
     headingCorr = static_cast<std::int16_t>(std::clamp<std::int64_t>(heading, -3840, 3840));
-    const std::int64_t p = a + Nearest((t / 6) * K * t, 5000) + Nearest((L / 2) * t, 100);
+    const std::int64_t p = a + Nearest((a + b) * t * t, span2) + Nearest((-b - 2 * a) * t, span);
     const std::int64_t pt = p * t;
     const std::int64_t cross = (pt + (pt < 0 ? -3667 : 3667)) * 599679099 / (std::int64_t{1} << 42);
     crossCorr = static_cast<std::int16_t>(std::clamp<std::int64_t>(cross, -10, 10));
@@ -891,10 +892,10 @@ void CurveApproachWarnings()
 void CurveClearWarning(int which)
 {
     if (which == 0) {
-        CancelWarning(kWarnPathEnd);
+        CmdPostLocal(kCancelPathEnd);
         gWarnEndOn = 0;
     } else {
-        CancelWarning(kWarnSharpTurn);
+        CmdPostLocal(kCancelSharpTurn);
         gWarnTurnOn = 0;
     }
     if (gWarnRedraw)
