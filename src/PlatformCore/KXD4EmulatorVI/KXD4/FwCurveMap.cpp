@@ -255,16 +255,21 @@ void CurveMapPage()
     }
     left = std::clamp(left, 0, static_cast<std::int32_t>(kMaxBarExtent));
     right = std::clamp(right, 0, static_cast<std::int32_t>(kMaxBarExtent));
+    const auto drawBar = [](std::int16_t x1, std::int16_t x2, bool white) {
+        CmdFillRect(x1, kBarY, static_cast<std::int16_t>(x2 - x1 + 1), 2, white);
+        CmdFillRect(x1, kVehicleY, 2, 2, white);
+        CmdFillRect(static_cast<std::int16_t>(x2 - 1), kVehicleY, 2, 2, white);
+    };
     RunList bar;
     CmdBegin(kPageLayer);
-    CmdFillRect(static_cast<std::int16_t>(kVehicleX - kMaxBarExtent - 1), kVehicleY,
-                static_cast<std::int16_t>(2 * kMaxBarExtent + 3), static_cast<std::int16_t>(kBarY - kVehicleY + 2),
+    // Only the old bar is removed: the path's lines stay.
+    if (g_map.barShown && (g_map.barLeft != left || g_map.barRight != right))
+        drawBar(static_cast<std::int16_t>(kVehicleX - g_map.barLeft), static_cast<std::int16_t>(kVehicleX + g_map.barRight),
                 true);
-    const auto x1 = static_cast<std::int16_t>(kVehicleX - left);
-    const auto x2 = static_cast<std::int16_t>(kVehicleX + right);
-    CmdFillRect(x1, kBarY, static_cast<std::int16_t>(x2 - x1 + 1), 2, false);
-    CmdFillRect(x1, kVehicleY, 2, 2, false);
-    CmdFillRect(static_cast<std::int16_t>(x2 - 1), kVehicleY, 2, 2, false);
+    drawBar(static_cast<std::int16_t>(kVehicleX - left), static_cast<std::int16_t>(kVehicleX + right), false);
+    g_map.barShown = true;
+    g_map.barLeft = static_cast<std::int16_t>(left);
+    g_map.barRight = static_cast<std::int16_t>(right);
     bar.Post();
 }
 

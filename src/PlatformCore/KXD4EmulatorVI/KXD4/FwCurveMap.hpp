@@ -26,6 +26,10 @@ struct CurveMapState {
     // The run page's display state; bit 4 holds refreshes back.
     std::uint8_t runDisplayState = 0;
     bool refreshDue = false;
+    // The implement bar on the page, in pixels left and right of the vehicle.
+    bool barShown = false;
+    std::int16_t barLeft = 0;
+    std::int16_t barRight = 0;
 };
 CurveMapState& CurveMap();
 void CurveMapReset();

@@ -292,6 +292,23 @@ TEST_F(CurveMapTest, TheImplementBarFollowsSpacingOffsetAndScale)
         EXPECT_TRUE(Pixel(x2, 92, 8) && Pixel(x2 - 1, 93, 8)) << "right mark";
         EXPECT_FALSE(Pixel(100, 92, 8));
     }
+    // Zooming out: the wider bar goes, the map's own pixels stay.
+    std::fill(Video(), Video() + kKXD4VideoBytes, 0);
+    CmdLocalReset();
+    CurveMapReset();
+    eeImage[508] = 0;
+    gTrackSpacing = 240;
+    gMapScale = 6;
+    CurveMapPage();
+    gMapScale = 12;
+    CurveMapPage();
+    for (int i = 0; i < 2000 && CmdLocalPeek() != nullptr; ++i)
+        LocalCmdPoll();
+    EXPECT_FALSE(Pixel(60, 102, 8));
+    EXPECT_FALSE(Pixel(60, 92, 8));
+    EXPECT_TRUE(Pixel(80, 102, 8));
+    EXPECT_TRUE(Pixel(120, 103, 8));
+    EXPECT_FALSE(Pixel(79, 102, 8));
 }
 
 }  // namespace
