@@ -446,6 +446,85 @@ TEST_F(CurveTest, ASharpTurnAheadWarnsOnlyWhileSteeringInTheRunModes)
     }
 }
 
+// While recording beside pass P (north), the look-ahead point passes P's
+// end and lies beside the headland segment that continues P: once the
+// vehicle has turned toward that segment, guidance switches to it.
+TEST_F(CurveTest, AtTheHeadlandTheGuidanceSwitchesToTheAdjacentPass)
+{
+    struct Case {
+        double vehicleDeg;
+        std::uint16_t steer;
+        bool switched;
+        bool warned;
+    };
+    const Case cases[] = {
+        {0.0, 0x02, false, false},
+        {60.0, 0x02, true, true},
+        {60.0, 0x00, true, false},
+        {30.0, 0x02, false, false},
+    };
+    for (const Case& c : cases) {
+        PathReset();
+        CurveStateReset();
+        DiagResetAll();
+        gTrackSpacing = gSpacingCopy = kSpacing;
+        CurveSetRecording(true);
+        std::vector<Point> points;
+        for (int i = 0; i < 20; ++i)
+            points.push_back({500.0 * i, 0.0});
+        for (int i = 0; i < 100; ++i)
+            points.push_back({9500.0 - 500.0 * i, 3.0 * kSpacing});
+        curvepasses::Load(points);
+        Fw().mode = 3;
+        gSteerStatus = c.steer;
+        // One spacing right of P on record 18, found near where the track
+        // was last lost. (On record 19 the line beside P, shortened on the
+        // inside of the 90-degree headland, is too short to be taken up.)
+        gLastLostIndex = 18;
+        Vehicle({8600.0, kSpacing}, 0.0);
+        ASSERT_NE(CurveGuidanceStep(), 0);
+        ASSERT_EQ(gCurSegIndex, 18);
+        Vehicle({9001.0, kSpacing}, c.vehicleDeg);
+        ASSERT_NE(CurveGuidanceStep(), 0) << c.vehicleDeg;
+        EXPECT_EQ(gPassSwitched, c.switched ? 1 : 0) << c.vehicleDeg;
+        // The headland segment from P's last point to Q's first is record 20.
+        EXPECT_EQ(gCurSegIndex, c.switched ? 20 : 19) << c.vehicleDeg;
+        if (c.switched) {
+            EXPECT_EQ(gSwitchIndex, 20);
+            EXPECT_EQ(gCurveNext.index, 21);
+        }
+        EXPECT_EQ(Warnings(), c.warned ? std::vector<int>{kWarnSharpTurn} : std::vector<int>{}) << c.vehicleDeg;
+    }
+}
+
+TEST_F(CurveTest, TurningRoundOnAPassFollowsItTheOtherWay)
+{
+    const std::vector<Point> pass = curvepasses::Straight(30);
+    curvepasses::Load(pass);
+    const double segmentDeg = DegreesOf(520.0, 300.0);
+    Vehicle(Beside(pass[5], pass[6], 0.5, 10.0), segmentDeg);
+    ASSERT_NE(CurveGuidanceStep(), 0);
+    ASSERT_EQ(gCurveNext.index, 7);
+    Vehicle(Beside(pass[5], pass[6], 0.5, 10.0), segmentDeg + 180.0);
+    ASSERT_EQ(CurveOnDirectionChange(), 1);
+    EXPECT_EQ(gReverse, 1);
+    EXPECT_EQ(gCurveNext.index, 5);
+    // Driving back down the pass: the segments count down.
+    std::vector<int> seen;
+    for (double f = 0.4; f > -3.0; f -= 0.25) {
+        const double k = std::floor(f);
+        const std::size_t from = static_cast<std::size_t>(5 + k);
+        Vehicle(Beside(pass[from], pass[from + 1], f - k, 10.0), segmentDeg + 180.0);
+        ASSERT_NE(CurveGuidanceStep(), 0) << f;
+        EXPECT_EQ(gReverse, 1);
+        // Left of the pass in its own direction is right in ours.
+        EXPECT_NEAR(gCrossTrack, 10.0, 1.0);
+        if (seen.empty() || seen.back() != gCurSegIndex)
+            seen.push_back(gCurSegIndex);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{6, 5, 4, 3}));
+}
+
 TEST_F(CurveTest, AnEmptyStoreLeavesTheOutputsReset)
 {
     gCrossTrack = 77;
