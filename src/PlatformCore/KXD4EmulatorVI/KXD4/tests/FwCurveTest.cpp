@@ -525,6 +525,43 @@ TEST_F(CurveTest, TurningRoundOnAPassFollowsItTheOtherWay)
     EXPECT_EQ(seen, (std::vector<int>{6, 5, 4, 3}));
 }
 
+// Beyond the end of a segment and before the start of the next one, on the
+// outer side of a bend: stay for a 60-degree bend, lose the track at 100.
+TEST_F(CurveTest, TheGapOutsideABendIsBridgedUpTo90Degrees)
+{
+    struct Case {
+        double bendDeg;
+        bool kept;
+    };
+    const Case cases[] = {{60.0, true}, {85.0, true}, {100.0, false}};
+    for (const Case& c : cases) {
+        PathReset();
+        CurveStateReset();
+        gTrackSpacing = gSpacingCopy = kSpacing;
+        std::vector<Point> points;
+        for (int i = 0; i <= 10; ++i)
+            points.push_back({500.0 * i, 0.0});
+        const double h = c.bendDeg * curvepasses::kPi / 180.0;
+        for (int i = 1; i <= 6; ++i)
+            points.push_back({std::round(5000.0 + 500.0 * i * std::cos(h)), std::round(500.0 * i * std::sin(h))});
+        curvepasses::Load(points);
+        Vehicle({4200.0, -50.0}, 0.0);
+        ASSERT_NE(CurveGuidanceStep(), 0) << c.bendDeg;
+        Vehicle({4700.0, -50.0}, 0.0);
+        ASSERT_NE(CurveGuidanceStep(), 0) << c.bendDeg;
+        ASSERT_EQ(gCurSegIndex, 10);
+        // Past the vertex (5000, 0) on the left, the outer side of the
+        // right-hand bend, and still before the next segment's start.
+        const Point gap = {5050.0, -50.0};
+        const double next = (gap.north - 5000.0) * std::cos(h) + gap.east * std::sin(h);
+        ASSERT_LT(next, 0.0) << c.bendDeg;
+        Vehicle(gap, c.bendDeg / 2.0);
+        EXPECT_EQ(CurveGuidanceStep() != 0, c.kept) << c.bendDeg;
+        EXPECT_EQ(gCurSegIndex, c.kept ? 10 : 0) << c.bendDeg;
+        EXPECT_EQ(gTrackLost, c.kept ? 0 : 1) << c.bendDeg;
+    }
+}
+
 TEST_F(CurveTest, AnEmptyStoreLeavesTheOutputsReset)
 {
     gCrossTrack = 77;
