@@ -13,6 +13,8 @@
 #include "Reprogramming/ReprogrammingTask.hpp"
 #include "ReprogrammingUI/ReprogrammingWidgets.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
+#include "VIAPI/VI.hpp"
+#include "VIAPI/VIObjectPool.hpp"
 
 namespace {
 
@@ -37,6 +39,17 @@ bool ForReprogramming(std::uint32_t type)
     default:
         return true;
     }
+}
+
+// The pool of the message center has gone to the terminal already: the
+// objects made since are sent as a pool of their own, which ends it again.
+void TransferRunTimeObjects(VIObjectPool* pool)
+{
+    VI* vi = pool != nullptr ? pool->GetVI() : nullptr;
+    if (vi == nullptr)
+        return;
+    vi->TransferPoolAndWait(pool, true);
+    pool->ClearPoolData();
 }
 
 struct SpawnArguments {
@@ -77,8 +90,9 @@ PlatformUI::PlatformUI(VIAPIContext* context, VIObjectPool* pool, ReprogrammingU
     : IPCTaskBase(COMP_PLATFORM_UI, kQueueDepth, 1, kQueueName, -1, kMaxMessage),
       m_pool(pool),
       m_reprogramming(
-          context, [this](const std::uint8_t* bytes, std::uint32_t length) { ToReprogrammingTask(bytes, length); },
-          std::move(display)),
+          context, pool,
+          [this](const std::uint8_t* bytes, std::uint32_t length) { ToReprogrammingTask(bytes, length); },
+          std::move(display), [pool] { TransferRunTimeObjects(pool); }),
       m_copy(context, pool, [this, &host] {
           PlatformFSUIHost withSender = host;
           withSender.sendCommand = [this](void* message) { SendFileSystemCommand(message); };
