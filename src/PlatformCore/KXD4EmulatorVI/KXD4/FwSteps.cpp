@@ -17,7 +17,6 @@ void ShareNamesDraw233() {}
 void GuidanceStep() {}
 void GuidanceSteerRelease() {}
 void GuidanceSpacingRecompute() {}
-bool GuidanceSteerReady() { return false; }
 void SpeedDistanceSend() {}
 void WheelSpeedSend() {}
 

@@ -74,4 +74,3 @@ void CalibrationResultShow(std::uint16_t text);
 // The guidance tick's parts the curve guidance calls.
 void GuidanceSteerRelease();
 void GuidanceSpacingRecompute();
-bool GuidanceSteerReady();
