@@ -183,7 +183,8 @@ protected:
         m_consumerThread = std::make_unique<testsupport::TaskThread>(*m_consumer);
         ASSERT_TRUE(WaitFor(
             [this] {
-                Step(5);
+                if (!holdClock)
+                    Step(5);
                 return m_task->GetState() == IPC_TASK_INITIALIZED && m_pf->GetState() == IPC_TASK_INITIALIZED &&
                        m_task->GetSimpleDataConsumerListSize() == std::size(kTypes) + 3 &&
                        m_pf->GetSimpleDataConsumerListSize() == 2;
@@ -193,8 +194,9 @@ protected:
         ASSERT_TRUE(m_task->ControllerReprogrammingEnabled()) << testsupport::HistoryText(RpgHistory());
         ASSERT_TRUE(WaitFor([this] { return m_manager.GetSimpleDataConsumerListSize() == 10; }))
             << m_manager.GetSimpleDataConsumerListSize();
-        if (!initialiseOnly)
+        if (!initialiseOnly) {
             ASSERT_TRUE(Run());
+        }
     }
     // Both tasks take the start; with the clock stepped, the task's claims
     // settle on the way.
@@ -239,6 +241,8 @@ protected:
         return out;
     }
 
+    // The clock stands still while the tasks come up.
+    bool holdClock = false;
     Slot slot;
     CANControllerConfig pfBus;
     testsupport::ScriptedPFController controller;
@@ -437,6 +441,40 @@ TEST_F(ControllerUpdateTest, AStopAskedForEndsTheStartsWaitForTheClaims)
     const bool ran = Run(false);
     SyncComponent::SetQuitRequested(false);
     EXPECT_TRUE(ran) << testsupport::HistoryText(RpgHistory());
+}
+
+// The task's claims take the bus's claim time, which the clock only gives
+// here once both tasks are up and started: the task reports initialised with
+// the keycard node still claiming (the download node follows it), takes the
+// start without waiting for the claims or the start's reclaim, and has its
+// functions ready once the clock lets them all settle.
+TEST_F(ControllerUpdateTest, TheClaimsRunBesideTheTasksStartWithoutHoldingItUp)
+{
+    holdClock = true;
+    ASSERT_NO_FATAL_FAILURE(StartAll(0, false, "02.00", {}, true));
+    EXPECT_EQ(SyncComponent::GetSyncFlag(SYNC_FLAG_INITIALIZED) & COMP_REPROG_TASK, COMP_REPROG_TASK);
+    EXPECT_FALSE(RpgCanReady());
+    EXPECT_EQ(ISOGetNumInternalNodes(), 1u) << "one claim at a time";
+    ASSERT_TRUE(Run(false)) << testsupport::HistoryText(RpgHistory());
+    EXPECT_FALSE(RpgCanReady());
+
+    ASSERT_TRUE(WaitFor(
+        [this] {
+            Step(5);
+            return RpgCanReady();
+        },
+        std::chrono::milliseconds(20000)))
+        << testsupport::HistoryText(RpgHistory());
+    EXPECT_EQ(ISOGetNumInternalNodes(), 2u);
+    EXPECT_TRUE(m_task->ControllerReprogrammingEnabled()) << testsupport::HistoryText(RpgHistory());
+
+    // Started and ready, the task finds a controller on the bus.
+    MakeCard(1);
+    slot.present = true;
+    ASSERT_TRUE(WaitForState(RPG_STATE_UPDATE_AVAILABLE, 0)) << testsupport::HistoryText(RpgHistory());
+    EXPECT_GE(controller.Queries(), 1);
+    EXPECT_EQ(testsupport::HistoryText(RpgHistory()).find("Disabling"), std::string::npos)
+        << testsupport::HistoryText(RpgHistory());
 }
 
 }  // namespace
