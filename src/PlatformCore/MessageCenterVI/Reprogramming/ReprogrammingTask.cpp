@@ -231,6 +231,11 @@ void ReprogrammingTask::ProcessMessage(const IPCMessage& message)
     IPCTaskBase::ProcessMessage(message);
 }
 
+bool ReprogrammingTask::AcceptMessage(const IPCMessage* message)
+{
+    return (message != nullptr && message->Type() == MT_RPG_CLAIM_SETTLED) || IPCTaskBase::AcceptMessage(message);
+}
+
 void ReprogrammingTask::OnClaimSettled()
 {
     if (m_claims == Claims::None || !m_controllerEnabled)

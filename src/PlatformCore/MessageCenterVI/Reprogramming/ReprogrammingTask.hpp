@@ -82,6 +82,8 @@ protected:
     void Stop() override;
     void Quit() override;
     void ProcessMessage(const IPCMessage& message) override;
+    // The claims' results are taken before the start command too.
+    bool AcceptMessage(const IPCMessage* message) override;
 
 private:
     // DisplayUpdateHost
