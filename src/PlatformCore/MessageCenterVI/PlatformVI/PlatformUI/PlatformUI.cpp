@@ -9,6 +9,7 @@
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "PlatformVI/PlatformVIKX3.hpp"
+#include "Reprogramming/ManifestFile.hpp"
 #include "Reprogramming/ReprogrammingPFDevices.hpp"
 #include "Reprogramming/ReprogrammingTask.hpp"
 #include "ReprogrammingUI/ReprogrammingWidgets.hpp"
@@ -66,6 +67,7 @@ ReprogrammingUI::DisplayRow DisplayRowOfThisDisplay()
     char folder[64] = {};
     FSGetVersionFolderName(folder, sizeof folder);
     row.installedVersion = folder;
+    row.upgradeDate = [] { return ManifestFile::InstalledUpgradeDate(); };
     return row;
 }
 

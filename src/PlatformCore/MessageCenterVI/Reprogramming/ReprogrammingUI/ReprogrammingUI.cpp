@@ -185,8 +185,7 @@ void ReprogrammingUI::Initialize()
     row->name = m_display.name;
     row->installedVersion = m_display.installedVersion;
     row->dateText = "--/--/--";
-    if (!m_display.upgradeDate.empty() && row->SetDate(m_display.upgradeDate))
-        row->dateText = row->FormatDate(DateFormat());
+    LoadUpgradeDate(*row);
     {
         std::lock_guard guard(m_lock);
         if (m_pool != nullptr && m_lister.EntriesHigh() == 0) {
@@ -403,6 +402,10 @@ void ReprogrammingUI::ListEntry(const std::uint8_t* message, std::uint32_t lengt
         break;
     case 4:
         item->dateText = item->SetDate(text) ? item->FormatDate(DateFormat()) : text;
+        // The task sends the display row's date after an install: the
+        // installed manifest has the date it wrote.
+        if (rowId == ReprogrammingVIItem::kDisplayRow)
+            LoadUpgradeDate(*item);
         break;
     case 5:
         item->mediaVersion = text;
@@ -410,6 +413,15 @@ void ReprogrammingUI::ListEntry(const std::uint8_t* message, std::uint32_t lengt
     default:
         break;
     }
+}
+
+void ReprogrammingUI::LoadUpgradeDate(ReprogrammingVIItem& row)
+{
+    if (!m_display.upgradeDate)
+        return;
+    const std::string date = m_display.upgradeDate();
+    if (!date.empty() && row.SetDate(date))
+        row.dateText = row.FormatDate(DateFormat());
 }
 
 void ReprogrammingUI::ReformatDates()

@@ -38,7 +38,9 @@ public:
     struct DisplayRow {
         std::string name;              // the personality's name of the display
         std::string installedVersion;  // the running version folder
-        std::string upgradeDate;       // "UpgradeDate" of the installed manifest, empty when none
+        // Reads "UpgradeDate" of the installed manifest, "" when none; read at
+        // start and again whenever the task sends the display row's date.
+        std::function<std::string()> upgradeDate;
         bool advanced = true;          // the advanced personality (else the basic one)
     };
 
@@ -96,6 +98,8 @@ private:
     ReprogrammingVIItem* Current();
     void Clear();
     void ReformatDates();
+    // Called with the lock held or before the list exists.
+    void LoadUpgradeDate(ReprogrammingVIItem& row);
     std::int32_t DateFormat() const;
 
     VIAPIContext* m_context;

@@ -76,7 +76,7 @@ protected:
             &context, nullptr, [this](const std::uint8_t* bytes, std::uint32_t length) {
                 published.emplace_back(bytes, bytes + length);
             },
-            ReprogrammingUI::DisplayRow{"Consolix", "V_3.1.0", "", true});
+            ReprogrammingUI::DisplayRow{"Consolix", "V_3.1.0", {}, true});
         ui->Initialize();
     }
     void TearDown() override
@@ -86,13 +86,13 @@ protected:
     }
 
     void Deliver(const RpgMessage& m) { ui->ProcessMessage(m.bytes, m.size); }
-    void Entry(std::uint32_t row, std::uint32_t column, const std::string& text)
+    void Entry(std::uint32_t row, std::uint32_t column, const std::string& text, ReprogrammingUI* to = nullptr)
     {
         RpgMessage m(MT_RPG_LIST_ENTRY, 60);
         m.Put<std::uint32_t>(20, row);
         m.Put<std::uint32_t>(24, column);
         m.PutText(28, text);
-        Deliver(m);
+        (to != nullptr ? to : ui.get())->ProcessMessage(m.bytes, m.size);
     }
     void Version(const std::string& text)
     {
@@ -266,10 +266,19 @@ TEST_F(ReprogrammingUITest, DatesFollowTheTerminalsFormat)
     Deliver(RpgMessage(MT_RPG_LANGUAGE, 24));
     EXPECT_EQ(ui->Items().back().dateText, "03-2011-07 ");
 
-    ReprogrammingUI display(&context, nullptr, nullptr, {"Consolix", "V_3.1.0", "07-03-2011", true});
+    // The display row's date is the installed manifest's, read at start and
+    // again when the task sends that row's date (after an install).
+    std::string installed = "07-03-2011";
+    ReprogrammingUI display(&context, nullptr, nullptr, {"Consolix", "V_3.1.0", [&] { return installed; }, true});
     display.Initialize();
     EXPECT_EQ(display.Items()[0].dateText, "03-2011-07 ");
-    ReprogrammingUI undated(&context, nullptr, nullptr, {"Consolix", "V_3.1.0", "", true});
+    installed = "29-12-2026";
+    Entry(1, 4, "01-01-2020", &display);
+    EXPECT_EQ(display.Items()[0].dateText, "12-2026-29 ");
+    installed.clear();
+    Entry(1, 4, "01-01-2020", &display);
+    EXPECT_EQ(display.Items()[0].dateText, "01-2020-01 ") << "without a date in the manifest the task's date shows";
+    ReprogrammingUI undated(&context, nullptr, nullptr, {"Consolix", "V_3.1.0", [] { return std::string(); }, true});
     undated.Initialize();
     EXPECT_EQ(undated.Items()[0].dateText, "--/--/--");
 }
@@ -373,7 +382,7 @@ protected:
         ui = std::make_unique<ReprogrammingUI>(
             &vi.GetContext(), &pool,
             [this](const std::uint8_t* bytes, std::uint32_t length) { published.emplace_back(bytes, bytes + length); },
-            ReprogrammingUI::DisplayRow{"Consolix", "V_3.1.0", "", true}, [this] {
+            ReprogrammingUI::DisplayRow{"Consolix", "V_3.1.0", {}, true}, [this] {
                 transferredBytes = pool.GetPoolDataSize();
                 ++transfers;
             });
