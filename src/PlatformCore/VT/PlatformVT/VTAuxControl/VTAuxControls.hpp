@@ -124,8 +124,9 @@ public:
     void OnChangeInputAssignment(bool unassign);
     // What an enter on one of the screen's objects does.
     std::uint32_t OnScreenObject(std::uint16_t objectId);
-    // The Enter result of a list operation or scroll refused while an
-    // assignment is being sent: the object cannot be operated for now.
+    // The Enter result of a list operation or scroll refused while
+    // assignments are queued or being sent: the object cannot be operated
+    // for now.
     static constexpr std::uint32_t kRefusedWhileSending = VT_RESULT_DISABLED;
     // A navigation key opens its settings mask; false for other ids.
     bool OnNavigationKey(std::uint16_t objectId);
@@ -193,6 +194,7 @@ private:
     // The entry a row shows, none past the list's ends.
     VTAuxControlAssignment* EntryOfRow(std::uint8_t row) const;
     VTAuxControlAssignment* FocusEntry() const;
+    bool SendingAssignments() const;
     void ShowAuxInputWithDropDownLists(std::uint32_t input, std::uint8_t row, std::uint32_t type);
     void BuildInputList(const std::vector<VTAuxFunction*>& inputs, std::uint16_t listId);
     VTPointer* NewListPointer();

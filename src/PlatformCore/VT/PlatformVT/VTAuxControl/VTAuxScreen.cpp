@@ -489,6 +489,16 @@ VTPointer* VTAuxControls::NewListPointer()
 
 // --- The operator's actions ---
 
+// From the queueing of an assignment until the lists are refreshed after the
+// queue has run empty: a choice made before that refresh would be drawn over
+// by it, so it is refused like one made during the exchange itself.
+bool VTAuxControls::SendingAssignments() const
+{
+    if (m_sender.IsBusy())
+        return true;
+    return m_sender.IsEnabled() && m_sender.IsRunning() && !m_sender.IsSleeping() && m_sender.GetQueueSize() > 0;
+}
+
 VTAuxControlAssignment* VTAuxControls::FocusEntry() const
 {
     if (m_scrollPos >= m_currentAssignmentList.size())
@@ -508,7 +518,7 @@ std::uint32_t VTAuxControls::OnSelectInputUnit(std::uint16_t listId)
         return 0;
     // The list already shows the choice; passing over it silently would let
     // the operator believe the row now offers the unit's inputs.
-    if (m_sender.IsBusy())
+    if (SendingAssignments())
         return kRefusedWhileSending;
     auto* choices = dynamic_cast<VTInputList*>(GetInputList(ids::InputChoice));
     const std::uint8_t item = list->GetValue();
@@ -593,7 +603,7 @@ std::uint32_t VTAuxControls::OnScroll(bool down)
 {
     if (m_currentAssignmentList.empty())
         return 0;
-    if (m_sender.IsBusy())
+    if (SendingAssignments())
         return kRefusedWhileSending;
     if (!down && m_scrollPos > 0) {
         --m_scrollPos;
@@ -642,14 +652,14 @@ std::uint32_t VTAuxControls::OnScreenObject(std::uint16_t objectId)
     case ids::FilterList:
         if (open)
             return 0;
-        if (m_sender.IsBusy())
+        if (SendingAssignments())
             return kRefusedWhileSending;
         OnChangeFilter(listOf != nullptr ? listOf->GetValue() : m_filter);
         return 0;
     case ids::InputChoice:
         if (open || listOf == nullptr)
             return 0;
-        if (m_sender.IsBusy())
+        if (SendingAssignments())
             return kRefusedWhileSending;
         if (listOf->GetValue() == 0 && m_inputChoiceKeys.empty())
             OnChangeInputAssignment(true);

@@ -301,10 +301,10 @@ TEST_F(AuxScreenTest, FromBehindOnlyATouchOnTheFilterListBringsTheScreenForward)
     }
 }
 
-// While an assignment is being sent the screen passes over the operator's
-// list choices and arrows; its Enter must say so, or whoever operated it
-// takes the choice for done (the list already shows it) and goes on. Once
-// the exchange has ended the same Enter acts.
+// While an assignment is queued or being sent the screen passes over the
+// operator's list choices and arrows; its Enter must say so, or whoever
+// operated it takes the choice for done (the list already shows it) and goes
+// on. Once the exchange has ended the same Enter acts.
 TEST_F(AuxScreenTest, WhileAnAssignmentIsSentTheListsAndArrowsRefuseTheEnterUntilItEnds)
 {
     Functions(3);
@@ -326,6 +326,10 @@ TEST_F(AuxScreenTest, WhileAnAssignmentIsSentTheListsAndArrowsRefuseTheEnterUnti
     units->SetValue(1, false);
     ASSERT_EQ(enter(kUnitList0 + 1), 0u);
     ASSERT_EQ(enter(kInputChoice), 0u);
+    // Queued and not yet taken by the sending task: the lists are refreshed
+    // once the queue has run empty, which would draw over a choice made now.
+    EXPECT_EQ(enter(1038), VTAuxControls::kRefusedWhileSending);
+    EXPECT_EQ(controls->GetScrollPos(), 0u);
     controls->PollSender(0);
     ASSERT_TRUE(controls->IsSenderBusy());
     const auto* choices = dynamic_cast<const VTInputList*>(controls->GetInputList(kInputChoice));
