@@ -15,6 +15,8 @@ void ShareNamesDraw200() {}
 void ShareNamesDraw233() {}
 
 void GuidanceStep() {}
+void GuidanceSteerRelease() {}
+void GuidanceSpacingRecompute() {}
 void SpeedDistanceSend() {}
 void WheelSpeedSend() {}
 

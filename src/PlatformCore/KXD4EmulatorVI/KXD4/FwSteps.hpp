@@ -70,3 +70,7 @@ void DisplayStatusCode(std::uint8_t code);
 void StartupTextDraw(std::uint16_t text);
 void CcdSubscribeAtPrimary(std::uint8_t value);
 void CalibrationResultShow(std::uint16_t text);
+
+// The guidance tick's parts the curve guidance calls.
+void GuidanceSteerRelease();
+void GuidanceSpacingRecompute();
