@@ -8951,15 +8951,36 @@ bool TheControllerToldItsLetters(BackgroundProgram& node)
 }
 
 // The working-set menu, its key pressed again while something else comes to
-// the front before it is seen.
+// the front before it is seen. A press is given up on once it has acted (the
+// screen is no longer the one before it) and what it led to has stood still
+// over three looks: a screen that has settled shows no menu later, and
+// waiting out the full limit each time made a test spend most of its time
+// here.
 bool OpenTheMenu(const testsupport::TempDir& dir, const std::function<bool(const testsupport::PaletteImage&)>& shows,
                  testsupport::PaletteImage* screen)
 {
-    for (int attempt = 0; attempt < 6; ++attempt) {
+    testsupport::PaletteImage before;
+    bool beforeKnown = SnapshotScreen(dir, &before);
+    for (int attempt = 0; attempt < 12; ++attempt) {
         if (RunShellbridge(dir, "--board key menu").status != 0)
             return false;
-        if (AwaitSnapshot(dir, shows, screen, 20s))
+        std::vector<std::uint8_t> last;
+        int unchanged = 0;
+        const bool settled = AwaitSnapshot(dir, [&](const testsupport::PaletteImage& s) {
+            if (shows(s))
+                return true;
+            if (beforeKnown && s.pixels == before.pixels) {
+                unchanged = 0;
+                return false;
+            }
+            unchanged = s.pixels == last ? unchanged + 1 : 0;
+            last = s.pixels;
+            return unchanged >= 2;
+        }, screen, 20s);
+        if (settled && shows(*screen))
             return true;
+        before = *screen;
+        beforeKnown = !screen->pixels.empty();
     }
     return false;
 }
