@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "KXD4/Eeprom.hpp"
+#include "KXD4/FwCurve.hpp"
 #include "KXD4/FwDiag.hpp"
 #include "KXD4/FwGeo.hpp"
 #include "KXD4/FwLightbar.hpp"
@@ -120,6 +121,35 @@ void SteerCommandMark()
         Spd().steerShortDue = false;
         Spd().steerCommandDue = true;
     }
+}
+
+// The curve guidance works on its own program-wide inputs and outputs.
+void CurveFrame()
+{
+    GuidanceState& g = g_guidance;
+    const GpsState& gps = Gps();
+    gCtrlNorth = gps.north;
+    gCtrlEast = gps.east;
+    gAntNorth = gps.north;
+    gAntEast = gps.east;
+    gVehHeading = TravelHeading();
+    gVehHeadingTenths = static_cast<std::int16_t>(gps.smoothedHeading * 10.0F);
+    ::gSpeed = g.gSpeed;
+    gTrackSpacing = static_cast<std::int32_t>(g.widthInches);
+    gSteerStatus = SteerState();
+    CurveGuidanceStep();
+    g.gCrossTrack = ::gCrossTrack;
+    g.gCrossTrack8 = ::gCrossTrack8;
+    g.gDesiredHeading = static_cast<std::uint16_t>(::gDesiredHeading);
+    g.gDesiredHeadingTenths = static_cast<std::uint16_t>(::gDesiredHeadingTenths);
+    g.headingError = gHeadingError;
+    g.gCurvatureByte = ::gCurvatureByte;
+    g.gReverse = ::gReverse != 0;
+    g.pivotLost = gTrackLost != 0;
+    g.trackNumberSigned = 0;
+    g.gOffset = g.gCrossTrack;
+    ::gOffset = g.gOffset;
+    SteerCrossTrack();
 }
 
 void FillLightbar()
@@ -431,7 +461,7 @@ void GuidanceCycle()
         g.widthInches = ImplementWidthUpdate();
         if (g.lineValid && g.gpsSecondMark != 'F' && Fw().machineType == eeImage[kEeSavedMachineType]) {
             if (CurveType()) {
-                CurveGuidanceStep();
+                CurveFrame();
             } else {
                 LineFrame();
                 TrackSideText();

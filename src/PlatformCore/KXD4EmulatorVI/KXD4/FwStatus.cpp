@@ -6,6 +6,7 @@
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwChain.hpp"
 #include "KXD4/FwCmdBuf.hpp"
+#include "KXD4/FwCurve.hpp"
 #include "KXD4/FwDiag.hpp"
 #include "KXD4/FwGps.hpp"
 #include "KXD4/FwGuidance.hpp"
@@ -122,6 +123,7 @@ void HandleSteeringStatus()
     if (p3 != spread) {
         const std::uint8_t state = Pack(p3);
         SteerState() = state;
+        gSteerStatus = state;
         if ((eeImage[kEeGuidanceConfig] & 0x10) == 0 && eeImage[kEeSteeringEnabled] == 0) {
             st.steerPrevious = state;
             st.steerFlags = 0;

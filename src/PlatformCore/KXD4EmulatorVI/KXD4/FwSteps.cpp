@@ -2,8 +2,6 @@
 
 #include "KXD4/FwRings.hpp"
 
-void InfoModeStep() {}
-void CurveGuidanceStep() {}
 void SetupModeStep() {}
 
 void SettingsChangeApply() {}
@@ -12,6 +10,8 @@ void SpeedValueRecompute() {}
 void ShareNamesDraw200() {}
 void ShareNamesDraw233() {}
 
+void GuidanceSteerRelease() {}
+void GuidanceSpacingRecompute() {}
 
 void GuidanceRefreshRequest() {}
 void RefreshWatch() {}
@@ -22,7 +22,6 @@ void StatusAreaFlag() {}
 void StatusValuesRefreshRequest() {}
 
 void TransferTablesReset() {}
-void LangListsBuild() {}
 void StartupRecordsPost() {}
 void GuidanceOptionStart() {}
 void NavSelectPoint() {}

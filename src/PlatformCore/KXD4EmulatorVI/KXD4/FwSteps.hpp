@@ -20,8 +20,6 @@
 // The mode handlers.
 void InfoModeStep();
 void SetupModeStep();
-// The curve guidance of one position (lines through recorded paths).
-void CurveGuidanceStep();
 
 // Steps of the pass.
 void SettingsChangeApply();
@@ -62,3 +60,7 @@ void MachineValuesClear();
 void DisplayStatusCode(std::uint8_t code);
 void StartupTextDraw(std::uint16_t text);
 void CalibrationResultShow(std::uint16_t text);
+
+// The guidance tick's parts the curve guidance calls.
+void GuidanceSteerRelease();
+void GuidanceSpacingRecompute();
