@@ -7,8 +7,6 @@ void SetupModeStep() {}
 void SettingsChangeApply() {}
 void RemoteSelectFollow() {}
 void SpeedValueRecompute() {}
-void ShareNamesDraw200() {}
-void ShareNamesDraw233() {}
 
 void GuidanceSteerRelease() {}
 void GuidanceSpacingRecompute() {}

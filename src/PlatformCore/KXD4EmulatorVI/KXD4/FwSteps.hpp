@@ -9,6 +9,7 @@
 #include "KXD4/FwFuel.hpp"
 #include "KXD4/FwGuidance.hpp"
 #include "KXD4/FwRelay.hpp"
+#include "KXD4/FwSilentNames.hpp"
 #include "KXD4/FwStatus.hpp"
 #include "KXD4/FwSpeed.hpp"
 #include "KXD4/FwWindows.hpp"
@@ -25,8 +26,6 @@ void SetupModeStep();
 void SettingsChangeApply();
 void RemoteSelectFollow();
 void SpeedValueRecompute();
-void ShareNamesDraw200();
-void ShareNamesDraw233();
 
 // The scheduler's chains.
 
