@@ -26,6 +26,7 @@ constexpr std::size_t kEeCircleRecord = 520;
 constexpr std::size_t kEeCurveLatitude = 408;
 constexpr std::size_t kEeSavedMachineType = 468;
 constexpr std::size_t kEeWarnings = 476;
+constexpr std::size_t kEePivotOption = 492;
 constexpr std::size_t kEeMissingAlarmOff = 497;
 constexpr std::size_t kEeSteeringEnabled = 504;
 constexpr std::uint8_t kPrimaryAddress = 128;
@@ -488,6 +489,27 @@ void GuidanceCycle()
     FillLightbar();
 }
 
+void PivotLostCheck()
+{
+    GuidanceState& g = g_guidance;
+    const std::int32_t width = static_cast<std::int32_t>(g.widthInches);
+    const std::int32_t along = std::abs(g.alongDistance);
+    if (along > 4 * width && !g.pivotLost) {
+        g.gOffset = 0;
+        g.trackOffsetFiltered = 0;
+        Gps().offLineFlag = false;
+        g.pivotLost = true;
+        if (Fw().guidanceView) {
+            Fw().guidanceView = false;
+            GuidanceStatusBroadcast(0);
+        }
+    } else if (along < 4 * width - width / 2 && g.pivotLost) {
+        g.pivotLost = false;
+        Lightbar().fullRedrawTop = true;
+        Lightbar().fullRedrawPage = true;
+    }
+}
+
 void GuidanceStep()
 {
     GuidancePositionIntake();
@@ -495,6 +517,8 @@ void GuidanceStep()
     SteerStatusFlags();
     if (!GuidanceBit())
         return;
+    if (Family() == 0x5 && eeImage[kEePivotOption] != 0)
+        PivotLostCheck();
     if (CurveType() && GpsCurveMode()) {
         g_guidance.lineValid = true;
         g_guidance.lineUsable = true;

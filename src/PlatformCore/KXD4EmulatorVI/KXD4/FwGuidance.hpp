@@ -80,6 +80,8 @@ void GpsWatch();
 // The position set the receive side collected, when one is complete.
 bool GuidancePositionIntake();
 int GuidanceOffLine();
+// Lines through a stored point are lost four widths along them.
+void PivotLostCheck();
 void GuidanceStatusBroadcast(std::uint8_t state);
 // The guidance view's state as it is now.
 void GuidanceStatusBroadcast();

@@ -248,4 +248,71 @@ TEST_F(FwGuidanceTest, AZeroDirectionMakesTheLineInvalid)
     EXPECT_FALSE(Guidance().lineValid);
 }
 
+TEST_F(FwGuidanceTest, EachFamilyTakesItsOwnLineRecord)
+{
+    struct Case {
+        std::uint8_t type;
+        std::size_t record;
+    };
+    for (const Case c : {Case{0x30, 96}, Case{0x31, 96}, Case{0x50, 216}, Case{0x90, 520}}) {
+        Fw().machineType = c.type;
+        eeImage.fill(0);
+        const double lat = kRefLat;
+        const double lon = kRefLon;
+        const float east = 1.0F;
+        std::memcpy(eeImage.data() + c.record, &lat, 8);
+        std::memcpy(eeImage.data() + c.record + 8, &lon, 8);
+        std::memcpy(eeImage.data() + c.record + 20, &east, 4);
+        GuidanceReference();
+        EXPECT_TRUE(Guidance().lineValid) << int(c.type);
+        EXPECT_EQ(GuidanceLineRecord(), c.record) << int(c.type);
+        if (c.type != 0x90) {
+            EXPECT_EQ(Guidance().gDesiredHeadingTenths, 900) << int(c.type);
+        }
+    }
+}
+
+TEST_F(FwGuidanceTest, OnACircleTheTrackIsTheRadiusInWidths)
+{
+    Fw().machineType = 0x90;
+    eeImage[EE_MACHINE_TYPE] = 0x90;
+    const double lat = kRefLat;
+    const double lon = kRefLon;
+    std::memcpy(eeImage.data() + 520, &lat, 8);
+    std::memcpy(eeImage.data() + 528, &lon, 8);
+    Position(kRefLat, kRefLon, 0.0);
+    ASSERT_TRUE(Guidance().lineValid);
+    for (const double radius : {250.0, 1210.0, 4790.0}) {
+        // North of the centre heading east: along the circle clockwise.
+        Position(kRefLat + radius / gInchesPerDegLat, kRefLon, 90.0);
+        EXPECT_EQ(Guidance().trackNumberSigned, static_cast<int>(std::lround(radius / kWidth))) << radius;
+        EXPECT_NEAR(Guidance().gOffset, radius - std::lround(radius / kWidth) * kWidth, 1.0) << radius;
+        EXPECT_LE(std::abs(Guidance().headingError), 128) << radius;
+    }
+}
+
+TEST_F(FwGuidanceTest, APointLineIsLostFourWidthsAlongIt)
+{
+    Fw().machineType = 0x50;
+    eeImage[EE_MACHINE_TYPE] = 0x50;
+    eeImage[492] = 1;
+    const double lat = kRefLat;
+    const double lon = kRefLon;
+    const float north = 1.0F;
+    std::memcpy(eeImage.data() + 216, &lat, 8);
+    std::memcpy(eeImage.data() + 224, &lon, 8);
+    std::memcpy(eeImage.data() + 232, &north, 4);
+    At(0.0, 0, 0);
+    struct Case {
+        double along;
+        bool lost;
+    };
+    // Lost beyond 4 widths, regained below 3.5.
+    for (const Case c : {Case{900, false}, Case{970, true}, Case{850, true}, Case{830, false}}) {
+        At(0.0, c.along, 30);
+        EXPECT_EQ(Guidance().pivotLost, c.lost) << c.along;
+        EXPECT_EQ(GuidanceOffLine(), c.lost ? 1 : 0) << c.along;
+    }
+}
+
 } // namespace
