@@ -422,14 +422,40 @@ void DiagNode::Stop()
     m_port.reset();
 }
 
+std::string DiagNode::SetValue(std::istringstream& words)
+{
+    std::string addressText, valueText;
+    long address = 0;
+    if (!(words >> addressText) || !Number(addressText, 0, 255, address))
+        return kUsage;
+    std::getline(words >> std::ws, valueText);
+    std::lock_guard lock(m_lock);
+    for (DiagNodeAddress& a : m_table.addresses) {
+        if (a.record.address != std::uint32_t(address))
+            continue;
+        if (a.record.formatFlags & OBDNE_FORMAT_TEXT) {
+            a.text = valueText;
+            return "value " + addressText + " set to \"" + valueText + "\"";
+        }
+        long value = 0;
+        if (!Number(valueText, -2147483647L - 1, 2147483647L, value))
+            return kUsage;
+        a.number = std::int32_t(value);
+        return "value " + addressText + " set to " + std::to_string(a.number);
+    }
+    return "error: no address " + addressText + " in the table";
+}
+
 std::string DiagNode::Command(const std::string& line)
 {
     std::istringstream words(line);
     std::string verb, spnText, fmiText;
     long spn = 0, fmi = 0;
-    if (!(words >> verb >> spnText >> fmiText) || (verb != "on" && verb != "off") ||
+    if ((words >> verb) && verb == "set")
+        return SetValue(words);
+    if (!(words >> spnText >> fmiText) || (verb != "on" && verb != "off") ||
         !Number(spnText, 0, 0x7FFFF, spn) || !Number(fmiText, 0, 31, fmi))
-        return "error: commands are \"on SPN FMI\" and \"off SPN FMI\"";
+        return kUsage;
     std::size_t index = 0;
     {
         std::lock_guard lock(m_lock);

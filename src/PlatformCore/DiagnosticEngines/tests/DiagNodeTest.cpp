@@ -176,6 +176,36 @@ TEST_F(DiagNodeTest, Dm5AndTlaRequestsAreAnswered)
         EXPECT_NE(PgnOf(f), 0xFF09u);
 }
 
+// A value changed at the node is what its reads answer from then on; a
+// line it cannot take changes nothing.
+TEST_F(DiagNodeTest, SetChangesTheValueATableAddressAnswers)
+{
+    struct Case {
+        const char* line;
+        const char* answer;
+        std::uint32_t address;
+        std::int32_t number;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"set 10 4321", "value 10 set to 4321", 10, 4321, ""},
+        {"set 10 -7", "value 10 set to -7", 10, -7, ""},
+        {"set 20 new words here", "value 20 set to \"new words here\"", 20, 0, "new words here"},
+        {"set 10 12x", "error:", 10, -7, ""},
+        {"set 10", "error:", 10, -7, ""},
+        {"set 99 1", "error: no address 99 in the table", 99, 0, ""},
+        {"set", "error:", 10, -7, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string answer = node.Command(c.line);
+        EXPECT_EQ(answer.rfind(c.answer, 0), 0u) << answer;
+        const testsupport::DiagNodeAddress value = node.ValueOf(c.address);
+        EXPECT_EQ(value.number, c.number);
+        EXPECT_EQ(value.text, c.text);
+    }
+}
+
 TEST(DiagNodeTable, LinesAndTheirErrors)
 {
     struct Case {
