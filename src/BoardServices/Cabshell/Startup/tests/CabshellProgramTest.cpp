@@ -8860,9 +8860,10 @@ TEST(CabshellProgram, TheOBDToolScreensShowTheNodesAndFollowTheTerminalsLanguage
     ASSERT_EQ(RunShellbridge(dir, "--board key escape").status, 0);
     // Its node list shows once the code summary of every bus has been read.
     // The key is touched only after the emulated controller has claimed its
-    // address: a claim that lands while the screen reads the summaries leaves
-    // it without its list for good. Touching the key again on that screen
-    // changes nothing, so later tries come from the addresses screen.
+    // address: a claim that lands while the screen reads the summaries
+    // restarts the tool on its addresses screen. Touching the key again on
+    // the trouble-code screen changes nothing, so later tries come from the
+    // addresses screen.
     ASSERT_TRUE(testsupport::WaitFor(
         [&] { return cabshell.Log().find("KXD4E: pool transfer completed") != std::string::npos; }, 60s))
         << cabshell.Log();
@@ -8874,6 +8875,11 @@ TEST(CabshellProgram, TheOBDToolScreensShowTheNodesAndFollowTheTerminalsLanguage
         return AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) { return s.At(400, 100) != kWhite; },
                              &screen, 20s);
     }, 150s, 1s)) << cabshell.Log();
+    ExpectSnapshotMatchesGolden(dir, "obdtool_trouble_codes.png", [&] { TouchTheTroubleCodeKey(dir); });
+    // Back on the addresses screen and on the trouble-code screen again: the
+    // node list shows again (its slot pointed at nothing in between).
+    ExpectSnapshotMatchesGoldenBeside(dir, "obdtool_addresses.png", kOBDMessageLine,
+                                      [&] { RunShellbridge(dir, "--board touch 760 200"); });
     ExpectSnapshotMatchesGolden(dir, "obdtool_trouble_codes.png", [&] { TouchTheTroubleCodeKey(dir); });
     // German on the terminal's language page: the working-set menu's letter
     // I is the settings pool.
