@@ -114,8 +114,14 @@ private:
     }
     static void OnRequest(std::uint32_t pgn, std::uint8_t addressToAnswer, std::uint8_t)
     {
+        // A tool's clearing of the active codes repairs the controller: what
+        // was switched on ends with it.
+        if (pgn == kDm11)
+            if (DiagNode* self = g_node)
+                self->EndSwitchedFaults(addressToAnswer);
         OBDNE_OnRequest(pgn, addressToAnswer);
     }
+    static constexpr std::uint32_t kDm11 = 0xFED3;
 
     DiagNode& m_owner;
     IsoStack& m_stack;
@@ -470,6 +476,25 @@ std::string DiagNode::Command(const std::string& line)
     if (rc != OBDNE_OK)
         return "error: the engine refused (" + std::to_string(rc) + ")";
     return "fault " + spnText + "/" + fmiText + " switched " + verb;
+}
+
+void DiagNode::EndSwitchedFaults(std::uint8_t requester)
+{
+    std::vector<std::uint32_t> ended;
+    {
+        std::lock_guard lock(m_lock);
+        for (std::size_t i = 0; i < m_switched.size(); ++i)
+            if (m_switched[i]) {
+                m_switched[i] = false;
+                ended.push_back(std::uint32_t(i));
+            }
+    }
+    for (std::uint32_t index : ended)
+        OBDNE_FaultSetStatus(index, false);
+    char line[64];
+    std::snprintf(line, sizeof line, "rx DM11 from %02X: %u switched faults ended", unsigned(requester),
+                  unsigned(ended.size()));
+    Print(line);
 }
 
 DiagNodeAddress DiagNode::ValueOf(std::uint32_t address) const

@@ -74,6 +74,9 @@ public:
     // "on SPN FMI", "off SPN FMI" or "set ADDRESS VALUE" (the value a tool
     // reads next; for a text address the rest of the line): the answer line.
     std::string Command(const std::string& line);
+    // A tool's DM11 from requester: every switched fault is switched off,
+    // and a line says so.
+    void EndSwitchedFaults(std::uint8_t requester);
     // The value behind an address now (a tool may have written it).
     DiagNodeAddress ValueOf(std::uint32_t address) const;
 

@@ -1,7 +1,8 @@
 // A diagnosable controller on a bus over the UDP bridge or SocketCAN, for
 // the service tools to read: it serves the addresses of its table file,
 // switches its faults and changes its values by lines on standard input
-// ("on SPN FMI", "off SPN FMI", "set ADDRESS VALUE", "quit"), and prints every diagnostic frame it sends and every change
+// ("on SPN FMI", "off SPN FMI", "set ADDRESS VALUE", "quit"; a tool's DM11
+// switches them all off), and prints every diagnostic frame it sends and every change
 // of its tool session. It runs until "quit", SIGINT or SIGTERM (the end of
 // standard input alone does not stop it). Exit status 0 after a normal stop,
 // 1 when it could not start, 2 for a bad command line.

@@ -142,6 +142,24 @@ TEST_F(DiagNodeTest, SwitchedFaultIsInEveryDm1Period)
     EXPECT_TRUE(empty) << "the empty DM1 when it ended";
 }
 
+// A tool's DM11 ends what was switched on: the fault goes inactive and does
+// not come back with the next cycles.
+TEST_F(DiagNodeTest, Dm11EndsTheSwitchedFaults)
+{
+    ASSERT_EQ(node.Command("on 520 4"), "fault 520/4 switched on");
+    for (int i = 0; i < 3; ++i)
+        Cycle();
+    ASSERT_TRUE(Printed("fault 520/4 active"));
+    Request(0xFED3, NODE);
+    EXPECT_TRUE(Printed("rx DM11 from F9: 1 switched faults ended"));
+    bool activeAgain = false;
+    for (int cycle = 0; cycle < 30; ++cycle)
+        for (const CanWireFrame& f : Cycle())
+            activeAgain = activeAgain || (PgnOf(f) == 0xFECA && f.data[2] == 0x08 && f.data[4] == 0x04);
+    EXPECT_TRUE(Printed("fault 520/4 inactive"));
+    EXPECT_FALSE(activeAgain) << "no DM1 names it after the clear";
+}
+
 TEST_F(DiagNodeTest, Dm5AndTlaRequestsAreAnswered)
 {
     node.Command("on 1000 31");
