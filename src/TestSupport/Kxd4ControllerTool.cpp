@@ -16,10 +16,14 @@
 #include "TestSupport/ScriptedKxd4Controller.hpp"
 #include "TestSupport/ToolCommandLine.hpp"
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -34,9 +38,12 @@ constexpr std::uint8_t kLayer = 1;
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: kxd4_controller --udp LOCAL0 PEER0 LOCAL1 PEER1\n"
-                 "       kxd4_controller --socketcan IF0 IF1\n"
-                 "Registers with the emulated KXD4, draws on its run page 1 and checks a page dump of it.\n");
+                 "usage: kxd4_controller [--popup] --udp LOCAL0 PEER0 LOCAL1 PEER1\n"
+                 "       kxd4_controller [--popup] --socketcan IF0 IF1\n"
+                 "Registers with the emulated KXD4, draws on its run page 1 and checks a page dump of it;\n"
+                 "with --popup raises alarm pop-up 208 and waits for the key that answers it.\n"
+                 "       kxd4_controller --gps --udp LOCAL0 PEER0 LOCAL1 PEER1\n"
+                 "Sends a GPS fix and a ground speed from address 28 until it is stopped.\n");
     return 2;
 }
 
@@ -91,6 +98,123 @@ Bytes Expected(const std::vector<Bytes>& records)
     return out;
 }
 
+// The display's answer to the registration: its mode status addressed to
+// this node (empty while none came).
+Bytes RegistrationReply(const ScriptedKxd4Controller& peer, unsigned address)
+{
+    for (const auto& message : peer.With(0x04))
+        if (message.destination == address && message.data.size() >= 3)
+            return message.data;
+    return {};
+}
+
+constexpr std::uint8_t kPopupCode = 208;
+constexpr std::uint8_t kPopupRank = 5;
+
+bool Answered(const ScriptedKxd4Controller& peer, std::uint8_t answer)
+{
+    for (const auto& frame : peer.With(0x04))
+        if (frame.data.size() >= 3 && frame.data[1] == answer && frame.data[2] == kPopupCode)
+            return true;
+    return false;
+}
+
+// The pop-up: a black band, the code under it and a framed line for key G.
+// A record is one frame of 8 bytes at most; the display drops longer ones.
+int RaisePopup(ScriptedKxd4Controller& peer)
+{
+    const std::vector<Bytes> records = {
+        {0x10, 7, kPopupCode, kPopupRank},
+        With(0x12, Xy(10, 200)),
+        With(0x18, Xy(180, 60)),
+        With(0x12, Xy(30, 170)),
+        {0x11, 16, 0},
+        {0x14, 'A', 'L', 'M', ' ', '2', '0', '8'},
+        With(0x12, Xy(10, 10)),
+        With(0x16, {0x00, 180, 30, 1}),
+        With(0x12, Xy(20, 18)),
+        {0x11, 14, 0},
+        {0x14, 'G', ' ', '=', ' ', 'O', 'K'},
+        {0x10, 0},
+    };
+    for (const Bytes& record : records)
+        peer.Send(record, 6);
+    const bool shown = Await([&] { return Answered(peer, 10) || Answered(peer, 9); }, std::chrono::seconds(30));
+    if (!shown || !Answered(peer, 10)) {
+        std::printf("kxd4 controller: the pop-up was not shown\n");
+        return 1;
+    }
+    std::printf("kxd4 controller: pop-up %u shown\n", unsigned(kPopupCode));
+    std::fflush(stdout);
+    auto keptAlive = Clock::now();
+    const auto keyed = [&] {
+        if (Clock::now() - keptAlive > std::chrono::seconds(1)) {
+            peer.Send({0x1F, 0});
+            keptAlive = Clock::now();
+        }
+        return !peer.With(0x03).empty();
+    };
+    if (!Await(keyed, std::chrono::seconds(120))) {
+        std::printf("kxd4 controller: no key on the pop-up\n");
+        return 1;
+    }
+    const Bytes key = peer.With(0x03)[0].data;
+    std::printf("kxd4 controller: key %c\n", key.size() >= 2 ? static_cast<char>(key[1]) : '?');
+    std::fflush(stdout);
+    peer.Send({0x07, kPopupCode}, 6);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return 0;
+}
+
+std::atomic<bool> g_stop{false};
+
+void OnSignal(int) { g_stop = true; }
+
+// The GPS receiver's vehicle messages: a fix at 48.1 N 11.5 E, mid-day on
+// 12 June 2026, heading east at 10 km/h, and the same speed as the
+// ground-based speed (2778 mm/s).
+int RunGps(const CANControllerConfig& bus)
+{
+    std::signal(SIGTERM, &OnSignal);
+    std::signal(SIGINT, &OnSignal);
+    constexpr std::uint8_t kReceiver = 28;
+    ScriptedKxd4Controller peer;
+    if (!peer.Start(bus, kReceiver, 87, 5) || !Await([&] { return peer.Node().IsClaimed(); }, std::chrono::seconds(10)) ||
+        peer.Node().Address() != kReceiver) {
+        std::printf("kxd4 gps: could not claim address 28\n");
+        return 1;
+    }
+    std::printf("kxd4 gps: started at 28\n");
+    std::fflush(stdout);
+    const auto le32 = [](std::uint32_t v) {
+        return Bytes{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
+                     static_cast<std::uint8_t>(v >> 24)};
+    };
+    Bytes position = le32(static_cast<std::uint32_t>((48.1 + 210.0) * 1e7));
+    const Bytes east = le32(static_cast<std::uint32_t>((11.5 + 210.0) * 1e7));
+    position.insert(position.end(), east.begin(), east.end());
+    // Bearing 90 degrees in 1/128 degree, speed 10 km/h in 1/256 km/h.
+    const Bytes direction = {0x00, 0x2D, 0x00, 0x0A, 0xFF, 0xFF, 0xFF, 0xFF};
+    const Bytes groundSpeed = {0xDA, 0x0A, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF};
+    unsigned sent = 0;
+    while (!g_stop.load()) {
+        // Seconds in 1/4 s, minutes, hours, month, day in 1/4 day, year - 1985.
+        const Bytes time = {static_cast<std::uint8_t>(sent / 10 % 60 * 4), 30, 12, 6, 48, 41, 0x7D, 0x7D};
+        for (const auto& [pgn, data] : {std::pair{0xFEF3u, position}, std::pair{0xFEE6u, time},
+                                        std::pair{0xFEE8u, direction}, std::pair{0xFE49u, groundSpeed}})
+            peer.Node().stack->SendPGN(3, pgn, 255, data.data(), static_cast<std::uint32_t>(data.size()),
+                                       peer.Node().node);
+        if (++sent == 1) {
+            std::printf("kxd4 gps: sending\n");
+            std::fflush(stdout);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::printf("kxd4 gps: %u fixes sent\n", sent);
+    peer.Stop();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -101,10 +225,16 @@ int main(int argc, char** argv)
     controller.txQueueNames[0] = "Kxd4CtlTx1";
     controller.txQueueNames[1] = "Kxd4CtlTx2";
     int i = 1;
+    const bool popup = argc > 1 && std::string(argv[1]) == "--popup";
+    const bool gps = argc > 1 && std::string(argv[1]) == "--gps";
+    if (popup || gps)
+        ++i;
     if (!testsupport::ToolBusOption(argc, argv, i, controller) || i != argc)
         return Usage();
     if (!testsupport::ToolStartPlatform())
         return 1;
+    if (gps)
+        return RunGps(controller);
 
     ScriptedKxd4Controller peer;
     if (!peer.Start(controller, kAddress, 86, 5) ||
@@ -116,21 +246,32 @@ int main(int argc, char** argv)
     std::printf("kxd4 controller: started at %u\n", address);
     std::fflush(stdout);
 
-    // The display may not run yet: ask again every second.
+    // The display may not run yet, or may not have taken this node's claim
+    // when the first registration came: ask again every second. Only a mode
+    // status addressed to this node answers it; the display broadcasts the
+    // same bytes to everybody whenever it enters RUN.
     const bool registered = Await(
         [&] {
-            if (!peer.With(0x04).empty())
+            if (!RegistrationReply(peer, address).empty())
                 return true;
             peer.Register("Sprayer");
-            return Await([&] { return !peer.With(0x04).empty(); }, std::chrono::seconds(1));
+            return Await([&] { return !RegistrationReply(peer, address).empty(); }, std::chrono::seconds(1));
         },
         std::chrono::seconds(90));
     if (!registered) {
         std::printf("kxd4 controller: no registration reply\n");
         return 1;
     }
-    const Bytes hello = peer.With(0x04)[0].data;
+    const Bytes hello = RegistrationReply(peer, address);
     std::printf("kxd4 controller: registered (%u %u)\n", unsigned(hello[1]), unsigned(hello[2]));
+
+    if (popup) {
+        const int status = RaisePopup(peer);
+        peer.Send({0x1F, 7});
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        peer.Stop();
+        return status;
+    }
 
     peer.Send({0xF1, 0, 0, 0xEF, 0, 0xF1, 5});
     if (!Await([&] { return !peer.With(0xF1).empty(); }, std::chrono::seconds(10))) {

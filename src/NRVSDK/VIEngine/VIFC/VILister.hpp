@@ -270,6 +270,14 @@ public:
         return 1;
     }
 
+    // Orders the items by less, keeping the order of items it finds equal,
+    // and numbers them anew; the rows are redrawn by the next Refresh.
+    template <typename Less> void SortItems(Less less)
+    {
+        m_items.sort([&less](const ItemRef& a, const ItemRef& b) { return less(*a, *b); });
+        RenumberItems();
+    }
+
     int RenumberItems()
     {
         int position = 0;

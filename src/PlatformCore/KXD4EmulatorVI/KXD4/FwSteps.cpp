@@ -9,13 +9,14 @@ void SettingsChangeApply() {}
 void DisplayStatusSend() {}
 void RemoteSelectFollow() {}
 void SpeedValueRecompute() {}
-void RunQueueDrawNext() {}
 void CcdRelaySend() {}
 void CcdValueBroadcast() {}
 void ShareNamesDraw200() {}
 void ShareNamesDraw233() {}
 
 void GuidanceStep() {}
+void GuidanceSteerRelease() {}
+void GuidanceSpacingRecompute() {}
 void SpeedDistanceSend() {}
 void WheelSpeedSend() {}
 
@@ -35,7 +36,6 @@ void CcdRelayTableReset() {}
 void LangListsBuild() {}
 void StartupRecordsPost() {}
 void GuidanceOptionStart() {}
-void RunTopLinesAssign() {}
 void GuidanceReference() {}
 void NavSelectPoint() {}
 

@@ -5,6 +5,7 @@
 #include "KXD4/FwDiag.hpp"
 #include "KXD4/FwModes.hpp"
 #include "KXD4/FwNodes.hpp"
+#include "KXD4/FwRunQueue.hpp"
 #include "KXD4/FwFuel.hpp"
 #include "KXD4/FwSpeed.hpp"
 #include "KXD4/FwWindows.hpp"
@@ -22,7 +23,6 @@ void SettingsChangeApply();
 void DisplayStatusSend();
 void RemoteSelectFollow();
 void SpeedValueRecompute();
-void RunQueueDrawNext();
 void CcdRelaySend();
 void CcdValueBroadcast();
 void ShareNamesDraw200();
@@ -51,7 +51,6 @@ void CcdRelayTableReset();
 void LangListsBuild();
 void StartupRecordsPost();
 void GuidanceOptionStart();
-void RunTopLinesAssign();
 void GuidanceReference();
 void NavSelectPoint();
 
@@ -71,3 +70,7 @@ void DisplayStatusCode(std::uint8_t code);
 void StartupTextDraw(std::uint16_t text);
 void CcdSubscribeAtPrimary(std::uint8_t value);
 void CalibrationResultShow(std::uint16_t text);
+
+// The guidance tick's parts the curve guidance calls.
+void GuidanceSteerRelease();
+void GuidanceSpacingRecompute();

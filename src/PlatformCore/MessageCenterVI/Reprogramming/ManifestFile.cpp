@@ -293,6 +293,15 @@ std::string ManifestFile::InstalledPayloadVersion(std::int32_t kind, const char*
     return version;
 }
 
+std::string ManifestFile::InstalledUpgradeDate()
+{
+    ScopedSettingsFile file(SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_VERSIONED, kInstalledFolder, kFileName, 0, 0));
+    std::string date;
+    if (file)
+        ReadString(file.Get(), DisplaySectionName(), "UpgradeDate", date);
+    return date;
+}
+
 bool ManifestFile::IsVersionNewer() const
 {
     ScopedSettingsFile file(SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_VERSIONED, kInstalledFolder, kFileName, 0, 0));

@@ -54,6 +54,9 @@ public:
     // folder of that path kind on the system medium), "" when it cannot be
     // read.
     static std::string InstalledPayloadVersion(std::int32_t kind, const char* folder);
+    // The running version's "UpgradeDate" (written when that version was
+    // installed from a card), "" when it has none or cannot be read.
+    static std::string InstalledUpgradeDate();
 
     std::uint32_t FormatVersion() const { return m_formatVersion; }
     const std::string& SystemBundleVersion() const { return m_systemBundleVersion; }

@@ -2765,6 +2765,25 @@ private:
     UdpBusPeer<testsupport::ScriptedWorkingSet> m_peer;
 };
 
+// The emulator's picture (its pale background) beside its key G.
+bool EmulatorPageShown(const testsupport::PaletteImage& s) { return s.At(180, 20) == 230 && s.At(412, 351) == kSilver; }
+
+// The emulator's working set chosen in the working-set menu and its page
+// shown: its letter is F (F6) when it joined the terminal first, E (F5) when
+// the applications' pool did; a busy machine decides which.
+bool ChooseTheEmulator(SettingsOperator& op, const testsupport::TempDir& dir, testsupport::PaletteImage* screen)
+{
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        op.Press({0xE0, 0x1F});
+        if (!op.Shows(WorkingSetMenuShown))
+            return false;
+        op.Press({static_cast<std::uint8_t>(attempt % 2 == 0 ? 0x0B : 0x03)});
+        if (testsupport::WaitFor([&] { return SnapshotScreen(dir, screen) && EmulatorPageShown(*screen); }, 15s))
+            return true;
+    }
+    return false;
+}
+
 // The program started on the test's root and settled: booted, its notice of
 // the apps data gone, in automated test mode.
 bool StartSettled(RunningCabshell& cabshell, const testsupport::TempDir& dir)
@@ -2845,16 +2864,137 @@ TEST(CabshellProgram, TheOlderDisplayEmulatorsScreenAndKeysShowWhenItsWorkingSet
     ASSERT_TRUE(cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
     SettingsOperator op(cabshell, dir, bridged.peer, bridged.program, 0x81);
     ASSERT_TRUE(op.Join()) << cabshell.Log();
-    op.Press({0xE0, 0x1F});
-    ASSERT_TRUE(op.Shows(WorkingSetMenuShown)) << cabshell.Log();
-    // Its letter F (F6) is the menu's first: the emulator joined first.
-    op.Press({0x0B});
     testsupport::PaletteImage screen;
+    ASSERT_TRUE(ChooseTheEmulator(op, dir, &screen)) << cabshell.Log();
     // The snapshot is taken again until the terminal has drawn the page.
     testsupport::WaitFor([&] {
         return SnapshotScreen(dir, &screen) && MatchesGolden(screen, "kxd4_emulator_screen.png");
     }, 60s);
     ExpectScreenMatchesGolden(screen, "kxd4_emulator_screen.png");
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
+// Emulation forced on, the emulator's working set chosen and a controller of
+// the maker on the bridge that raises an alarm pop-up: the emulated display
+// shows it over its run page, and a touch on the emulator's G button is
+// forwarded to the controller, which then closes it.
+TEST(CabshellProgram, AControllersAlarmPopupShowsOnTheEmulatedDisplayAndItsKeyReachesTheController)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("cabshell");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    ASSERT_TRUE(SetTheEmulatorMode(dir, '1'));
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    ASSERT_TRUE(cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
+    testsupport::PaletteImage screen;
+    {
+        // The keypad leaves the bridge's ports to the controller once the
+        // emulator's page is in front.
+        SettingsOperator op(cabshell, dir, bridged.peer, bridged.program, 0x81);
+        ASSERT_TRUE(op.Join()) << cabshell.Log();
+        ASSERT_TRUE(ChooseTheEmulator(op, dir, &screen)) << cabshell.Log();
+    }
+    // The terminal may report the keypad's leaving in front of the
+    // emulator's page; its OK puts the page in front again (a touch there
+    // without the report hits nothing).
+    const auto acknowledge = [&] { RunShellbridge(dir, "--board touch 400 443"); };
+
+    BackgroundProgram controller(dir.Path() / "kxd4_controller.log",
+                                 {KXD4_CONTROLLER_PROGRAM, "--popup", "--udp", std::to_string(bridged.peer[0]),
+                                  std::to_string(bridged.program[0]), std::to_string(bridged.peer[1]),
+                                  std::to_string(bridged.program[1])});
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+            acknowledge();
+            return controller.Log().find("kxd4 controller: pop-up 208 shown\n") != std::string::npos;
+        },
+        120s))
+        << controller.Log();
+    testsupport::WaitFor(
+        [&] {
+            acknowledge();
+            return SnapshotScreen(dir, &screen) && MatchesGolden(screen, "kxd4_emulator_popup.png");
+        },
+        60s);
+    ExpectScreenMatchesGolden(screen, "kxd4_emulator_popup.png");
+
+    // The emulator's key G.
+    EXPECT_EQ(RunShellbridge(dir, "--board touch 412 351").status, 0);
+    EXPECT_EQ(controller.WaitExit(std::chrono::seconds(120)), 0) << controller.Log() << cabshell.Log();
+    EXPECT_NE(controller.Log().find("kxd4 controller: key G\n"), std::string::npos) << controller.Log();
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
+// The maker's GPS receiver at 28 on the bridge sends its fix and 10 km/h of
+// ground speed; the emulated display, whose settings image keeps a speed
+// window on row D of run page 1, shows the speed there once the operator
+// touches its R button.
+TEST(CabshellProgram, TheEmulatedDisplayShowsTheGpsReceiversGroundSpeedInItsSpeedWindow)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("cabshell");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    ASSERT_TRUE(SetTheEmulatorMode(dir, '1'));
+    // The terminal works in metric units and tells the emulator so. A first
+    // start creates the emulator's settings image; its window table then
+    // gets the speed window (kind 2, run page 1, full width on row D).
+    testsupport::WriteFileBytes(dir.Path() / "root/NAND Flash/sys/DATA/PlatformVT/PlatformVT.sdm",
+                                "[VTMetrics]\nSystemUnitFormat = 0\n");
+    std::filesystem::path image;
+    {
+        RunningCabshell first(dir, dir.Str() + "/root");
+        ASSERT_TRUE(StartSettled(first, dir)) << first.Log();
+        ASSERT_TRUE(testsupport::WaitFor([&] {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path() / "root"))
+                if (entry.path().filename() == "KXD4EEPROM.dat" && std::filesystem::file_size(entry.path()) == 1024) {
+                    image = entry.path();
+                    return true;
+                }
+            return false;
+        })) << first.Log();
+        first.Signal(SIGTERM);
+        ASSERT_EQ(first.WaitExit(), 0) << first.Log();
+    }
+    std::string bytes = testsupport::ReadFileBytes(image);
+    ASSERT_EQ(bytes.size(), 1024u);
+    bytes[340] = 2;
+    bytes[341] = static_cast<char>(0xC8);
+    testsupport::WriteFileBytes(image, bytes);
+
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    ASSERT_TRUE(cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
+    testsupport::PaletteImage screen;
+    {
+        SettingsOperator op(cabshell, dir, bridged.peer, bridged.program, 0x81);
+        ASSERT_TRUE(op.Join()) << cabshell.Log();
+        ASSERT_TRUE(ChooseTheEmulator(op, dir, &screen)) << cabshell.Log();
+    }
+    BackgroundProgram gps(dir.Path() / "kxd4_gps.log",
+                          {KXD4_CONTROLLER_PROGRAM, "--gps", "--udp", std::to_string(bridged.peer[0]),
+                           std::to_string(bridged.program[0]), std::to_string(bridged.peer[1]),
+                           std::to_string(bridged.program[1])});
+    ASSERT_TRUE(testsupport::WaitFor([&] { return gps.Log().find("kxd4 gps: sending\n") != std::string::npos; }, 60s))
+        << gps.Log();
+    // The terminal may report the keypad's leaving in front of the
+    // emulator's page; its OK puts the page in front again. Then the
+    // emulator's R.
+    testsupport::WaitFor(
+        [&] {
+            RunShellbridge(dir, "--board touch 400 443");
+            RunShellbridge(dir, "--board touch 477 195");
+            return SnapshotScreen(dir, &screen) && MatchesGolden(screen, "kxd4_emulator_speed.png");
+        },
+        60s);
+    ExpectScreenMatchesGolden(screen, "kxd4_emulator_speed.png");
+    EXPECT_EQ(gps.Stop(), 0) << gps.Log();
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
@@ -10049,6 +10189,32 @@ void ExpectMessageCenterScreen(const testsupport::TempDir& dir, const std::strin
     ExpectScreenMatchesGoldenBesideTheTimes(screen, name);
 }
 
+// As above, for a screen drawn one of several ways.
+void ExpectMessageCenterScreenOneOf(const testsupport::TempDir& dir, const std::vector<std::string>& names)
+{
+    const auto matched = [&](const testsupport::PaletteImage& s) {
+        for (const std::string& name : names)
+            if (MatchesGoldenBesideTheTimes(s, name))
+                return name;
+        return std::string();
+    };
+    testsupport::PaletteImage screen;
+    EXPECT_TRUE(AwaitSnapshot(dir, [&](const testsupport::PaletteImage& s) { return !matched(s).empty(); }, &screen))
+        << names.front();
+    const std::string name = matched(screen);
+    ExpectScreenMatchesGoldenBesideTheTimes(screen, name.empty() ? names.front() : name);
+}
+
+// The software update page shows no time: the whole screen is held against
+// the image, the card's versions in the rows too.
+void ExpectUpdatePageScreen(const testsupport::TempDir& dir, const std::string& name)
+{
+    testsupport::PaletteImage screen;
+    EXPECT_TRUE(AwaitSnapshot(dir, [&](const testsupport::PaletteImage& s) { return MatchesGolden(s, name); }, &screen))
+        << name;
+    ExpectScreenMatchesGolden(screen, name);
+}
+
 // No alarm title bar over the page in front (the menu key waits for that).
 bool AlarmGone(const testsupport::PaletteImage& s) { return s.At(400, 20) == kWhite; }
 
@@ -10057,6 +10223,8 @@ bool AlarmGone(const testsupport::PaletteImage& s) { return s.At(400, 20) == kWh
 constexpr const char* kAlarmRightButton = "--board touch 524 446";
 constexpr const char* kUpdateKey = "--board touch 760 120";
 constexpr const char* kSettingsKey = "--board touch 680 120";
+// The software list's down button on the update page.
+constexpr const char* kSoftwareListDown = "--board touch 188 322";
 
 }  // namespace
 
@@ -10084,7 +10252,7 @@ TEST(CabshellProgram, TheSoftwareUpdateAlarmOffersTheCardsVersionAndItsStartInst
         testsupport::PaletteImage screen;
         ASSERT_TRUE(AwaitSnapshot(dir, AlarmGone, &screen)) << cabshell.Log();
         ASSERT_TRUE(OpenTheMessageCenter(dir)) << cabshell.Log();
-        ExpectMessageCenterScreen(dir, "software_update_page.png");
+        ExpectUpdatePageScreen(dir, "software_update_page.png");
         cabshell.Signal(SIGTERM);
         ASSERT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
     }
@@ -10092,7 +10260,9 @@ TEST(CabshellProgram, TheSoftwareUpdateAlarmOffersTheCardsVersionAndItsStartInst
     ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
     ExpectMessageCenterScreen(dir, "software_update_offer.png");
     ASSERT_EQ(RunShellbridge(dir, kAlarmRightButton).status, 0);
-    ExpectMessageCenterScreen(dir, "software_update_success.png");
+    // The focus goes to the success's OK, or to the soft key mask's first
+    // key when the terminal moves it off the pressed start first.
+    ExpectMessageCenterScreenOneOf(dir, {"software_update_success.png", "software_update_success_messages_focused.png"});
     ASSERT_EQ(RunShellbridge(dir, kAlarmRightButton).status, 0);
     EXPECT_EQ(cabshell.WaitExit(120s), 75) << cabshell.Log();
     const std::filesystem::path sys = root / "NAND Flash/sys";
@@ -10147,6 +10317,8 @@ TEST(CabshellProgram, TheSettingsPageCopiesTheDebugFilesToTheCard)
 // A controller on bus 1 whose newer software the card holds is offered on
 // the reprogramming alarm, its device in the alarm's list; the operator's
 // start programs it, and its acknowledgement leaves the display running.
+// The software update page then lists the controller below the display,
+// its row reached by the list's down button.
 TEST(CabshellProgram, TheSoftwareUpdateAlarmOffersAControllerAndItsStartProgramsIt)
 {
     if (!testsupport::PillowAvailable())
@@ -10185,6 +10357,11 @@ TEST(CabshellProgram, TheSoftwareUpdateAlarmOffersAControllerAndItsStartPrograms
     ASSERT_EQ(RunShellbridge(dir, kAlarmRightButton).status, 0);
     testsupport::PaletteImage screen;
     EXPECT_TRUE(AwaitSnapshot(dir, AlarmGone, &screen)) << cabshell.Log();
+    ASSERT_TRUE(OpenTheMessageCenter(dir)) << cabshell.Log();
+    ASSERT_EQ(RunShellbridge(dir, kUpdateKey).status, 0);
+    ExpectUpdatePageScreen(dir, "software_update_controller_page.png");
+    ASSERT_EQ(RunShellbridge(dir, kSoftwareListDown).status, 0);
+    ExpectUpdatePageScreen(dir, "software_update_controller_row_chosen.png");
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
     EXPECT_EQ(controller.Stop(), 0) << controller.Log();

@@ -15,7 +15,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,7 +23,6 @@
 #include "CANController/UdpCanBackend.hpp"
 #include "CANController/VirtualCanBus.hpp"
 #include "IPC/IPCMessage.hpp"
-#include "IPC/IPCTaskBase.hpp"
 #include "MfgInfo/MfgInfo.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "Reprogramming/ReprogrammingPFDevices.hpp"
@@ -41,6 +39,7 @@
 #include "BackgroundProgram.hpp"
 #include "InProcessProgram.hpp"
 #include "UpdateCardText.hpp"
+#include "UpdateMessageRecorder.hpp"
 #include "Startup/CabshellPlatform.hpp"
 
 namespace {
@@ -49,64 +48,15 @@ namespace fs = std::filesystem;
 
 // Stands for the user interface: the reprogramming task's messages and the
 // sessions' progress.
-class Ui : public IPCTaskBase {
+class Ui : public UpdateMessageRecorder {
 public:
-    Ui() : IPCTaskBase(COMP_PLATFORM_UI, 10, 1, "RpgCtlProgramUiQ", -1, 72) {}
-    struct Heard {
-        std::uint32_t type;
-        std::vector<std::uint8_t> bytes;
-        std::uint32_t Word(std::size_t at) const
-        {
-            std::uint32_t w = 0;
-            std::memcpy(&w, bytes.data() + at, 4);
-            return w;
-        }
-    };
-    std::vector<Heard> All()
+    Ui()
+        : UpdateMessageRecorder("RpgCtlProgramUiQ",
+                                {MT_RPG_SESSION_STATE, MT_RPG_PROGRESS, MT_RPG_LIST_ENTRY, MT_RPG_LIST_DEVICE,
+                                 MT_RPG_DEVICE_STATUS, MT_RPG_ERROR, MT_RPG_AVAILABLE_VERSION},
+                                true)
     {
-        std::lock_guard guard(m_lock);
-        return m_heard;
     }
-    bool HeardState(std::uint32_t state, std::uint32_t value)
-    {
-        for (const Heard& h : All())
-            if (h.type == MT_RPG_SESSION_STATE && h.Word(20) == state && h.Word(24) == value)
-                return true;
-        return false;
-    }
-
-protected:
-    void SetInitializedFlag() override {}
-    void ResetInitializedFlag() override {}
-    void SetRunningFlag() override {}
-    void ResetRunningFlag() override {}
-    std::uint32_t InitializeTask() override
-    {
-        const std::uint32_t status = Initialize(0);
-        for (std::uint32_t type : kTypes)
-            RegisterForSimpleData(ReprogrammingTask::kQueueName, type, 0);
-        RegisterForSimpleData(ReprogrammingPFDevices::kQueueName, MT_RPG_PROGRESS, 0);
-        SetState(IPC_TASK_STARTING);
-        return status;
-    }
-    void ProcessMessage(const IPCMessage& message) override
-    {
-        for (std::uint32_t type : kTypes) {
-            if (message.Type() == type) {
-                std::lock_guard guard(m_lock);
-                m_heard.push_back({type, std::vector<std::uint8_t>(message.Bytes(), message.Bytes() + message.Size())});
-                return;
-            }
-        }
-        IPCTaskBase::ProcessMessage(message);
-    }
-
-private:
-    static constexpr std::uint32_t kTypes[] = {MT_RPG_SESSION_STATE, MT_RPG_PROGRESS,     MT_RPG_LIST_ENTRY,
-                                               MT_RPG_LIST_DEVICE,   MT_RPG_DEVICE_STATUS, MT_RPG_ERROR,
-                                               MT_RPG_AVAILABLE_VERSION};
-    std::mutex m_lock;
-    std::vector<Heard> m_heard;
 };
 
 // Two loopback ports free right now (the tool binds them a moment later).

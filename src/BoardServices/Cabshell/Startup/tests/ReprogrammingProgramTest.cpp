@@ -8,13 +8,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "IPC/IPCMessage.hpp"
 #include "MfgInfo/MfgInfo.hpp"
-#include "IPC/IPCTaskBase.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "Reprogramming/ReprogrammingTask.hpp"
 #include "Reprogramming/RpgCommon.hpp"
@@ -27,74 +25,13 @@
 
 #include "InProcessProgram.hpp"
 #include "UpdateCardText.hpp"
+#include "UpdateMessageRecorder.hpp"
 #include "Startup/CabshellPlatform.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-
-// Stands for the user interface at "PlReprog", outside the system manager's
-// commands.
-class UiConsumer : public IPCTaskBase {
-public:
-    // The placeholder of the user interface holds the component's flags.
-    UiConsumer() : IPCTaskBase(COMP_PLATFORM_UI, 10, 1, "RpgProgramUiQ", -1, 72) {}
-    // (type, value at 20) of each message heard.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> Heard()
-    {
-        std::lock_guard guard(m_lock);
-        return m_heard;
-    }
-    bool HeardValue(std::uint32_t type, std::uint32_t value)
-    {
-        for (const auto& [t, v] : Heard())
-            if (t == type && v == value)
-                return true;
-        return false;
-    }
-    std::vector<std::uint32_t> Values(std::uint32_t type)
-    {
-        std::vector<std::uint32_t> out;
-        for (const auto& [t, v] : Heard())
-            if (t == type)
-                out.push_back(v);
-        return out;
-    }
-
-protected:
-    void SetInitializedFlag() override {}
-    void ResetInitializedFlag() override {}
-    void SetRunningFlag() override {}
-    void ResetRunningFlag() override {}
-    std::uint32_t InitializeTask() override
-    {
-        const std::uint32_t status = Initialize(0);
-        for (std::uint32_t type : {MT_RPG_SESSION_STATE, MT_RPG_PROGRESS, MT_RPG_DISPLAY_UPDATE, MT_RPG_ERROR,
-                                   MT_RPG_REBOOTING})
-            RegisterForSimpleData(ReprogrammingTask::kQueueName, type, 0);
-        SetState(IPC_TASK_STARTING);
-        return status;
-    }
-    void ProcessMessage(const IPCMessage& message) override
-    {
-        const std::uint32_t type = message.Type();
-        if (type == MT_RPG_SESSION_STATE || type == MT_RPG_PROGRESS || type == MT_RPG_DISPLAY_UPDATE ||
-            type == MT_RPG_ERROR || type == MT_RPG_REBOOTING) {
-            std::uint32_t value = message.Size() == 24 ? message.Bytes()[20] : message.Word(20);
-            if (type == MT_RPG_ERROR)
-                value = message.Word(22) & 0xFFFF;
-            std::lock_guard guard(m_lock);
-            m_heard.emplace_back(type, value);
-            return;
-        }
-        IPCTaskBase::ProcessMessage(message);
-    }
-
-private:
-    std::mutex m_lock;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_heard;
-};
 
 class RecordingPower final : public IPowerManager {
 public:
@@ -121,7 +58,8 @@ TEST(ReprogrammingProgram, ANewerDisplayVersionOnTheCardIsInstalledAndTheDisplay
     ASSERT_EQ(MfgInfoInit(), 0u);
     // The card is in from the start, as the window's look at the folder finds it.
     program.Platform().cardPresent = true;
-    UiConsumer ui;
+    UpdateMessageRecorder ui("RpgProgramUiQ", {MT_RPG_SESSION_STATE, MT_RPG_PROGRESS, MT_RPG_DISPLAY_UPDATE,
+                                               MT_RPG_ERROR, MT_RPG_REBOOTING});
     testsupport::TaskThread uiThread(ui);
     SysMgrSpawn();
     ASSERT_TRUE(program.DriveUntil([&] { return ui.HeardValue(MT_RPG_SESSION_STATE, RPG_STATE_UPDATE_AVAILABLE); },

@@ -9,10 +9,13 @@
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "PlatformVI/PlatformVIKX3.hpp"
+#include "Reprogramming/ManifestFile.hpp"
 #include "Reprogramming/ReprogrammingPFDevices.hpp"
 #include "Reprogramming/ReprogrammingTask.hpp"
 #include "ReprogrammingUI/ReprogrammingWidgets.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
+#include "VIAPI/VI.hpp"
+#include "VIAPI/VIObjectPool.hpp"
 
 namespace {
 
@@ -39,6 +42,17 @@ bool ForReprogramming(std::uint32_t type)
     }
 }
 
+// The pool of the message center has gone to the terminal already: the
+// objects made since are sent as a pool of their own, which ends it again.
+void TransferRunTimeObjects(VIObjectPool* pool)
+{
+    VI* vi = pool != nullptr ? pool->GetVI() : nullptr;
+    if (vi == nullptr)
+        return;
+    vi->TransferPoolAndWait(pool, true);
+    pool->ClearPoolData();
+}
+
 struct SpawnArguments {
     PlatformVIKX3* app = nullptr;
     void (*deleteStoredPools)() = nullptr;
@@ -53,6 +67,7 @@ ReprogrammingUI::DisplayRow DisplayRowOfThisDisplay()
     char folder[64] = {};
     FSGetVersionFolderName(folder, sizeof folder);
     row.installedVersion = folder;
+    row.upgradeDate = [] { return ManifestFile::InstalledUpgradeDate(); };
     return row;
 }
 
@@ -77,8 +92,9 @@ PlatformUI::PlatformUI(VIAPIContext* context, VIObjectPool* pool, ReprogrammingU
     : IPCTaskBase(COMP_PLATFORM_UI, kQueueDepth, 1, kQueueName, -1, kMaxMessage),
       m_pool(pool),
       m_reprogramming(
-          context, [this](const std::uint8_t* bytes, std::uint32_t length) { ToReprogrammingTask(bytes, length); },
-          std::move(display)),
+          context, pool,
+          [this](const std::uint8_t* bytes, std::uint32_t length) { ToReprogrammingTask(bytes, length); },
+          std::move(display), [pool] { TransferRunTimeObjects(pool); }),
       m_copy(context, pool, [this, &host] {
           PlatformFSUIHost withSender = host;
           withSender.sendCommand = [this](void* message) { SendFileSystemCommand(message); };

@@ -8,6 +8,7 @@
 #include "Reprogramming/RpgCommon.hpp"
 #include "Reprogramming/ReprogrammingTask.hpp"
 #include "VIAPI/VIAPI.hpp"
+#include "VIAPI/VIObjectPool.hpp"
 
 namespace {
 
@@ -45,7 +46,16 @@ constexpr std::uint16_t kOfferKeys = 5018, kDisplayKeys = 5022, kControllerKeys 
                         kErrorKeys = 1022, kRestartKeys = 1092;
 // The alarm's pointer to the buttons of the phase its soft keys stand for.
 constexpr std::uint16_t kPhaseButtons = 1663, kOfferButtons = 1660, kSuccessButtons = 1661, kErrorButtons = 1662;
-constexpr std::uint8_t kFillAttributes = 5;  // of a rectangle
+
+// The list's geometry on page 1042.
+constexpr std::uint16_t kListWidth = 468, kListHeight = 300;
+constexpr std::int32_t kListX = 5, kListY = 78;
+constexpr std::uint8_t kListBackground = 235;
+
+// The single instance, for the list's buttons on the terminal's thread; the
+// lock keeps it from going while one of them uses it.
+std::mutex g_instanceLock;
+ReprogrammingUI* g_instance = nullptr;
 
 template <typename T> T Get(const std::uint8_t* message, std::uint32_t length, std::uint32_t at)
 {
@@ -142,33 +152,90 @@ void ReprogrammingUIMaskChanged(std::uint16_t newMask, std::uint16_t previousMas
 
 std::int32_t ReprogrammingUI::DateFormat() const { return m_context != nullptr ? m_context->dateFormat.load() : 0; }
 
-ReprogrammingUI::ReprogrammingUI(VIAPIContext* context, Publish publish, DisplayRow display)
-    : m_context(context), m_publish(std::move(publish)), m_display(std::move(display))
+void ReprogrammingListerButtonReleased(std::uint16_t id)
 {
+    std::lock_guard guard(g_instanceLock);
+    if (g_instance != nullptr)
+        g_instance->OnListerButton(id);
+}
+
+ReprogrammingUI::ReprogrammingUI(VIAPIContext* context, VIObjectPool* pool, Publish publish, DisplayRow display,
+                                 TransferPool transfer)
+    : m_context(context),
+      m_pool(pool),
+      m_publish(std::move(publish)),
+      m_display(std::move(display)),
+      m_transfer(std::move(transfer))
+{
+    std::lock_guard guard(g_instanceLock);
+    g_instance = this;
+}
+
+ReprogrammingUI::~ReprogrammingUI()
+{
+    std::lock_guard guard(g_instanceLock);
+    if (g_instance == this)
+        g_instance = nullptr;
 }
 
 void ReprogrammingUI::Initialize()
 {
-    ReprogrammingVIItem row;
-    row.rowId = ReprogrammingVIItem::kDisplayRow;
-    row.name = m_display.name;
-    row.installedVersion = m_display.installedVersion;
-    row.dateText = "--/--/--";
-    if (!m_display.upgradeDate.empty() && row.SetDate(m_display.upgradeDate))
-        row.dateText = row.FormatDate(DateFormat());
+    auto* row = new ReprogrammingVIItem;
+    row->rowId = ReprogrammingVIItem::kDisplayRow;
+    row->name = m_display.name;
+    row->installedVersion = m_display.installedVersion;
+    row->dateText = "--/--/--";
+    LoadUpgradeDate(*row);
     {
         std::lock_guard guard(m_lock);
-        m_items.assign(1, row);
-        m_current = 0;
+        if (m_pool != nullptr && m_lister.EntriesHigh() == 0) {
+            // Only the list's own objects go to the terminal: the rest of
+            // the pool is there already.
+            m_pool->ClearPoolData();
+            for (int n = 0; n < kRows; ++n)
+                m_lister.AddDisplayEntry(new ReprogrammingDisplayEntry);
+            m_lister.Create(m_pool, kListObject, kListWidth, kListHeight, kRows, kUpFace, kDownFace, 0xFFFF, 0, false,
+                            false, 0xFFFF, 0xFFFF, kListBackground);
+            m_lister.SetButtonRects(this, kListX, kListY);
+        }
+        m_lister.ClearItems(false, true);
+        m_lister.AddItem(row, true, false, false);
     }
-    Forget();
-    Refresh();
+    if (m_pool != nullptr && m_transfer)
+        m_transfer();
+}
+
+void ReprogrammingUI::OnListerButton(std::uint16_t id)
+{
+    std::lock_guard guard(m_lock);
+    m_lister.OnButton(id);
 }
 
 std::vector<ReprogrammingVIItem> ReprogrammingUI::Items() const
 {
     std::lock_guard guard(m_lock);
-    return m_items;
+    std::vector<ReprogrammingVIItem> items;
+    for (const auto& item : m_lister.Items())
+        items.push_back(*item);
+    return items;
+}
+
+int ReprogrammingUI::CurrentRow() const
+{
+    std::lock_guard guard(m_lock);
+    return m_lister.CurrentValue();
+}
+
+ReprogrammingListerButton* ReprogrammingUI::UpButton() const
+{
+    std::lock_guard guard(m_lock);
+    return m_lister.GetUpButton();
+}
+
+ReprogrammingListerButton* ReprogrammingUI::DownButton() const
+{
+    std::lock_guard guard(m_lock);
+    return m_lister.GetDownButton();
 }
 
 std::string ReprogrammingUI::VersionText(std::size_t item) const
@@ -189,15 +256,12 @@ void ReprogrammingUI::ProcessMessage(const std::uint8_t* message, std::uint32_t 
         break;
     case MT_RPG_LANGUAGE:
         ReformatDates();
-        Forget();
-        Refresh();
         break;
     case MT_RPG_PROGRESS:
         VIAPI_ChangeNumericValue(kProgress, Get<std::uint32_t>(message, length, 20), m_context);
         break;
     case MT_RPG_LIST_ENTRY:
         ListEntry(message, length);
-        Refresh();
         break;
     case MT_RPG_LIST_DEVICE: {
         m_deviceRows.push_back(Get<std::uint8_t>(message, length, 20));
@@ -269,10 +333,39 @@ void ReprogrammingUI::ProcessMessage(const std::uint8_t* message, std::uint32_t 
 
 ReprogrammingVIItem* ReprogrammingUI::Find(std::uint32_t rowId)
 {
-    for (ReprogrammingVIItem& item : m_items)
-        if (item.rowId == rowId)
-            return &item;
+    for (const auto& item : m_lister.Items())
+        if (item->rowId == rowId)
+            return item.Get();
     return nullptr;
+}
+
+ReprogrammingVIItem* ReprogrammingUI::Current()
+{
+    const auto* ref = m_lister.GetItemRef(m_lister.CurrentValue());
+    return ref != nullptr ? ref->Get() : nullptr;
+}
+
+void ReprogrammingUI::Clear()
+{
+    // The rows keep what they showed last: the items are blanked before
+    // they go.
+    int position = 0;
+    const int marked = m_lister.MarkedCount();
+    for (const auto& item : m_lister.Items()) {
+        if (position == 0) {
+            item->mediaVersion = ReprogrammingVIItem::kUnknownVersion;
+        } else if (position <= marked) {
+            item->rowId = 0;
+            item->name.clear();
+            item->installedVersion.clear();
+            item->dateText.clear();
+            item->mediaVersion.clear();
+            item->selectable = false;
+        }
+        ++position;
+    }
+    m_lister.SetCurrentValue(0);
+    m_lister.RemoveMarkedItems(true);
 }
 
 void ReprogrammingUI::ListEntry(const std::uint8_t* message, std::uint32_t length)
@@ -283,22 +376,19 @@ void ReprogrammingUI::ListEntry(const std::uint8_t* message, std::uint32_t lengt
     std::lock_guard guard(m_lock);
     if (column == 0) {
         if (text == "Clear") {
-            if (!m_items.empty()) {
-                m_items.resize(1);
-                m_items[0].mediaVersion = ReprogrammingVIItem::kUnknownVersion;
-            }
-            m_current = 0;
+            Clear();
         } else if (text == "Update") {
-            Sort();
+            // Rows of one key keep their order.
+            m_lister.SortItems([](const ReprogrammingVIItem& a, const ReprogrammingVIItem& b) { return a.IsLess(&a, &b); });
+            m_lister.Refresh(true);
         }
         return;
     }
     ReprogrammingVIItem* item = Find(rowId);
     if (item == nullptr) {
-        ReprogrammingVIItem fresh;
-        fresh.rowId = rowId;
-        m_items.push_back(fresh);
-        item = &m_items.back();
+        item = new ReprogrammingVIItem;
+        item->rowId = rowId;
+        m_lister.AddItem(item, true, false, true);
     }
     switch (column) {
     case 1:
@@ -312,6 +402,10 @@ void ReprogrammingUI::ListEntry(const std::uint8_t* message, std::uint32_t lengt
         break;
     case 4:
         item->dateText = item->SetDate(text) ? item->FormatDate(DateFormat()) : text;
+        // The task sends the display row's date after an install: the
+        // installed manifest has the date it wrote.
+        if (rowId == ReprogrammingVIItem::kDisplayRow)
+            LoadUpgradeDate(*item);
         break;
     case 5:
         item->mediaVersion = text;
@@ -321,19 +415,22 @@ void ReprogrammingUI::ListEntry(const std::uint8_t* message, std::uint32_t lengt
     }
 }
 
-void ReprogrammingUI::Sort()
+void ReprogrammingUI::LoadUpgradeDate(ReprogrammingVIItem& row)
 {
-    // Neighbour swaps, so that rows of one key keep their order.
-    std::stable_sort(m_items.begin(), m_items.end(),
-                     [](const ReprogrammingVIItem& a, const ReprogrammingVIItem& b) { return a.IsLess(b); });
+    if (!m_display.upgradeDate)
+        return;
+    const std::string date = m_display.upgradeDate();
+    if (!date.empty() && row.SetDate(date))
+        row.dateText = row.FormatDate(DateFormat());
 }
 
 void ReprogrammingUI::ReformatDates()
 {
     std::lock_guard guard(m_lock);
-    for (ReprogrammingVIItem& item : m_items)
-        if (item.dateKnown)
-            item.dateText = item.FormatDate(DateFormat());
+    for (const auto& item : m_lister.Items())
+        if (item->dateKnown)
+            item->dateText = item->FormatDate(DateFormat());
+    m_lister.Refresh(true);
 }
 
 void ReprogrammingUI::Button(std::uint16_t id)
@@ -345,15 +442,19 @@ void ReprogrammingUI::Button(std::uint16_t id)
         for (std::uint8_t n = 1; n <= kMaxVersions; ++n)
             VIAPI_ChangeListItem(kVersionList, n, kNoObject, m_context);
         VIAPI_ChangeNumericValue8(kVersionList, 0, m_context);
-        ReprogrammingVIItem current;
+        std::uint32_t rowId = 0;
+        std::string name, installed;
         {
             std::lock_guard guard(m_lock);
-            if (m_current < m_items.size())
-                current = m_items[m_current];
+            if (const ReprogrammingVIItem* current = Current()) {
+                rowId = current->rowId;
+                name = current->name;
+                installed = current->installedVersion;
+            }
         }
-        Send(MT_RPG_ROW_SELECTED, 64, static_cast<std::uint8_t>(current.rowId));
-        String(kRowName, current.name);
-        String(kRowInstalled, current.installedVersion);
+        Send(MT_RPG_ROW_SELECTED, 64, static_cast<std::uint8_t>(rowId));
+        String(kRowName, name);
+        String(kRowInstalled, installed);
         break;
     }
     case RPG_BUTTON_ACCEPT: {
@@ -361,14 +462,16 @@ void ReprogrammingUI::Button(std::uint16_t id)
             return;
         ClearDeviceFields();
         std::uint32_t rowId = 0;
+        bool display = true;
         {
             std::lock_guard guard(m_lock);
-            if (m_current < m_items.size())
-                rowId = m_items[m_current].rowId;
+            if (const ReprogrammingVIItem* current = Current())
+                rowId = current->rowId;
+            display = m_lister.CurrentValue() == 0;
         }
         Send(MT_RPG_VERSION_SELECTED, 52, static_cast<std::uint8_t>(rowId), m_versions[m_chosenIndex]);
         VIAPI_ChangeNumericValue(kProgress, 0, m_context);
-        SoftKeys(m_current != 0 ? kControllerKeys : kDisplayKeys);
+        SoftKeys(display ? kDisplayKeys : kControllerKeys);
         RpgAlarm5035().SetAcknowledge(false, 1);
         AlarmLook(false);
         ActiveMask(ReprogrammingAlarm::kReprogrammingAlarm);
@@ -378,21 +481,9 @@ void ReprogrammingUI::Button(std::uint16_t id)
         m_chosenIndex = -1;
         break;
     case RPG_BUTTON_RESCAN:
-        Forget();
-        Refresh();
         Send(MT_RPG_RESCAN, 24, 1);
         break;
     default:
-        for (std::size_t row = 0; row < kRows; ++row) {
-            if (id != RowButton(row))
-                continue;
-            {
-                std::lock_guard guard(m_lock);
-                if (row < m_items.size())
-                    m_current = row;
-            }
-            Refresh();
-        }
         break;
     }
 }
@@ -483,45 +574,6 @@ void ReprogrammingUI::SoftKeys(std::uint16_t mask)
                                   : mask == kErrorKeys   ? kErrorButtons
                                                          : kNoObject;
     VIAPI_ChangeNumericValue(kPhaseButtons, buttons, m_context);
-}
-
-void ReprogrammingUI::Forget()
-{
-    for (bool& known : m_shownKnown)
-        known = false;
-}
-
-void ReprogrammingUI::Refresh()
-{
-    ReprogrammingRowFill wanted[kRows];
-    {
-        std::lock_guard guard(m_lock);
-        for (std::size_t row = 0; row < kRows && row < m_items.size(); ++row)
-            wanted[row] = FillRow(m_items[row], row == m_current);
-    }
-    for (std::size_t row = 0; row < kRows; ++row) {
-        const ReprogrammingRowFill& now = wanted[row];
-        ReprogrammingRowFill& was = m_shown[row];
-        const bool all = !m_shownKnown[row];
-        const auto base = RowButton(row);
-        const auto at = [base](int offset) { return static_cast<std::uint16_t>(base + offset); };
-        if (all || now.fill != was.fill)
-            VIAPI_ChangeAttribute(at(1), kFillAttributes, now.fill, m_context);
-        if (all || now.name != was.name)
-            String(at(2), now.name);
-        if (all || now.installed != was.installed)
-            String(at(3), now.installed);
-        if (all || now.dateLabel != was.dateLabel)
-            Reference(at(4), now.dateLabel);
-        if (all || now.date != was.date)
-            String(at(5), now.date);
-        if (all || now.mediaLabel != was.mediaLabel)
-            Reference(at(6), now.mediaLabel);
-        if (all || now.media != was.media)
-            String(at(7), now.media);
-        was = now;
-        m_shownKnown[row] = true;
-    }
 }
 
 void ReprogrammingUI::ActiveMask(std::uint16_t mask) { VIAPI_ChangeActiveMask(kWorkingSet, mask, m_context); }

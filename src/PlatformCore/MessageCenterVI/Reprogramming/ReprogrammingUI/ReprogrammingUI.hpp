@@ -8,8 +8,12 @@
 #include <vector>
 
 #include "ReprogrammingUI/ReprogrammingVIItem.hpp"
+#include "ReprogrammingUI/ReprogrammingWidgets.hpp"
+#include "VIFC/VIList.hpp"
+#include "VIFC/VILister.hpp"
 
 struct VIAPIContext;
+class VIObjectPool;
 
 // Button ids the pool's objects post to "PlatformUI" as MT_RPG_BUTTON.
 constexpr std::uint16_t RPG_BUTTON_CHANGE_VERSION = 1054;
@@ -19,17 +23,24 @@ constexpr std::uint16_t RPG_BUTTON_RESCAN = 1041;
 
 // The software update page 1042 kept in step with the reprogramming task:
 // the list, the version choice, the device list and status fields, the
-// progress bar and the alarms. Runs on the "PlatformUI" thread; the list is
-// also read from the terminal's thread, hence the lock.
+// progress bar and the alarms. Runs on the "PlatformUI" thread; the list's
+// scroll buttons move it from the terminal's thread, hence the one lock
+// around every use of the lister.
 class ReprogrammingUI {
 public:
     // Sends a message to the reprogramming task: (bytes, length).
     using Publish = std::function<void(const std::uint8_t*, std::uint32_t)>;
+    // Sends the objects made at run time to the terminal.
+    using TransferPool = std::function<void()>;
+    using Lister = VILister<ReprogrammingVIItem, ReprogrammingDisplayEntry, VIList, ReprogrammingListerButton,
+                            ReprogrammingUI>;
 
     struct DisplayRow {
         std::string name;              // the personality's name of the display
         std::string installedVersion;  // the running version folder
-        std::string upgradeDate;       // "UpgradeDate" of the installed manifest, empty when none
+        // Reads "UpgradeDate" of the installed manifest, "" when none; read at
+        // start and again whenever the task sends the display row's date.
+        std::function<std::string()> upgradeDate;
         bool advanced = true;          // the advanced personality (else the basic one)
     };
 
@@ -37,22 +48,35 @@ public:
     static constexpr std::size_t kMaxDeviceText = 256;
     static constexpr std::size_t kStatusFields = 10;
     static constexpr const char* kQueueName = "PlatformUI";
-    // The rows the page shows: row k is button 1600 + 10 k holding its
-    // background (+1), name (+2), installed version (+3), date label (+4),
-    // date (+5), media label (+6) and media version (+7).
-    static constexpr std::size_t kRows = 5;
-    static constexpr std::uint16_t RowButton(std::size_t row) { return static_cast<std::uint16_t>(1600 + 10 * row); }
+    // The list on page 1042: five rows, scrolled by its own up and down
+    // buttons, which also move the current row.
+    static constexpr int kRows = 5;
+    static constexpr std::uint16_t kListObject = 1052;
+    static constexpr std::uint16_t kUpFace = 1209, kDownFace = 1208;
 
-    ReprogrammingUI(VIAPIContext* context, Publish publish, DisplayRow display);
+    // Without a pool the list keeps its items but draws nothing.
+    ReprogrammingUI(VIAPIContext* context, VIObjectPool* pool, Publish publish, DisplayRow display,
+                    TransferPool transfer = {});
+    ~ReprogrammingUI();
+    ReprogrammingUI(const ReprogrammingUI&) = delete;
+    ReprogrammingUI& operator=(const ReprogrammingUI&) = delete;
 
-    // The display row; called once as the task starts.
+    // Builds the list into the pool and adds the display row; called once
+    // as the task starts.
     void Initialize();
     // One message of the reprogramming tasks or of the pool's objects, as
     // received (length bytes from the header on).
     void ProcessMessage(const std::uint8_t* message, std::uint32_t length);
 
-    // Copies for the tests and the lister's rows.
+    // A release of one of the list's buttons, on the terminal's thread.
+    void OnListerButton(std::uint16_t id);
+
+    // Copies of the list's items in their order, and the current one's index.
     std::vector<ReprogrammingVIItem> Items() const;
+    int CurrentRow() const;
+    // The list's scroll buttons, null before Initialize or without a pool.
+    ReprogrammingListerButton* UpButton() const;
+    ReprogrammingListerButton* DownButton() const;
     std::string VersionText(std::size_t item) const;  // 1 to 4
     std::string DeviceText() const;
 
@@ -69,28 +93,27 @@ private:
     void Reference(std::uint16_t object, std::uint16_t target);
     void String(std::uint16_t object, const std::string& text);
     void Send(std::uint32_t type, std::uint32_t length, std::uint8_t row, const std::string& text = {});
+    // Under m_lock.
     ReprogrammingVIItem* Find(std::uint32_t rowId);
-    void Sort();
+    ReprogrammingVIItem* Current();
+    void Clear();
     void ReformatDates();
-    // Sends what changed in the shown rows; all of them after a Forget (the
-    // terminal may hold the pool's own values again).
-    void Refresh();
+    // Called with the lock held or before the list exists.
+    void LoadUpgradeDate(ReprogrammingVIItem& row);
     std::int32_t DateFormat() const;
-    void Forget();
 
     VIAPIContext* m_context;
+    VIObjectPool* m_pool;
     Publish m_publish;
     DisplayRow m_display;
+    TransferPool m_transfer;
     mutable std::mutex m_lock;
-    std::vector<ReprogrammingVIItem> m_items;
-    std::size_t m_current = 0;
+    Lister m_lister;
     std::vector<std::uint8_t> m_deviceRows;
     std::string m_deviceText;
     std::string m_versions[kMaxVersions + 1];
     std::size_t m_versionCount = 0;
     int m_chosenIndex = -1;
-    ReprogrammingRowFill m_shown[kRows];
-    bool m_shownKnown[kRows] = {};
 };
 
 // The alarm masks' acknowledgement: 5035 sends its current code, 1327 code
@@ -121,6 +144,10 @@ private:
 // The two alarms of the single instance.
 ReprogrammingAlarm& RpgAlarm5035();
 ReprogrammingAlarm& RpgAlarm1327();
+
+// A release of a ReprogrammingListerButton: to the list of the running
+// instance, if any.
+void ReprogrammingListerButtonReleased(std::uint16_t id);
 
 // The message center's active mask changed: entering 1042 from any mask
 // but 5035 and 1065 posts MT_RPG_BUTTON 1041 to "PlatformUI".

@@ -3,6 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "VIAPI/VIObjectPool.hpp"
+#include "VIObjects/VIContainer.hpp"
+#include "VIObjects/VIOutputString.hpp"
+#include "VIObjects/VIRectangle.hpp"
+
 namespace {
 
 bool Known(const std::string& version) { return !version.empty() && version != ReprogrammingVIItem::kUnknownVersion; }
@@ -20,6 +25,29 @@ int ReprogrammingVIItem::SortKey() const
     if (installed)
         return 12;
     return media ? 14 : 16;
+}
+
+bool ReprogrammingVIItem::IsEqual(const VIListerItem* a, const VIListerItem* b) const
+{
+    const auto* left = dynamic_cast<const ReprogrammingVIItem*>(a);
+    const auto* right = dynamic_cast<const ReprogrammingVIItem*>(b);
+    return left != nullptr && right != nullptr ? left->SortKey() == right->SortKey() : a == b;
+}
+
+bool ReprogrammingVIItem::IsLess(const VIListerItem* left, const VIListerItem* right) const
+{
+    const auto* a = dynamic_cast<const ReprogrammingVIItem*>(left);
+    const auto* b = dynamic_cast<const ReprogrammingVIItem*>(right);
+    return a != nullptr && b != nullptr && a->SortKey() < b->SortKey();
+}
+
+std::uint32_t ReprogrammingVIItem::FillRow(VIListerDisplayEntry* entry, void*, bool selected)
+{
+    auto* row = dynamic_cast<ReprogrammingDisplayEntry*>(entry);
+    if (row == nullptr || row->Background() == nullptr)
+        return 1;
+    row->Show(::FillRow(*this, selected));
+    return 0;
 }
 
 bool ReprogrammingVIItem::SetDate(const std::string& text)
@@ -79,4 +107,52 @@ ReprogrammingRowFill FillRow(const ReprogrammingVIItem& item, bool selected)
         row.dateLabel = row.mediaLabel = ReprogrammingRowFill::kNoObject;
     row.fill = selected ? ReprogrammingRowFill::kSelectedFill : ReprogrammingRowFill::kNormalFill;
     return row;
+}
+
+std::uint32_t ReprogrammingDisplayEntry::CreateRow(std::uint16_t width, std::uint16_t height, std::int16_t)
+{
+    VIObjectPool* pool = GetRowPool();
+    if (pool == nullptr)
+        return 1;
+    constexpr std::uint16_t kNone = 0xFFFF;
+    constexpr std::uint8_t kTransparent = 1;
+    const auto text = [pool](std::uint16_t w) {
+        return new VIOutputString(pool, kNone, w, 25, 1, kFont, kTransparent, kNone, 0, 1, " ");
+    };
+    m_background = new VIRectangle(pool, kNone, kNone, width, height, 0, ReprogrammingRowFill::kNormalFill);
+    m_name = text(350);
+    m_installed = text(200);
+    m_dateLabel = text(100);
+    m_date = text(350);
+    m_mediaLabel = text(70);
+    m_media = text(150);
+    const auto at = [](VIObject* object, int x, int y) {
+        return VIObjectRef(static_cast<std::int16_t>(object->GetObjectId()), static_cast<std::int16_t>(x),
+                           static_cast<std::int16_t>(y));
+    };
+    SetRowContainer(new VIContainer(pool, kNone, width, height, 0,
+                                    {at(m_background, 0, 0), at(m_name, 10, 8), at(m_installed, 250, 8),
+                                     at(m_dateLabel, 10, 30), at(m_date, 110, 30), at(m_mediaLabel, 250, 30),
+                                     at(m_media, 330, 30)}));
+    return 0;
+}
+
+std::uint32_t ReprogrammingDisplayEntry::HideRow()
+{
+    VIContainer* row = GetRowContainer();
+    return row != nullptr ? row->HideShow(true) : 1;
+}
+
+void ReprogrammingDisplayEntry::Show(const ReprogrammingRowFill& row)
+{
+    const auto string = [](VIOutputString* object, const std::string& value) {
+        object->ChangeStringValue(value.c_str(), static_cast<std::uint32_t>(value.size()));
+    };
+    m_background->ChangeFillAttributes(row.fill);
+    string(m_name, row.name);
+    string(m_installed, row.installed);
+    m_dateLabel->ChangeVariableReference(row.dateLabel);
+    string(m_date, row.date);
+    m_mediaLabel->ChangeVariableReference(row.mediaLabel);
+    string(m_media, row.media);
 }

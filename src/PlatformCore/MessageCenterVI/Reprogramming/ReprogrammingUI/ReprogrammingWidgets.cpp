@@ -53,8 +53,12 @@ std::uint32_t ReprogrammingButton::OnButtonActivation(std::uint8_t code, std::ui
 std::uint32_t ReprogrammingListerButton::OnButtonActivation(std::uint8_t code, std::uint16_t buttonId,
                                                             std::uint16_t parentId, std::uint8_t keyCode)
 {
-    if (code == kReleased)
-        Post(ReprogrammingUI::kQueueName, MT_RPG_BUTTON, 44, GetObjectId(), "RpgVI: Failed to send message to RpgUI\n");
+    if (code == kReleased) {
+        const std::uint16_t id = GetObjectId();
+        ReprogrammingListerButtonReleased(id);
+        if (id == RPG_BUTTON_CHANGE_VERSION || id == RPG_BUTTON_ACCEPT || id == RPG_BUTTON_CANCEL_CHOICE)
+            Post(ReprogrammingUI::kQueueName, MT_RPG_BUTTON, 44, id, "RpgVI: Failed to send message to RpgUI\n");
+    }
     return VIInputButton::OnButtonActivation(code, buttonId, parentId, keyCode);
 }
 
@@ -81,8 +85,6 @@ void ReprogrammingWrapPoolObjects(VIObjectPool* pool)
         new ReprogrammingButton(pool, id);
     for (std::uint16_t id : {RPG_BUTTON_CHANGE_VERSION, RPG_BUTTON_ACCEPT, RPG_BUTTON_CANCEL_CHOICE})
         new ReprogrammingListerButton(pool, id);
-    for (std::size_t row = 0; row < ReprogrammingUI::kRows; ++row)
-        new ReprogrammingListerButton(pool, ReprogrammingUI::RowButton(row));
     new ReprogrammingList(pool, 1075);
     new ReprogrammingAlarmMask(pool, ReprogrammingAlarm::kReprogrammingAlarm);
     new ReprogrammingAlarmMask(pool, ReprogrammingAlarm::kIncompatibleAlarm);

@@ -21,8 +21,9 @@ public:
                                      std::uint8_t keyCode) override;
 };
 
-// The version choice (1054, 1073, 1074) and the rows of the software list:
-// MT_RPG_BUTTON with the id to "PlatformUI".
+// The version choice (1054, 1073, 1074): MT_RPG_BUTTON with the id to
+// "PlatformUI". Also the software list's scroll buttons: every release goes
+// to the list first.
 class ReprogrammingListerButton : public VIInputButton {
 public:
     using VIInputButton::VIInputButton;

@@ -101,6 +101,22 @@ protected:
 
 }  // namespace
 
+// The update page shows the running version's upgrade date: none for a
+// version that came without a card install, the install's own date once the
+// installed version runs.
+TEST_F(DisplayUpdateTest, TheDateAnInstallationWritesIsTheOneTheRunningVersionReports)
+{
+    EXPECT_EQ(ManifestFile::InstalledUpgradeDate(), "");
+    update.InstallFromCard(Read(MakeCard(1)));
+    ASSERT_TRUE(host.errors.empty());
+    FSSetVersionNumbers(2, 2, 0);
+    FSBuildVersionFolderName();
+    const DateTime now = DateTime::Now();
+    char date[16];
+    std::snprintf(date, sizeof date, "%02d-%02d-%d", now.GetLocalDay(), now.GetLocalMonth(), now.GetLocalYear());
+    EXPECT_EQ(ManifestFile::InstalledUpgradeDate(), date);
+}
+
 // Nine files after one NOR file: 20, 30, ... 100 percent; every file under the
 // new folder, the installed manifest with its date, the boot file, the
 // pointer and the two words of the boot loader's configuration.

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "OSWrapper/MsgQ.hpp"
@@ -32,11 +35,6 @@ Bytes ChangeActiveMask(std::uint16_t mask) { return {0xAD, 0x00, 0x01, std::uint
 Bytes ChangeSoftKeyMask(std::uint16_t mask)
 {
     return {0xAE, 1, 0xEF, 0x03, std::uint8_t(mask), std::uint8_t(mask >> 8), 0xFF, 0xFF};
-}
-Bytes ChangeFill(std::uint16_t rectangle, std::uint16_t fill)
-{
-    return {0xAF, std::uint8_t(rectangle), std::uint8_t(rectangle >> 8), 5, std::uint8_t(fill), std::uint8_t(fill >> 8),
-            0, 0};
 }
 Bytes ChangeNumber(std::uint16_t object, std::uint32_t value)
 {
@@ -75,10 +73,10 @@ protected:
         Found(context);
         context.ownAddress = 0x2A;
         ui = std::make_unique<ReprogrammingUI>(
-            &context, [this](const std::uint8_t* bytes, std::uint32_t length) {
+            &context, nullptr, [this](const std::uint8_t* bytes, std::uint32_t length) {
                 published.emplace_back(bytes, bytes + length);
             },
-            ReprogrammingUI::DisplayRow{"Consolix", "V_3.1.0", "", true});
+            ReprogrammingUI::DisplayRow{"Consolix", "V_3.1.0", {}, true});
         ui->Initialize();
     }
     void TearDown() override
@@ -88,13 +86,13 @@ protected:
     }
 
     void Deliver(const RpgMessage& m) { ui->ProcessMessage(m.bytes, m.size); }
-    void Entry(std::uint32_t row, std::uint32_t column, const std::string& text)
+    void Entry(std::uint32_t row, std::uint32_t column, const std::string& text, ReprogrammingUI* to = nullptr)
     {
         RpgMessage m(MT_RPG_LIST_ENTRY, 60);
         m.Put<std::uint32_t>(20, row);
         m.Put<std::uint32_t>(24, column);
         m.PutText(28, text);
-        Deliver(m);
+        (to != nullptr ? to : ui.get())->ProcessMessage(m.bytes, m.size);
     }
     void Version(const std::string& text)
     {
@@ -268,10 +266,19 @@ TEST_F(ReprogrammingUITest, DatesFollowTheTerminalsFormat)
     Deliver(RpgMessage(MT_RPG_LANGUAGE, 24));
     EXPECT_EQ(ui->Items().back().dateText, "03-2011-07 ");
 
-    ReprogrammingUI display(&context, nullptr, {"Consolix", "V_3.1.0", "07-03-2011", true});
+    // The display row's date is the installed manifest's, read at start and
+    // again when the task sends that row's date (after an install).
+    std::string installed = "07-03-2011";
+    ReprogrammingUI display(&context, nullptr, nullptr, {"Consolix", "V_3.1.0", [&] { return installed; }, true});
     display.Initialize();
     EXPECT_EQ(display.Items()[0].dateText, "03-2011-07 ");
-    ReprogrammingUI undated(&context, nullptr, {"Consolix", "V_3.1.0", "", true});
+    installed = "29-12-2026";
+    Entry(1, 4, "01-01-2020", &display);
+    EXPECT_EQ(display.Items()[0].dateText, "12-2026-29 ");
+    installed.clear();
+    Entry(1, 4, "01-01-2020", &display);
+    EXPECT_EQ(display.Items()[0].dateText, "01-2020-01 ") << "without a date in the manifest the task's date shows";
+    ReprogrammingUI undated(&context, nullptr, nullptr, {"Consolix", "V_3.1.0", [] { return std::string(); }, true});
     undated.Initialize();
     EXPECT_EQ(undated.Items()[0].dateText, "--/--/--");
 }
@@ -343,39 +350,197 @@ TEST_F(ReprogrammingUITest, RebootingStopsTheAlarmAcknowledging)
     MsgQDelete(queue);
 }
 
-TEST_F(ReprogrammingUITest, TheShownRowsFollowTheListAndATouchedRowBecomesCurrent)
+// The last text each object was given, and the objects whose fill went to
+// the chosen row's.
+std::map<std::uint16_t, std::string> Texts(const std::vector<Bytes>& sent)
 {
-    // The display row was drawn as the page started, the other rows blank.
-    auto sent = SentSoFar(context);
-    EXPECT_EQ(StringOf(sent, 1602), "Consolix");
-    EXPECT_EQ(StringOf(sent, 1603), "V_3.1.0");
-    EXPECT_EQ(StringOf(sent, 1605), "--/--/--");
-    EXPECT_EQ(StringOf(sent, 1607), "------");
-    EXPECT_TRUE(Contains(sent, ChangeFill(1601, 1139)));
-    EXPECT_TRUE(Contains(sent, ChangeFill(1611, 5012)));
-    EXPECT_TRUE(Contains(sent, ChangeReference(1614, 0xFFFF)));
+    std::map<std::uint16_t, std::string> texts;
+    for (const Bytes& b : sent)
+        if (b.size() >= 5 && b[0] == 0xB3)
+            texts[std::uint16_t(b[1] | b[2] << 8)].assign(b.begin() + 5, b.begin() + 5 + (b[3] | (b[4] << 8)));
+    return texts;
+}
 
-    Entry(7, 1, "Seeder");
-    Entry(7, 5, "2.0");
+bool Shows(const std::map<std::uint16_t, std::string>& texts, const std::string& text)
+{
+    for (const auto& [id, value] : texts)
+        if (value == text)
+            return true;
+    return false;
+}
+
+// The list built into a real pool of a client whose terminal is the fake
+// one: its rows, its scroll buttons on the terminal's thread, and what
+// they show.
+class ReprogrammingListTest : public VIAPIFixture {
+protected:
+    void SetUp() override
+    {
+        VIAPIFixture::SetUp();
+        Found(vi.GetContext());
+        pool.SetVI(&vi);
+        ui = std::make_unique<ReprogrammingUI>(
+            &vi.GetContext(), &pool,
+            [this](const std::uint8_t* bytes, std::uint32_t length) { published.emplace_back(bytes, bytes + length); },
+            ReprogrammingUI::DisplayRow{"Consolix", "V_3.1.0", {}, true}, [this] {
+                transferredBytes = pool.GetPoolDataSize();
+                ++transfers;
+            });
+        ui->Initialize();
+    }
+    void TearDown() override
+    {
+        ui.reset();
+        pool.RemoveAllObjects();
+        VIAPIFixture::TearDown();
+    }
+
+    void Entry(std::uint32_t row, std::uint32_t column, const std::string& text)
+    {
+        RpgMessage m(MT_RPG_LIST_ENTRY, 60);
+        m.Put<std::uint32_t>(20, row);
+        m.Put<std::uint32_t>(24, column);
+        m.PutText(28, text);
+        ui->ProcessMessage(m.bytes, m.size);
+    }
+    // Controllers "C2" to "C<last>" with an installed version each.
+    void Controllers(std::uint32_t last)
+    {
+        for (std::uint32_t row = 2; row <= last; ++row) {
+            Entry(row, 1, "C" + std::to_string(row));
+            Entry(row, 3, "1." + std::to_string(row));
+        }
+        Entry(0, 0, "Update");
+    }
+    void Release(ReprogrammingListerButton* button, std::uint8_t code = 0)
+    {
+        ASSERT_NE(button, nullptr);
+        button->OnButtonActivation(code, button->GetObjectId(), ReprogrammingUI::kListObject, 0);
+    }
+    std::uint8_t ChangeVersionRow()
+    {
+        published.clear();
+        RpgMessage m(MT_RPG_BUTTON, 44);
+        m.Put<std::uint16_t>(20, RPG_BUTTON_CHANGE_VERSION);
+        ui->ProcessMessage(m.bytes, m.size);
+        return published.empty() ? 0 : published[0][20];
+    }
+
+    VI vi;
+    VIObjectPool pool;
+    std::unique_ptr<ReprogrammingUI> ui;
+    std::vector<Bytes> published;
+    int transfers = 0;
+    std::uint32_t transferredBytes = 0;
+};
+
+TEST_F(ReprogrammingListTest, TheListIsBuiltIntoThePoolAndSentOnce)
+{
+    EXPECT_EQ(transfers, 1);
+    EXPECT_GT(transferredBytes, 0u);
+    EXPECT_NE(pool.FindObject(ReprogrammingUI::kListObject, 3), nullptr) << "the page's list container";
+    ASSERT_NE(ui->UpButton(), nullptr);
+    ASSERT_NE(ui->DownButton(), nullptr);
+    const auto texts = Texts(SentSoFar(vi.GetContext()));
+    EXPECT_TRUE(Shows(texts, "Consolix"));
+    EXPECT_TRUE(Shows(texts, "V_3.1.0"));
+    EXPECT_TRUE(Shows(texts, "--/--/--"));
+}
+
+TEST_F(ReprogrammingListTest, MoreControllersThanRowsAreAllReachedByScrollingBothWays)
+{
+    Controllers(9);  // the display and eight controllers: nine items, five rows
+    ASSERT_EQ(ui->Items().size(), 9u);
+    auto texts = Texts(SentSoFar(vi.GetContext()));
+    for (const char* shown : {"C2", "C3", "C4", "C5"})
+        EXPECT_TRUE(Shows(texts, shown)) << shown;
+    for (const char* hidden : {"C6", "C7", "C8", "C9"})
+        EXPECT_FALSE(Shows(texts, hidden)) << hidden << " has no row before scrolling";
+
+    Release(ui->DownButton(), 1);
+    EXPECT_EQ(ui->CurrentRow(), 0) << "a press does not scroll";
+    for (std::uint32_t step = 1; step <= 8; ++step) {
+        Release(ui->DownButton());
+        EXPECT_EQ(ui->CurrentRow(), int(step));
+        EXPECT_EQ(ChangeVersionRow(), step + 1) << "the row changed is the one scrolled to";
+    }
+    texts = Texts(SentSoFar(vi.GetContext()));
+    for (const char* shown : {"C6", "C7", "C8", "C9", "1.9"})
+        EXPECT_TRUE(Shows(texts, shown)) << shown;
+    EXPECT_FALSE(Shows(texts, "Consolix")) << "the display row scrolled out of the rows";
+    Release(ui->DownButton());
+    EXPECT_EQ(ui->CurrentRow(), 8) << "the last item stays current";
+
+    for (int step = 7; step >= 0; --step) {
+        Release(ui->UpButton());
+        EXPECT_EQ(ui->CurrentRow(), step);
+    }
+    EXPECT_TRUE(Shows(Texts(SentSoFar(vi.GetContext())), "Consolix"));
+    EXPECT_EQ(ChangeVersionRow(), 1);
+    Release(ui->UpButton());
+    EXPECT_EQ(ui->CurrentRow(), 0);
+}
+
+TEST_F(ReprogrammingListTest, TheRowsFollowTheSortAndAClearBlanksThemBeforeTheyGo)
+{
+    Entry(4, 1, "neither");
+    Entry(3, 1, "media");
+    Entry(3, 5, "2.0");
+    Entry(2, 1, "both");
+    Entry(2, 3, "1.0");
+    Entry(2, 5, "1.1");
     Entry(0, 0, "Update");
-    sent = SentSoFar(context);
-    EXPECT_EQ(StringOf(sent, 1612), "Seeder");
-    EXPECT_EQ(StringOf(sent, 1617), "2.0");
-    EXPECT_TRUE(Contains(sent, ChangeReference(1616, 1236)));
-    EXPECT_FALSE(Contains(sent, ChangeFill(1601, 1139))) << "an unchanged row is not sent again";
+    // The second row now shows the controller with both versions.
+    Release(ui->DownButton());
+    EXPECT_EQ(ChangeVersionRow(), 2);
+    Release(ui->DownButton());
+    EXPECT_EQ(ChangeVersionRow(), 3);
 
-    // Touching the seeder's row makes it the row whose version is changed.
-    Button(ReprogrammingUI::RowButton(1));
-    sent = SentSoFar(context);
-    EXPECT_TRUE(Contains(sent, ChangeFill(1611, 1139)));
-    EXPECT_TRUE(Contains(sent, ChangeFill(1601, 5012)));
-    published.clear();
-    Button(RPG_BUTTON_CHANGE_VERSION);
-    ASSERT_FALSE(published.empty());
-    EXPECT_EQ(published[0][20], 7);
-    // A touched row without an item changes nothing.
-    Button(ReprogrammingUI::RowButton(4));
-    EXPECT_FALSE(Contains(SentSoFar(context), ChangeFill(1641, 1139)));
+    auto before = Texts(SentSoFar(vi.GetContext()));
+    std::uint16_t mediaRowName = 0;
+    for (const auto& [id, text] : before)
+        if (text == "media")
+            mediaRowName = id;
+    ASSERT_NE(mediaRowName, 0);
+    Entry(0, 0, "Clear");
+    const auto after = Texts(SentSoFar(vi.GetContext()));
+    ASSERT_EQ(after.count(mediaRowName), 1u);
+    EXPECT_EQ(after.at(mediaRowName), "") << "a row left without an item shows nothing";
+    ASSERT_EQ(ui->Items().size(), 1u);
+    EXPECT_EQ(ui->CurrentRow(), 0);
+    EXPECT_EQ(ChangeVersionRow(), 1);
+    Release(ui->DownButton());
+    EXPECT_EQ(ui->CurrentRow(), 0) << "one item: nothing to scroll to";
+}
+
+// The terminal's thread scrolls while the list is filled, sorted and
+// cleared on the task's: both go through the one lock.
+TEST_F(ReprogrammingListTest, ScrollingWhileTheListChangesIsSafe)
+{
+    constexpr int kRounds = 15;
+    std::atomic<bool> started{false};
+    ReprogrammingListerButton* down = ui->DownButton();
+    ReprogrammingListerButton* up = ui->UpButton();
+    std::thread terminal([&] {
+        started = true;
+        for (int round = 0; round < kRounds; ++round) {
+            for (int n = 0; n < 6; ++n)
+                down->OnButtonActivation(0, down->GetObjectId(), ReprogrammingUI::kListObject, 0);
+            for (int n = 0; n < 6; ++n)
+                up->OnButtonActivation(0, up->GetObjectId(), ReprogrammingUI::kListObject, 0);
+        }
+    });
+    while (!started.load())
+        std::this_thread::yield();
+    for (int round = 0; round < kRounds; ++round) {
+        Controllers(8);
+        Entry(0, 0, "Clear");
+        testsupport::BypassInbox::Instance().Clear();
+    }
+    terminal.join();
+    (void)SentSoFar(vi.GetContext());
+    ASSERT_EQ(ui->Items().size(), 1u);
+    EXPECT_EQ(ui->Items()[0].name, "Consolix");
 }
 
 TEST_F(ReprogrammingUITest, TheAlarmShowsTheButtonsOfItsPhase)
@@ -435,7 +600,7 @@ TEST_F(ReprogrammingUITest, ThePoolsButtonsAndListPostTheirCodes)
         EXPECT_EQ(Contains(sent, ChangeActiveMask(1193)), c.toMessageList) << c.button;
         EXPECT_EQ(Contains(sent, ChangeNumber(5024, 0)), c.ack == 3) << c.button;
     }
-    for (std::uint16_t id : {RPG_BUTTON_CHANGE_VERSION, RPG_BUTTON_ACCEPT, ReprogrammingUI::RowButton(2)}) {
+    for (std::uint16_t id : {RPG_BUTTON_CHANGE_VERSION, RPG_BUTTON_ACCEPT, RPG_BUTTON_CANCEL_CHOICE}) {
         activate(id, 0);
         std::uint32_t type = 0;
         EXPECT_EQ(received(platformUI, &type), id);
