@@ -9,7 +9,6 @@ void SettingsChangeApply() {}
 void DisplayStatusSend() {}
 void RemoteSelectFollow() {}
 void SpeedValueRecompute() {}
-void RunQueueDrawNext() {}
 void CcdRelaySend() {}
 void CcdValueBroadcast() {}
 void ShareNamesDraw200() {}
@@ -35,7 +34,6 @@ void CcdRelayTableReset() {}
 void LangListsBuild() {}
 void StartupRecordsPost() {}
 void GuidanceOptionStart() {}
-void RunTopLinesAssign() {}
 void GuidanceReference() {}
 void NavSelectPoint() {}
 

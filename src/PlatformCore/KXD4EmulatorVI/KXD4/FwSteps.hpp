@@ -5,6 +5,7 @@
 #include "KXD4/FwDiag.hpp"
 #include "KXD4/FwModes.hpp"
 #include "KXD4/FwNodes.hpp"
+#include "KXD4/FwRunQueue.hpp"
 #include "KXD4/FwFuel.hpp"
 #include "KXD4/FwSpeed.hpp"
 #include "KXD4/FwWindows.hpp"
@@ -22,7 +23,6 @@ void SettingsChangeApply();
 void DisplayStatusSend();
 void RemoteSelectFollow();
 void SpeedValueRecompute();
-void RunQueueDrawNext();
 void CcdRelaySend();
 void CcdValueBroadcast();
 void ShareNamesDraw200();
@@ -51,7 +51,6 @@ void CcdRelayTableReset();
 void LangListsBuild();
 void StartupRecordsPost();
 void GuidanceOptionStart();
-void RunTopLinesAssign();
 void GuidanceReference();
 void NavSelectPoint();
 
