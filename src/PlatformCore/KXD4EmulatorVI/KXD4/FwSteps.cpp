@@ -53,3 +53,10 @@ void DisplayStatusCode(std::uint8_t) {}
 void StartupTextDraw(std::uint16_t) {}
 void CcdSubscribeAtPrimary(std::uint8_t) {}
 void CalibrationResultShow(std::uint16_t) {}
+
+void GuidanceStateReset() {}
+void GuidanceWidthRefresh() {}
+void SteeringStatusRequest(std::uint8_t) {}
+void SetupFrameDraw() {}
+void ShareTrackRequest(std::uint8_t) {}
+void ShareReferenceSend(std::uint8_t) {}

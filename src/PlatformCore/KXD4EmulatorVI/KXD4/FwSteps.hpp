@@ -74,3 +74,12 @@ void CalibrationResultShow(std::uint16_t text);
 // The guidance tick's parts the curve guidance calls.
 void GuidanceSteerRelease();
 void GuidanceSpacingRecompute();
+
+// The guidance module's parts the setup pages call.
+void GuidanceStateReset();
+void GuidanceWidthRefresh();
+void SteeringStatusRequest(std::uint8_t value);
+void SetupFrameDraw();
+// Line sharing with the other display.
+void ShareTrackRequest(std::uint8_t track);
+void ShareReferenceSend(std::uint8_t track);
