@@ -10,6 +10,7 @@
 #include "KXD4/FwNumbers.hpp"
 #include "KXD4/FwRunQueue.hpp"
 #include "KXD4/FwSetupEntry.hpp"
+#include "KXD4/FwSetupScreens.hpp"
 #include "KXD4/FwSteps.hpp"
 #include "KXD4/FwTrack.hpp"
 #include "KXD4/IO_NRV.hpp"
@@ -35,17 +36,6 @@ constexpr EntryField kDataSetField{149, 263, 42, 20};
 std::uint32_t Width()
 {
     return EeU32(EE_IMPLEMENT_WIDTH);
-}
-
-void WidthRedraw()
-{
-    std::uint8_t record[20] = {0x80, 0, 0x14};
-    const std::uint32_t width = Width();
-    const std::uint32_t shown = SetupMetric() ? static_cast<std::uint32_t>((width * 254ull + 635) / 1270)
-                                              : static_cast<std::uint32_t>((width * 100ull + 762) / 1524);
-    const std::uint8_t count = NumToText(shown, record + 3, SetupMetric() ? kNumFourDecimals : kNumThreeDecimals);
-    record[1] = static_cast<std::uint8_t>(count + 1);
-    NumFieldDraw(record, 1, 153, 223);
 }
 
 void NumberRedraw(std::uint32_t value, std::uint16_t x, std::uint16_t y)
@@ -108,7 +98,7 @@ void WidthEntry()
         CmdBegin(kSetupLayer);
         CmdFrame(110, 213, 90, 42, 1, 0);
         list.Post();
-        WidthRedraw();
+        SetupValueDraw436(1);
     }
 }
 
@@ -129,7 +119,7 @@ void Row65Entry()
     EeMarkDirty(kEeRow65Value, 2);
     GuidanceWidthRefresh();
     if (!EntryFinish(kStatePage2Keys, kKeyC, 0))
-        NumberRedraw(typed, 171, 189);
+        SetupValueDraw322(1);
 }
 
 void CurveValueEntry()
@@ -146,7 +136,7 @@ void CurveValueEntry()
     eeImage[kEeCurveValue] = static_cast<std::uint8_t>(typed);
     EeMarkDirty(kEeCurveValue, 1);
     if (!EntryFinish(kStatePage, kKeyD))
-        NumberRedraw(typed, 171, 147);
+        SetupValueDraw498(1);
 }
 
 std::uint32_t Offset1Limit()
@@ -207,10 +197,10 @@ void DataSetEntry()
     }
     FwState& fw = Fw();
     if (fw.keyIndex == kKeyG) {
-        fw.setupState = 0;
+        SetupScreens().screen = 0;
         return;
     }
-    fw.setupState = kStateTransferKeys;
+    SetupScreens().screen = kStateTransferKeys;
     if (fw.keyIndex != kKeyA)
         fw.setupKeySaved = fw.keyIndex;
     NumberRedraw(typed, 172, 265);
@@ -272,8 +262,8 @@ void OffsetsPageBuild()
     SideField(eeImage[kEeOffset2Side], 2);
     OffsetValue(true, 1);
     OffsetValue(true, 2);
-    SetupFrameDraw();
-    Fw().setupState = kStateOffsets;
+    SetupFramePost();
+    SetupScreens().screen = kStateOffsets;
 }
 
 void OffsetsPageKey()
@@ -298,7 +288,7 @@ void OffsetsPageKey()
         break;
     }
     case kKeyG:
-        Fw().setupState = 1;
+        SetupScreens().screen = 1;
         break;
     default:
         break;

@@ -9,6 +9,7 @@
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwNumbers.hpp"
 #include "KXD4/FwRunQueue.hpp"
+#include "KXD4/FwSetupScreens.hpp"
 #include "KXD4/FwSteps.hpp"
 #include "KXD4/IO_NRV.hpp"
 
@@ -41,6 +42,13 @@ void BottomRowClear()
 
 }  // namespace
 
+void SetupFramePost()
+{
+    RunList list;
+    SetupBottomRow();
+    list.Post();
+}
+
 SetupEntryState& SetupEntry()
 {
     return g_entry;
@@ -66,7 +74,7 @@ void EeSetU32(std::size_t offset, std::uint32_t value)
 
 bool SetupMetric()
 {
-    return eeImage[kEeMetric] == 1;
+    return eeImage[kEeMetric] != 0;
 }
 
 bool SetupDecimalComma()
@@ -86,7 +94,7 @@ void EntryStart(const EntryField& field, std::uint8_t digits, std::uint8_t decim
     numbers.entryField[3] = '0';
     numbers.entryField[4] = 0;
     FieldBox(field, true);
-    Fw().setupState = state;
+    SetupScreens().screen = state;
 }
 
 bool EntryTyping(const EntryField& field, std::int16_t x, std::int16_t y, std::initializer_list<std::uint8_t> ignored)
@@ -144,7 +152,7 @@ void EntryAccepted(const EntryField& field)
         g_entry.errorText = kNoEntryError;
         g_entry.rangeText[0] = 0;
         BottomRowClear();
-        SetupFrameDraw();
+        SetupFramePost();
     }
     FieldBox(field, false);
 }
@@ -155,14 +163,13 @@ bool EntryFinish(std::uint8_t pageState, std::uint8_t startKey, std::uint8_t pSt
     const std::uint8_t key = fw.keyIndex;
     if (key == kKeyG) {
         fw.setupState = 0;
-        g_entry.operatorState = 0;
         return true;
     }
     if (key == kKeyP) {
-        fw.setupState = pState;
+        SetupScreens().screen = pState;
         return true;
     }
-    fw.setupState = pageState;
+    SetupScreens().screen = pageState;
     if (key != startKey)
         fw.setupKeySaved = key;
     return false;

@@ -23,8 +23,6 @@ struct SetupEntryState {
     std::uint16_t errorText = kNoEntryError;
     // The range text drawn after it, empty for none.
     char rangeText[16] = {};
-    // 0 after key G has ended the setup mode.
-    std::uint8_t operatorState = 0;
 };
 SetupEntryState& SetupEntry();
 void SetupEntryReset();
@@ -48,9 +46,11 @@ const std::uint8_t* EntryText();
 // The bottom row cleared, error sound 5, the text at row 0 (and the range
 // text after it at (0, 2)); the field stays open and setup is asked again.
 void EntryError(std::uint16_t text, const char* rangeText = nullptr);
+// The SETUP frame of the bottom row as a list of its own.
+void SetupFramePost();
 // The click, an open error removed, the field's end box.
 void EntryAccepted(const EntryField& field);
-// G ends the setup mode, P goes to state pState, any other key to
+// G ends the setup mode, P goes to screen pState, any other key to
 // pageState; a key other than startKey is handed in again on the next pass.
 // False when the page's own state follows (its value is to be redrawn).
 bool EntryFinish(std::uint8_t pageState, std::uint8_t startKey, std::uint8_t pState = 1);

@@ -55,6 +55,5 @@ void CalibrationResultShow(std::uint16_t) {}
 void GuidanceStateReset() {}
 void GuidanceWidthRefresh() {}
 void SteeringStatusRequest(std::uint8_t) {}
-void SetupFrameDraw() {}
 void ShareTrackRequest(std::uint8_t) {}
 void ShareReferenceSend(std::uint8_t) {}

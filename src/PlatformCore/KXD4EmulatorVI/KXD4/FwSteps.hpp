@@ -79,7 +79,6 @@ void GuidanceSpacingRecompute();
 void GuidanceStateReset();
 void GuidanceWidthRefresh();
 void SteeringStatusRequest(std::uint8_t value);
-void SetupFrameDraw();
 // Line sharing with the other display.
 void ShareTrackRequest(std::uint8_t track);
 void ShareReferenceSend(std::uint8_t track);

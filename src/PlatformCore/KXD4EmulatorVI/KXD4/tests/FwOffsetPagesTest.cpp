@@ -17,6 +17,7 @@ protected:
     {
         SetupPagesReset();
         Fw().mode = 2;
+        Fw().setupState = 7;  // the screens run
         EeSetU32(436, 30 * 12 * 1270);  // 30 ft
     }
 
@@ -78,10 +79,10 @@ TEST_F(OffsetPagesTest, Offset2IsLimitedTo100InchesOr254CentimetresAndItsErrorSh
         EXPECT_STREQ(SetupEntry().rangeText, c.range);
         if (c.stored == 0) {
             EXPECT_EQ(SetupEntry().errorText, kTextOffset2Range);
-            EXPECT_EQ(Fw().setupState, 19);  // still open
+            EXPECT_EQ(SetupScreens().screen, 19);  // still open
         } else {
             EXPECT_EQ(SetupEntry().errorText, kNoEntryError);
-            EXPECT_EQ(Fw().setupState, 14);
+            EXPECT_EQ(SetupScreens().screen, 14);
             EXPECT_EQ(Fw().setupKeySaved, 0);  // its own key
         }
     }
@@ -108,7 +109,7 @@ TEST_F(OffsetPagesTest, Offset1IsLimitedToHalfTheWidth)
         EXPECT_EQ(EeU32(kEeOffset1), c.stored);
         EXPECT_EQ(SetupEntry().errorText, c.accepted ? kNoEntryError : kTextOffset1Range);
         if (c.accepted) {
-            EXPECT_EQ(Fw().setupState, 14);
+            EXPECT_EQ(SetupScreens().screen, 14);
             EXPECT_EQ(Fw().setupKeySaved, kKeyB);  // handed in again
         }
     }
@@ -165,7 +166,7 @@ TEST_F(OffsetPagesTest, TheWidthIsTakenIn1270thsOfAnInchWithinItsRange)
         EXPECT_EQ(EeU32(436), c.stored != 0 ? c.stored : 30 * 12 * 1270u);
         if (c.stored != 0) {
             EXPECT_EQ(Fw().implementWidthInches, c.stored / 1270);
-            EXPECT_EQ(Fw().setupState, 2);
+            EXPECT_EQ(SetupScreens().screen, 2);
         }
     }
 }
@@ -186,7 +187,7 @@ TEST_F(OffsetPagesTest, ANarrowerWidthClearsAnOffset1BeyondItsHalf)
         EnterValue(3, 3, c.feet, WidthEntry, kKeyB);
         EXPECT_EQ(EeU32(kEeOffset1), c.offset1);
         EXPECT_EQ(SetupEntry().errorText, c.text);
-        EXPECT_EQ(Fw().setupState, 2);  // the width itself was taken
+        EXPECT_EQ(SetupScreens().screen, 2);  // the width itself was taken
     }
 }
 
@@ -228,7 +229,7 @@ TEST_F(OffsetPagesTest, ValueEntriesRefuseWhatTheirSettingCannotHold)
         EXPECT_EQ(SetupEntry().errorText, c.error);
         EXPECT_STREQ(SetupEntry().rangeText, c.range);
         if (c.stored == 7) {  // refused: the setting kept its value
-            EXPECT_EQ(Fw().setupState, 99);  // the entry stays open
+            EXPECT_EQ(SetupScreens().screen, 99);  // the entry stays open
         }
     }
 }
@@ -236,14 +237,14 @@ TEST_F(OffsetPagesTest, ValueEntriesRefuseWhatTheirSettingCannotHold)
 TEST_F(OffsetPagesTest, TheOffsetsPageOpensItsKeysAndShowsBothValues)
 {
     OffsetsPageBuild();
-    EXPECT_EQ(Fw().setupState, 14);
+    EXPECT_EQ(SetupScreens().screen, 14);
     KeyIs(kKeyA);
     OffsetsPageKey();
-    EXPECT_EQ(Fw().setupState, 16);
-    Fw().setupState = 14;
+    EXPECT_EQ(SetupScreens().screen, 16);
+    SetupScreens().screen = 14;
     KeyIs(kKeyG);
     OffsetsPageKey();
-    EXPECT_EQ(Fw().setupState, 1);
+    EXPECT_EQ(SetupScreens().screen, 1);
 }
 
 }  // namespace

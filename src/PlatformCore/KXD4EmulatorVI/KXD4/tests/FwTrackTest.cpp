@@ -121,21 +121,21 @@ TEST_F(TrackTest, TypedHeadingsUpTo360DegreesDefineTheLineThroughA)
         SetUp();
         StraightKey(kKeyF);
         StraightKey(kKeyF);
-        ASSERT_EQ(Fw().setupState, 5);
+        ASSERT_EQ(SetupScreens().screen, 5);
         Type(c.typed, HeadingKey);
         KeyIs(kKeyA);
         HeadingKey();
         const ReferenceRecord line = ReferenceRead(kSlot1);
         if (c.accepted) {
             EXPECT_EQ(SetupEntry().errorText, kNoEntryError);
-            EXPECT_EQ(Fw().setupState, 2);
+            EXPECT_EQ(SetupScreens().screen, 2);
             EXPECT_EQ(Fw().setupKeySaved, kKeyA);  // handed in again
             EXPECT_NEAR(line.a, c.north, 1.0);
             EXPECT_NEAR(line.b, c.east, 1.0);
             EXPECT_DOUBLE_EQ(line.latitude, kLatitude);
         } else {
             EXPECT_EQ(SetupEntry().errorText, kTextHeadingRange);
-            EXPECT_EQ(Fw().setupState, 5);
+            EXPECT_EQ(SetupScreens().screen, 5);
             EXPECT_EQ(line.a, 0.0F);
         }
     }
@@ -260,7 +260,7 @@ TEST_F(TrackTest, SharedTrackNumbersAbove5AreAskedOfTheOtherDisplay)
         ReferenceWrite(kSlot1, {kLatitude, kLongitude, 1.0F, 0.0F});
         Track().sharingLevel = 16;
         StraightKey(kKeyC);
-        ASSERT_EQ(Fw().setupState, 17);
+        ASSERT_EQ(SetupScreens().screen, 17);
         Type(c.typed, TrackNumberKey);
         KeyIs(kKeyC);
         TrackNumberKey();
@@ -294,7 +294,7 @@ TEST_F(TrackTest, ATypedCentreNeedsBothCoordinatesWithinTheirLimits)
     CircleKey(kKeyF);
     EXPECT_EQ(ReferenceRead(kEeCircleRecord).latitude, 0.0);
     CircleKey(kKeyD);
-    ASSERT_EQ(Fw().setupState, 18);
+    ASSERT_EQ(SetupScreens().screen, 18);
     Type("90.5", CentreKey);
     KeyIs(kKeyA);
     CentreKey();

@@ -10,6 +10,7 @@
 #include "KXD4/FwRings.hpp"
 #include "KXD4/FwRunQueue.hpp"
 #include "KXD4/FwSetupEntry.hpp"
+#include "KXD4/FwSetupScreens.hpp"
 #include "KXD4/FwTrack.hpp"
 #include "KXD4/IO_NRV.hpp"
 
@@ -26,6 +27,7 @@ inline void SetupPagesReset()
     RunQueueReset();
     TrackReset();
     SetupEntryReset();
+    SetupScreensReset();
     eeImage.fill(0);
 }
 
