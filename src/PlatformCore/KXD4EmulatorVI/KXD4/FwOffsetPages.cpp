@@ -91,7 +91,7 @@ void WidthEntry()
         SetupEntry().errorText = kTextOffset1Cleared;
         Numbers().entryFlags &= static_cast<std::uint8_t>(~kEntryRestart);
     }
-    SteeringStatusRequest(5);
+    SetupScreens().steerHoldOff = 5;
     GuidanceWidthRefresh();
     if (!EntryFinish(kStatePage, kKeyB)) {
         RunList list;

@@ -9,6 +9,7 @@
 #include "KXD4/FwOffsetPages.hpp"
 #include "KXD4/FwRings.hpp"
 #include "KXD4/FwTrack.hpp"
+#include "KXD4/FwTransferPages.hpp"
 #include "KXD4/IO_NRV.hpp"
 
 #include <cmath>
@@ -225,11 +226,12 @@ void Nothing() {}
 
 using Handler = void (*)();
 constexpr Handler kScreens[30] = {
-    Nothing,  Nothing,         Nothing,        Screen3,        WidthEntry,      HeadingKey,
-    Row65Entry, Nothing,       Screen8,        Screen9,        Screen10,        Screen11,
-    Nothing,  OffsetsPageBuild, OffsetsPageKey, CurveValueEntry, Offset1Entry,   TrackNumberKey,
-    CentreKey, Offset2Entry,   Nothing,        Nothing,        DataSetEntry,    Nothing,
-    Nothing,  Nothing,         Nothing,        Nothing,        Nothing,         Screen29,
+    Nothing,           GuidancePage2Build, Nothing,             Screen3,            WidthEntry,
+    HeadingKey,        Row65Entry,         InfoPageBuild,       Screen8,            Screen9,
+    Screen10,          Screen11,           Nothing,             OffsetsPageBuild,   OffsetsPageKey,
+    CurveValueEntry,   Offset1Entry,       TrackNumberKey,      CentreKey,          Offset2Entry,
+    TransferPageBuild, TransferPageKey,    DataSetEntry,        TransferResultBuild, TransferResultKey,
+    TransferConfirmBuild, TransferConfirmKey, TransferBusyShow, GuidancePage3Build, Screen29,
 };
 
 void ValueText(std::uint32_t value, std::uint8_t format, std::uint16_t x, std::uint16_t y, std::uint8_t highlight)

@@ -54,6 +54,5 @@ void CalibrationResultShow(std::uint16_t) {}
 
 void GuidanceStateReset() {}
 void GuidanceWidthRefresh() {}
-void SteeringStatusRequest(std::uint8_t) {}
 void ShareTrackRequest(std::uint8_t) {}
 void ShareReferenceSend(std::uint8_t) {}

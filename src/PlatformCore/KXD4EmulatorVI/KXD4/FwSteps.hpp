@@ -78,7 +78,6 @@ void GuidanceSpacingRecompute();
 // The guidance module's parts the setup pages call.
 void GuidanceStateReset();
 void GuidanceWidthRefresh();
-void SteeringStatusRequest(std::uint8_t value);
 // Line sharing with the other display.
 void ShareTrackRequest(std::uint8_t track);
 void ShareReferenceSend(std::uint8_t track);
