@@ -3,6 +3,7 @@
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwCmdBuf.hpp"
 #include "KXD4/FwFrame.hpp"
+#include "KXD4/FwGuidancePage.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwModes.hpp"
 #include "KXD4/FwNumbers.hpp"
@@ -226,7 +227,7 @@ void Nothing() {}
 
 using Handler = void (*)();
 constexpr Handler kScreens[30] = {
-    Nothing,           GuidancePage2Build, Nothing,             Screen3,            WidthEntry,
+    GuidancePageBuild, GuidancePage2Build, GuidancePageKey,     Screen3,            WidthEntry,
     HeadingKey,        Row65Entry,         InfoPageBuild,       Screen8,            Screen9,
     Screen10,          Screen11,           Nothing,             OffsetsPageBuild,   OffsetsPageKey,
     CurveValueEntry,   Offset1Entry,       TrackNumberKey,      CentreKey,          Offset2Entry,

@@ -55,4 +55,4 @@ void CalibrationResultShow(std::uint16_t) {}
 void GuidanceStateReset() {}
 void GuidanceWidthRefresh() {}
 void ShareTrackRequest(std::uint8_t) {}
-void ShareReferenceSend(std::uint8_t) {}
+void PeerSendLine(std::uint8_t, std::uint8_t, std::uint8_t) {}

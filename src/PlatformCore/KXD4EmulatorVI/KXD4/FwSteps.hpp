@@ -80,4 +80,4 @@ void GuidanceStateReset();
 void GuidanceWidthRefresh();
 // Line sharing with the other display.
 void ShareTrackRequest(std::uint8_t track);
-void ShareReferenceSend(std::uint8_t track);
+void PeerSendLine(std::uint8_t code, std::uint8_t track, std::uint8_t circle);

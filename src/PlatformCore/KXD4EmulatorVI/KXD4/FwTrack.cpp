@@ -117,6 +117,25 @@ std::size_t ReferenceOffset()
     return kEeFirstSlot + 24u * slot;
 }
 
+bool ReferenceShared()
+{
+    const std::uint8_t track = eeImage[kEeTrackNumber];
+    return Shared() && (TrackCircleMode() || track == 0 || track > 5);
+}
+
+ReferenceRecord CurrentReference()
+{
+    return ReferenceShared() ? g_track.sharedReference : ReferenceRead(ReferenceOffset());
+}
+
+void CurrentReferenceSet(const ReferenceRecord& record)
+{
+    if (ReferenceShared())
+        g_track.sharedReference = record;
+    else
+        ReferenceWrite(ReferenceOffset(), record);
+}
+
 void StraightKey(std::uint8_t key)
 {
     if (key == kKeyC) {
@@ -132,7 +151,7 @@ void StraightKey(std::uint8_t key)
         g_track.defineState = 0;
         GuidanceReference();
         ModeRows(true);
-        if (ReferenceRead(ReferenceOffset()).a != 0.0F || ReferenceRead(ReferenceOffset()).b != 0.0F)
+        if (CurrentReference().a != 0.0F || CurrentReference().b != 0.0F)
             DrawLineInfo();
         if (eeImage[kEeTrackNumber] < 6) {
             eeImage[kEeTrackNumber] = slot;
@@ -168,7 +187,7 @@ void StraightKey(std::uint8_t key)
             return;
         }
         SndPlay(4, 0);
-        ReferenceWrite(ReferenceOffset(), {g_track.aLatitude, g_track.aLongitude, north, east});
+        CurrentReferenceSet({g_track.aLatitude, g_track.aLongitude, north, east});
         GuidanceReference();
         ApplyOffsets();
         ReferenceSave();
@@ -191,9 +210,8 @@ void HeadingKey()
     }
     g_track.typedHeading = heading;
     const double radians = static_cast<double>(heading) * M_PI / 180.0;
-    ReferenceWrite(ReferenceOffset(), {g_track.aLatitude, g_track.aLongitude,
-                                       static_cast<float>(std::cos(radians) * 1000000.0),
-                                       static_cast<float>(std::sin(radians) * 1000000.0)});
+    CurrentReferenceSet({g_track.aLatitude, g_track.aLongitude, static_cast<float>(std::cos(radians) * 1000000.0),
+                         static_cast<float>(std::sin(radians) * 1000000.0)});
     GuidanceReference();
     ApplyOffsets();
     ReferenceSave();
@@ -272,7 +290,7 @@ void CircleKey(std::uint8_t key)
         SndPlay(4, 0);
         g_track.defineState = 2;
         g_track.definePending = 2;
-        ReferenceWrite(kEeCircleRecord, {});
+        CurrentReferenceSet({});
         ModeRows(true);
         GuidanceStateReset();
         g_track.circleBeingDefined = false;
@@ -324,9 +342,9 @@ void CentreKey()
         return;
     }
     EntryAccepted(kCentreFields[field]);
-    ReferenceRecord circle = ReferenceRead(kEeCircleRecord);
+    ReferenceRecord circle = CurrentReference();
     (field == 0 ? circle.latitude : circle.longitude) = g_track.centreNegative ? -value : value;
-    ReferenceWrite(kEeCircleRecord, circle);
+    CurrentReferenceSet(circle);
     g_track.centreNegative = false;
     EntryFinish(kStatePage, kCentreStartKeys[field]);
     if (circle.latitude != 0.0 && circle.longitude != 0.0)
@@ -453,7 +471,7 @@ int CircleFitStep(bool finish)
             s += width;
         shift = static_cast<float>(s);
     }
-    ReferenceWrite(kEeCircleRecord, {latitude, longitude, shift, 0.0F});
+    CurrentReferenceSet({latitude, longitude, shift, 0.0F});
     t.circleBeingDefined = false;
     return 1;
 }
@@ -464,8 +482,7 @@ void ApplyOffsets()
     const auto d2 = static_cast<std::int32_t>(EeU32(kEeOffset1) / 100);
     const std::uint8_t side2 = eeImage[kEeOffset2Side];
     const std::uint8_t side1 = eeImage[kEeOffset1Side];
-    const std::size_t offset = ReferenceOffset();
-    ReferenceRecord record = ReferenceRead(offset);
+    ReferenceRecord record = CurrentReference();
     if (!TrackCircleMode()) {
         const double north = record.a;
         const double east = record.b;
@@ -482,7 +499,7 @@ void ApplyOffsets()
             record.latitude += sign * east * d / len / gInchesPerDegLat;
             record.longitude -= sign * north * d / len / gInchesPerDegLon;
         }
-        ReferenceWrite(offset, record);
+        CurrentReferenceSet(record);
         return;
     }
     GeoSetLatitudeScales(record.latitude);
@@ -503,5 +520,5 @@ void ApplyOffsets()
     else if (side1 == 2)
         shift -= static_cast<float>(reverse * d2);
     record.a = ShiftInRange(shift, width);
-    ReferenceWrite(offset, record);
+    CurrentReferenceSet(record);
 }

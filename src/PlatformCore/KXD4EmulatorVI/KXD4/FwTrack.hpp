@@ -36,6 +36,11 @@ ReferenceRecord ReferenceRead(std::size_t offset);
 void ReferenceWrite(std::size_t offset, const ReferenceRecord& record);
 // The slot record of the current slot, or the circle's.
 std::size_t ReferenceOffset();
+// True while the current reference is the other display's (tracks shared
+// and a circle or a track number outside 1-5): it is then kept in memory.
+bool ReferenceShared();
+ReferenceRecord CurrentReference();
+void CurrentReferenceSet(const ReferenceRecord& record);
 bool TrackCircleMode();
 
 struct TrackState {
@@ -56,6 +61,10 @@ struct TrackState {
     std::uint8_t sharingLevel = 0;
     // The last track asked of the other display (0 none).
     std::uint8_t requestedTrack = 0;
+    // The other display's reference while tracks are shared, and the track
+    // last sent to it (0 none).
+    ReferenceRecord sharedReference;
+    std::uint8_t sentTrack = 0;
 
     // The circle fit.
     std::uint8_t fitState = 0;

@@ -5,6 +5,7 @@
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwCmdBuf.hpp"
 #include "KXD4/FwGps.hpp"
+#include "KXD4/FwGuidancePage.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwNumbers.hpp"
 #include "KXD4/FwRings.hpp"
@@ -28,6 +29,7 @@ inline void SetupPagesReset()
     TrackReset();
     SetupEntryReset();
     SetupScreensReset();
+    GuidancePageReset();
     eeImage.fill(0);
 }
 
