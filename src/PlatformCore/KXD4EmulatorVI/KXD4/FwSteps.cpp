@@ -2,11 +2,9 @@
 
 #include "KXD4/FwRings.hpp"
 
-void SetupModeStep() {}
 
 void SettingsChangeApply() {}
 void DisplayStatusSend() {}
-void RemoteSelectFollow() {}
 void SpeedValueRecompute() {}
 void CcdRelaySend() {}
 void CcdValueBroadcast() {}
@@ -19,7 +17,6 @@ void GuidanceSpacingRecompute() {}
 void SpeedDistanceSend() {}
 void WheelSpeedSend() {}
 
-void HelmsureValueSend() {}
 void GuidanceStatusBroadcast() {}
 void GpsWatch() {}
 void GuidanceRefreshRequest() {}

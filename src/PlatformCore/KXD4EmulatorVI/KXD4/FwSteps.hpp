@@ -6,6 +6,7 @@
 #include "KXD4/FwModes.hpp"
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwRunQueue.hpp"
+#include "KXD4/FwSetupMode.hpp"
 #include "KXD4/FwFuel.hpp"
 #include "KXD4/FwSpeed.hpp"
 #include "KXD4/FwWindows.hpp"
@@ -16,12 +17,10 @@
 
 // The mode handlers.
 void InfoModeStep();
-void SetupModeStep();
 
 // Steps of the pass.
 void SettingsChangeApply();
 void DisplayStatusSend();
-void RemoteSelectFollow();
 void SpeedValueRecompute();
 void CcdRelaySend();
 void CcdValueBroadcast();
@@ -34,7 +33,6 @@ void SpeedDistanceSend();
 void WheelSpeedSend();
 
 // Inside the periodic jobs.
-void HelmsureValueSend();
 void GuidanceStatusBroadcast();
 void GpsWatch();
 void GuidanceRefreshRequest();

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// The SETUP mode: the list of setup entries (guidance setup, each controller
+// that offers setup pages, the display's own menu, the Helmsure value), the
+// controller pages it hands the screen to, and the display's own pages.
+// Its state is Fw().setupState (0-9).
+
+struct SetupModeState {
+    std::uint8_t displaySetupStep = 0;
+    std::uint8_t machineSetupStep = 0;
+    std::uint8_t helmsureStep = 0;
+
+    // The entry behind each of the rows A-F: a controller's address, 126,
+    // 127, 128 or 255 none.
+    std::array<std::uint8_t, 6> listRowAddress{};
+    std::uint8_t listRow = 0;
+    std::uint8_t listPage = 1;
+    std::uint8_t listCursor = 0;
+    std::uint8_t listMore = 0;
+    std::uint32_t listDrawEnd = 0;
+    std::uint8_t guidanceRowKey = 0;
+    std::uint8_t ownRowKey = 0;
+    std::uint8_t helmsureRowKey = 0;
+    bool listReady = false;
+
+    bool entryActive = false;
+    bool entryAborted = false;
+    bool rangeErrorShown = false;
+
+    // The address chosen on the address page, kept until it is confirmed.
+    std::uint8_t addressCandidate = 0;
+    // The display page's choice waits to be redrawn.
+    bool mirrorRedraw = false;
+    // The unit or region settings changed (the language and region pages).
+    bool settingsChanged = false;
+
+    // The steering controller's Helmsure value and the range it reported.
+    std::uint16_t helmsureCurrent = 0;
+    bool helmsureRange = false;
+    std::uint16_t helmsureMin = 0;
+    std::uint16_t helmsureMax = 0;
+    // Sends of the accepted value left (CCD frame 0x66).
+    std::uint8_t helmsureSends = 0;
+};
+SetupModeState& SetupMode();
+void SetupModeReset();
+
+void SetupModeStep();
+void SetupModeKeys();
+void HelmsureValueDraw(std::uint8_t highlight);
+// Main-loop steps: the mirror choice follows the remote select; an accepted
+// Helmsure value goes out with CCD frame 0x66 up to 10 times.
+void RemoteSelectFollow();
+void HelmsureValueSend();
