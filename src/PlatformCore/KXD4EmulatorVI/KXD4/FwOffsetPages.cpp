@@ -24,7 +24,6 @@ constexpr std::uint8_t kStateOffsets = 14;
 constexpr std::uint8_t kStateOffset1 = 16;
 constexpr std::uint8_t kStateOffset2 = 19;
 constexpr std::uint8_t kStateTransferKeys = 21;
-constexpr std::uint8_t kStateDataSet = 22;
 
 constexpr EntryField kWidthField{111, 221, 83, 20};
 constexpr EntryField kRow65Field{154, 189, 40, 20};

@@ -445,6 +445,130 @@ void MachineWidthDraw(bool highlight)
     ValueDraw(SetupMetric() ? (cm + 5) / 10 : (cm * 82 + 125) / 250, kNumOneDecimal, 145, 265, highlight);
 }
 
+// CCD or ISO ground speed; and any of the sources 0x04-0x20.
+bool GroundSource()
+{
+    return (Spd().speedSources & (0x04 | 0x10)) != 0;
+}
+
+bool AnySource()
+{
+    return (Spd().speedSources & 0x3C) != 0;
+}
+
+std::uint32_t CalibrationValue()
+{
+    const std::uint32_t value = static_cast<std::uint32_t>(eeImage[EE_SPEED_CALIBRATION] |
+                                                           eeImage[EE_SPEED_CALIBRATION + 1] << 8);
+    return SetupMetric() ? (value * 2000 + 1609) / 3218 : value;
+}
+
+void CalibrationValueDraw()
+{
+    ValueDraw(CalibrationValue(), kNumTwoDecimals, 145, 97, true);
+}
+
+void RunChoice(bool on)
+{
+    RunList list;
+    CmdBegin(kSetupLayer);
+    ChoiceField(168, on ? 1 : 0, 2, 29);
+    list.Post();
+}
+
+void CalibrationPage()
+{
+    ModeStatusBroadcast(11, 0);
+    {
+        RunList list;
+        PageHeader(0, 0, 27, kSetupLayer, kSetupLayer);
+        gTxtX = 1;
+        if (GroundSource()) {
+            gTxtRow = 210;
+            ItemDrawRow(419);
+        } else {
+            gTxtRow = 252;
+            ItemDrawRow(28);
+            ChoiceField(168, 0, 0, 29);
+            gTxtRow = 0;
+            ItemDraw(307, 0, 10089);
+            if (!AnySource()) {
+                gTxtRow = 84;
+                ItemDrawRow(SetupMetric() ? 31 : 30);
+            }
+        }
+        SetupBottomRow();
+        list.Post();
+    }
+    if (!GroundSource() && !AnySource())
+        CalibrationValueDraw();
+}
+
+void CalibrationLeave()
+{
+    ModeStatusBroadcast(11, 1);
+}
+
+void CalibrationKeys()
+{
+    const std::uint8_t key = Fw().keyIndex;
+    const std::uint8_t owner = Nodes().pageOwner;
+    if (owner != kNone && ModeKey(key)) {
+        CalibrationLeave();
+        Fw().setupState = 3;
+        ModeAskRelease(key);
+        return;
+    }
+    if (key == kKeyC && !GroundSource()) {
+        Click();
+        RunChoice(true);
+        Fw().calibrationRequested = true;
+        Fw().calibrationStarted = true;
+        Spd().calStartFrameDue = true;
+        g_setup.machineSetupStep = 5;
+    } else if (key == kKeyE && !AnySource()) {
+        Click();
+        EntryOpen(3, 2);
+        g_setup.machineSetupStep = 6;
+    } else if (key == kKeyG) {
+        Click();
+        CalibrationLeave();
+        if (owner == kNone) {
+            g_setup.machineSetupStep = 0;
+        } else {
+            ModeSendKey(owner, key);
+            Fw().setupState = 3;
+        }
+    }
+}
+
+void CalibrationRun()
+{
+    FwState& fw = Fw();
+    if (fw.keyIndex == kKeyC) {
+        Click();
+        RunChoice(false);
+        Spd().calEndFrameDue = true;
+        fw.calibrationRunning = false;
+        fw.calibrationFinished = true;
+        if (AnySource()) {
+            RunList list;
+            CmdBegin(kSetupLayer);
+            gTxtRow = 42;
+            gTxtX = 1;
+            ItemDrawRow(32);
+            list.Post();
+        }
+        g_setup.machineSetupStep = 4;
+        return;
+    }
+    if (AnySource() || (NRV().frameCounter & 15) != 0)
+        return;
+    const std::uint64_t pulses = fw.calibrationCount;
+    ValueDraw(static_cast<std::uint32_t>(pulses * (SetupMetric() ? 14935u : 24030u) / 65536u), kNumTwoDecimals, 145,
+              97, true);
+}
+
 void MachinePages()
 {
     const std::uint8_t key = Fw().keyIndex;
@@ -477,6 +601,9 @@ void MachinePages()
             // give 600 cm.
             EntryOpen(3, 2);
             g_setup.machineSetupStep = 2;
+        } else if (key == kKeyB) {
+            Click();
+            g_setup.machineSetupStep = 3;
         } else if (key == kKeyC) {
             Click();
             EeSetU32(456, EeU32(456) != 0 ? 0 : 1);
@@ -508,6 +635,35 @@ void MachinePages()
         }
         MachineWidthDraw(true);
         g_setup.machineSetupStep = 1;
+        break;
+    }
+    case 3:
+        CalibrationPage();
+        g_setup.machineSetupStep = 4;
+        break;
+    case 4:
+        CalibrationKeys();
+        break;
+    case 5:
+        CalibrationRun();
+        break;
+    case 6: {
+        if (EntryKey(145, 97))
+            return;
+        if (key == 0 || key == kKeyE)
+            return;
+        const std::uint32_t typed = TextToNum(EntryText(), 100);
+        const std::uint32_t value = SetupMetric() ? (typed * 1609 + 500) / 1000 : typed;
+        eeImage[EE_SPEED_CALIBRATION] = static_cast<std::uint8_t>(value);
+        eeImage[EE_SPEED_CALIBRATION + 1] = static_cast<std::uint8_t>(value >> 8);
+        EeMarkDirty(EE_SPEED_CALIBRATION, 2);
+        FwSpeedFactorUpdate();
+        if (EntryClose() || key == kKeyG) {
+            Fw().setupState = 0;
+            return;
+        }
+        CalibrationValueDraw();
+        g_setup.machineSetupStep = 4;
         break;
     }
     default:
@@ -654,7 +810,8 @@ void SetupModeStep()
         fw.setupState = 0;
         g_setup.listReady = false;
     }
-    if (fw.setupState != 3 && g_setup.listReady)
+    const bool ownedCalibration = fw.setupState == 5 && g_setup.machineSetupStep == 4 && Nodes().pageOwner != kNone;
+    if (fw.setupState != 3 && g_setup.listReady && !ownedCalibration)
         SetupModeKeys();
     switch (fw.setupState > 9 ? 0 : fw.setupState) {
     case 0: ListStart(); break;

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr std::size_t kSlot1 = 72 + 24;
 
 class GuidancePageTest : public ::testing::Test {
 protected:

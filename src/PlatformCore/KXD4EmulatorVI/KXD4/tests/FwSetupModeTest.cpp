@@ -20,6 +20,7 @@ protected:
         PageFixture::SetUp();
         SetupModeReset();
         SetupScreensReset();
+        SpeedReset();
         ModesResetAll();
         LoadShipped();
         Fw().mode = 2;
@@ -228,6 +229,57 @@ TEST_F(SetupModeTest, TheMachineWidthIsTakenInCentimetres)
         Step('B');
         EXPECT_EQ(eeImage[56] | eeImage[57] << 8, c.cm);
         EXPECT_EQ(SetupMode().machineSetupStep, 1);
+    }
+}
+
+TEST_F(SetupModeTest, TheWheelSpeedCalibrationRunsOrIsTypedWithoutAGroundSpeed)
+{
+    struct Case {
+        bool metric;
+        std::uint8_t sources;
+        const char* typed;
+        std::uint16_t stored;  // 0: E does not open the entry
+        bool runs;
+    };
+    static const Case kCases[] = {
+        {false, 0x00, "57.42", 5742, true},
+        {true, 0x00, "3.57", 574, true},
+        {false, 0x04, "", 0, false},  // a CCD ground speed
+        {false, 0x08, "", 0, true},   // a wheel speed: a run, no entry
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.metric << " " << int(c.sources));
+        SetUp();
+        eeImage[443] = c.metric ? 1 : 0;
+        Spd().speedSources = c.sources;
+        SetupMode().machineSetupStep = 3;
+        Fw().setupState = 5;
+        Sent();
+        Step();
+        const auto opened = SentWith(0x04);
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].data, (std::vector<std::uint8_t>{0x04, 11, 0}));
+        Step('C');
+        EXPECT_EQ(Fw().calibrationRequested, c.runs);
+        EXPECT_EQ(Spd().calStartFrameDue, c.runs);
+        if (c.runs) {
+            Step('C');
+            EXPECT_TRUE(Spd().calEndFrameDue);
+            EXPECT_TRUE(Fw().calibrationFinished);
+        }
+        EXPECT_EQ(SetupMode().machineSetupStep, 4);
+        eeImage[58] = eeImage[59] = 0;
+        Step('E');
+        for (const char* d = c.typed; *d != 0; ++d)
+            Step(*d);
+        Step('A');
+        EXPECT_EQ(eeImage[58] | eeImage[59] << 8, c.stored);
+        Sent();
+        Step('G');
+        const auto left = SentWith(0x04);
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0].data, (std::vector<std::uint8_t>{0x04, 11, 1}));
+        EXPECT_EQ(SetupMode().machineSetupStep, 0);
     }
 }
 
