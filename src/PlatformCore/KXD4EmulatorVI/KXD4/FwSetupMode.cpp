@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "KXD4/Eeprom.hpp"
+#include "KXD4/FwAreas.hpp"
 #include "KXD4/FwCmdBuf.hpp"
 #include "KXD4/FwFrame.hpp"
 #include "KXD4/FwGuidancePage.hpp"
@@ -843,4 +844,20 @@ void HelmsureValueSend()
 {
     if (g_setup.helmsureSends != 0 && HelmsureValueCcdSend() == 1)
         --g_setup.helmsureSends;
+}
+
+void SettingsMarkChanged()
+{
+    g_setup.settingsChanged = true;
+}
+
+void SettingsChangeApply()
+{
+    if (!g_setup.settingsChanged || (Fw().mode == 2 && Fw().setupState == 4))
+        return;
+    SendDisplayStatus();
+    Spd().unitsFrameDue = true;
+    g_setup.settingsChanged = false;
+    Areas().windowFlags |= 0x08;
+    NodeInitOwn();
 }

@@ -55,3 +55,7 @@ void HelmsureValueDraw(std::uint8_t highlight);
 // Helmsure value goes out with CCD frame 0x66 up to 10 times.
 void RemoteSelectFollow();
 void HelmsureValueSend();
+// The unit or region settings changed; the main loop then tells the bus,
+// unless the display page is open.
+void SettingsMarkChanged();
+void SettingsChangeApply();

@@ -3,7 +3,6 @@
 #include "KXD4/FwRings.hpp"
 
 
-void SettingsChangeApply() {}
 void DisplayStatusSend() {}
 void SpeedValueRecompute() {}
 void CcdRelaySend() {}
@@ -35,7 +34,6 @@ void GuidanceReference() {}
 void NavSelectPoint() {}
 
 void LangUnitsRedraw() {}
-void SettingsMarkChanged() {}
 void SettingsStatusSend() {}
 void SettingsRedraw() {}
 void RunStateStatusSend() {}

@@ -19,7 +19,6 @@
 void InfoModeStep();
 
 // Steps of the pass.
-void SettingsChangeApply();
 void DisplayStatusSend();
 void SpeedValueRecompute();
 void CcdRelaySend();
@@ -54,7 +53,6 @@ void NavSelectPoint();
 
 // Language, sleep and the rings.
 void LangUnitsRedraw();
-void SettingsMarkChanged();
 void SettingsStatusSend();
 void SettingsRedraw();
 void RunStateStatusSend();

@@ -1,6 +1,7 @@
 #include "PageFixture.hpp"
 
 #include "KXD4/Eeprom.hpp"
+#include "KXD4/FwAreas.hpp"
 #include "KXD4/FwModes.hpp"
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwNumbers.hpp"
@@ -281,6 +282,25 @@ TEST_F(SetupModeTest, TheWheelSpeedCalibrationRunsOrIsTypedWithoutAGroundSpeed)
         EXPECT_EQ(left[0].data, (std::vector<std::uint8_t>{0x04, 11, 1}));
         EXPECT_EQ(SetupMode().machineSetupStep, 0);
     }
+}
+
+TEST_F(SetupModeTest, ChangedSettingsAreAnnouncedOnceTheDisplayPagesAreLeft)
+{
+    SettingsMarkChanged();
+    Fw().setupState = 4;
+    Areas().windowFlags = 0;
+    Sent();
+    SettingsChangeApply();
+    EXPECT_TRUE(SentWith(0x62).empty());
+    Fw().setupState = 2;
+    SettingsChangeApply();
+    const auto status = SentWith(0x62);
+    ASSERT_EQ(status.size(), 1u);
+    EXPECT_EQ(status[0].destination, 255);
+    EXPECT_TRUE(Spd().unitsFrameDue);
+    EXPECT_EQ(Areas().windowFlags & 0x08, 0x08);
+    SettingsChangeApply();
+    EXPECT_TRUE(SentWith(0x62).empty());  // once
 }
 
 }  // namespace
