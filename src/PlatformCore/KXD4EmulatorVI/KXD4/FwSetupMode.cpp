@@ -20,6 +20,7 @@
 #include "KXD4/FwSetupScreens.hpp"
 #include "KXD4/FwSoftkeySetup.hpp"
 #include "KXD4/FwSpeed.hpp"
+#include "KXD4/FwStatus.hpp"
 #include "KXD4/FwSteps.hpp"
 #include "KXD4/IO_NRV.hpp"
 
@@ -735,7 +736,7 @@ void HelmsurePages()
         }
         if (valid) {
             Spd().helmsureValue = static_cast<std::uint8_t>(value);
-            g_setup.helmsureSends = 10;
+            Status().helmsureSendPending = true;
         }
         if (g_setup.rangeErrorShown) {
             g_setup.rangeErrorShown = false;
@@ -770,7 +771,7 @@ void SetupModeReset()
 
 void HelmsureValueDraw(std::uint8_t highlight)
 {
-    ValueDraw(g_setup.helmsureCurrent, kNumSeparator, 160, 265, highlight != 0);
+    ValueDraw(Status().controllerHelmsure, kNumSeparator, 160, 265, highlight != 0);
 }
 
 void SetupModeKeys()
@@ -838,12 +839,6 @@ void RemoteSelectFollow()
         if (Fw().mode == 2 && Fw().setupState == 4 && g_setup.displaySetupStep == 2)
             g_setup.mirrorRedraw = true;
     }
-}
-
-void HelmsureValueSend()
-{
-    if (g_setup.helmsureSends != 0 && HelmsureValueCcdSend() == 1)
-        --g_setup.helmsureSends;
 }
 
 void SettingsMarkChanged()

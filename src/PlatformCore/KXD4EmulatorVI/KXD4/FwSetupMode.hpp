@@ -37,13 +37,10 @@ struct SetupModeState {
     // The unit or region settings changed (the language and region pages).
     bool settingsChanged = false;
 
-    // The steering controller's Helmsure value and the range it reported.
-    std::uint16_t helmsureCurrent = 0;
+    // The range of the Helmsure value the steering controller reported.
     bool helmsureRange = false;
     std::uint16_t helmsureMin = 0;
     std::uint16_t helmsureMax = 0;
-    // Sends of the accepted value left (CCD frame 0x66).
-    std::uint8_t helmsureSends = 0;
 };
 SetupModeState& SetupMode();
 void SetupModeReset();
@@ -51,10 +48,8 @@ void SetupModeReset();
 void SetupModeStep();
 void SetupModeKeys();
 void HelmsureValueDraw(std::uint8_t highlight);
-// Main-loop steps: the mirror choice follows the remote select; an accepted
-// Helmsure value goes out with CCD frame 0x66 up to 10 times.
+// Main-loop step: the mirror choice follows the remote select.
 void RemoteSelectFollow();
-void HelmsureValueSend();
 // The unit or region settings changed; the main loop then tells the bus,
 // unless the display page is open.
 void SettingsMarkChanged();

@@ -3,21 +3,11 @@
 #include "KXD4/FwRings.hpp"
 
 
-void DisplayStatusSend() {}
 void SpeedValueRecompute() {}
-void CcdRelaySend() {}
-void CcdValueBroadcast() {}
-void ShareNamesDraw200() {}
-void ShareNamesDraw233() {}
 
-void GuidanceStep() {}
 void GuidanceSteerRelease() {}
 void GuidanceSpacingRecompute() {}
-void SpeedDistanceSend() {}
-void WheelSpeedSend() {}
 
-void GuidanceStatusBroadcast() {}
-void GpsWatch() {}
 void GuidanceRefreshRequest() {}
 void RefreshWatch() {}
 void SteeringStatusFlag() {}
@@ -27,10 +17,8 @@ void StatusAreaFlag() {}
 void StatusValuesRefreshRequest() {}
 
 void TransferTablesReset() {}
-void CcdRelayTableReset() {}
 void StartupRecordsPost() {}
 void GuidanceOptionStart() {}
-void GuidanceReference() {}
 void NavSelectPoint() {}
 
 void LangUnitsRedraw() {}
@@ -40,14 +28,11 @@ void RunStateStatusSend() {}
 void WakeStatusQueue() {}
 void NodeFlagsReset() {}
 void MachineValuesClear() {}
-void CcdAfterDispatch() {}
 
 void DisplayStatusCode(std::uint8_t) {}
 void StartupTextDraw(std::uint16_t) {}
-void CcdSubscribeAtPrimary(std::uint8_t) {}
 void CalibrationResultShow(std::uint16_t) {}
 
 void GuidanceStateReset() {}
 void GuidanceWidthRefresh() {}
 void ShareTrackRequest(std::uint8_t) {}
-void PeerSendLine(std::uint8_t, std::uint8_t, std::uint8_t) {}

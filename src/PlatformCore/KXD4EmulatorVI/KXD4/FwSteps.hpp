@@ -8,6 +8,10 @@
 #include "KXD4/FwRunQueue.hpp"
 #include "KXD4/FwSetupMode.hpp"
 #include "KXD4/FwFuel.hpp"
+#include "KXD4/FwGuidance.hpp"
+#include "KXD4/FwRelay.hpp"
+#include "KXD4/FwSilentNames.hpp"
+#include "KXD4/FwStatus.hpp"
 #include "KXD4/FwSpeed.hpp"
 #include "KXD4/FwWindows.hpp"
 #include "KXD4/FwWork.hpp"
@@ -19,21 +23,11 @@
 void InfoModeStep();
 
 // Steps of the pass.
-void DisplayStatusSend();
 void SpeedValueRecompute();
-void CcdRelaySend();
-void CcdValueBroadcast();
-void ShareNamesDraw200();
-void ShareNamesDraw233();
 
 // The scheduler's chains.
-void GuidanceStep();
-void SpeedDistanceSend();
-void WheelSpeedSend();
 
 // Inside the periodic jobs.
-void GuidanceStatusBroadcast();
-void GpsWatch();
 void GuidanceRefreshRequest();
 void RefreshWatch();
 void SteeringStatusFlag();
@@ -44,11 +38,9 @@ void StatusValuesRefreshRequest();
 
 // Initialisation.
 void TransferTablesReset();
-void CcdRelayTableReset();
 void LangListsBuild();
 void StartupRecordsPost();
 void GuidanceOptionStart();
-void GuidanceReference();
 void NavSelectPoint();
 
 // Language, sleep and the rings.
@@ -59,12 +51,10 @@ void RunStateStatusSend();
 void WakeStatusQueue();
 void NodeFlagsReset();
 void MachineValuesClear();
-void CcdAfterDispatch();
 
 // With a value.
 void DisplayStatusCode(std::uint8_t code);
 void StartupTextDraw(std::uint16_t text);
-void CcdSubscribeAtPrimary(std::uint8_t value);
 void CalibrationResultShow(std::uint16_t text);
 
 // The guidance tick's parts the curve guidance calls.
@@ -76,4 +66,3 @@ void GuidanceStateReset();
 void GuidanceWidthRefresh();
 // Line sharing with the other display.
 void ShareTrackRequest(std::uint8_t track);
-void PeerSendLine(std::uint8_t code, std::uint8_t track, std::uint8_t circle);

@@ -6,6 +6,7 @@
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwGeo.hpp"
 #include "KXD4/FwGps.hpp"
+#include "KXD4/FwGuidance.hpp"
 #include "KXD4/FwGuidancePage.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwNumbers.hpp"
@@ -148,6 +149,7 @@ void StraightKey(std::uint8_t key)
             slot = 1;
         eeImage[kEeTrackSlot] = slot;
         EeMarkDirty(kEeTrackSlot, 1);
+        Guidance().trackSlot = slot;
         g_track.defineState = 0;
         GuidanceReference();
         ModeRows(true);
@@ -245,6 +247,7 @@ void TrackNumberKey()
     if (!TrackCircleMode() && track <= 5) {
         eeImage[kEeTrackSlot] = track;
         EeMarkDirty(kEeTrackSlot, 1);
+        Guidance().trackSlot = track;
         GuidanceReference();
         if (shown) {
             ModeRows(true);

@@ -8,6 +8,7 @@
 #include "KXD4/FwSetupMode.hpp"
 #include "KXD4/FwSetupScreens.hpp"
 #include "KXD4/FwSpeed.hpp"
+#include "KXD4/FwStatus.hpp"
 #include "KXD4/IO_NRV.hpp"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ protected:
         SetupModeReset();
         SetupScreensReset();
         SpeedReset();
+        StatusReset();
         ModesResetAll();
         LoadShipped();
         Fw().mode = 2;
@@ -197,12 +199,12 @@ TEST_F(SetupModeTest, TheHelmsureValueKeepsWithinTheReportedRangeOr250)
         Step('G');
         if (c.accepted) {
             EXPECT_EQ(Spd().helmsureValue, std::stoi(c.typed));
-            EXPECT_EQ(SetupMode().helmsureSends, 10);
+            EXPECT_TRUE(Status().helmsureSendPending);
             EXPECT_EQ(Fw().setupState, 0);
             EXPECT_FALSE(SetupMode().rangeErrorShown);
         } else {
             EXPECT_TRUE(SetupMode().rangeErrorShown);
-            EXPECT_EQ(SetupMode().helmsureSends, 0);
+            EXPECT_FALSE(Status().helmsureSendPending);
             EXPECT_EQ(Fw().setupState, 9);  // the entry stays open
             EXPECT_TRUE(SetupMode().entryActive);
         }

@@ -5,6 +5,7 @@
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwCmdBuf.hpp"
 #include "KXD4/FwGps.hpp"
+#include "KXD4/FwGuidance.hpp"
 #include "KXD4/FwGuidancePage.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwNumbers.hpp"
@@ -25,6 +26,7 @@ inline void SetupPagesReset()
     CmdLocalReset();
     CmdReset();
     GpsReset();
+    GuidanceReset();
     RunQueueReset();
     TrackReset();
     SetupEntryReset();
