@@ -8,6 +8,7 @@
 #include "KXD4/FwModes.hpp"
 #include "KXD4/FwRings.hpp"
 #include "KXD4/FwShare.hpp"
+#include "KXD4/FwTransfer.hpp"
 #include "KXD4/IO_NRV.hpp"
 
 #include <algorithm>
@@ -105,9 +106,10 @@ struct CommandTable {
             entries[c] = &HandleIgnored;
         // Handled by the modes, status and machine modules, which are not
         // part of the display yet: taken without effect until they are.
-        for (std::uint8_t c : {0x2C, 0x3F, 0x08, 0x4F, 0x51, 0x52, 0x53, 0x54,
+        for (std::uint8_t c : {0x2C, 0x3F, 0x08, 0x51, 0x52, 0x53, 0x54,
                                0x5E, 0x71, 0x76, 0xE1, 0xF2})
             entries[c] = &HandleIgnored;
+        entries[0x4F] = &HandleProprietary;
         entries[0x1C] = &HandleSettingsRequest;
         entries[0x03] = &HandleKey;
         entries[0x04] = &HandleModeRequest;
