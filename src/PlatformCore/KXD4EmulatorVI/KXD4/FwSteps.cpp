@@ -35,7 +35,6 @@ void CcdRelayTableReset() {}
 void StartupRecordsPost() {}
 void GuidanceOptionStart() {}
 void GuidanceReference() {}
-void NavSelectPoint() {}
 
 void LangUnitsRedraw() {}
 void SettingsMarkChanged() {}

@@ -4,6 +4,7 @@
 
 #include "KXD4/FwDiag.hpp"
 #include "KXD4/FwModes.hpp"
+#include "KXD4/FwNav.hpp"
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwRunQueue.hpp"
 #include "KXD4/FwFuel.hpp"
@@ -52,7 +53,6 @@ void LangListsBuild();
 void StartupRecordsPost();
 void GuidanceOptionStart();
 void GuidanceReference();
-void NavSelectPoint();
 
 // Language, sleep and the rings.
 void LangUnitsRedraw();

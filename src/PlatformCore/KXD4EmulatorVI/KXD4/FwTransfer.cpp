@@ -10,6 +10,7 @@
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwPathStore.hpp"
 #include "KXD4/FwRings.hpp"
+#include "KXD4/FwRunQueue.hpp"
 #include "KXD4/IO_NRV.hpp"
 
 namespace {
@@ -634,25 +635,23 @@ void LinkArm(std::uint16_t frames)
 
 void XferMessage(std::uint16_t text)
 {
-    CmdReset();
+    RunList list;
     CmdBeginPopup(254, 7);
     gTxtRow = 42;
     gTxtX = 10100;
     ItemDraw(text, 0, 0);
-    CmdEnd();
-    CmdPostLocal(gCmdBuf);
+    list.Post();
 }
 
 void XferProgress(std::uint32_t done, std::uint32_t total)
 {
     const std::uint32_t share = total == 0 ? 0 : std::min<std::uint64_t>(std::uint64_t(done) * 100 / total, 99);
-    CmdReset();
+    RunList list;
     CmdBeginPopup(254, 7);
     CmdFrame(5, 20, 189, 19, 1, 1);
     if (share > 0)
         CmdFillRect(5, 20, static_cast<std::int16_t>(share * 189 / 100), 19, false);
-    CmdEnd();
-    CmdPostLocal(gCmdBuf);
+    list.Post();
 }
 
 int XferEraseStep()
@@ -663,10 +662,9 @@ int XferEraseStep()
     if (FlashEraseSector(kPathFlashBase + sector * 0x10000u) != 1)
         return 1;
     ++g_xfer.erasePos;
-    CmdReset();
+    RunList list;
     CmdBeginPopup(254, 7);
     CmdFillRect(static_cast<std::int16_t>(5 + 47 * sector), 20, sector == 3 ? 48 : 47, 19, false);
-    CmdEnd();
-    CmdPostLocal(gCmdBuf);
+    list.Post();
     return 0;
 }
