@@ -33,6 +33,12 @@ public:
         // Overrides of the size frame it announces (0xFFFFFFFF: the true one).
         std::uint32_t announcedFrames = 0xFFFFFFFF;
         std::uint32_t announcedBytes = 0xFFFFFFFF;
+        // Answers the first full block with "send it again" once.
+        bool refuseFirstBlock = false;
+        // Answers the reference point's last frame with its own abort.
+        bool abortOnReference = false;
+        // Leaves out the data frame with this number (from 0) the first time.
+        int dropFrame = -1;
     };
 
     explicit ScriptedDataDevice(Script script) : script_(std::move(script)) {}
@@ -75,7 +81,8 @@ public:
                 if (f[3] >= 1 && f[3] <= 4)
                     std::memcpy(reference.data() + (f[3] - 1) * 4, f.data() + 4, 4);
                 if (f[3] == 4)
-                    out.push_back(Make(0x18, 2, {script_.referenceAnswer}));
+                    out.push_back(script_.abortOnReference ? Make(0x18, 5, {})
+                                                           : Make(0x18, 2, {script_.referenceAnswer}));
                 break;
             case 3: {
                 std::uint8_t point[16];
@@ -113,6 +120,14 @@ public:
             blockFill_ += n;
             const bool all = received.size() >= sizeBytes;
             if (blockFill_ >= 120 || all) {
+                if (script_.refuseFirstBlock && !refused_) {
+                    refused_ = true;
+                    received.resize(received.size() - blockFill_);
+                    blockFill_ = 0;
+                    acknowledgements.push_back(0);
+                    out.push_back(Make(0x15, 32, {0}));
+                    break;
+                }
                 blockFill_ = 0;
                 acknowledgements.push_back(all ? 2 : 1);
                 out.push_back(Make(0x15, 32, {acknowledgements.back()}));
@@ -175,6 +190,8 @@ private:
             Frame f = Make(0x15, 2, {});
             const std::size_t n = std::min<std::size_t>(5, block - at);
             std::memcpy(f.data() + 3, script_.data.data() + sent_ + at, n);
+            if (static_cast<int>(framesSent_++) == script_.dropFrame)
+                continue;
             out.push_back(f);
         }
         sent_ += block;
@@ -185,6 +202,8 @@ private:
     std::size_t blockFill_ = 0;
     std::size_t sent_ = 0;
     std::size_t lastBlock_ = 0;
+    std::size_t framesSent_ = 0;
+    bool refused_ = false;
 };
 
 }  // namespace testsupport

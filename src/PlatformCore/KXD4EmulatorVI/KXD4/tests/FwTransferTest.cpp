@@ -210,6 +210,57 @@ TEST_F(TransferTest, SendingMakesBlocksOf120BytesAndACrcTheDeviceAccepts)
     EXPECT_EQ(lon, -97.5);
 }
 
+TEST_F(TransferTest, ABlockTheDeviceAsksForAgainIsSentAgainAndCountedOnce)
+{
+    const std::vector<std::uint8_t> data = Pattern(121);
+    StoreHolds(data);
+    ScriptedDataDevice::Script script;
+    script.refuseFirstBlock = true;
+    ScriptedDataDevice device(script);
+    CurveTransferStart(2);
+    Run(device);
+    EXPECT_EQ(Xfer().result, 4);
+    EXPECT_EQ(device.acknowledgements, (std::vector<std::uint8_t>{0, 1, 2}));
+    EXPECT_EQ(Of(device.heard, 0x15, 2).size(), 24u + 24u + 1u);
+    EXPECT_EQ(device.received, data);
+    EXPECT_TRUE(device.crcMatched) << "the CRC runs over the block once";
+}
+
+TEST_F(TransferTest, AMissingDataFrameIsAskedForAgainAfterItsDeadline)
+{
+    ScriptedDataDevice::Script script;
+    script.openAnswer = 1;
+    script.data = Pattern(130);
+    script.dropFrame = 7;
+    ScriptedDataDevice device(script);
+    testsupport::OutputCapture out;
+    CurveTransferStart(1);
+    Run(device);
+    EXPECT_EQ(Xfer().result, 3);
+    EXPECT_EQ(device.crcResult, 1);
+    const std::vector<Frame> acks = Of(device.heard, 0x15, 32);
+    ASSERT_EQ(acks.size(), 3u);
+    EXPECT_EQ(acks[0][3], 0);
+    EXPECT_EQ(acks[1][3], 1);
+    EXPECT_EQ(acks[2][3], 2);
+    EXPECT_EQ(out.Count(kWriteLine), 65u) << "120 + 10 bytes, each written once";
+}
+
+TEST_F(TransferTest, TheDevicesAbortEndsTheExchangeAtOnce)
+{
+    StoreHolds(Pattern(30));
+    ScriptedDataDevice::Script script;
+    script.abortOnReference = true;
+    ScriptedDataDevice device(script);
+    CurveTransferStart(2);
+    Run(device);
+    EXPECT_EQ(lastStep, 8);
+    EXPECT_EQ(Xfer().step, 0);
+    EXPECT_EQ(Xfer().result, 6);
+    EXPECT_FALSE(device.aborted) << "no abort is sent back";
+    EXPECT_TRUE(Of(device.heard, 0x15, 1).empty());
+}
+
 TEST_F(TransferTest, AStoreLargerThanTheDeviceEndsBeforeAnyData)
 {
     StoreHolds(Pattern(200));
