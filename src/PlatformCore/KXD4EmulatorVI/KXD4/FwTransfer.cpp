@@ -7,7 +7,6 @@
 #include "KXD4/FwCmdBuf.hpp"
 #include "KXD4/FwFrame.hpp"
 #include "KXD4/FwMain.hpp"
-#include "KXD4/FwNodes.hpp"
 #include "KXD4/FwPathStore.hpp"
 #include "KXD4/FwRings.hpp"
 #include "KXD4/FwRunQueue.hpp"
@@ -390,8 +389,6 @@ int CurveTransferReceive(const std::uint8_t* record)
     CurveTransferStep(message);
     return 1;
 }
-
-void HandleProprietary() { CurveTransferReceive(gCurMsg); }
 
 void CurveTransferStep(const std::uint8_t* m)
 {

@@ -71,9 +71,7 @@ void CurveTransferStep(const std::uint8_t* message);
 // The dispatcher's way in for a received 0x4F record ([source][n][0x4F]...):
 // 1 when it was a frame of the exchange and was handed to the step.
 int CurveTransferReceive(const std::uint8_t* record);
-// The command table's entry for 0x4F: the data device's frames of a curve
-// transfer; the other proprietary groups have no effect yet.
-void HandleProprietary();
+
 
 void LinkReset();
 int LinkSetBuffer(std::uint8_t* buffer);
