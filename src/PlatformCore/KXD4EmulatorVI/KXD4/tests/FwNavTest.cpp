@@ -215,6 +215,35 @@ TEST_F(NavTest, TypedCoordinatesAreStoredAndOutOfRangeValuesBecomeZero)
     EXPECT_EQ(Nav().entryState, 0);
 }
 
+TEST_F(NavTest, TheArrowGrowsWithTheDistanceAndPointsAlongTheRelativeBearing)
+{
+    struct Case {
+        std::int32_t distance;
+        bool metric;
+        std::int16_t rel;
+        std::int16_t x, y;
+    };
+    const Case cases[] = {
+        {0, false, 0, 0, 3},          // the shortest arrow, straight ahead
+        {1440, false, 0, 0, 63},      // (1440 * 60 + 720) / 1440 + 3
+        {1441, false, 900, 63, 0},    // longer: 63, to the right
+        {720, false, 1800, 0, -33},   // (720 * 60 + 720) / 1440 + 3 = 33
+        {2362, true, 2700, -63, 0},
+        {1181, true, 0, 0, 33},       // (1181 * 60 + 1181) / 2362 + 3
+    };
+    for (const Case& c : cases) {
+        eeImage[kEeMetric] = c.metric ? 1 : 0;
+        Gps().fix.quality = '3';
+        Nav().distance = c.distance;
+        Nav().relBearing = c.rel;
+        Nav().redraw = true;
+        NavDrawArrow();
+        EXPECT_NEAR(Nav().arrowEndX, c.x, 1) << c.distance << " " << c.rel;
+        EXPECT_NEAR(Nav().arrowEndY, c.y, 1) << c.distance << " " << c.rel;
+        EXPECT_FALSE(Nav().redraw);
+    }
+}
+
 TEST_F(NavTest, DegreesShowNineDecimalsAndTheDegreeSign)
 {
     const std::pair<double, std::string> cases[] = {
