@@ -39,6 +39,10 @@ public:
         bool abortOnReference = false;
         // Leaves out the data frame with this number (from 0) the first time.
         int dropFrame = -1;
+        // As a receiver: answer the CRC with "no match" whatever it is, or
+        // not at all.
+        bool rejectCrc = false;
+        bool ignoreCrc = false;
     };
 
     explicit ScriptedDataDevice(Script script) : script_(std::move(script)) {}
@@ -51,6 +55,7 @@ public:
     std::uint32_t sizeFrames = 0;
     std::uint32_t sizeBytes = 0;
     bool crcSeen = false;
+    int crcFrames = 0;
     bool crcMatched = false;
     std::uint16_t displayCrc = 0;
     // The reference point the display sent, and the data set number.
@@ -136,9 +141,11 @@ public:
         }
         case 3:
             crcSeen = true;
+            ++crcFrames;
             displayCrc = std::uint16_t(f[5] << 8 | f[6]);
             crcMatched = displayCrc == ReferenceCrc16Mcrf4xx(received.data(), received.size());
-            out.push_back(Make(0x15, 48, {std::uint8_t(crcMatched ? 1 : 0)}));
+            if (!script_.ignoreCrc)
+                out.push_back(Make(0x15, 48, {std::uint8_t(crcMatched && !script_.rejectCrc ? 1 : 0)}));
             break;
         case 16:  // the display accepts what the device sends
             if (f[3] == 1)

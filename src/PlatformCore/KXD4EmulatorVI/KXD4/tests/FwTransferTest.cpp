@@ -261,6 +261,36 @@ TEST_F(TransferTest, TheDevicesAbortEndsTheExchangeAtOnce)
     EXPECT_TRUE(Of(device.heard, 0x15, 1).empty());
 }
 
+TEST_F(TransferTest, TheDevicesVerdictOnTheCrcEndsTheSend)
+{
+    struct Case {
+        const char* what;
+        bool reject, ignore;
+        std::uint8_t result;
+        int crcFrames;
+        bool aborted;
+    };
+    const Case cases[] = {
+        {"accepted", false, false, 4, 1, false},
+        {"rejected: no abort", true, false, 6, 1, false},
+        {"unanswered: sent once more, then aborted", false, true, 6, 2, true},
+    };
+    for (const Case& c : cases) {
+        XferReset();
+        StoreHolds(Pattern(60));
+        ScriptedDataDevice::Script script;
+        script.rejectCrc = c.reject;
+        script.ignoreCrc = c.ignore;
+        ScriptedDataDevice device(script);
+        CurveTransferStart(2);
+        Run(device);
+        EXPECT_EQ(Xfer().step, 0) << c.what;
+        EXPECT_EQ(Xfer().result, c.result) << c.what;
+        EXPECT_EQ(device.crcFrames, c.crcFrames) << c.what;
+        EXPECT_EQ(device.aborted, c.aborted) << c.what;
+    }
+}
+
 TEST_F(TransferTest, AStoreLargerThanTheDeviceEndsBeforeAnyData)
 {
     StoreHolds(Pattern(200));
