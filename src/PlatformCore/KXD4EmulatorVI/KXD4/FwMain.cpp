@@ -1,4 +1,5 @@
 #include "KXD4/FwMain.hpp"
+#include "KXD4/FwTransfer.hpp"
 
 #include <cstring>
 
@@ -466,6 +467,10 @@ void FwFrameJob()
             --countDown;
     if (++g_fw.frameJobCalls % 4 == 0)
         HelmsureValueSend();
+    // Without it an exchange would advance only when the device sends, and
+    // a silent device would never meet its deadline.
+    if (Xfer().step != 0)
+        CurveTransferStep(nullptr);
 }
 
 void FwLinkWatch()

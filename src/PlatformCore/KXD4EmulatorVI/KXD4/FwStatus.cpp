@@ -18,6 +18,7 @@
 #include "KXD4/FwRings.hpp"
 #include "KXD4/FwRunQueue.hpp"
 #include "KXD4/FwSpeed.hpp"
+#include "KXD4/FwTransfer.hpp"
 #include "KXD4/FwWork.hpp"
 #include "KXD4/IO_NRV.hpp"
 
@@ -221,6 +222,7 @@ void HandlePartnerGroup()
     }
     default:
         // Groups 21 and 24 belong to the curve transfer.
+        CurveTransferReceive(gCurMsg);
         return;
     }
 }

@@ -19,7 +19,6 @@ void StatusValuesRefreshRequest() {}
 void TransferTablesReset() {}
 void StartupRecordsPost() {}
 void GuidanceOptionStart() {}
-void NavSelectPoint() {}
 
 void LangUnitsRedraw() {}
 void SettingsStatusSend() {}

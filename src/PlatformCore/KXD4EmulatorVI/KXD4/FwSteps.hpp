@@ -4,6 +4,7 @@
 
 #include "KXD4/FwDiag.hpp"
 #include "KXD4/FwModes.hpp"
+#include "KXD4/FwNav.hpp"
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwRunQueue.hpp"
 #include "KXD4/FwSetupMode.hpp"
@@ -41,7 +42,6 @@ void TransferTablesReset();
 void LangListsBuild();
 void StartupRecordsPost();
 void GuidanceOptionStart();
-void NavSelectPoint();
 
 // Language, sleep and the rings.
 void LangUnitsRedraw();
