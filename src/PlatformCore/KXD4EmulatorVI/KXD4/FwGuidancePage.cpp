@@ -169,7 +169,7 @@ void GuidancePageBuild()
     g_page.runPageRedraw = true;
     SndPlay(4, 0);
     const std::uint8_t index = LiveIndex();
-    const bool metric = SetupMetric();
+    const bool metric = EeMetric();
     {
         RunList list;
         PageHeader(1, 199, 42, kSetupLayer, kSetupLayer);
@@ -272,7 +272,7 @@ void GuidancePageKey()
     }
     case kKeyB:
         SndPlay(4, 0);
-        EntryStart({111, 221, 83, 20}, 3, SetupMetric() ? 4 : 3, 4);
+        EntryStart({111, 221, 83, 20}, 3, EeMetric() ? 4 : 3, 4);
         Numbers().entryFlags &= static_cast<std::uint8_t>(~kEntryRestart);
         SetupValueDraw436(0);
         Numbers().entryFlags |= kEntryRestart;

@@ -27,7 +27,6 @@ constexpr std::uint8_t kKeyF = 10;
 constexpr std::uint8_t kKeyG = 11;
 constexpr std::uint8_t kFirstEntryKey = 12;
 
-bool Metric() { return eeImage[kEeMetric] == 1; }
 bool FixHeld() { return Gps().fix.quality >= '2'; }
 bool OwnPositionValid()
 {
@@ -250,7 +249,7 @@ void NavDrawDistance()
         return;
     NavCompute();
     ClearBox(0, 90, 200, 16, 14);
-    const NavDistanceText t = NavFormatDistance(g_nav.distance, Metric(), g_nav.relBearing);
+    const NavDistanceText t = NavFormatDistance(g_nav.distance, EeMetric(), g_nav.relBearing);
     char text[64];
     const char* unit = LangText(t.unitText);
     if (t.directionText != 0) {
@@ -268,7 +267,7 @@ void NavDrawArrow()
     if (g_nav.redraw || g_nav.relBearing != g_nav.drawnRelBearing || g_nav.distance != g_nav.drawnDistance) {
         const std::int32_t d = g_nav.distance;
         std::int32_t length = 0;
-        if (Metric())
+        if (EeMetric())
             length = d > 2362 ? 63 : (d * 60 + 1181) / 2362 + 3;
         else
             length = d > 1440 ? 63 : (d * 60 + 720) / 1440 + 3;

@@ -10,7 +10,6 @@
 
 inline constexpr std::size_t kEeNavPoints = 240;
 inline constexpr std::size_t kEeNavPointNo = 482;
-inline constexpr std::size_t kEeMetric = 443;
 inline constexpr double kNavNoLatitude = 99.0;
 inline constexpr double kNavNoLongitude = 199.0;
 

@@ -48,7 +48,7 @@ void NumberRedraw(std::uint32_t value, std::uint16_t x, std::uint16_t y)
 // The stored offset (hundredths of an inch) of a typed value in tenths.
 std::uint32_t OffsetStored(std::uint32_t typed)
 {
-    return SetupMetric() ? static_cast<std::uint32_t>((typed * 1000ull + 127) / 254) : typed * 10;
+    return EeMetric() ? static_cast<std::uint32_t>((typed * 1000ull + 127) / 254) : typed * 10;
 }
 
 // Ends an offset entry: stored, its side cleared with it.
@@ -69,7 +69,7 @@ void WidthEntry()
 {
     if (EntryTyping(kWidthField, 153, 223, {kKeyF}))
         return;
-    const bool metric = SetupMetric();
+    const bool metric = EeMetric();
     const std::uint32_t typed = TextToNum(EntryText(), metric ? 4 : 3);
     const bool inRange = metric ? typed >= 6096 && typed <= 900000 : typed >= 2000 && typed <= 300000;
     if (!inRange) {
@@ -105,7 +105,7 @@ void Row65Entry()
 {
     if (EntryTyping(kRow65Field, 171, 189, {}))
         return;
-    const bool metric = SetupMetric();
+    const bool metric = EeMetric();
     const std::uint32_t typed = TextToNum(EntryText(), 1);
     if (typed > (metric ? 250u : 100u)) {
         EntryError(metric ? kTextRow65Metric : kTextRow65Imperial);
@@ -141,7 +141,7 @@ void CurveValueEntry()
 std::uint32_t Offset1Limit()
 {
     const std::uint32_t width = Width();
-    if (SetupMetric()) {
+    if (EeMetric()) {
         const auto w100 = static_cast<std::uint32_t>((width + 6.3) / 12.7);
         return static_cast<std::uint32_t>((500 + 254ull * w100) / 2000);
     }
@@ -167,7 +167,7 @@ void Offset2Entry()
 {
     if (EntryTyping(kOffset2Field, 160, 181, {kKeyE, kKeyF}))
         return;
-    const bool metric = SetupMetric();
+    const bool metric = EeMetric();
     const std::uint32_t typed = TextToNum(EntryText(), 10);
     if (typed > (metric ? 2540u : 1000u)) {
         static const char* const kRanges[2][2] = {{"0.0 - 100.0", "0,0 - 100,0"}, {"0.0 - 254.0", "0,0 - 254,0"}};
@@ -231,7 +231,7 @@ void SideField(std::uint8_t side, std::uint8_t which)
 void OffsetValue(bool highlight, std::uint8_t which)
 {
     const std::uint32_t value = EeU32(which == 1 ? kEeOffset1 : kEeOffset2);
-    const std::uint32_t shown = SetupMetric() ? (value * 254 + 500) / 1000 : value / 10;
+    const std::uint32_t shown = EeMetric() ? (value * 254 + 500) / 1000 : value / 10;
     std::uint8_t record[20] = {0x80, 0, 0x14};
     const std::uint8_t count = NumToText(shown, record + 3, kNumOneDecimal);
     record[1] = static_cast<std::uint8_t>(count + 1);
@@ -244,7 +244,7 @@ void OffsetValue(bool highlight, std::uint8_t which)
 void OffsetsPageBuild()
 {
     SndPlay(4, 0);
-    const bool metric = SetupMetric();
+    const bool metric = EeMetric();
     {
         RunList list;
         PageHeader(0, 213, 445, kSetupLayer, 12);

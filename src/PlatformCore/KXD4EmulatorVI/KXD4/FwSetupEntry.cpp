@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr std::size_t kEeMetric = 443;
 constexpr std::size_t kEeDecimalComma = 491;
 constexpr std::uint8_t kSetupLayer = 12;
 
@@ -70,11 +69,6 @@ void EeSetU32(std::size_t offset, std::uint32_t value)
     for (std::size_t i = 0; i < 4; ++i)
         eeImage[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
     EeMarkDirty(offset, 4);
-}
-
-bool SetupMetric()
-{
-    return eeImage[kEeMetric] != 0;
 }
 
 bool SetupDecimalComma()

@@ -444,7 +444,7 @@ std::uint32_t WidthCm()
 void MachineWidthDraw(bool highlight)
 {
     const std::uint32_t cm = WidthCm();
-    ValueDraw(SetupMetric() ? (cm + 5) / 10 : (cm * 82 + 125) / 250, kNumOneDecimal, 145, 265, highlight);
+    ValueDraw(EeMetric() ? (cm + 5) / 10 : (cm * 82 + 125) / 250, kNumOneDecimal, 145, 265, highlight);
 }
 
 // CCD or ISO ground speed; and any of the sources 0x04-0x20.
@@ -462,7 +462,7 @@ std::uint32_t CalibrationValue()
 {
     const std::uint32_t value = static_cast<std::uint32_t>(eeImage[EE_SPEED_CALIBRATION] |
                                                            eeImage[EE_SPEED_CALIBRATION + 1] << 8);
-    return SetupMetric() ? (value * 2000 + 1609) / 3218 : value;
+    return EeMetric() ? (value * 2000 + 1609) / 3218 : value;
 }
 
 void CalibrationValueDraw()
@@ -496,7 +496,7 @@ void CalibrationPage()
             ItemDraw(307, 0, 10089);
             if (!AnySource()) {
                 gTxtRow = 84;
-                ItemDrawRow(SetupMetric() ? 31 : 30);
+                ItemDrawRow(EeMetric() ? 31 : 30);
             }
         }
         SetupBottomRow();
@@ -567,7 +567,7 @@ void CalibrationRun()
     if (AnySource() || (NRV().frameCounter & 15) != 0)
         return;
     const std::uint64_t pulses = fw.calibrationCount;
-    ValueDraw(static_cast<std::uint32_t>(pulses * (SetupMetric() ? 14935u : 24030u) / 65536u), kNumTwoDecimals, 145,
+    ValueDraw(static_cast<std::uint32_t>(pulses * (EeMetric() ? 14935u : 24030u) / 65536u), kNumTwoDecimals, 145,
               97, true);
 }
 
@@ -581,14 +581,14 @@ void MachinePages()
             PageHeader(0, 0, 18, kSetupLayer, kSetupLayer);
             gTxtX = 1;
             gTxtRow = 252;
-            ItemDrawRow(SetupMetric() ? 20 : 19);
+            ItemDrawRow(EeMetric() ? 20 : 19);
             gTxtRow = 210;
             ItemDrawRow(21);
             ChoiceField(168, eeImage[456] & 1, 0, 22);
             gTxtRow = 126;
             ItemDrawRow(23);
             ChoiceField(84, eeImage[441], 0, 24);
-            ChoiceField(42, eeImage[442], 0, SetupMetric() ? 26 : 25);
+            ChoiceField(42, eeImage[442], 0, EeMetric() ? 26 : 25);
             SetupBottomRow();
             list.Post();
         }
@@ -627,7 +627,7 @@ void MachinePages()
         if (key == 0 || key == kKeyA)
             return;
         const std::uint32_t typed = TextToNum(EntryText(), 100);
-        const std::uint32_t cm = SetupMetric() ? typed : (typed * 3048 + 5000) / 10000;
+        const std::uint32_t cm = EeMetric() ? typed : (typed * 3048 + 5000) / 10000;
         eeImage[kEeWidthCm] = static_cast<std::uint8_t>(cm);
         eeImage[kEeWidthCm + 1] = static_cast<std::uint8_t>(cm >> 8);
         EeMarkDirty(kEeWidthCm, 2);
@@ -655,7 +655,7 @@ void MachinePages()
         if (key == 0 || key == kKeyE)
             return;
         const std::uint32_t typed = TextToNum(EntryText(), 100);
-        const std::uint32_t value = SetupMetric() ? (typed * 1609 + 500) / 1000 : typed;
+        const std::uint32_t value = EeMetric() ? (typed * 1609 + 500) / 1000 : typed;
         eeImage[EE_SPEED_CALIBRATION] = static_cast<std::uint8_t>(value);
         eeImage[EE_SPEED_CALIBRATION + 1] = static_cast<std::uint8_t>(value >> 8);
         EeMarkDirty(EE_SPEED_CALIBRATION, 2);

@@ -42,13 +42,11 @@ constexpr std::size_t kEeValue436 = 436;
 constexpr std::size_t kEeValue498 = 498;
 constexpr std::size_t kEeGuidanceMode = 468;
 constexpr std::size_t kEeSetupFlags = 497;
-constexpr std::size_t kEeMetric = 443;
 
 SetupScreenState g_screens;
 
 void Click() { SndPlay(kClick, 0); }
 std::uint8_t Key() { return Fw().keyIndex; }
-bool Metric() { return eeImage[kEeMetric] != 0; }
 
 std::uint16_t Ee16(std::size_t at) { return static_cast<std::uint16_t>(eeImage[at] | eeImage[at + 1] << 8); }
 std::uint32_t Ee32(std::size_t at)
@@ -110,7 +108,7 @@ void Screen3()
         return;
     case kKeyA + 1: {
         Click();
-        const std::uint16_t text = Metric() ? kTxtChoice472Metric : kTxtChoice472Imperial;
+        const std::uint16_t text = EeMetric() ? kTxtChoice472Metric : kTxtChoice472Imperial;
         std::uint8_t selection = eeImage[kEeChoice472];
         ChoiceNext(selection, text);
         Put32(kEeChoice472, selection);
@@ -281,7 +279,7 @@ void GuidanceModeKeys(std::uint8_t key)
 void SetupValueDraw322(std::uint8_t highlight)
 {
     const std::uint32_t v = Ee16(kEeValue322);
-    ValueText(Metric() ? v : (v * 100 + 127) / 254, 0, 171, 189, highlight);
+    ValueText(EeMetric() ? v : (v * 100 + 127) / 254, 0, 171, 189, highlight);
 }
 
 void SetupValueDraw498(std::uint8_t highlight) { ValueText(eeImage[kEeValue498], 0, 171, 147, highlight); }
@@ -289,7 +287,7 @@ void SetupValueDraw498(std::uint8_t highlight) { ValueText(eeImage[kEeValue498],
 void SetupValueDraw436(std::uint8_t highlight)
 {
     const std::uint64_t v = Ee32(kEeValue436);
-    if (Metric())
+    if (EeMetric())
         ValueText(static_cast<std::uint32_t>((v * 254 + 635) / 1270), kNumFourDecimals, 153, 223, highlight);
     else
         ValueText(static_cast<std::uint32_t>((v * 100 + 762) / 1524), kNumThreeDecimals, 153, 223, highlight);

@@ -209,7 +209,7 @@ void TransferResultKey()
 void GuidancePage2Build()
 {
     SndPlay(4, 0);
-    const bool metric = SetupMetric();
+    const bool metric = EeMetric();
     {
         RunList list;
         PageHeader(2, 255, 42, kSetupLayer, kSetupLayer);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "KXD4/Eeprom.hpp"
 #include "KXD4/FwGeo.hpp"
 #include "KXD4/FwGps.hpp"
 #include "KXD4/FwNav.hpp"
@@ -232,7 +233,7 @@ TEST_F(NavTest, TheArrowGrowsWithTheDistanceAndPointsAlongTheRelativeBearing)
         {1181, true, 0, 0, 33},       // (1181 * 60 + 1181) / 2362 + 3
     };
     for (const Case& c : cases) {
-        eeImage[kEeMetric] = c.metric ? 1 : 0;
+        eeImage[EE_METRIC] = c.metric ? 1 : 0;
         Gps().fix.quality = '3';
         Nav().distance = c.distance;
         Nav().relBearing = c.rel;

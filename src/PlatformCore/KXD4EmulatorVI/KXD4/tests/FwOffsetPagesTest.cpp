@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "KXD4/Eeprom.hpp"
 #include "KXD4/FwFrame.hpp"
 #include "KXD4/FwOffsetPages.hpp"
 #include "SetupKeys.hpp"
 
 namespace {
 
-constexpr std::size_t kEeMetric = 443;
 constexpr std::size_t kEeDecimalComma = 491;
 
 class OffsetPagesTest : public ::testing::Test {
@@ -23,7 +23,7 @@ protected:
 
     static void Units(bool metric, bool comma)
     {
-        eeImage[kEeMetric] = metric ? 1 : 0;
+        eeImage[EE_METRIC] = metric ? 1 : 0;
         eeImage[kEeDecimalComma] = comma ? 1 : 0;
     }
 
