@@ -130,6 +130,7 @@ constexpr std::size_t kEeCodeCount = 488;
 
 InfoState g_info;
 void (*g_mapPage)() = nullptr;
+void (*g_mapOpen)() = nullptr;
 
 void Click() { SndPlay(kClick, 0); }
 
@@ -1217,9 +1218,14 @@ void InfoReset()
     g_info = InfoState{};
     g_info.slots.fill(kNoAddress);
     g_mapPage = nullptr;
+    g_mapOpen = nullptr;
 }
 
-void InfoSetMapPage(void (*page)()) { g_mapPage = page; }
+void InfoSetMapPage(void (*page)(), void (*open)())
+{
+    g_mapPage = page;
+    g_mapOpen = open;
+}
 
 std::uint8_t InfoChoiceLoad()
 {
@@ -1342,6 +1348,8 @@ void InfoListKeys()
         return;
     if (key == g_info.mapKey && g_mapPage != nullptr) {
         Click();
+        if (g_mapOpen != nullptr)
+            g_mapOpen();
         Nodes().infoState = 6;
         return;
     }

@@ -1,4 +1,5 @@
 #include "KXD4/FwMain.hpp"
+#include "KXD4/FwLinePage.hpp"
 #include "KXD4/FwTransfer.hpp"
 
 #include <cstring>
@@ -272,6 +273,7 @@ void FwInit()
     RunTopLinesAssign();
     GuidanceReference();
     NavSelectPoint();
+    LinePageOfferInInfo();
 
     FwCheckSerialNumber();
 
