@@ -315,4 +315,44 @@ TEST_F(FwGuidanceTest, APointLineIsLostFourWidthsAlongIt)
     }
 }
 
+TEST_F(FwGuidanceTest, GuidanceWarningsFollowTheFixWhileOnLine)
+{
+    eeImage[476] = 1;
+    Line(0.0);
+    SteerState() = 0x02;  // engaged: never off line
+    struct Case {
+        std::uint8_t quality, diff;
+        std::uint8_t state;
+        int pushed;  // warning pushed, -1 none
+        int cleared; // clearing record posted for, -1 none
+    };
+    const Case cases[] = {
+        {2, 2, 0, -1, -1},
+        {0, 0, 0, -1, -1},  // the first bad position after a fix is held
+        {0, 0, 1, 20, -1},
+        {2, 2, 0, -1, 20},
+        {2, 1, 2, 21, -1},
+        {2, 1, 2, -1, -1},
+    };
+    for (const Case& c : cases) {
+        const std::uint8_t before = Diag().warnWrite;
+        CmdLocalReset();
+        Position(kRefLat, kRefLon, 0.0, c.quality, c.diff);
+        EXPECT_EQ(Guidance().warningState, c.state) << int(c.quality) << int(c.diff);
+        if (c.pushed < 0) {
+            EXPECT_EQ(Diag().warnWrite, before);
+        } else {
+            ASSERT_NE(Diag().warnWrite, before);
+            EXPECT_EQ(Diag().warnQueue[before], c.pushed);
+        }
+        // The clearing record among the records posted in the step.
+        bool clearing = false;
+        for (std::uint32_t i = Rings().localRead; i != Rings().localWrite; i = (i + 1) % Rings().local.size()) {
+            const std::uint8_t* r = Rings().local[i];
+            clearing = clearing || (r[0] == 128 && r[1] == 2 && r[2] == 0x07 && r[3] == c.cleared);
+        }
+        EXPECT_EQ(clearing, c.cleared >= 0) << int(c.quality) << int(c.diff);
+    }
+}
+
 } // namespace
