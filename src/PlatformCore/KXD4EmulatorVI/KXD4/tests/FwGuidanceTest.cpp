@@ -355,4 +355,45 @@ TEST_F(FwGuidanceTest, GuidanceWarningsFollowTheFixWhileOnLine)
     }
 }
 
+std::uint32_t g_clock = 0;
+const KXD4Hal kClock{
+    [] { return g_clock; },         [](std::uint32_t) { return false; }, [] { return std::uint32_t{0}; },
+    [] {},                          [](std::uint32_t) {},                [] { return true; },
+};
+
+TEST_F(FwGuidanceTest, WithoutPositionDataTheWatchMarksTheOutageAndGivesUpTheFix)
+{
+    NRVSetHal(&kClock);
+    g_clock = 1000;
+    eeImage[504] = 1;
+    SteerState() = 0x04;
+    Line(0.0);
+    At(0.0, 0, 0);
+    ASSERT_EQ(Gps().fix.quality, '2');
+    g_clock += 1499;
+    GpsWatch();
+    EXPECT_FALSE(Guidance().gpsOutage) << "1.5 s not yet over";
+    const std::uint8_t second = Gps().fix.seconds;
+    for (int s = 1; s <= 40; ++s) {
+        Spd().steerCommandDue = false;
+        g_clock += s == 1 ? 1 : 1000;
+        GpsWatch();
+        ASSERT_TRUE(Guidance().gpsOutage) << s;
+        EXPECT_TRUE(Spd().steerCommandDue) << "the 2-byte command goes on";
+        EXPECT_TRUE(Spd().steerShortDue);
+        EXPECT_EQ(Gps().fix.seconds, (second + s) % 60);
+        EXPECT_EQ(Guidance().gpsMissingCount, s);
+        EXPECT_EQ(Gps().fix.quality, s < 8 ? '2' : '0') << s;
+        EXPECT_EQ(Diag().timers[208] != 0, s >= 39) << s;
+    }
+    g_clock += 1000;
+    GpsWatch();
+    EXPECT_EQ(Guidance().gpsMissingCount, 40);
+    // Data again: the outage ends.
+    At(0.0, 0, 0);
+    EXPECT_FALSE(Guidance().gpsOutage);
+    EXPECT_EQ(Guidance().gpsMissingCount, 0);
+    NRVSetHal(nullptr);
+}
+
 } // namespace
