@@ -186,6 +186,11 @@ void FwCheckSerialNumber()
     EeMarkDirty(EE_SERIAL_NUMBER, 3);
 }
 
+void FwSpeedFactorUpdate()
+{
+    ComputeSpeedFactor();
+}
+
 void FwEvaluateCalibration(bool metric)
 {
     const std::uint32_t scaled = static_cast<std::uint32_t>(std::uint64_t(g_fw.calibrationCount) * 24030u / 65536u);

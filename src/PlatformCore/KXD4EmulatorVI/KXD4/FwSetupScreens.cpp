@@ -3,10 +3,14 @@
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwCmdBuf.hpp"
 #include "KXD4/FwFrame.hpp"
+#include "KXD4/FwGuidancePage.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwModes.hpp"
 #include "KXD4/FwNumbers.hpp"
+#include "KXD4/FwOffsetPages.hpp"
 #include "KXD4/FwRings.hpp"
+#include "KXD4/FwTrack.hpp"
+#include "KXD4/FwTransferPages.hpp"
 #include "KXD4/IO_NRV.hpp"
 
 #include <cmath>
@@ -154,6 +158,8 @@ void Screen8()
     }
 }
 
+} // namespace
+
 void SetupBottomRow()
 {
     static constexpr std::uint8_t kSwitch[] = {kOwnSource, 2, 0x10, 0, kOwnSource, 3, 0x10, kSetupKind, 255};
@@ -162,6 +168,8 @@ void SetupBottomRow()
     CmdFillRect(0, 21, 55, 2, false);
     CmdSymbol(178, 1, 0, 10, 0);
 }
+
+namespace {
 
 void Screen9()
 {
@@ -219,9 +227,12 @@ void Nothing() {}
 
 using Handler = void (*)();
 constexpr Handler kScreens[30] = {
-    Nothing, Nothing, Nothing, Screen3, Nothing, Nothing, Nothing, Nothing, Screen8,  Screen9,
-    Screen10, Screen11, Nothing, Nothing, Nothing, Nothing, Nothing, Nothing, Nothing,  Nothing,
-    Nothing, Nothing, Nothing, Nothing, Nothing, Nothing, Nothing, Nothing, Nothing,  Screen29,
+    GuidancePageBuild, GuidancePage2Build, GuidancePageKey,     Screen3,            WidthEntry,
+    HeadingKey,        Row65Entry,         InfoPageBuild,       Screen8,            Screen9,
+    Screen10,          Screen11,           Nothing,             OffsetsPageBuild,   OffsetsPageKey,
+    CurveValueEntry,   Offset1Entry,       TrackNumberKey,      CentreKey,          Offset2Entry,
+    TransferPageBuild, TransferPageKey,    DataSetEntry,        TransferResultBuild, TransferResultKey,
+    TransferConfirmBuild, TransferConfirmKey, TransferBusyShow, GuidancePage3Build, Screen29,
 };
 
 void ValueText(std::uint32_t value, std::uint8_t format, std::uint16_t x, std::uint16_t y, std::uint8_t highlight)
