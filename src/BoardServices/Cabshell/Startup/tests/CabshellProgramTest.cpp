@@ -2773,11 +2773,14 @@ bool EmulatorPageShown(const testsupport::PaletteImage& s) { return s.At(180, 20
 // the applications' pool did; a busy machine decides which.
 bool ChooseTheEmulator(SettingsOperator& op, const testsupport::TempDir& dir, testsupport::PaletteImage* screen)
 {
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    // F6, F5 or F4: the emulator's letter is one earlier for each pool that,
+    // on a busy machine, joins the terminal after it instead of before it.
+    constexpr std::uint8_t kLetters[] = {0x0B, 0x03, 0x0C};
+    for (int attempt = 0; attempt < 6; ++attempt) {
         op.Press({0xE0, 0x1F});
         if (!op.Shows(WorkingSetMenuShown))
             return false;
-        op.Press({static_cast<std::uint8_t>(attempt % 2 == 0 ? 0x0B : 0x03)});
+        op.Press({kLetters[attempt % 3]});
         if (testsupport::WaitFor([&] { return SnapshotScreen(dir, screen) && EmulatorPageShown(*screen); }, 15s))
             return true;
     }
