@@ -61,8 +61,8 @@ int Usage()
                  "and the unit's --activate sends an input status (0x26) of that input operated in learn\n"
                  "mode, then released; a second passes after each. A --taken-test, with --console (the file\n"
                  "the terminal's console goes to), waits for the terminal's report of it there, is sent again\n"
-                 "while the terminal refuses it for an object not shown yet, and fails when the report is a\n"
-                 "failure or does not come.\n");
+                 "while the terminal refuses it for an object not shown yet or not to be operated now, and\n"
+                 "fails when the report is another failure or does not come.\n");
     return 2;
 }
 
@@ -255,9 +255,13 @@ std::string TestEventName(std::uint8_t command)
     return std::size_t(command) < std::size(kNames) ? kNames[command] : "";
 }
 
-// The terminal's refusal of an object it does not show (yet): the screen a
-// step before is still being built.
+// The terminal's refusals that pass: of an object it does not show (yet),
+// the screen a step before still being built; and of a list or arrow of the
+// auxiliary screen, which it cannot operate while it still sends an
+// assignment (the preferred ones after the start).
 const std::string kNotShown = "0x00000200";
+const std::string kNotNow = "0x00000100";
+bool PassingRefusal(const std::string& error) { return error == kNotShown || error == kNotNow; }
 const std::string kSuccess = "0x00000000";
 
 // Prints what each member got and answers it as its part asks.
@@ -310,12 +314,12 @@ bool TestCommand(ScriptedWorkingSet& implement, ScriptedWorkingSet& unit, bool s
             Serve(implement, unit, silent, busyCodes);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        if (error == kNotShown) {
-            std::printf("test command refused, not shown yet: %u %u %u\n", unsigned(step.command),
-                        unsigned(step.pool), unsigned(step.object));
+        if (PassingRefusal(error)) {
+            std::printf("test command refused, %s: %u %u %u\n", error == kNotShown ? "not shown yet" : "not now",
+                        unsigned(step.command), unsigned(step.pool), unsigned(step.object));
             std::fflush(stdout);
         }
-    } while (error == kNotShown && std::chrono::steady_clock::now() < guard);
+    } while (PassingRefusal(error) && std::chrono::steady_clock::now() < guard);
     *detail = " " + error;
     return error == kSuccess;
 }

@@ -40,8 +40,10 @@ int Usage()
     std::fprintf(stderr,
                  "usage: kxd4_controller [--popup] --udp LOCAL0 PEER0 LOCAL1 PEER1\n"
                  "       kxd4_controller [--popup] --socketcan IF0 IF1\n"
+                 "       kxd4_controller --info --udp LOCAL0 PEER0 LOCAL1 PEER1\n"
                  "Registers with the emulated KXD4, draws on its run page 1 and checks a page dump of it;\n"
-                 "with --popup raises alarm pop-up 208 and waits for the key that answers it.\n"
+                 "with --popup raises alarm pop-up 208 and waits for the key that answers it;\n"
+                 "with --info offers an information page on the display's page list until SIGTERM.\n"
                  "       kxd4_controller --gps --udp LOCAL0 PEER0 LOCAL1 PEER1\n"
                  "Sends a GPS fix and a ground speed from address 28 until it is stopped.\n");
     return 2;
@@ -215,6 +217,57 @@ int RunGps(const CANControllerConfig& bus)
     return 0;
 }
 
+// The information page: drawn on layer 13 when the display answers mode
+// status (7, 0) to this node; keys sent to it are printed. It shows it is
+// there once a second until SIGTERM (exit status 0).
+int OfferInfoPage(ScriptedKxd4Controller& peer, unsigned address)
+{
+    std::signal(SIGTERM, OnSignal);
+    std::signal(SIGINT, OnSignal);
+    std::size_t seenStatus = 0;
+    std::size_t seenKeys = 0;
+    auto lastAlive = Clock::now();
+    while (!g_stop.load()) {
+        const auto status = peer.With(0x04);
+        for (; seenStatus < status.size(); ++seenStatus) {
+            const auto& message = status[seenStatus];
+            if (message.destination != address || message.data.size() < 3 || message.data[1] != 7 ||
+                message.data[2] != 0)
+                continue;
+            std::printf("kxd4 controller: info page requested\n");
+            std::fflush(stdout);
+            const std::vector<Bytes> page = {
+                {0x10, 13, 0},
+                {0x1B},
+                {0x11, 16, 0},
+                With(0x12, Xy(10, 250)),
+                {0x14, 'S', 'P', 'R', 'A', 'Y', 'E', 'R'},
+                With(0x12, Xy(10, 200)),
+                {0x14, 'I', 'N', 'F', 'O'},
+                With(0x12, Xy(0, 150)),
+                With(0x15, {0x00, 200, 0, 2}),
+                {0x10, 0},
+            };
+            for (const Bytes& record : page)
+                peer.Send(record, 6);
+        }
+        const auto keys = peer.With(0x03);
+        for (; seenKeys < keys.size(); ++seenKeys)
+            if (keys[seenKeys].data.size() >= 2)
+                std::printf("kxd4 controller: key %c\n", static_cast<char>(keys[seenKeys].data[1]));
+        std::fflush(stdout);
+        if (Clock::now() - lastAlive > std::chrono::seconds(1)) {
+            peer.Send({0x1F, 0});
+            lastAlive = Clock::now();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    peer.Send({0x1F, 7});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    peer.Stop();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -227,7 +280,8 @@ int main(int argc, char** argv)
     int i = 1;
     const bool popup = argc > 1 && std::string(argv[1]) == "--popup";
     const bool gps = argc > 1 && std::string(argv[1]) == "--gps";
-    if (popup || gps)
+    const bool info = argc > 1 && std::string(argv[1]) == "--info";
+    if (popup || gps || info)
         ++i;
     if (!testsupport::ToolBusOption(argc, argv, i, controller) || i != argc)
         return Usage();
@@ -254,7 +308,7 @@ int main(int argc, char** argv)
         [&] {
             if (!RegistrationReply(peer, address).empty())
                 return true;
-            peer.Register("Sprayer");
+            peer.Register("Sprayer", info ? 0x04 : 0);
             return Await([&] { return !RegistrationReply(peer, address).empty(); }, std::chrono::seconds(1));
         },
         std::chrono::seconds(90));
@@ -265,6 +319,9 @@ int main(int argc, char** argv)
     const Bytes hello = RegistrationReply(peer, address);
     std::printf("kxd4 controller: registered (%u %u)\n", unsigned(hello[1]), unsigned(hello[2]));
 
+    std::fflush(stdout);
+    if (info)
+        return OfferInfoPage(peer, address);
     if (popup) {
         const int status = RaisePopup(peer);
         peer.Send({0x1F, 7});

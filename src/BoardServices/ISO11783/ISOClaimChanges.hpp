@@ -10,6 +10,9 @@ constexpr std::uint32_t ISO_CLAIM_WAIT_FOREVER = 0xFFFFFFFFu;
 // Returns once the count differs from `seen`, or after boundMs of host time
 // (ISO_CLAIM_WAIT_FOREVER: only at the change).
 void ISOWaitForClaimChange(std::uint64_t seen, std::uint32_t boundMs);
+// Runs `observer` after each claim result and each time the stack becomes
+// available, in the stack's thread (null: none); it must not wait.
+void ISOSetClaimChangeObserver(void (*observer)());
 // Counts as a change without one: every waiter looks again (a stop of the
 // waiting side ends waits the claims alone would not).
 void ISOWakeClaimWaiters();

@@ -113,14 +113,22 @@ namespace {
 std::mutex g_claimChangeLock;
 std::condition_variable g_claimChanged;
 std::uint64_t g_claimChanges = 0;
+std::atomic<void (*)()> g_claimObserver{nullptr};
 
-void CountClaimChange()
+void WakeClaimWaiters()
 {
     {
         std::lock_guard lock(g_claimChangeLock);
         ++g_claimChanges;
     }
     g_claimChanged.notify_all();
+}
+
+void CountClaimChange()
+{
+    WakeClaimWaiters();
+    if (void (*observer)() = g_claimObserver.load())
+        observer();
 }
 
 }  // namespace
@@ -131,7 +139,10 @@ std::uint64_t ISOClaimChangeCount()
     return g_claimChanges;
 }
 
-void ISOWakeClaimWaiters() { CountClaimChange(); }
+// Not a result: the observer is not told (a quit wakes the waiters so).
+void ISOWakeClaimWaiters() { WakeClaimWaiters(); }
+
+void ISOSetClaimChangeObserver(void (*observer)()) { g_claimObserver = observer; }
 
 bool IsoStack::WaitForClaimUnless(std::uint8_t node, bool (*stop)(), std::uint32_t remindMs, void (*remind)())
 {

@@ -101,9 +101,12 @@ StatusCode BinarySemaphore::Take(std::uint32_t timeoutMs)
     }
     std::unique_lock<std::mutex> lock(m_object->mutex);
     auto available = [this] { return m_object->count; };
+    // A zero time-out only tests: a timed wait would still enter the kernel
+    // and put the thread to sleep for nothing (loops that test on every pass).
     if (timeoutMs == SEMAPHORE_WAIT_FOREVER) {
         m_object->signalled.wait(lock, available);
-    } else if (!m_object->signalled.wait_for(lock, std::chrono::milliseconds(timeoutMs), available)) {
+    } else if (timeoutMs == 0 ? !available()
+                              : !m_object->signalled.wait_for(lock, std::chrono::milliseconds(timeoutMs), available)) {
         return SC_SEMA_TIMEOUT_STATUS;
     }
     m_object->count = false;

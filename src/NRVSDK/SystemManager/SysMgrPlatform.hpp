@@ -15,6 +15,8 @@ public:
     // has finished its address claim (claimed or given up).
     virtual bool IsoStackReady() { return true; }
     virtual bool AllNodesClaimed() { return true; }
+    // `changed` runs (in the stack's thread) on every claim result; null ends it.
+    virtual void WatchClaims(void (*changed)()) { (void)changed; }
 
     // Cold boot, in order: CCD bus service; file-system paths and the vehicle
     // folder; the platform services (runtime registry, context data, network

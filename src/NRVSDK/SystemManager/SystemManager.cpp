@@ -204,6 +204,8 @@ std::uint32_t SystemManager::InitializeTask()
     g_stepsQueue = GetQueueId();
     g_stepsRequested = false;
     SyncComponent::SetChangeObserver(&RequestSteps);
+    // The start waits for the nodes' claims too: their results move it on.
+    Platform().WatchClaims(&RequestSteps);
     ColdBoot();
     m_pollingTimer = std::make_unique<NRVTimer>(GetQueueId());
     m_pollingTimer->Start(TIMER_PERIODIC, POLLING_PERIOD_MS, POLLING_TIMER_ID);
@@ -1066,6 +1068,7 @@ void SystemManager::Quit()
         platform.RebootNow();
     BackToOSInitialized();
     SyncComponent::SetChangeObserver(nullptr);
+    Platform().WatchClaims(nullptr);
     g_stepsQueue = 0;
     IPCTaskBase::Quit();
     SetSubstate(SYSMGR_STATE_OFF, ST_BOS_START);

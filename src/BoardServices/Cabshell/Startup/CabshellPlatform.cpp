@@ -47,6 +47,8 @@ bool CabshellPlatform::AllNodesClaimed()
     return true;
 }
 
+void CabshellPlatform::WatchClaims(void (*changed)()) { ISOSetClaimChangeObserver(changed); }
+
 void CabshellPlatform::InitializeFileSystem()
 {
     FSSetVersionNumbers(GetVersionMajor(), GetVersionMinor(), GetVersionBuild());

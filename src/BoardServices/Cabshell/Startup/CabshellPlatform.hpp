@@ -10,6 +10,7 @@ class CabshellPlatform final : public SysMgrPlatform {
 public:
     bool IsoStackReady() override;
     bool AllNodesClaimed() override;
+    void WatchClaims(void (*changed)()) override;
     void StartCCDService() override;
     void InitializeFileSystem() override;
     void StartPlatformServices() override;

@@ -6,6 +6,8 @@
 #include "TestSupport/ThreadState.hpp"
 #include "TestSupport/WaitFor.hpp"
 
+#include <sys/resource.h>
+
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -28,6 +30,25 @@ TEST_F(SemaphoreTest, BinarySemaphoreCountsToOne)
     EXPECT_EQ(semaphore.Take(5), SC_SEMA_TIMEOUT_STATUS);
     EXPECT_EQ(semaphore.Give(), SC_SUCCESS);
     EXPECT_EQ(semaphore.Give(), SC_SEMA_GIVE_ERROR);
+    EXPECT_EQ(semaphore.Take(0), SC_SUCCESS);
+}
+
+// A take that may not wait only tests the semaphore: a loop testing it on
+// every pass does not sleep (each sleep of a thread is a voluntary switch).
+TEST_F(SemaphoreTest, ATakeThatMayNotWaitDoesNotPutTheThreadToSleep)
+{
+    BinarySemaphore semaphore;
+    const auto switches = [] {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_nvcsw;
+    };
+    constexpr int kTakes = 1000;
+    const long before = switches();
+    for (int i = 0; i < kTakes; ++i)
+        ASSERT_EQ(semaphore.Take(0), SC_SEMA_TIMEOUT_STATUS);
+    EXPECT_LT(switches() - before, kTakes / 20);
+    ASSERT_EQ(semaphore.Give(), SC_SUCCESS);
     EXPECT_EQ(semaphore.Take(0), SC_SUCCESS);
 }
 

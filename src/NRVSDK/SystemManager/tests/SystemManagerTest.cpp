@@ -17,6 +17,7 @@
 #include "SystemManager/SysMgrStates.hpp"
 #include "SystemManager/SystemManager.hpp"
 #include "TestSupport/SystemManagerHarness.hpp"
+#include "TestSupport/WaitFor.hpp"
 
 namespace {
 
@@ -55,6 +56,9 @@ public:
     // its running flags go when the system manager says it stops the
     // applications, whatever the rendering.
     std::atomic<bool> terminalFollowsQuit{false};
+    // The internal nodes' claims, and whom the stack tells of their results.
+    std::atomic<bool> claimsDone{true};
+    std::atomic<void (*)()> claimWatcher{nullptr};
 
     void StartTerminalServices() override
     {
@@ -119,6 +123,8 @@ public:
         Reset(kTerminal, SYNC_FLAG_RUNNING);
         Reset(kTerminal, SYNC_FLAG_INITIALIZED);
     }
+    bool AllNodesClaimed() override { return claimsDone; }
+    void WatchClaims(void (*changed)()) override { claimWatcher = changed; }
     bool IsSleepRequestActive() override { return sleepRequest; }
     bool IsSystemSleeping() override { return sleeping; }
     void MaintainPower() override { ++maintainPowerCalls; }
@@ -355,4 +361,32 @@ TEST_F(SystemManagerTest, ATaskRegisteringForTheCommandsAsTheStopComesIsStopped)
     EXPECT_EQ(Output().find("timeout"), std::string::npos) << Output();
     EXPECT_NE(SysMgrGetShutdownLevel(), SYSMGR_REBOOT_NOW);
     MsgQDelete(own);
+}
+
+// The start command waits for the nodes' claims: it goes out on the claim
+// result itself, not a polling round later (the clock stands still here), and
+// the system manager stops listening to the claims when it ends.
+TEST_F(SystemManagerTest, TheStartGoesOutOnTheClaimResultThatEndsTheWaitForTheNodes)
+{
+    m_platform.claimsDone = false;
+    SysMgrSpawn();
+    ASSERT_TRUE(DriveUntil(
+        [] {
+            const SystemManager* sm = SysMgrInstance();
+            return sm != nullptr && sm->Substate() == ST_ARS_WAIT_VIS;
+        },
+        60000))
+        << Output();
+    Drive(400);
+    ASSERT_EQ(SysMgrInstance()->Substate(), ST_ARS_WAIT_VIS) << "the claims still run";
+    void (*const watcher)() = m_platform.claimWatcher.load();
+    ASSERT_NE(watcher, nullptr);
+
+    m_platform.claimsDone = true;
+    watcher();
+    EXPECT_TRUE(testsupport::WaitFor([] { return SysMgrInstance()->Substate() != ST_ARS_WAIT_VIS; })) << Output();
+
+    SysMgrSendQuit();
+    ASSERT_TRUE(DriveUntil([] { return !SysMgrIsRunning(); }, 60000)) << Output();
+    EXPECT_EQ(m_platform.claimWatcher.load(), nullptr);
 }

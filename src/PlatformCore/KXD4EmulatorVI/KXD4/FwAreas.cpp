@@ -5,6 +5,7 @@
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwRaster.hpp"
 #include "KXD4/FwRings.hpp"
+#include "KXD4/FwSoftkeySetup.hpp"
 
 namespace {
 
@@ -375,8 +376,10 @@ std::uint8_t SoftkeyFreeCount(std::uint8_t runPage)
 
 void HandleAreaRequest()
 {
-    if (Nodes().setupCollecting)
+    if (Nodes().setupCollecting) {
+        SoftkeyCollect();
         return;
+    }
     SoftkeyRequest& r = g_areas.request;
     r = SoftkeyRequest{};
     r.owner = gCurMsg[0];

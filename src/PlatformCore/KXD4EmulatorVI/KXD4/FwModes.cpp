@@ -115,6 +115,10 @@ void ModeStatusBroadcast(std::uint8_t a, std::uint8_t b) { Send(255, {3, 0x04, a
 
 void ModeStatusSend(std::uint8_t destination, std::uint8_t a, std::uint8_t b) { Send(destination, {3, 0x04, a, b}); }
 
+void ModeAskRelease(std::uint8_t key) { AskRelease(key); }
+
+void ModeSendKey(std::uint8_t destination, std::uint8_t key) { SendKey(destination, key); }
+
 void ForceRelease()
 {
     NodeState& nodes = Nodes();

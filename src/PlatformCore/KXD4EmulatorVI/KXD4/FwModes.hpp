@@ -56,6 +56,9 @@ void ClientPageModeStep();
 void LocalKeyAction(std::uint8_t key);
 void ModeKeyAction();
 void ForceRelease();
+// Asks the owner to give the screen back; the key is acted on once it does.
+void ModeAskRelease(std::uint8_t key);
+void ModeSendKey(std::uint8_t destination, std::uint8_t key);
 
 void HandleKey();
 void HandleModeRequest();

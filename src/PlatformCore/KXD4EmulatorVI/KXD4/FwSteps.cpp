@@ -2,7 +2,6 @@
 
 #include "KXD4/FwRings.hpp"
 
-void InfoModeStep() {}
 void SetupModeStep() {}
 
 void SettingsChangeApply() {}
@@ -33,7 +32,6 @@ void StatusValuesRefreshRequest() {}
 
 void TransferTablesReset() {}
 void CcdRelayTableReset() {}
-void LangListsBuild() {}
 void StartupRecordsPost() {}
 void GuidanceOptionStart() {}
 void GuidanceReference() {}

@@ -96,10 +96,12 @@ std::uint32_t ReprogrammingTask::InitializeTask()
     const std::uint32_t status = IPCTaskBase::InitializeTask();
     if (!ControllerReprogrammingSetting())
         m_controllerEnabled = false;
-    if (m_controllerEnabled && !RpgCanSetUp(true)) {
-        DebugHistoryLog(&RpgHistory(), "CAN initialization failed. Disabling controller reprogramming");
-        m_controllerEnabled = false;
-    }
+    // The claims take the bus's claim time: the task serves its queue (and
+    // counts as initialised) meanwhile, and finishes the set-up on their results.
+    if (m_controllerEnabled && RpgCanBegin())
+        m_claims = Claims::SetUp;
+    else if (m_controllerEnabled)
+        OnClaimFailed(false);
     m_timer = std::make_unique<NRVTimer>(GetQueueId());
     // The user interface's requests come from "PlatformUI", still a
     // placeholder that publishes nothing: a placeholder that quits waits for
@@ -115,7 +117,7 @@ std::uint32_t ReprogrammingTask::InitializeTask()
 void ReprogrammingTask::Start()
 {
     IPCTaskBase::Start();
-    if (m_controllerEnabled)
+    if (m_controllerEnabled && m_claims == Claims::None)
         RpgCanRegisterHandlers();
     if (m_state == RPG_STATE_COMPLETED) {
         Outgoing m(MT_RPG_SESSION_STATE, 28);
@@ -158,6 +160,8 @@ void ReprogrammingTask::Quit()
     if (m_timer)
         m_timer->Stop();
     RpgCanClose();
+    m_claims = Claims::None;
+    m_reclaimDue = false;
     IPCTaskBase::Quit();
 }
 
@@ -167,11 +171,17 @@ void ReprogrammingTask::ProcessMessage(const IPCMessage& message)
     auto byte = [&](std::size_t at) -> std::uint8_t { return at < message.Size() ? body[at] : 0; };
     switch (message.Type()) {
     case MT_TASK_START_COMMAND:
-        if (m_controllerEnabled && !RpgCanReclaim()) {
-            DebugHistoryLog(&RpgHistory(), "Failed to Reclaim address. Disabling controller reprogramming");
-            m_controllerEnabled = false;
-        }
+        // The reclaim runs beside the start: the handlers come once it settles.
+        if (m_controllerEnabled && m_claims == Claims::SetUp)
+            m_reclaimDue = true;
+        else if (m_controllerEnabled && m_claims == Claims::None)
+            m_claims = RpgCanBeginReclaim() ? Claims::Reclaim : Claims::None;
+        if (m_controllerEnabled && m_claims == Claims::None)
+            OnClaimFailed(true);
         break;
+    case MT_RPG_CLAIM_SETTLED:
+        OnClaimSettled();
+        return;
     case MT_TASK_STOP_COMMAND:
         // Programming holds the card and the shut-down until it ends.
         if (m_state == RPG_STATE_DISPLAY_PROGRAMMING || m_state == RPG_STATE_CONTROLLER_PROGRAMMING)
@@ -219,6 +229,44 @@ void ReprogrammingTask::ProcessMessage(const IPCMessage& message)
         break;
     }
     IPCTaskBase::ProcessMessage(message);
+}
+
+bool ReprogrammingTask::AcceptMessage(const IPCMessage* message)
+{
+    return (message != nullptr && message->Type() == MT_RPG_CLAIM_SETTLED) || IPCTaskBase::AcceptMessage(message);
+}
+
+void ReprogrammingTask::OnClaimSettled()
+{
+    if (m_claims == Claims::None || !m_controllerEnabled)
+        return;
+    switch (RpgCanAdvance()) {
+    case RPG_CAN_PENDING:
+        return;
+    case RPG_CAN_FAILED:
+        OnClaimFailed(m_claims == Claims::Reclaim);
+        return;
+    case RPG_CAN_READY:
+        break;
+    }
+    if (m_claims == Claims::SetUp && m_reclaimDue && RpgCanBeginReclaim()) {
+        m_reclaimDue = false;
+        m_claims = Claims::Reclaim;
+        return;
+    }
+    m_claims = Claims::None;
+    const std::int32_t state = GetState();
+    if (state == IPC_TASK_STARTING || state == IPC_TASK_RUNNING)
+        RpgCanRegisterHandlers();
+}
+
+void ReprogrammingTask::OnClaimFailed(bool reclaim)
+{
+    DebugHistoryLog(&RpgHistory(), reclaim ? "Failed to Reclaim address. Disabling controller reprogramming"
+                                           : "CAN initialization failed. Disabling controller reprogramming");
+    m_controllerEnabled = false;
+    m_claims = Claims::None;
+    m_reclaimDue = false;
 }
 
 bool ReprogrammingTask::CardPresent() const { return SysMgrGetExtMediaState() == kCardReadyState; }

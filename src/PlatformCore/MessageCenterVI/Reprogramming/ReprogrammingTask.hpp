@@ -82,6 +82,8 @@ protected:
     void Stop() override;
     void Quit() override;
     void ProcessMessage(const IPCMessage& message) override;
+    // The claims' results are taken before the start command too.
+    bool AcceptMessage(const IPCMessage* message) override;
 
 private:
     // DisplayUpdateHost
@@ -98,6 +100,8 @@ private:
     void OnVersionSelected(std::uint8_t row, const std::string& version);
     void OnMediaStatus(std::uint8_t now, std::uint8_t before);
     void OnTimer(std::uint32_t id);
+    void OnClaimSettled();
+    void OnClaimFailed(bool reclaim);
     void HandleRemoval();
     void ResumeAutoCheck(const char* text);
     void InstallFromCard();
@@ -175,6 +179,11 @@ private:
     bool m_removalPending = false;
     bool m_listOnBoardVersions = true;
     bool m_controllerEnabled = true;
+    // Whose claims still run on the bus: the set-up's or the start's reclaim.
+    enum class Claims { None, SetUp, Reclaim };
+    Claims m_claims = Claims::None;
+    // A start came while the set-up's claims ran: its reclaim follows them.
+    bool m_reclaimDue = false;
 };
 
 // The session state as the last state change left it, for the bus callbacks.

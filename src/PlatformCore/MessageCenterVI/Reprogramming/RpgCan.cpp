@@ -10,7 +10,6 @@
 #include "ISO11783/ISOStack.hpp"
 #include "IdentificationResponder/IdentificationResponder.hpp"
 #include "IPC/IPCMessage.hpp"
-#include "IPC/SyncComponent.hpp"
 #include "NetworkSettings/NetworkSettings.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
@@ -19,8 +18,6 @@
 #include "Reprogramming/RpgCommon.hpp"
 #include "Reprogramming/RpgDevices.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
-#include "SystemState/TimeBaseWait.hpp"
-#include "TimerService/TimerService.hpp"
 
 namespace {
 
@@ -28,13 +25,12 @@ constexpr std::uint32_t kReceiverTask = 2500;
 constexpr std::uint32_t kReceiverDepth = 100;
 constexpr std::uint32_t kProprietaryA = 0xEF00;
 constexpr std::uint32_t kBroadcast = 0xFFFF;
-// A claim settles within a few hundred ms; a node still unsettled after 2 s
-// counts as failed rather than hold the task for ever.
-constexpr std::uint32_t kClaimLimitMs = 2000;
 constexpr std::uint8_t kSpecialAddress = 0xC4;
 
 struct CanState {
     std::atomic<bool> ready{false};
+    // The start's reclaim runs: the nodes are not ready until it settles.
+    bool reclaiming = false;
     bool handlers = false;
     std::atomic<std::uint8_t> keycard{ISO_NO_NODE};
     std::atomic<std::uint8_t> download{ISO_NO_NODE};
@@ -59,6 +55,13 @@ void PostTo(const char* queue, const void* bytes, std::uint32_t length)
 
 void OnClaim(std::uint32_t bits)
 {
+    // Each result moves the task's claims on, in its own thread.
+    if ((bits & (ISO_AC_SUCCESS | ISO_AC_FAIL)) != 0) {
+        IPCMessageHeader settled{};
+        settled.MessageType = MT_RPG_CLAIM_SETTLED;
+        settled.MessageLength = sizeof settled;
+        PostTo(ReprogrammingTask::kQueueName, &settled, sizeof settled);
+    }
     if ((bits & ISO_AC_NEW_DEVICE) == 0 || ReprogrammingSessionState() != 1 || SysMgrGetAppsDataState() != 1 ||
         MsgQFindByName(ReprogrammingTask::kQueueName) == MSGQ_NULL_ID)
         return;
@@ -73,34 +76,23 @@ void OnClaim(std::uint32_t bits)
     PostTo(ReprogrammingTask::kQueueName, bytes, sizeof bytes);
 }
 
-// Wakes on each claim result the stack reports. A stop asked for meanwhile
-// ends the wait unfulfilled: the stack no longer settles claims then, and the
-// stop waits for this task.
-bool WaitForClaim(std::uint8_t node)
-{
-    const std::uint32_t start = TimerServiceGetTimestamp();
-    for (;;) {
-        const std::uint64_t seen = ISOClaimChangeCount();
-        const std::uint32_t status = ISOGetAddressClaimStatus(node);
-        if (status & ISO_AC_SUCCESS)
-            return true;
-        const std::int32_t left = TimeBaseLeft(kClaimLimitMs, start);
-        if ((status & ISO_AC_FAIL) || SyncComponent::IsQuitRequested() || left <= 0)
-            return false;
-        ISOWaitForClaimChange(seen, TimeBaseHostSlice(static_cast<std::uint32_t>(left)));
-    }
-}
-
 std::uint8_t AddNode(std::uint32_t function, std::uint32_t queue)
 {
     ISO_NAME name;
     NetworkSettingsGetCANName(&name, function);
-    const std::uint8_t node =
-        ISOAddInternalNode(NetworkSettingsGetPreferredAddress(function), &name,
-                           static_cast<std::uint8_t>(NetworkSettingsGetCanNode(function)), &OnClaim, queue);
-    if (node == ISO_NO_NODE || !WaitForClaim(node))
-        return ISO_NO_NODE;
-    return node;
+    return ISOAddInternalNode(NetworkSettingsGetPreferredAddress(function), &name,
+                              static_cast<std::uint8_t>(NetworkSettingsGetCanNode(function)), &OnClaim, queue);
+}
+
+// RPG_CAN_PENDING while the node's claim runs.
+RpgCanProgress ClaimOf(std::uint8_t node)
+{
+    const std::uint32_t status = ISOGetAddressClaimStatus(node);
+    if (status & ISO_AC_SUCCESS)
+        return RPG_CAN_READY;
+    if (status & ISO_AC_FAIL)
+        return RPG_CAN_FAILED;
+    return RPG_CAN_PENDING;
 }
 
 bool NameOf(const CANFrame* frame, std::uint8_t (&name)[8])
@@ -143,10 +135,10 @@ void LogFrame(const char* text, std::uint8_t destination, const std::uint8_t (&f
 
 }  // namespace
 
-bool RpgCanSetUp(bool enabled)
+bool RpgCanBegin()
 {
     CanState& can = Can();
-    if (!enabled || can.ready)
+    if (can.receiver != nullptr)
         return true;
     if (ISOIsStackUnavailable())
         return false;
@@ -155,37 +147,60 @@ bool RpgCanSetUp(bool enabled)
         DebugHistoryLog(&RpgHistory(), "The ReprogrammingCAN receive task could not be created");
         return false;
     }
-    const std::uint32_t queue = ISOGetClientMsgQueue(can.receiver);
-    can.keycard = AddNode(NS_REPROGRAMMING_KEYCARD, queue);
-    can.download = can.keycard != ISO_NO_NODE ? AddNode(NS_REPROGRAMMING_DOWNLOAD, queue) : ISO_NO_NODE;
-    if (can.keycard == ISO_NO_NODE || can.download == ISO_NO_NODE) {
-        ISOCloseClientMsgReceiver(can.receiver);
-        can.receiver = nullptr;
+    can.reclaiming = false;
+    can.keycard = AddNode(NS_REPROGRAMMING_KEYCARD, ISOGetClientMsgQueue(can.receiver));
+    if (can.keycard == ISO_NO_NODE) {
+        RpgCanClose();
         return false;
     }
-    can.keycardId.Register(can.keycard, "RpgKeycard", false);
-    can.downloadId.Register(can.download, "RpgDownload", false);
-    can.ready = true;
     return true;
 }
 
-bool RpgCanReclaim()
+RpgCanProgress RpgCanAdvance()
+{
+    CanState& can = Can();
+    if (can.receiver == nullptr)
+        return RPG_CAN_FAILED;
+    if (can.ready)
+        return RPG_CAN_READY;
+    // The download node claims once the keycard node holds its address, one
+    // claim on the bus at a time; a reclaim gives both their addresses at once.
+    RpgCanProgress progress = ClaimOf(can.keycard);
+    if (progress == RPG_CAN_READY && can.download == ISO_NO_NODE && !can.reclaiming) {
+        can.download = AddNode(NS_REPROGRAMMING_DOWNLOAD, ISOGetClientMsgQueue(can.receiver));
+        progress = can.download == ISO_NO_NODE ? RPG_CAN_FAILED : RPG_CAN_PENDING;
+    } else if (progress == RPG_CAN_READY) {
+        progress = ClaimOf(can.download);
+    }
+    if (progress == RPG_CAN_FAILED) {
+        RpgCanClose();
+        return RPG_CAN_FAILED;
+    }
+    if (progress == RPG_CAN_PENDING)
+        return RPG_CAN_PENDING;
+    if (!can.reclaiming) {
+        can.keycardId.Register(can.keycard, "RpgKeycard", false);
+        can.downloadId.Register(can.download, "RpgDownload", false);
+    }
+    can.reclaiming = false;
+    can.ready = true;
+    return RPG_CAN_READY;
+}
+
+bool RpgCanBeginReclaim()
 {
     CanState& can = Can();
     if (!can.ready)
         return false;
-    bool ok = true;
+    can.ready = false;
+    can.reclaiming = true;
     for (std::uint32_t function : {NS_REPROGRAMMING_KEYCARD, NS_REPROGRAMMING_DOWNLOAD}) {
         const std::uint8_t node = function == NS_REPROGRAMMING_KEYCARD ? can.keycard.load() : can.download.load();
         ISO_NAME name;
         NetworkSettingsGetCANName(&name, function);
         ISOReclaimAddress(NetworkSettingsGetPreferredAddress(function), &name, node);
     }
-    for (std::uint8_t node : {can.keycard.load(), can.download.load()})
-        ok = WaitForClaim(node) && ok;
-    if (!ok)
-        RpgCanClose();
-    return ok;
+    return true;
 }
 
 void RpgCanClose()
@@ -200,6 +215,7 @@ void RpgCanClose()
     can.keycard = ISO_NO_NODE;
     can.download = ISO_NO_NODE;
     can.ready = false;
+    can.reclaiming = false;
 }
 
 bool RpgCanReady() { return Can().ready; }

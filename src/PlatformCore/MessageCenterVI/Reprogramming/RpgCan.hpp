@@ -7,11 +7,20 @@
 // 6 the application frames and the end of the languages) on one client
 // receiver "PlatISORx".
 
-// Claims both nodes unless done: true when disabled or both claimed.
-bool RpgCanSetUp(bool enabled);
-// Both nodes take their preferred addresses and NAMEs again; false (with
-// the functions closed) when either fails.
-bool RpgCanReclaim();
+// The claims run on the bus while the task serves its queue: each claim
+// result posts MT_RPG_CLAIM_SETTLED to "PlReprog", whose handling calls
+// RpgCanAdvance until the nodes are ready or have failed.
+constexpr std::uint32_t MT_RPG_CLAIM_SETTLED = 0x020400F8;
+enum RpgCanProgress { RPG_CAN_PENDING, RPG_CAN_READY, RPG_CAN_FAILED };
+
+// Makes the receiver and starts the keycard node's claim (the download node
+// follows once it holds its address); true when begun or already begun.
+bool RpgCanBegin();
+// Moves the claims on after a result; a failure closes the functions.
+RpgCanProgress RpgCanAdvance();
+// Both ready nodes take their preferred addresses and NAMEs again, not ready
+// until RpgCanAdvance sees both settle; false when the nodes are not ready.
+bool RpgCanBeginReclaim();
 void RpgCanClose();
 bool RpgCanReady();
 void RpgCanRegisterHandlers();

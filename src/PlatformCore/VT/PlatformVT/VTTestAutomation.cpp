@@ -258,8 +258,10 @@ std::uint32_t EnterPress(VTObject& object)
 std::uint32_t EnterRelease(VTObject& object)
 {
     if (IsSettingsOrLayoutPool(object.GetPoolId())) {
-        object.GetPool()->OnEnterRelease();
-        return 0;
+        const std::uint32_t result = object.GetPool()->OnEnterRelease();
+        // The auxiliary screen refuses its lists while it sends an
+        // assignment; a harness must hear that the choice was not taken.
+        return object.GetPoolId() == VT_POOL_AUX_CONTROLS ? result : 0;
     }
     return object.OnEnterRelease();
 }

@@ -2930,6 +2930,79 @@ TEST(CabshellProgram, AControllersAlarmPopupShowsOnTheEmulatedDisplayAndItsKeyRe
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
 
+// Emulation forced on, the emulator's working set chosen and a controller of
+// the maker on the bridge that offers an information page: the emulator's I
+// button shows the INFO list with the controller on row A, and A gives the
+// controller the screen (mode status 7, 0) and shows its page.
+TEST(CabshellProgram, TheEmulatedDisplaysInfoListOpensAControllersInformationPage)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("cabshell");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    ASSERT_TRUE(SetTheEmulatorMode(dir, '1'));
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    ASSERT_TRUE(cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
+    testsupport::PaletteImage screen;
+    {
+        SettingsOperator op(cabshell, dir, bridged.peer, bridged.program, 0x81);
+        ASSERT_TRUE(op.Join()) << cabshell.Log();
+        ASSERT_TRUE(ChooseTheEmulator(op, dir, &screen)) << cabshell.Log();
+    }
+    const auto acknowledge = [&] { RunShellbridge(dir, "--board touch 400 443"); };
+    BackgroundProgram controller(dir.Path() / "kxd4_controller.log",
+                                 {KXD4_CONTROLLER_PROGRAM, "--info", "--udp", std::to_string(bridged.peer[0]),
+                                  std::to_string(bridged.program[0]), std::to_string(bridged.peer[1]),
+                                  std::to_string(bridged.program[1])});
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+            acknowledge();
+            return controller.Log().find("kxd4 controller: registered") != std::string::npos;
+        },
+        120s))
+        << controller.Log();
+    // The terminal's report of the keypad's leaving may still come: the
+    // keys of the emulator stand in front before I is touched.
+    testsupport::PaletteImage emulator;
+    ASSERT_TRUE(testsupport::ReadPalettePng(std::string(CABSHELL_GOLDEN_DIR) + "/kxd4_emulator_screen.png", emulator));
+    const auto keysShown = [&](const testsupport::PaletteImage& s) {
+        for (int y = 15; y < 375; ++y)
+            for (int x = 380; x < 630; ++x)
+                if (s.At(x, y) != emulator.At(x, y))
+                    return false;
+        return s.At(400, 10) == emulator.At(400, 10);
+    };
+    testsupport::WaitFor([&] { return SnapshotScreen(dir, &screen) && !keysShown(screen); }, 10s);
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+            if (SnapshotScreen(dir, &screen) && keysShown(screen))
+                return true;
+            acknowledge();
+            return false;
+        },
+        60s));
+
+    // The emulator's I button.
+    EXPECT_EQ(RunShellbridge(dir, "--board touch 476 143").status, 0);
+    testsupport::WaitFor([&] { return SnapshotScreen(dir, &screen) && MatchesGolden(screen, "kxd4_info_list.png"); },
+                         60s);
+    ExpectScreenMatchesGolden(screen, "kxd4_info_list.png");
+
+    // Its key A.
+    EXPECT_EQ(RunShellbridge(dir, "--board touch 412 39").status, 0);
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] { return controller.Log().find("kxd4 controller: info page requested\n") != std::string::npos; }, 60s))
+        << controller.Log();
+    testsupport::WaitFor([&] { return SnapshotScreen(dir, &screen) && MatchesGolden(screen, "kxd4_info_page.png"); },
+                         60s);
+    ExpectScreenMatchesGolden(screen, "kxd4_info_page.png");
+    EXPECT_EQ(controller.Stop(), 0) << controller.Log();
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
 namespace {
 
 // The emulator forced on, the terminal in metric units (it tells the
@@ -8936,15 +9009,36 @@ bool TheControllerToldItsLetters(BackgroundProgram& node)
 }
 
 // The working-set menu, its key pressed again while something else comes to
-// the front before it is seen.
+// the front before it is seen. A press is given up on once it has acted (the
+// screen is no longer the one before it) and what it led to has stood still
+// over three looks: a screen that has settled shows no menu later, and
+// waiting out the full limit each time made a test spend most of its time
+// here.
 bool OpenTheMenu(const testsupport::TempDir& dir, const std::function<bool(const testsupport::PaletteImage&)>& shows,
                  testsupport::PaletteImage* screen)
 {
-    for (int attempt = 0; attempt < 6; ++attempt) {
+    testsupport::PaletteImage before;
+    bool beforeKnown = SnapshotScreen(dir, &before);
+    for (int attempt = 0; attempt < 12; ++attempt) {
         if (RunShellbridge(dir, "--board key menu").status != 0)
             return false;
-        if (AwaitSnapshot(dir, shows, screen, 20s))
+        std::vector<std::uint8_t> last;
+        int unchanged = 0;
+        const bool settled = AwaitSnapshot(dir, [&](const testsupport::PaletteImage& s) {
+            if (shows(s))
+                return true;
+            if (beforeKnown && s.pixels == before.pixels) {
+                unchanged = 0;
+                return false;
+            }
+            unchanged = s.pixels == last ? unchanged + 1 : 0;
+            last = s.pixels;
+            return unchanged >= 2;
+        }, screen, 20s);
+        if (settled && shows(*screen))
             return true;
+        before = *screen;
+        beforeKnown = !screen->pixels.empty();
     }
     return false;
 }

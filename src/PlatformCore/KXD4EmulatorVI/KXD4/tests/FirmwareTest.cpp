@@ -12,6 +12,8 @@
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwLang.hpp"
 #include "KXD4/FwGps.hpp"
+#include "KXD4/FwInfo.hpp"
+#include "KXD4/FwNodes.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwTexts.hpp"
 #include "KXD4/FwRings.hpp"
@@ -903,3 +905,54 @@ TEST_F(FirmwareTest, SpeedCalibrationCountsOutsideTheirRangeAreRejected)
 }
 
 }  // namespace
+
+// --- The INFO mode in the running firmware ---
+
+// A controller of the maker registers for the page list while the display
+// runs; the I key shows it on row A and A hands it the screen.
+TEST_F(FirmwareTest, TheInfoKeyListsARegisteredControllerAndAOpensItsPage)
+{
+    LanguageFiles files(false);
+    files.InstallShipped();
+    {
+        testsupport::OutputCapture quiet;
+        ASSERT_EQ(LangInit(), 0);
+    }
+    Start();
+    constexpr std::uint8_t kController = 0x70;
+    makerNodes[kController] = true;
+    auto command = [&](Bytes data) {
+        data.resize(8, 0xFF);
+        CanOnMessage(7, 128, 0xEF, kController, data.data(), 8, 0xEF00);
+    };
+    Run(2000);
+    command({0x1F, 1, 'S', 'p', 'r', 'a', 'y', 'e'});
+    command({0x1F, 2, 'r'});
+    command({0x1F, 4, 0x04});
+    command({0x1F, 6});
+    Run(3000);
+    ASSERT_NE(NodeFind(kController), nullptr);
+    Fw().modeRequest = 3;
+    Run(500);
+    ASSERT_EQ(Fw().mode, 3);
+    NRVSetPendingKey(3, true);
+    Run(100);
+    NRVSetPendingKey(3, false);
+    Run(1500);
+    ASSERT_EQ(Fw().mode, 1);
+    EXPECT_FALSE(Rings().pagePending);
+    EXPECT_EQ(Nodes().infoState, 2);
+    EXPECT_EQ(Info().slots[0], kController);
+    const std::uint8_t* layer = NRVVideoMemory() + HalPageOffset(13) + kKXD4PageHead;
+    int set = 0;
+    for (int x = 1; x < 100; ++x)
+        for (int y = 255; y < 291; ++y)
+            set += (layer[kKXD4ColumnBytes * x + y / 8] & (0x80 >> (y % 8))) != 0 ? 1 : 0;
+    EXPECT_GT(set, 20) << "the controller's name on row A";
+    NRVSetPendingKey(5, true);
+    Run(100);
+    NRVSetPendingKey(5, false);
+    Run(500);
+    EXPECT_EQ(Nodes().infoState, 3);
+    EXPECT_EQ(Nodes().pageOwner, kController);
+}

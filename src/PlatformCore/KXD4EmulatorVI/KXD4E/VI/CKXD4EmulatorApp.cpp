@@ -25,7 +25,6 @@ constexpr std::uint32_t kReceiverTaskId = 2300;
 constexpr std::uint32_t kReceiverDepth = 100;
 constexpr int kTries = 5;
 constexpr std::uint32_t kAnswerWaitMs = 1000;
-constexpr std::uint32_t kPollMs = 10;
 constexpr std::uint32_t kPowerPollMs = 500;
 constexpr std::uint32_t kWakeSettleMs = 2000;
 
@@ -52,6 +51,17 @@ bool SleepRequestActive() { return g_power.load()->sleepRequestActive(); }
 
 // Sleeps ms of the time base, or less when the program quits (or, with
 // answerEnds, when the answer comes). True unless it quit.
+// Detection's wait for the answer until the try's window ends: it wakes on
+// the answer, the quit, and a change of the component flags (the system
+// manager announces each change of the power state so), not every poll.
+// On a hand-stepped clock it returns after each host slice for another look.
+void AwaitAnswerOrChange(std::uint64_t seen, std::uint32_t ms, std::uint32_t start)
+{
+    const std::int32_t left = TimeBaseLeft(ms, start);
+    if (left > 0 && g_answerSeen.load() == 0 && !g_quit.load())
+        SyncComponent::WaitForChange(seen, TimeBaseHostSlice(static_cast<std::uint32_t>(left)));
+}
+
 bool Pause(std::uint32_t ms, bool answerEnds = false)
 {
     const std::uint32_t start = TimerServiceGetTimestamp();
@@ -69,9 +79,12 @@ void CKXD4EmulatorApp::OnProprietaryA(const std::uint8_t*, const CANFrame* frame
 {
     if (frame == nullptr || frame->sourceAddress != g_expectedAddress.load())
         return;
-    std::lock_guard lock(g_quitLock);
-    g_answerSeen = 1;
-    g_quitChanged.notify_all();
+    {
+        std::lock_guard lock(g_quitLock);
+        g_answerSeen = 1;
+        g_quitChanged.notify_all();
+    }
+    SyncComponent::WakeWaiters();
 }
 
 std::uint32_t CKXD4EmulatorApp::InitISO()
@@ -105,15 +118,15 @@ std::int32_t CKXD4EmulatorApp::DetectKXD4()
             if (ISOSendPGN(7, kProprietaryA, kKXD4Address, kRequest, sizeof kRequest, node) != 0)
                 break;
             const std::uint32_t sent = TimerServiceGetTimestamp();
-            while (g_answerSeen.load() == 0 && TimerServiceElapsed(sent) < kAnswerWaitMs) {
+            while (g_answerSeen.load() == 0 && TimerServiceElapsed(sent) < kAnswerWaitMs && !g_quit.load()) {
+                const std::uint64_t seen = SyncComponent::ChangeCount();
                 if (SleepRequestActive())
                     tries = kTries;
                 if (PowerState() == POWER_STATE_SLEEP_IMMINENT) {
                     DebugPrintf("KXD4E: System sleeping, don't launch the emulator.\n");
                     g_answerSeen = 1;
                 }
-                if (g_answerSeen.load() != 0 || !Pause(kPollMs, true))
-                    break;
+                AwaitAnswerOrChange(seen, kAnswerWaitMs, sent);
             }
         }
         if (g_quit.load()) {
@@ -209,6 +222,7 @@ void KXD4EmulatorQuit()
         g_quit = true;
         g_quitChanged.notify_all();
     }
+    SyncComponent::WakeWaiters();
     NRVStopFirmware();
 }
 

@@ -183,7 +183,8 @@ protected:
         m_consumerThread = std::make_unique<testsupport::TaskThread>(*m_consumer);
         ASSERT_TRUE(WaitFor(
             [this] {
-                Step(5);
+                if (!holdClock)
+                    Step(5);
                 return m_task->GetState() == IPC_TASK_INITIALIZED && m_pf->GetState() == IPC_TASK_INITIALIZED &&
                        m_task->GetSimpleDataConsumerListSize() == std::size(kTypes) + 3 &&
                        m_pf->GetSimpleDataConsumerListSize() == 2;
@@ -240,6 +241,10 @@ protected:
         return out;
     }
 
+    void ClaimsBesideTheStart(bool settleBeforeTheStart);
+
+    // The clock stands still while the tasks come up.
+    bool holdClock = false;
     Slot slot;
     CANControllerConfig pfBus;
     testsupport::ScriptedPFController controller;
@@ -438,6 +443,55 @@ TEST_F(ControllerUpdateTest, AStopAskedForEndsTheStartsWaitForTheClaims)
     const bool ran = Run(false);
     SyncComponent::SetQuitRequested(false);
     EXPECT_TRUE(ran) << testsupport::HistoryText(RpgHistory());
+}
+
+// The task's claims take the bus's claim time, which the clock gives here
+// only once both tasks are up: the task reports initialised with the keycard
+// node still claiming (the download node follows it). The claims settle
+// before the start or after it; either way the start does not wait for them
+// or for its reclaim, and the functions are ready once the clock lets them
+// all settle.
+void ControllerUpdateTest::ClaimsBesideTheStart(bool settleBeforeTheStart)
+{
+    holdClock = true;
+    ASSERT_NO_FATAL_FAILURE(StartAll(0, false, "02.00", {}, true));
+    EXPECT_EQ(SyncComponent::GetSyncFlag(SYNC_FLAG_INITIALIZED) & COMP_REPROG_TASK, COMP_REPROG_TASK);
+    EXPECT_FALSE(RpgCanReady());
+    EXPECT_EQ(ISOGetNumInternalNodes(), 1u) << "one claim at a time";
+    const auto settle = [this] {
+        return WaitFor(
+            [this] {
+                Step(5);
+                return RpgCanReady();
+            },
+            std::chrono::milliseconds(20000));
+    };
+    if (settleBeforeTheStart) {
+        ASSERT_TRUE(settle()) << testsupport::HistoryText(RpgHistory());
+    }
+    ASSERT_TRUE(Run(false)) << testsupport::HistoryText(RpgHistory());
+    EXPECT_FALSE(RpgCanReady()) << "the start's reclaim runs";
+    ASSERT_TRUE(settle()) << testsupport::HistoryText(RpgHistory());
+    EXPECT_EQ(ISOGetNumInternalNodes(), 2u);
+    EXPECT_TRUE(m_task->ControllerReprogrammingEnabled()) << testsupport::HistoryText(RpgHistory());
+
+    // Started and ready, the task finds a controller on the bus.
+    MakeCard(1);
+    slot.present = true;
+    ASSERT_TRUE(WaitForState(RPG_STATE_UPDATE_AVAILABLE, 0)) << testsupport::HistoryText(RpgHistory());
+    EXPECT_GE(controller.Queries(), 1);
+    EXPECT_EQ(testsupport::HistoryText(RpgHistory()).find("Disabling"), std::string::npos)
+        << testsupport::HistoryText(RpgHistory());
+}
+
+TEST_F(ControllerUpdateTest, TheStartComesWhileTheClaimsRunAndDoesNotWaitForThem)
+{
+    ClaimsBesideTheStart(false);
+}
+
+TEST_F(ControllerUpdateTest, TheClaimsSettleBeforeTheStartAndItsReclaimRunsBesideIt)
+{
+    ClaimsBesideTheStart(true);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "VTCommon/VTPoolObjRef.hpp"
 #include "VTLayoutManager/VTScrollBar.hpp"
 #include "VTObjects/VTInternalPool.hpp"
+#include "VTObjects/VTObjectTypes.hpp"
 
 class VTMessage;
 class VTObject;
@@ -117,10 +118,16 @@ public:
     void UpdateMappingScreen();
     void ShowRow(std::uint8_t row);
     void OnChangeStatus(int choice);
-    void OnSelectInputUnit(std::uint16_t listId);
+    // Both answer kRefusedWhileSending when an exchange kept them from
+    // acting, so that whoever operated the screen knows to try again.
+    std::uint32_t OnSelectInputUnit(std::uint16_t listId);
     void OnChangeInputAssignment(bool unassign);
     // What an enter on one of the screen's objects does.
-    void OnScreenObject(std::uint16_t objectId);
+    std::uint32_t OnScreenObject(std::uint16_t objectId);
+    // The Enter result of a list operation or scroll refused while
+    // assignments are queued or being sent: the object cannot be operated
+    // for now.
+    static constexpr std::uint32_t kRefusedWhileSending = VT_RESULT_DISABLED;
     // A navigation key opens its settings mask; false for other ids.
     bool OnNavigationKey(std::uint16_t objectId);
     std::uint32_t OnEnterRelease() override;
@@ -187,10 +194,11 @@ private:
     // The entry a row shows, none past the list's ends.
     VTAuxControlAssignment* EntryOfRow(std::uint8_t row) const;
     VTAuxControlAssignment* FocusEntry() const;
+    bool SendingAssignments() const;
     void ShowAuxInputWithDropDownLists(std::uint32_t input, std::uint8_t row, std::uint32_t type);
     void BuildInputList(const std::vector<VTAuxFunction*>& inputs, std::uint16_t listId);
     VTPointer* NewListPointer();
-    void OnScroll(bool down);
+    std::uint32_t OnScroll(bool down);
     void OnNoticeChoice(std::uint16_t objectId);
     void OnNoticeDecision(bool back);
     void ReturnToMainMask();

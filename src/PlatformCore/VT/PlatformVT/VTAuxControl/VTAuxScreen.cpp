@@ -489,6 +489,16 @@ VTPointer* VTAuxControls::NewListPointer()
 
 // --- The operator's actions ---
 
+// From the queueing of an assignment until the lists are refreshed after the
+// queue has run empty: a choice made before that refresh would be drawn over
+// by it, so it is refused like one made during the exchange itself.
+bool VTAuxControls::SendingAssignments() const
+{
+    if (m_sender.IsBusy())
+        return true;
+    return m_sender.IsEnabled() && m_sender.IsRunning() && !m_sender.IsSleeping() && m_sender.GetQueueSize() > 0;
+}
+
 VTAuxControlAssignment* VTAuxControls::FocusEntry() const
 {
     if (m_scrollPos >= m_currentAssignmentList.size())
@@ -496,16 +506,20 @@ VTAuxControlAssignment* VTAuxControls::FocusEntry() const
     return m_currentAssignmentList[m_scrollPos];
 }
 
-void VTAuxControls::OnSelectInputUnit(std::uint16_t listId)
+std::uint32_t VTAuxControls::OnSelectInputUnit(std::uint16_t listId)
 {
     std::lock_guard lock(m_lock);
     VTAuxControlAssignment* entry = FocusEntry();
     auto* list = dynamic_cast<VTInputList*>(GetInputList(listId));
-    if (entry == nullptr || list == nullptr || list->IsOpen() || m_sender.IsBusy())
-        return;
+    if (entry == nullptr || list == nullptr || list->IsOpen())
+        return 0;
     const VTObjectPool* pool = m_host.GetObjectPool(PoolOf(entry->GetFunctionKey()));
     if (pool == nullptr || pool->IsTimedOut() || pool->IsInTransfer())
-        return;
+        return 0;
+    // The list already shows the choice; passing over it silently would let
+    // the operator believe the row now offers the unit's inputs.
+    if (SendingAssignments())
+        return kRefusedWhileSending;
     auto* choices = dynamic_cast<VTInputList*>(GetInputList(ids::InputChoice));
     const std::uint8_t item = list->GetValue();
     const auto row = m_focusRow;
@@ -534,7 +548,7 @@ void VTAuxControls::OnSelectInputUnit(std::uint16_t listId)
         }
         PointAtOwn(static_cast<std::uint16_t>(ids::InputPointer0 + row), ids::InputListTarget);
         ChangeWidth(static_cast<std::uint16_t>(ids::InputColumn0 + row), kWideColumn);
-        return;
+        return 0;
     }
     if (choices != nullptr)
         choices->RemoveAllItems();
@@ -542,6 +556,7 @@ void VTAuxControls::OnSelectInputUnit(std::uint16_t listId)
     PointAtOwn(static_cast<std::uint16_t>(ids::InputPointer0 + row), ids::Placeholder);
     OnChangeInputAssignment(true);
     HideShow(kRowAssigned[row], false);
+    return 0;
 }
 
 void VTAuxControls::OnChangeInputAssignment(bool unassign)
@@ -584,10 +599,12 @@ void VTAuxControls::OnChangeInputAssignment(bool unassign)
     RedrawRows();
 }
 
-void VTAuxControls::OnScroll(bool down)
+std::uint32_t VTAuxControls::OnScroll(bool down)
 {
-    if (m_sender.IsBusy() || m_currentAssignmentList.empty())
-        return;
+    if (m_currentAssignmentList.empty())
+        return 0;
+    if (SendingAssignments())
+        return kRefusedWhileSending;
     if (!down && m_scrollPos > 0) {
         --m_scrollPos;
         if (m_focusRow > 0) {
@@ -601,9 +618,10 @@ void VTAuxControls::OnScroll(bool down)
             MoveCursor();
         }
     } else {
-        return;
+        return 0;
     }
     RedrawRows();
+    return 0;
 }
 
 bool VTAuxControls::OnNavigationKey(std::uint16_t objectId)
@@ -616,71 +634,75 @@ bool VTAuxControls::OnNavigationKey(std::uint16_t objectId)
     return false;
 }
 
-void VTAuxControls::OnScreenObject(std::uint16_t objectId)
+std::uint32_t VTAuxControls::OnScreenObject(std::uint16_t objectId)
 {
     std::lock_guard lock(m_lock);
     if (OnNavigationKey(objectId))
-        return;
+        return 0;
     const auto* listOf = [this](std::uint16_t id) { return dynamic_cast<const VTInputList*>(GetInputList(id)); }(objectId);
     const bool open = listOf != nullptr && listOf->IsOpen();
     switch (objectId) {
     case ids::ScrollUp:
-        OnScroll(false);
-        return;
+        return OnScroll(false);
     case ids::ScrollDown:
-        OnScroll(true);
-        return;
+        return OnScroll(true);
     case ids::AssignKey:
         RedrawRows();
-        return;
+        return 0;
     case ids::FilterList:
-        if (!m_sender.IsBusy() && !open)
-            OnChangeFilter(listOf != nullptr ? listOf->GetValue() : m_filter);
-        return;
+        if (open)
+            return 0;
+        if (SendingAssignments())
+            return kRefusedWhileSending;
+        OnChangeFilter(listOf != nullptr ? listOf->GetValue() : m_filter);
+        return 0;
     case ids::InputChoice:
-        if (!m_sender.IsBusy() && !open && listOf != nullptr) {
-            if (listOf->GetValue() == 0 && m_inputChoiceKeys.empty())
-                OnChangeInputAssignment(true);
-            else if (FocusEntry() != nullptr)
-                OnChangeInputAssignment(false);
-        }
-        return;
+        if (open || listOf == nullptr)
+            return 0;
+        if (SendingAssignments())
+            return kRefusedWhileSending;
+        if (listOf->GetValue() == 0 && m_inputChoiceKeys.empty())
+            OnChangeInputAssignment(true);
+        else if (FocusEntry() != nullptr)
+            OnChangeInputAssignment(false);
+        return 0;
     case ids::StatusList:
         if (!open)
             OnChangeStatus(listOf != nullptr ? listOf->GetValue() : m_status);
-        return;
+        return 0;
     case ids::UnassignKey:
         if (m_host.IsAlarmMaskOfPoolShown(kPoolId))
             ChangeActiveMask(kMainMask);
-        return;
+        return 0;
     case ids::ChoiceEnable:
     case ids::ChoiceDisable:
         OnNoticeChoice(objectId);
-        return;
+        return 0;
     case ids::OkButton:
     case ids::CancelButton:
         OnNoticeDecision(false);
         ChangeActiveMask(kMainMask);
-        return;
+        return 0;
     case ids::BackButton:
         OnNoticeDecision(true);
         ReturnToMainMask();
-        return;
+        return 0;
     case ids::DownKey:
         if (m_shownMask == ids::PreferredConflict)
             OnChangeStatus(kDisabled);
         ReturnToMainMask();
-        return;
+        return 0;
     case ids::UpKey:
     case ids::PageUpKey:
     case ids::PageDownKey:
         ChangeActiveMask(kMainMask);
-        return;
+        return 0;
     default:
         break;
     }
     if (objectId >= ids::UnitList0 && objectId <= ids::UnitList14)
-        OnSelectInputUnit(objectId);
+        return OnSelectInputUnit(objectId);
+    return 0;
 }
 
 // The two exclusive choices of the first preferred-assignment notice.
@@ -752,8 +774,8 @@ std::uint32_t VTAuxControls::OnEnterRelease()
         }
         return result;
     }
-    OnScreenObject(focus);
-    return result;
+    const std::uint32_t refused = OnScreenObject(focus);
+    return refused != 0 ? refused : result;
 }
 
 // --- Failure popups ---

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "DebugHistory/DebugHistory.hpp"
+#include "MessageLibrary/VTMessage.hpp"
 #include "TestSupport/HistoryEnvironment.hpp"
 #include "TestSupport/HistoryText.hpp"
 #include "VTAuxControl/VTAuxControls.hpp"
@@ -298,6 +299,84 @@ TEST_F(AuxScreenTest, FromBehindOnlyATouchOnTheFilterListBringsTheScreenForward)
             EXPECT_EQ(controls->GetFocusObjectId(), 0xFFFF);
         }
     }
+}
+
+// While an assignment is queued or being sent the screen passes over the
+// operator's list choices and arrows; its Enter must say so, or whoever
+// operated it takes the choice for done (the list already shows it) and goes
+// on. Once the exchange has ended the same Enter acts.
+TEST_F(AuxScreenTest, WhileAnAssignmentIsSentTheListsAndArrowsRefuseTheEnterUntilItEnds)
+{
+    Functions(3);
+    Input(kUnit, kInput);
+    const Bytes settings = pw::WorkingSet(0).ActiveMask(2251);
+    ASSERT_EQ(Pool(3205).ParseObjects(settings.data(), static_cast<std::uint32_t>(settings.size())), 0u);
+    Pool(3205).SetWorkingSetObjectId(0);
+    host.shownPool = VTAuxControls::kPoolId;
+    controls->OnChangeStatus(VTAuxControls::kEnabled);
+    controls->RebuildView();
+    auto* units = dynamic_cast<VTInputList*>(controls->GetInputList(kUnitList0 + 1));
+    ASSERT_NE(units, nullptr);
+    const auto enter = [&](std::uint16_t focus) {
+        controls->SetFocusObjectId(focus);
+        return controls->OnEnterRelease();
+    };
+    // The focus row's function 1 gets the unit's input: the exchange starts
+    // with the input's status enable and waits for the unit's answer.
+    units->SetValue(1, false);
+    ASSERT_EQ(enter(kUnitList0 + 1), 0u);
+    ASSERT_EQ(enter(kInputChoice), 0u);
+    // Queued and not yet taken by the sending task: the lists are refreshed
+    // once the queue has run empty, which would draw over a choice made now.
+    EXPECT_EQ(enter(1038), VTAuxControls::kRefusedWhileSending);
+    EXPECT_EQ(controls->GetScrollPos(), 0u);
+    controls->PollSender(0);
+    ASSERT_TRUE(controls->IsSenderBusy());
+    const auto* choices = dynamic_cast<const VTInputList*>(controls->GetInputList(kInputChoice));
+    ASSERT_EQ(choices->GetItemCount(), 1) << "the row offers the unit's input";
+
+    // Item 0 of the unit list chosen meanwhile would un-assign function 1.
+    units->SetValue(0, false);
+    VTAuxControlLog().Clear();
+    const std::size_t commands = host.own.size();
+    const std::uint32_t queued = Assignment(1).GetQueuedInputKey();
+    constexpr std::uint16_t kFilter = 1102, kDown = 1038;
+    for (const std::uint16_t focus : {std::uint16_t(kUnitList0 + 1), kInputChoice, kFilter, kDown}) {
+        SCOPED_TRACE(focus);
+        EXPECT_EQ(enter(focus), VTAuxControls::kRefusedWhileSending);
+    }
+    EXPECT_EQ(host.own.size(), commands) << "nothing on the screen changed";
+    EXPECT_EQ(Assignment(1).GetQueuedInputKey(), queued);
+    EXPECT_EQ(choices->GetItemCount(), 1);
+    EXPECT_EQ(controls->GetScrollPos(), 0u);
+    EXPECT_EQ(Log().find("OnChangeFilter() - INFO: New list index"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Operator has manually changed"), std::string::npos) << Log();
+
+    // The unit and the implement answer; the exchange ends.
+    const auto receive = [&](std::uint16_t source, const Bytes& bytes) {
+        VTSmallMessage message;
+        ASSERT_TRUE(message.SetMessageLength(static_cast<std::uint32_t>(bytes.size())));
+        std::memcpy(message.GetBuffer(), bytes.data(), bytes.size());
+        message.SetSource(source);
+        controls->HandleMessage(message);
+        controls->PollSender(0);
+    };
+    receive(kUnit, {0x25, kInput, 0x00, 0x01, 0x00, 0xFF, 0xFF, 0xFF});
+    receive(kImplement, {0x24, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF});
+    ASSERT_FALSE(controls->IsSenderBusy());
+    ASSERT_EQ(Assignment(1).GetAssignedInputKey(), Key(kUnit, kInput));
+
+    EXPECT_EQ(enter(kDown), 0u);
+    EXPECT_EQ(controls->GetScrollPos(), 1u);
+    EXPECT_EQ(enter(1026), 0u);
+    ASSERT_EQ(controls->GetScrollPos(), 0u);
+    EXPECT_EQ(enter(kFilter), 0u);
+    EXPECT_NE(Log().find("OnChangeFilter() - INFO: New list index"), std::string::npos) << Log();
+    ASSERT_EQ(controls->GetScrollPos(), 0u);
+    units->SetValue(0, false);
+    EXPECT_EQ(enter(kUnitList0 + 1), 0u);
+    EXPECT_EQ(Assignment(1).GetQueuedInputKey(), VTAuxControlAssignment::kRemoval);
+    EXPECT_EQ(choices->GetItemCount(), 0);
 }
 
 TEST_F(AuxScreenTest, AFilterWithFewerEntriesMovesTheSelectionToItsLastEntry)
