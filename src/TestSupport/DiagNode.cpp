@@ -114,8 +114,14 @@ private:
     }
     static void OnRequest(std::uint32_t pgn, std::uint8_t addressToAnswer, std::uint8_t)
     {
+        // A tool's clearing of the active codes repairs the controller: what
+        // was switched on ends with it.
+        if (pgn == kDm11)
+            if (DiagNode* self = g_node)
+                self->EndSwitchedFaults(addressToAnswer);
         OBDNE_OnRequest(pgn, addressToAnswer);
     }
+    static constexpr std::uint32_t kDm11 = 0xFED3;
 
     DiagNode& m_owner;
     IsoStack& m_stack;
@@ -422,14 +428,40 @@ void DiagNode::Stop()
     m_port.reset();
 }
 
+std::string DiagNode::SetValue(std::istringstream& words)
+{
+    std::string addressText, valueText;
+    long address = 0;
+    if (!(words >> addressText) || !Number(addressText, 0, 255, address))
+        return kUsage;
+    std::getline(words >> std::ws, valueText);
+    std::lock_guard lock(m_lock);
+    for (DiagNodeAddress& a : m_table.addresses) {
+        if (a.record.address != std::uint32_t(address))
+            continue;
+        if (a.record.formatFlags & OBDNE_FORMAT_TEXT) {
+            a.text = valueText;
+            return "value " + addressText + " set to \"" + valueText + "\"";
+        }
+        long value = 0;
+        if (!Number(valueText, -2147483647L - 1, 2147483647L, value))
+            return kUsage;
+        a.number = std::int32_t(value);
+        return "value " + addressText + " set to " + std::to_string(a.number);
+    }
+    return "error: no address " + addressText + " in the table";
+}
+
 std::string DiagNode::Command(const std::string& line)
 {
     std::istringstream words(line);
     std::string verb, spnText, fmiText;
     long spn = 0, fmi = 0;
-    if (!(words >> verb >> spnText >> fmiText) || (verb != "on" && verb != "off") ||
+    if ((words >> verb) && verb == "set")
+        return SetValue(words);
+    if (!(words >> spnText >> fmiText) || (verb != "on" && verb != "off") ||
         !Number(spnText, 0, 0x7FFFF, spn) || !Number(fmiText, 0, 31, fmi))
-        return "error: commands are \"on SPN FMI\" and \"off SPN FMI\"";
+        return kUsage;
     std::size_t index = 0;
     {
         std::lock_guard lock(m_lock);
@@ -444,6 +476,25 @@ std::string DiagNode::Command(const std::string& line)
     if (rc != OBDNE_OK)
         return "error: the engine refused (" + std::to_string(rc) + ")";
     return "fault " + spnText + "/" + fmiText + " switched " + verb;
+}
+
+void DiagNode::EndSwitchedFaults(std::uint8_t requester)
+{
+    std::vector<std::uint32_t> ended;
+    {
+        std::lock_guard lock(m_lock);
+        for (std::size_t i = 0; i < m_switched.size(); ++i)
+            if (m_switched[i]) {
+                m_switched[i] = false;
+                ended.push_back(std::uint32_t(i));
+            }
+    }
+    for (std::uint32_t index : ended)
+        OBDNE_FaultSetStatus(index, false);
+    char line[64];
+    std::snprintf(line, sizeof line, "rx DM11 from %02X: %u switched faults ended", unsigned(requester),
+                  unsigned(ended.size()));
+    Print(line);
 }
 
 DiagNodeAddress DiagNode::ValueOf(std::uint32_t address) const

@@ -4,6 +4,7 @@
 #include <functional>
 #include <istream>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -70,8 +71,12 @@ public:
     void SetIdentification(const DiagNodeIdentification& identification) { m_identification = identification; }
     void Stop();
 
-    // "on SPN FMI" or "off SPN FMI": the answer line.
+    // "on SPN FMI", "off SPN FMI" or "set ADDRESS VALUE" (the value a tool
+    // reads next; for a text address the rest of the line): the answer line.
     std::string Command(const std::string& line);
+    // A tool's DM11 from requester: every switched fault is switched off,
+    // and a line says so.
+    void EndSwitchedFaults(std::uint8_t requester);
     // The value behind an address now (a tool may have written it).
     DiagNodeAddress ValueOf(std::uint32_t address) const;
 
@@ -81,6 +86,9 @@ public:
 
 private:
     friend struct DiagNodeCallbacks;
+    static constexpr const char* kUsage =
+        "error: commands are \"on SPN FMI\", \"off SPN FMI\" and \"set ADDRESS VALUE\"";
+    std::string SetValue(std::istringstream& words);
     ScriptedNode m_node;
     LineSink m_sink;
     std::mutex m_printLock;

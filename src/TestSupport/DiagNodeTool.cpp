@@ -1,7 +1,8 @@
 // A diagnosable controller on a bus over the UDP bridge or SocketCAN, for
 // the service tools to read: it serves the addresses of its table file,
-// switches its faults by lines on standard input ("on SPN FMI", "off SPN
-// FMI", "quit"), and prints every diagnostic frame it sends and every change
+// switches its faults and changes its values by lines on standard input
+// ("on SPN FMI", "off SPN FMI", "set ADDRESS VALUE", "quit"; a tool's DM11
+// switches them all off), and prints every diagnostic frame it sends and every change
 // of its tool session. It runs until "quit", SIGINT or SIGTERM (the end of
 // standard input alone does not stop it). Exit status 0 after a normal stop,
 // 1 when it could not start, 2 for a bad command line.
@@ -39,7 +40,8 @@ int Usage()
                  "  ADDRESS TYPE LEVEL CLASS FLAGS WIDTH VALUE   (LEVEL - for none; for a text\n"
                  "                                               the value is the rest of the line)\n"
                  "  fault SPN FMI LAMP LATCH DELAYMS [BLANKMS]\n"
-                 "Standard input: \"on SPN FMI\", \"off SPN FMI\", \"quit\"; --on switches a fault on at start.\n"
+                 "Standard input: \"on SPN FMI\", \"off SPN FMI\", \"set ADDRESS VALUE\", \"quit\";\n"
+                 "--on switches a fault on at start.\n"
                  "The identification options answer the requests for 64965 (TEXT of \"*\"-ended\n"
                  "fields), 65242 (the same, after its field count), 64818 and 64834 (HEX: the\n"
                  "data bytes, 16 digits for the standard's 8 bytes).\n");

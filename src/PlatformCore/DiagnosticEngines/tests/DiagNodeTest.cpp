@@ -142,6 +142,24 @@ TEST_F(DiagNodeTest, SwitchedFaultIsInEveryDm1Period)
     EXPECT_TRUE(empty) << "the empty DM1 when it ended";
 }
 
+// A tool's DM11 ends what was switched on: the fault goes inactive and does
+// not come back with the next cycles.
+TEST_F(DiagNodeTest, Dm11EndsTheSwitchedFaults)
+{
+    ASSERT_EQ(node.Command("on 520 4"), "fault 520/4 switched on");
+    for (int i = 0; i < 3; ++i)
+        Cycle();
+    ASSERT_TRUE(Printed("fault 520/4 active"));
+    Request(0xFED3, NODE);
+    EXPECT_TRUE(Printed("rx DM11 from F9: 1 switched faults ended"));
+    bool activeAgain = false;
+    for (int cycle = 0; cycle < 30; ++cycle)
+        for (const CanWireFrame& f : Cycle())
+            activeAgain = activeAgain || (PgnOf(f) == 0xFECA && f.data[2] == 0x08 && f.data[4] == 0x04);
+    EXPECT_TRUE(Printed("fault 520/4 inactive"));
+    EXPECT_FALSE(activeAgain) << "no DM1 names it after the clear";
+}
+
 TEST_F(DiagNodeTest, Dm5AndTlaRequestsAreAnswered)
 {
     node.Command("on 1000 31");
@@ -174,6 +192,36 @@ TEST_F(DiagNodeTest, Dm5AndTlaRequestsAreAnswered)
     Request(0xFF09, NODE, 2);
     for (const CanWireFrame& f : Cycle())
         EXPECT_NE(PgnOf(f), 0xFF09u);
+}
+
+// A value changed at the node is what its reads answer from then on; a
+// line it cannot take changes nothing.
+TEST_F(DiagNodeTest, SetChangesTheValueATableAddressAnswers)
+{
+    struct Case {
+        const char* line;
+        const char* answer;
+        std::uint32_t address;
+        std::int32_t number;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"set 10 4321", "value 10 set to 4321", 10, 4321, ""},
+        {"set 10 -7", "value 10 set to -7", 10, -7, ""},
+        {"set 20 new words here", "value 20 set to \"new words here\"", 20, 0, "new words here"},
+        {"set 10 12x", "error:", 10, -7, ""},
+        {"set 10", "error:", 10, -7, ""},
+        {"set 99 1", "error: no address 99 in the table", 99, 0, ""},
+        {"set", "error:", 10, -7, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string answer = node.Command(c.line);
+        EXPECT_EQ(answer.rfind(c.answer, 0), 0u) << answer;
+        const testsupport::DiagNodeAddress value = node.ValueOf(c.address);
+        EXPECT_EQ(value.number, c.number);
+        EXPECT_EQ(value.text, c.text);
+    }
 }
 
 TEST(DiagNodeTable, LinesAndTheirErrors)

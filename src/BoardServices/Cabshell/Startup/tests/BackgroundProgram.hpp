@@ -7,17 +7,25 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 // A program of the build in the background, its output in a log file; ended
-// with SIGTERM (and waited for) when the object goes.
+// with SIGTERM (and waited for) when the object goes. With input, the test
+// writes lines to its standard input (Send).
 class BackgroundProgram {
 public:
-    BackgroundProgram(const std::filesystem::path& log, const std::vector<std::string>& args) : m_log(log)
+    BackgroundProgram(const std::filesystem::path& log, const std::vector<std::string>& args, bool input = false)
+        : m_log(log)
     {
+        int in[2] = {-1, -1};
+        // A socket rather than a pipe: a write after the program ended fails
+        // instead of raising SIGPIPE in the test.
+        if (input && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0)
+            in[0] = in[1] = -1;
         // Everything the child needs is made before the fork: beside a
         // program running in this process, another thread may hold the
         // allocator's lock at the fork, and the child would wait for ever.
@@ -28,6 +36,8 @@ public:
         const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         m_pid = ::fork();
         if (m_pid == 0) {
+            if (in[0] >= 0)
+                ::dup2(in[0], 0);
             ::dup2(fd, 1);
             ::dup2(fd, 2);
             ::execv(argv[0], argv.data());
@@ -35,15 +45,29 @@ public:
         }
         if (fd >= 0)
             ::close(fd);
+        if (in[0] >= 0)
+            ::close(in[0]);
+        m_input = in[1];
     }
+    BackgroundProgram(const BackgroundProgram&) = delete;
+    BackgroundProgram& operator=(const BackgroundProgram&) = delete;
     ~BackgroundProgram()
     {
+        if (m_input >= 0)
+            ::close(m_input);
         if (m_pid > 0) {
             ::kill(m_pid, SIGTERM);
             ::waitpid(m_pid, nullptr, 0);
         }
     }
     std::string Log() const { return testsupport::ReadFileBytes(m_log); }
+    // One line to its standard input; false without an input or when it
+    // could not be written whole.
+    bool Send(const std::string& line)
+    {
+        const std::string bytes = line + "\n";
+        return m_input >= 0 && ::send(m_input, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+    }
     // Ends it with SIGTERM; its exit status, -1 when it did not exit.
     int Stop()
     {
@@ -79,6 +103,7 @@ public:
 private:
     std::filesystem::path m_log;
     pid_t m_pid = -1;
+    int m_input = -1;
 };
 
 // The log without the readings page's complaint: the settings pool reads the

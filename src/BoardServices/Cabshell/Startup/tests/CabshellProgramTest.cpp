@@ -8975,7 +8975,10 @@ bool AwaitSnapshot(const testsupport::TempDir& dir, const std::function<bool(con
 // diag_node as the controller "NOD" at 0x30 on the bridge's implement bus,
 // started once the display is there: a claim on a bridge without its far end
 // is never heard.
-std::unique_ptr<BackgroundProgram> StartTheController(const testsupport::TempDir& dir, const BridgedRoot& bridged)
+// With input, the test can change its values and faults through its standard
+// input.
+std::unique_ptr<BackgroundProgram> StartTheController(const testsupport::TempDir& dir, const BridgedRoot& bridged,
+                                                      bool input = false)
 {
     testsupport::WriteFileBytes(dir.Path() / "table.txt", "0 0 - 0 0 0\n10 4 - 0 0 5 1234\n");
     const auto p = [](std::uint16_t port) { return std::to_string(port); };
@@ -8983,7 +8986,8 @@ std::unique_ptr<BackgroundProgram> StartTheController(const testsupport::TempDir
         dir.Path() / "node.log",
         std::vector<std::string>{DIAG_NODE_PROGRAM, "--udp", p(bridged.peer[0]), p(bridged.program[0]),
                                  p(bridged.peer[1]), p(bridged.program[1]), "--bus", "1", "--address", "0x30",
-                                 "--table", (dir.Path() / "table.txt").string(), "--tla", "NOD"});
+                                 "--table", (dir.Path() / "table.txt").string(), "--tla", "NOD"},
+        input);
 }
 
 // The message center through the working-set menu (letter H), then its OBD
@@ -9053,6 +9057,30 @@ const std::vector<onscreen::ScreenRect> kOBDMessageLine = {{160, 425, 640, 465}}
 
 // The trouble-code key: touching it again on its own screen changes nothing.
 void TouchTheTroubleCodeKey(const testsupport::TempDir& dir) { RunShellbridge(dir, "--board touch 760 280"); }
+
+// The node selection opened and the controller's row (the first after the
+// prompt: the nodes are sorted by name), while the selection is enabled and
+// no addresses list is shown; a drop-down left open is closed first.
+void ChooseTheControllerInTheNodeSelection(const testsupport::TempDir& dir)
+{
+    testsupport::PaletteImage screen;
+    if (!AwaitSnapshot(dir, [](const testsupport::PaletteImage&) { return true; }, &screen, 5s))
+        return;
+    // A drop-down dims the whole screen, the title bar too.
+    if (screen.At(400, 10) != kNavy) {
+        RunShellbridge(dir, "--board key escape");
+        return;
+    }
+    if (screen.At(400, 100) != kWhite || screen.At(300, 62) != kWhite ||
+        RunShellbridge(dir, "--board touch 300 57").status != 0)
+        return;
+    // Open with its prompt chosen: the prompt row marked and the
+    // controller's row white below it.
+    if (AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) {
+            return s.At(400, 10) != kNavy && s.At(300, 110) != kWhite && s.At(300, 140) == kWhite;
+        }, &screen, 10s))
+        RunShellbridge(dir, "--board touch 300 140");
+}
 
 // The node selection opened, unless it is.
 void OpenTheNodeSelection(const testsupport::TempDir& dir)
@@ -9152,9 +9180,10 @@ TEST(CabshellProgram, TheOBDToolScreensShowTheNodesAndFollowTheTerminalsLanguage
     ASSERT_EQ(RunShellbridge(dir, "--board key escape").status, 0);
     // Its node list shows once the code summary of every bus has been read.
     // The key is touched only after the emulated controller has claimed its
-    // address: a claim that lands while the screen reads the summaries leaves
-    // it without its list for good. Touching the key again on that screen
-    // changes nothing, so later tries come from the addresses screen.
+    // address: a claim that lands while the screen reads the summaries
+    // restarts the tool on its addresses screen. Touching the key again on
+    // the trouble-code screen changes nothing, so later tries come from the
+    // addresses screen.
     ASSERT_TRUE(testsupport::WaitFor(
         [&] { return cabshell.Log().find("KXD4E: pool transfer completed") != std::string::npos; }, 60s))
         << cabshell.Log();
@@ -9166,6 +9195,11 @@ TEST(CabshellProgram, TheOBDToolScreensShowTheNodesAndFollowTheTerminalsLanguage
         return AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) { return s.At(400, 100) != kWhite; },
                              &screen, 20s);
     }, 150s, 1s)) << cabshell.Log();
+    ExpectSnapshotMatchesGolden(dir, "obdtool_trouble_codes.png", [&] { TouchTheTroubleCodeKey(dir); });
+    // Back on the addresses screen and on the trouble-code screen again: the
+    // node list shows again (its slot pointed at nothing in between).
+    ExpectSnapshotMatchesGoldenBeside(dir, "obdtool_addresses.png", kOBDMessageLine,
+                                      [&] { RunShellbridge(dir, "--board touch 760 200"); });
     ExpectSnapshotMatchesGolden(dir, "obdtool_trouble_codes.png", [&] { TouchTheTroubleCodeKey(dir); });
     // German on the terminal's language page: the working-set menu's letter
     // I is the settings pool.
@@ -9193,6 +9227,53 @@ TEST(CabshellProgram, TheOBDToolScreensShowTheNodesAndFollowTheTerminalsLanguage
     }, &screen)) << cabshell.Log();
     ASSERT_EQ(RunShellbridge(dir, "--board touch 760 200").status, 0);
     ExpectSnapshotMatchesGoldenBeside(dir, "obdtool_addresses_german.png", kOBDMessageLine);
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
+// Choosing the controller in the OBD tool's node selection loads its
+// addresses: the list shows the used ones with the values of its table file,
+// read by the data update task, in the device's own snapshot (Home+F9). A
+// value changed at the controller comes to its row with the task's next
+// read of it.
+TEST(CabshellProgram, ChoosingTheControllerInTheOBDToolListsItsAddressesAndFollowsItsValues)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("obdaddresses");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    const std::unique_ptr<BackgroundProgram> node = StartTheController(dir, bridged, true);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return node->Log().find("ready: NOD") != std::string::npos; }, 30s))
+        << node->Log();
+    ASSERT_TRUE(TouchTheOBDToolKey(dir)) << cabshell.Log();
+    ASSERT_TRUE(TheControllerToldItsLetters(*node)) << node->Log();
+    ExpectSnapshotMatchesGoldenBeside(dir, "obdtool_addresses.png", kOBDMessageLine);
+    // Each claim on the network restarts the tool, which then forgets the
+    // chosen controller: the emulated controller's claim is waited for, and
+    // the controller chosen again whenever its list is gone.
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return cabshell.Log().find("KXD4E: pool transfer completed") != std::string::npos; }, 60s))
+        << cabshell.Log();
+    ExpectSnapshotMatchesGoldenBeside(dir, "obdtool_controller_addresses.png", kOBDMessageLine,
+                                      [&] { ChooseTheControllerInTheNodeSelection(dir); });
+    // The controller answers the task's reads of address 10 with the new
+    // value (4321, its bytes E1 10 first); the row shows it.
+    const std::size_t before = node->Log().size();
+    ASSERT_TRUE(node->Send("set 10 4321"));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return node->Log().find("value 10 set to 4321") != std::string::npos; },
+                                     10s)) << node->Log();
+    ExpectSnapshotMatchesGoldenBeside(dir, "obdtool_controller_value_changed.png", kOBDMessageLine,
+                                      [&] { ChooseTheControllerInTheNodeSelection(dir); });
+    EXPECT_NE(node->Log().find("E1 10", before), std::string::npos) << node->Log().substr(before);
+    // The tool hidden (its engine closed) before the program stops.
+    const auto tasks = [&] { return RunShellbridge(dir, "i").out; };
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+        RunShellbridge(dir, "--board touch 760 40");
+        return tasks().find("OBDTE") == std::string::npos;
+    }, 60s, 2s)) << tasks();
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }

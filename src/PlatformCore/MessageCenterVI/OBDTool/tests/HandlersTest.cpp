@@ -380,4 +380,53 @@ TEST(OBDToolHandlers, AnEngineeringModeChangeLoadsTheChosenNodeAgainWithAllAddre
     EXPECT_EQ(t.Calls("SelectNode 38"), 2u);
 }
 
+// An address claim that lands while the trouble-code screen reads the code
+// summaries restarts the tool on the addresses screen once that read is
+// done; the trouble-code key then opens the screen again with its node list.
+TEST(OBDToolHandlers, AClaimDuringTheCodeSummaryReadRestartsTheToolAndTheScreenOpensAgain)
+{
+    Handlers t;
+    t.port.duringSummary = [&] {
+        t.port.duringSummary = nullptr;
+        t.app->Command(4, 1, 0x81);
+    };
+    // The events in the tool loop's order, each while the clock moves.
+    auto pump = [&] {
+        OBDEvent_T e;
+        while (t.app->Events().Receive(e, false)) {
+            std::uint32_t r = 0;
+            RunStepped([&] {
+                switch (e.source) {
+                case OBD_SOURCE_MESSAGE_CENTER: r = t.Ui().ProcessMessageCenterEvents(e); break;
+                case OBD_SOURCE_USER_INTERFACE: r = t.Ui().ProcessUserInterfaceEvents(e); break;
+                case OBD_SOURCE_ENGINE: r = t.Ui().ProcessEngineEvents(e); break;
+                default: r = t.Ui().ProcessUpdateEvents(e); break;
+                }
+            });
+            ASSERT_EQ(r, 0u) << "source " << e.source << " code " << e.code;
+        }
+    };
+    const OBDEvent_T codesKey = Tool::Event(OBD_SOURCE_MESSAGE_CENTER, OBD_MC_CODES_KEY, 0);
+    ASSERT_TRUE(t.app->Events().Post(codesKey));
+    pump();
+    EXPECT_EQ(t.screens.Count("ShowRestartMessage 1"), 1u);
+    EXPECT_EQ(t.app->GetCurrentMask(), OBD_MASK_ADDRESSES);
+    ASSERT_NE(t.Ui().CurrentHandler(), nullptr);
+    EXPECT_EQ(t.Ui().CurrentHandler()->GetId(), 0u);
+    EXPECT_FALSE(t.Ui().IsSuspended());
+
+    t.screens.Clear();
+    ASSERT_TRUE(t.app->Events().Post(codesKey));
+    pump();
+    EXPECT_EQ(t.app->GetCurrentMask(), OBD_MASK_CODES);
+    ASSERT_NE(t.Ui().CurrentHandler(), nullptr);
+    EXPECT_EQ(t.Ui().CurrentHandler()->GetId(), 1u);
+    const auto lines = t.screens.Lines();
+    const auto mask = std::find(lines.begin(), lines.end(), "ShowCurrentMask");
+    ASSERT_NE(mask, lines.end());
+    EXPECT_NE(std::find(mask, lines.end(), "FillNodeList 2"), lines.end());
+    EXPECT_NE(std::find(mask, lines.end(), "ShowNodeList 1"), lines.end());
+    EXPECT_NE(std::find(mask, lines.end(), "EnableAllCodesButton 1"), lines.end());
+}
+
 }  // namespace

@@ -258,8 +258,12 @@ public:
         Notify(OBDTE_STATE_NODE_LIST);
         return OBDTE_OK;
     }
+    // Runs inside each code summary read, as outside news would arrive then.
+    std::function<void()> duringSummary;
     int GetDTCSummary(std::uint8_t* bitmap) override
     {
+        if (duringSummary)
+            duringSummary();
         std::memset(bitmap, 0, 32);
         for (const Controller& c : controllers)
             if (c.bus == bus && c.codes > 0)

@@ -243,9 +243,20 @@ bool VTPointer::SetValue(std::uint16_t value)
     m_value = old;
     if (!accepted)
         return false;
+    // Pointing at nothing, the pointer has no place on the screen to be found
+    // by, so the screen cannot tell whether its new target concerns what is
+    // drawn: the whole screen is drawn again, or the target stays undrawn.
+    const bool placed = GetDrawableTarget() != nullptr;
     OnChange(VT_CHANGE_OLD_AREA);
     m_value = value;
-    OnChange(VT_CHANGE_NEW_AREA);
+    if (placed || GetDrawableTarget() == nullptr) {
+        OnChange(VT_CHANGE_NEW_AREA);
+        return true;
+    }
+    VTObjectServices* services = VTGetObjectServices();
+    const VTObjectPool* pool = GetPool();
+    if (services != nullptr && pool != nullptr && !pool->IsInTransfer())
+        services->Invalidate(VT_CHANGE_FULL_REDRAW);
     return true;
 }
 

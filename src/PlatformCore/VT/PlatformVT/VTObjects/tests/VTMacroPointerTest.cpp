@@ -212,6 +212,35 @@ TEST_F(PointerTest, ChangeNumericValueOfAPointer)
     EXPECT_EQ(pool.ProcessMessage(Message({0xAF, 27, 0, 25, 3, 0xFF, 0xFF, 0xFF})), VT_RESULT_INVALID_ATTRIBUTE);
 }
 
+// Pointing at nothing, a pointer has no place on the screen to be found by:
+// given a target it must draw the screen again, or the target stays
+// undrawn. One that had a target redraws only its old and new areas.
+TEST_F(PointerTest, APointerGivenATargetAfterNoneDrawsTheScreenAgain)
+{
+    struct Case {
+        const char* what;
+        std::uint16_t from;
+        std::uint16_t to;
+        std::vector<std::uint32_t> invalidations;
+    } cases[] = {
+        {"nothing to an object", 0xFFFF, 10, {VT_CHANGE_FULL_REDRAW}},
+        {"an object to another", 10, 11, {VT_CHANGE_OLD_AREA, VT_CHANGE_NEW_AREA}},
+        {"an object to nothing", 10, 0xFFFF, {VT_CHANGE_OLD_AREA, VT_CHANGE_NEW_AREA}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VTObjectPool pool(kBusPool);
+        Add(pool, 11, new TestDisplayable(VT_TYPE_OUTPUT_STRING))->SetSizeForTest(10, 10);
+        Build(pool, c.from);
+        // As the screen answers: only a pointer with a target was drawn.
+        services.shown = c.from != 0xFFFF;
+        services.invalidations.clear();
+        EXPECT_EQ(Change(pool, 27, c.to), VT_RESULT_RESPOND);
+        EXPECT_EQ(pool.GetObjectPointer(27)->GetValue(), c.to);
+        EXPECT_EQ(services.invalidations, c.invalidations);
+    }
+}
+
 TEST_F(PointerTest, PointerCyclesOfProprietaryPoolsEndEveryWalk)
 {
     VTObjectPool pool(kProprietaryPool);
