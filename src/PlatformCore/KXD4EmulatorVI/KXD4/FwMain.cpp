@@ -124,7 +124,7 @@ void FollowUps()
         FwEvaluateCalibration(eeImage[443] != 0);
     }
     SpeedValueRecompute();
-    DisplayStatusSend();
+    DisplayStatusChangedSend();
     RemoteSelectFollow();
 }
 
@@ -333,6 +333,9 @@ bool FwPass()
     CcdTransmitStep();
     FwProgress(23);
     RxRing0Poll();
+    // A complete position set is guided at once, not at the next 16-frame job.
+    if (Status().setComplete)
+        GuidanceStep();
     if (!RxRing1Poll())
         RxRing2Poll();
 

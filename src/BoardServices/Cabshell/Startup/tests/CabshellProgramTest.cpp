@@ -5771,8 +5771,10 @@ TEST(CabshellProgram, TheBasicSetupRunTwiceChoosesOneFieldxxxxAndEndsOnTheRunPag
 // field typed into the field list's new entry on the terminal's keyboard is
 // chosen at once, and next goes on through the guidance step to the run
 // page. When the program has stopped, the setup data hold the new field
-// beside the old one, the current setup saved at the end names it, and the
-// task data database holds it as a partfield made on the display.
+// beside the old one and their own client, farm and field under the
+// display's name for what is not assigned, the current setup saved at the
+// end names the new field, and the task data database holds it as a
+// partfield made on the display.
 TEST(CabshellProgram, TheFieldQuickChangeMakesANewFieldAndChoosesIt)
 {
     if (!testsupport::PillowAvailable())
@@ -5825,6 +5827,11 @@ TEST(CabshellProgram, TheFieldQuickChangeMakesANewFieldAndChoosesIt)
             saved = testsupport::ReadFileBytes(entry.path());
     }
     EXPECT_TRUE(std::regex_search(setup, std::regex("<Field [^>]*name=\"North 40\"[^>]*>"))) << setup;
+    // The setup data's own client, farm and field carry the display's name
+    // for what is not assigned, which the program read back at its start.
+    for (const char* kind : {"Client", "Farm", "Field"})
+        EXPECT_TRUE(std::regex_search(setup, std::regex(std::string("<") + kind + " [^>]*name=\"Unassigned\"")))
+            << kind << "\n" << setup;
     std::smatch named;
     ASSERT_TRUE(std::regex_search(setup, named, std::regex("<Field [^>]*name=\"south\"[^>]*>"))) << setup;
     std::smatch erid;

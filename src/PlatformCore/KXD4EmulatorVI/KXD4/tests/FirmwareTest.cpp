@@ -9,6 +9,7 @@
 #include "Board/Board.hpp"
 #include "Board/BoardSim.hpp"
 #include "CCDServ/CCDServ.hpp"
+#include "KXD4/FwRelay.hpp"
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwLang.hpp"
 #include "KXD4/FwGps.hpp"
@@ -578,6 +579,29 @@ TEST_F(FirmwareCcdTest, MachineFramesChooseTheSpeedAndTheSteeringCommandGoesOut)
     EXPECT_EQ(Spd().speedType, 0);
     EXPECT_EQ(Spd().groundSpeed, 0);
     EXPECT_TRUE(PassUntil([&] { return SentFrame({0x72, 0, 0, 0, 0, 0}); }));
+}
+
+// A further display at 129 subscribes to a CCD frame id; the frame from the
+// simulated CCD bus goes to it in chunks.
+TEST_F(FirmwareCcdTest, ACcdFrameGoesToTheDisplayThatSubscribedToIt)
+{
+    makerNodes[129] = true;
+    const std::uint8_t subscribe[] = {0x3F, 0, 0x5A, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    CanOnMessage(5, 128, 0xEF, 129, subscribe, 8, 0xEF00);
+    ASSERT_TRUE(PassUntil([] { return Relay().table[0].id == 0x5A; }));
+    EXPECT_EQ(Relay().table[0].address, 129);
+    BoardSimCcdDeliver({0x5A, 1, 2, 3, 4, 5, 6});
+    std::vector<Bytes> relayed;
+    ASSERT_TRUE(PassUntil([&] {
+        relayed.clear();
+        for (const CanOutgoing& frame : Queued())
+            if (frame.destination == 129 && frame.pgn == 0xEF00 && frame.length > 0 && frame.data[0] == 0x3F)
+                relayed.push_back(DataOf(frame));
+        return relayed.size() >= 2;
+    }));
+    EXPECT_EQ(relayed[0], (Bytes{0x3F, 0x21, 0x5A, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(relayed[1], (Bytes{0x3F, 0x22, 6}));
+    makerNodes[129] = false;
 }
 
 // --- Language command ---
