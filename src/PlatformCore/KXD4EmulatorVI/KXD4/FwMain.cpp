@@ -1,4 +1,5 @@
 #include "KXD4/FwMain.hpp"
+#include "KXD4/FwTransfer.hpp"
 
 #include <cstring>
 
@@ -184,6 +185,11 @@ void FwCheckSerialNumber()
     eeImage[EE_SERIAL_NUMBER + 1] = 0x20;
     eeImage[EE_SERIAL_NUMBER + 2] = 0x01;
     EeMarkDirty(EE_SERIAL_NUMBER, 3);
+}
+
+void FwSpeedFactorUpdate()
+{
+    ComputeSpeedFactor();
 }
 
 void FwEvaluateCalibration(bool metric)
@@ -461,6 +467,10 @@ void FwFrameJob()
             --countDown;
     if (++g_fw.frameJobCalls % 4 == 0)
         HelmsureValueSend();
+    // Without it an exchange would advance only when the device sends, and
+    // a silent device would never meet its deadline.
+    if (Xfer().step != 0)
+        CurveTransferStep(nullptr);
 }
 
 void FwLinkWatch()

@@ -18,6 +18,7 @@
 #include "KXD4/FwRings.hpp"
 #include "KXD4/FwRunQueue.hpp"
 #include "KXD4/FwSpeed.hpp"
+#include "KXD4/FwTransfer.hpp"
 #include "KXD4/FwWork.hpp"
 #include "KXD4/IO_NRV.hpp"
 
@@ -57,8 +58,6 @@ std::uint32_t Ee24Msb(std::size_t offset)
 {
     return static_cast<std::uint32_t>(eeImage[offset]) << 16 | eeImage[offset + 1] << 8 | eeImage[offset + 2];
 }
-
-bool Metric() { return eeImage[443] == 1; }
 
 void RemoteSwitch(std::uint8_t value, std::uint8_t hold)
 {
@@ -221,6 +220,7 @@ void HandlePartnerGroup()
     }
     default:
         // Groups 21 and 24 belong to the curve transfer.
+        CurveTransferReceive(gCurMsg);
         return;
     }
 }
@@ -306,7 +306,7 @@ bool CounterFieldText(std::uint8_t field, std::uint8_t* text, std::uint16_t& x, 
     case 0:
     case 1: {
         const std::uint32_t v = Ee32(field == 0 ? 64 : 68);
-        value = Metric() ? v / 1000 : static_cast<std::uint32_t>((std::uint64_t{v} * 20 + 4047) / 8094);
+        value = EeMetric() ? v / 1000 : static_cast<std::uint32_t>((std::uint64_t{v} * 20 + 4047) / 8094);
         format = kNumOneDecimal | kNumSeparator;
         x = 145;
         y = field == 0 ? 265 : 223;
@@ -314,7 +314,7 @@ bool CounterFieldText(std::uint8_t field, std::uint8_t* text, std::uint16_t& x, 
     }
     case 2: {
         const std::uint32_t v = Work().tripDistance;
-        value = Metric() ? v / 1000 : static_cast<std::uint32_t>((std::uint64_t{v} * 10 + 1524) / 3048);
+        value = EeMetric() ? v / 1000 : static_cast<std::uint32_t>((std::uint64_t{v} * 10 + 1524) / 3048);
         format = kNumSeparator;
         x = 145;
         y = 181;

@@ -2,10 +2,7 @@
 
 #include "KXD4/FwRings.hpp"
 
-void SetupModeStep() {}
 
-void SettingsChangeApply() {}
-void RemoteSelectFollow() {}
 void SpeedValueRecompute() {}
 
 void GuidanceSteerRelease() {}
@@ -22,10 +19,8 @@ void StatusValuesRefreshRequest() {}
 void TransferTablesReset() {}
 void StartupRecordsPost() {}
 void GuidanceOptionStart() {}
-void NavSelectPoint() {}
 
 void LangUnitsRedraw() {}
-void SettingsMarkChanged() {}
 void SettingsStatusSend() {}
 void SettingsRedraw() {}
 void RunStateStatusSend() {}
@@ -36,3 +31,7 @@ void MachineValuesClear() {}
 void DisplayStatusCode(std::uint8_t) {}
 void StartupTextDraw(std::uint16_t) {}
 void CalibrationResultShow(std::uint16_t) {}
+
+void GuidanceStateReset() {}
+void GuidanceWidthRefresh() {}
+void ShareTrackRequest(std::uint8_t) {}

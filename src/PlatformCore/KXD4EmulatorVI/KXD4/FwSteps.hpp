@@ -4,8 +4,10 @@
 
 #include "KXD4/FwDiag.hpp"
 #include "KXD4/FwModes.hpp"
+#include "KXD4/FwNav.hpp"
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwRunQueue.hpp"
+#include "KXD4/FwSetupMode.hpp"
 #include "KXD4/FwFuel.hpp"
 #include "KXD4/FwGuidance.hpp"
 #include "KXD4/FwRelay.hpp"
@@ -20,11 +22,8 @@
 
 // The mode handlers.
 void InfoModeStep();
-void SetupModeStep();
 
 // Steps of the pass.
-void SettingsChangeApply();
-void RemoteSelectFollow();
 void SpeedValueRecompute();
 
 // The scheduler's chains.
@@ -43,11 +42,9 @@ void TransferTablesReset();
 void LangListsBuild();
 void StartupRecordsPost();
 void GuidanceOptionStart();
-void NavSelectPoint();
 
 // Language, sleep and the rings.
 void LangUnitsRedraw();
-void SettingsMarkChanged();
 void SettingsStatusSend();
 void SettingsRedraw();
 void RunStateStatusSend();
@@ -63,3 +60,9 @@ void CalibrationResultShow(std::uint16_t text);
 // The guidance tick's parts the curve guidance calls.
 void GuidanceSteerRelease();
 void GuidanceSpacingRecompute();
+
+// The guidance module's parts the setup pages call.
+void GuidanceStateReset();
+void GuidanceWidthRefresh();
+// Line sharing with the other display.
+void ShareTrackRequest(std::uint8_t track);
