@@ -502,6 +502,8 @@ public:
     }
 };
 
+constexpr std::size_t kCcdSentKept = 4096;
+
 class CcdDevice final : public SimDevice {
 public:
     bool IoControl(std::uint32_t code, const void* in, std::uint32_t inSize, void* out, std::uint32_t outSize,
@@ -564,6 +566,10 @@ public:
         BoardState& s = State();
         std::lock_guard<std::mutex> guard(s.lock);
         const auto* bytes = static_cast<const std::uint8_t*>(data);
+        // Nobody may ever take what the program writes (a running program
+        // with no bus monitor): the oldest frames make room.
+        if (s.ccdSent.size() >= kCcdSentKept)
+            s.ccdSent.erase(s.ccdSent.begin());
         s.ccdSent.emplace_back(bytes, bytes + size);
         ++s.ccdTraffic;
         // The bus is one wire: a receiver of this id hears the program's own

@@ -3006,21 +3006,15 @@ TEST(CabshellProgram, TheEmulatedDisplaysInfoListOpensAControllersInformationPag
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
 
-// The maker's GPS receiver at 28 on the bridge sends its fix and 10 km/h of
-// ground speed; the emulated display, whose settings image keeps a speed
-// window on row D of run page 1, shows the speed there once the operator
-// touches its R button.
-TEST(CabshellProgram, TheEmulatedDisplayShowsTheGpsReceiversGroundSpeedInItsSpeedWindow)
+namespace {
+
+// The emulator forced on, the terminal in metric units (it tells the
+// emulator so), and the emulator's settings image with a speed window on row
+// D of run page 1 (kind 2, full width): a first start creates the image, then
+// its window table gets the window.
+void PrepareTheEmulatorsSpeedWindow(const testsupport::TempDir& dir)
 {
-    if (!testsupport::PillowAvailable())
-        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
-    testsupport::TempDir dir("cabshell");
-    BridgedRoot bridged;
-    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
     ASSERT_TRUE(SetTheEmulatorMode(dir, '1'));
-    // The terminal works in metric units and tells the emulator so. A first
-    // start creates the emulator's settings image; its window table then
-    // gets the speed window (kind 2, run page 1, full width on row D).
     testsupport::WriteFileBytes(dir.Path() / "root/NAND Flash/sys/DATA/PlatformVT/PlatformVT.sdm",
                                 "[VTMetrics]\nSystemUnitFormat = 0\n");
     std::filesystem::path image;
@@ -3043,6 +3037,22 @@ TEST(CabshellProgram, TheEmulatedDisplayShowsTheGpsReceiversGroundSpeedInItsSpee
     bytes[340] = 2;
     bytes[341] = static_cast<char>(0xC8);
     testsupport::WriteFileBytes(image, bytes);
+}
+
+}  // namespace
+
+// The maker's GPS receiver at 28 on the bridge sends its fix and 10 km/h of
+// ground speed; the emulated display, whose settings image keeps a speed
+// window on row D of run page 1, shows the speed there once the operator
+// touches its R button.
+TEST(CabshellProgram, TheEmulatedDisplayShowsTheGpsReceiversGroundSpeedInItsSpeedWindow)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("cabshell");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    ASSERT_NO_FATAL_FAILURE(PrepareTheEmulatorsSpeedWindow(dir));
 
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
@@ -3071,6 +3081,54 @@ TEST(CabshellProgram, TheEmulatedDisplayShowsTheGpsReceiversGroundSpeedInItsSpee
         60s);
     ExpectScreenMatchesGolden(screen, "kxd4_emulator_speed.png");
     EXPECT_EQ(gps.Stop(), 0) << gps.Log();
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
+// A tractor on the CCD bus, through the board's hand controls. Before a
+// machine talks the bus is not wired and the emulated display sends nothing
+// on it; with the tractor's engine hours but no speed it asks for one (0x72);
+// the tractor's ground speed of 10 km/h (0x48) then shows in the speed
+// window after the R button.
+TEST(CabshellProgram, TheEmulatedDisplayAsksATractorOnTheCcdBusForItsSpeedAndShowsIt)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("cabshell");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    ASSERT_NO_FATAL_FAILURE(PrepareTheEmulatorsSpeedWindow(dir));
+
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    ASSERT_TRUE(cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
+    testsupport::PaletteImage screen;
+    {
+        SettingsOperator op(cabshell, dir, bridged.peer, bridged.program, 0x81);
+        ASSERT_TRUE(op.Join()) << cabshell.Log();
+        ASSERT_TRUE(ChooseTheEmulator(op, dir, &screen)) << cabshell.Log();
+    }
+    const ShellRun unwired = RunShellbridge(dir, "--board ccd-sent");
+    EXPECT_EQ(unwired.status, 0);
+    EXPECT_EQ(unwired.out, "");
+    const ShellRun hours = RunShellbridge(dir, "--board ccd-send 19 05 00 01 02");
+    EXPECT_EQ(hours.status, 0);
+    EXPECT_EQ(hours.out, "Board: CCD frame 19 05 00 01 02 put on the bus\n");
+    std::string sent;
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+        sent += RunShellbridge(dir, "--board ccd-sent").out;
+        return sent.find("72 00 00 00 00 00\n") != std::string::npos;
+    })) << sent;
+
+    testsupport::WaitFor(
+        [&] {
+            RunShellbridge(dir, "--board ccd-send 48 27 10");
+            RunShellbridge(dir, "--board touch 400 443");
+            RunShellbridge(dir, "--board touch 477 195");
+            return SnapshotScreen(dir, &screen) && MatchesGolden(screen, "kxd4_emulator_speed.png");
+        },
+        60s);
+    ExpectScreenMatchesGolden(screen, "kxd4_emulator_speed.png");
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
