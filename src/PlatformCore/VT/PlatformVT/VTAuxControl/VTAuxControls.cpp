@@ -477,7 +477,9 @@ bool VTAuxControls::HasAuxInputDeviceTimedOut()
         m_host.ForgetAuxInputUnit(node);
     }
     m_host.TakeAuxInputUnitsChanged();
-    m_wake.notify_all();
+    // Only a lost unit gives the sending task something to do.
+    if (any)
+        m_wake.notify_all();
     return any;
 }
 

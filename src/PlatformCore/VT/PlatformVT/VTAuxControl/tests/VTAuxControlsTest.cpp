@@ -356,8 +356,9 @@ TEST_F(AuxControlsTest, TwoInstanceZeroTerminalsShowTheNoticeOnceAddNothingAndAn
 }
 
 // The sending task waits without limit while nothing is queued: the
-// terminal's tick, five a second, does not wake it; work queued later still
-// reaches the implement.
+// terminal's tick (five a second: the timer, the availability and the input
+// units' time-outs) does not wake it; work queued later still reaches the
+// implement.
 TEST_F(AuxControlsTest, TheIdleSendingTaskSleepsThroughTheTerminalsTicks)
 {
     controls->Activate(15);
@@ -376,6 +377,8 @@ TEST_F(AuxControlsTest, TheIdleSendingTaskSleepsThroughTheTerminalsTicks)
     const long before = switches();
     for (int tick = 0; tick < 40; ++tick) {
         controls->OnTimer();
+        controls->CheckAvailability();
+        EXPECT_FALSE(controls->HasAuxInputDeviceTimedOut());
         // Time for a woken task to run and wait again, so that wake-ups are
         // not merged into one.
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
