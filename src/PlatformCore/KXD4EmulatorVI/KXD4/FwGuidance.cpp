@@ -116,12 +116,13 @@ bool ReceiverTalksToPrimary()
     return Fw().ownAddress != kPrimaryAddress && CanIn().receiverToPrimary.load();
 }
 
-void SteerCommandMark()
+bool SteerCommandMark()
 {
-    if (GuidanceBit() && eeImage[kEeSteeringEnabled] != 0 && (SteerState() & 0x04) != 0) {
-        Spd().steerShortDue = false;
-        Spd().steerCommandDue = true;
-    }
+    if (!GuidanceBit() || eeImage[kEeSteeringEnabled] == 0 || (SteerState() & 0x04) == 0)
+        return false;
+    Spd().steerShortDue = false;
+    Spd().steerCommandDue = true;
+    return true;
 }
 
 // The curve guidance works on its own program-wide inputs and outputs.
@@ -408,7 +409,9 @@ void GpsWatch()
     DataTimerStart(1000);
     g.gpsOutage = true;
     Gps().fix.seconds = static_cast<std::uint8_t>(Gps().fix.seconds >= 59 ? 0 : Gps().fix.seconds + 1);
-    SteerCommandMark();
+    // Without data only the 2-byte command keeps the controller informed.
+    if (SteerCommandMark())
+        Spd().steerShortDue = true;
     if (Spd().speedType == 6)
         Gps().fix.speed = static_cast<float>(Spd().groundSpeed * 0.000621371);
     if (g.gpsMissingCount < 40) {

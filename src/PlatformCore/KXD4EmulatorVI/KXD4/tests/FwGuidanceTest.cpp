@@ -315,4 +315,85 @@ TEST_F(FwGuidanceTest, APointLineIsLostFourWidthsAlongIt)
     }
 }
 
+TEST_F(FwGuidanceTest, GuidanceWarningsFollowTheFixWhileOnLine)
+{
+    eeImage[476] = 1;
+    Line(0.0);
+    SteerState() = 0x02;  // engaged: never off line
+    struct Case {
+        std::uint8_t quality, diff;
+        std::uint8_t state;
+        int pushed;  // warning pushed, -1 none
+        int cleared; // clearing record posted for, -1 none
+    };
+    const Case cases[] = {
+        {2, 2, 0, -1, -1},
+        {0, 0, 0, -1, -1},  // the first bad position after a fix is held
+        {0, 0, 1, 20, -1},
+        {2, 2, 0, -1, 20},
+        {2, 1, 2, 21, -1},
+        {2, 1, 2, -1, -1},
+    };
+    for (const Case& c : cases) {
+        const std::uint8_t before = Diag().warnWrite;
+        CmdLocalReset();
+        Position(kRefLat, kRefLon, 0.0, c.quality, c.diff);
+        EXPECT_EQ(Guidance().warningState, c.state) << int(c.quality) << int(c.diff);
+        if (c.pushed < 0) {
+            EXPECT_EQ(Diag().warnWrite, before);
+        } else {
+            ASSERT_NE(Diag().warnWrite, before);
+            EXPECT_EQ(Diag().warnQueue[before], c.pushed);
+        }
+        // The clearing record among the records posted in the step.
+        bool clearing = false;
+        for (std::uint32_t i = Rings().localRead; i != Rings().localWrite; i = (i + 1) % Rings().local.size()) {
+            const std::uint8_t* r = Rings().local[i];
+            clearing = clearing || (r[0] == 128 && r[1] == 2 && r[2] == 0x07 && r[3] == c.cleared);
+        }
+        EXPECT_EQ(clearing, c.cleared >= 0) << int(c.quality) << int(c.diff);
+    }
+}
+
+std::uint32_t g_clock = 0;
+const KXD4Hal kClock{
+    [] { return g_clock; },         [](std::uint32_t) { return false; }, [] { return std::uint32_t{0}; },
+    [] {},                          [](std::uint32_t) {},                [] { return true; },
+};
+
+TEST_F(FwGuidanceTest, WithoutPositionDataTheWatchMarksTheOutageAndGivesUpTheFix)
+{
+    NRVSetHal(&kClock);
+    g_clock = 1000;
+    eeImage[504] = 1;
+    SteerState() = 0x04;
+    Line(0.0);
+    At(0.0, 0, 0);
+    ASSERT_EQ(Gps().fix.quality, '2');
+    g_clock += 1499;
+    GpsWatch();
+    EXPECT_FALSE(Guidance().gpsOutage) << "1.5 s not yet over";
+    const std::uint8_t second = Gps().fix.seconds;
+    for (int s = 1; s <= 40; ++s) {
+        Spd().steerCommandDue = false;
+        g_clock += s == 1 ? 1 : 1000;
+        GpsWatch();
+        ASSERT_TRUE(Guidance().gpsOutage) << s;
+        EXPECT_TRUE(Spd().steerCommandDue) << "the 2-byte command goes on";
+        EXPECT_TRUE(Spd().steerShortDue);
+        EXPECT_EQ(Gps().fix.seconds, (second + s) % 60);
+        EXPECT_EQ(Guidance().gpsMissingCount, s);
+        EXPECT_EQ(Gps().fix.quality, s < 8 ? '2' : '0') << s;
+        EXPECT_EQ(Diag().timers[208] != 0, s >= 39) << s;
+    }
+    g_clock += 1000;
+    GpsWatch();
+    EXPECT_EQ(Guidance().gpsMissingCount, 40);
+    // Data again: the outage ends.
+    At(0.0, 0, 0);
+    EXPECT_FALSE(Guidance().gpsOutage);
+    EXPECT_EQ(Guidance().gpsMissingCount, 0);
+    NRVSetHal(nullptr);
+}
+
 } // namespace
