@@ -17,6 +17,7 @@
 #include "KXD4/FwNumbers.hpp"
 #include "KXD4/FwRings.hpp"
 #include "KXD4/FwRunQueue.hpp"
+#include "KXD4/FwSetupMode.hpp"
 #include "KXD4/FwSpeed.hpp"
 #include "KXD4/FwTransfer.hpp"
 #include "KXD4/FwWork.hpp"
@@ -261,9 +262,12 @@ void HandleSteeringInfo()
     const std::uint8_t p3 = CmdByte(3);
     if (p3 == 1) {
         if (!st.controllerHelmsureStored || ((CmdByte(4) & 1) != 0 && st.helmsureAge < 10)) {
+            const bool changed = !st.controllerHelmsureStored || st.controllerHelmsure != CmdByte(5);
             st.controllerHelmsure = CmdByte(5);
             st.controllerHelmsureStored = true;
             st.helmsureAge = 0;
+            if (changed && Fw().mode == 2 && Fw().setupState == 9 && SetupMode().helmsureStep == 1)
+                HelmsureValueDraw(1);
         }
     } else if (p3 == 3) {
         st.versions = {CmdByte(4), CmdByte(5)};
