@@ -13,6 +13,7 @@
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwRings.hpp"
 #include "KXD4/FwRunQueue.hpp"
+#include "KXD4/FwSetupMode.hpp"
 #include "KXD4/FwSpeed.hpp"
 #include "KXD4/FwStatus.hpp"
 #include "KXD4/IO_NRV.hpp"
@@ -241,6 +242,46 @@ TEST_F(FwStatusTest, HexTexts)
     EXPECT_EQ(std::string(Status().hexText), "0A");
     Hex12Text(0xF3C7);
     EXPECT_EQ(std::string(Status().hexText), "3C7");
+}
+
+TEST_F(FwStatusTest, AnIdentificationRequestFromTheSharingPartnersClearsTheControllerFlags)
+{
+    for (const std::uint8_t from : {30, 252, 210, 128}) {
+        SCOPED_TRACE(int(from));
+        Status().steerFlags = 0x0F;
+        Command(from, 0x2C, {});
+        EXPECT_EQ(Status().steerFlags, from == 252 || from == 210 ? 0x04 : 0x0F);
+        EXPECT_FALSE(Sent().empty()) << "the request is still answered";
+    }
+}
+
+TEST_F(FwStatusTest, AChangedHelmsureValueIsRedrawnOnlyOnItsShownPage)
+{
+    SetupModeReset();
+    Fw().mode = 2;
+    Fw().setupState = 9;
+    SetupMode().helmsureStep = 1;
+    struct Case {
+        std::uint8_t flags;
+        std::uint8_t value;
+        std::uint8_t step;
+        bool drawn;
+    };
+    for (const Case c : {Case{0, 42, 1, true}, Case{1, 42, 1, false}, Case{1, 43, 1, true}, Case{0, 50, 1, false},
+                         Case{1, 44, 2, false}}) {
+        SCOPED_TRACE(int(c.value));
+        SetupMode().helmsureStep = c.step;
+        Rings().valueX = 0;
+        Command(30, 0xF2, {1, c.flags, c.value});
+        EXPECT_EQ(Rings().valueX == 160, c.drawn);
+    }
+    EXPECT_EQ(Status().controllerHelmsure, 44);
+    // Outside the page nothing is drawn.
+    Fw().setupState = 0;
+    Rings().valueX = 0;
+    Command(30, 0xF2, {1, 1, 45});
+    EXPECT_EQ(Rings().valueX, 0);
+    SetupModeReset();
 }
 
 } // namespace
