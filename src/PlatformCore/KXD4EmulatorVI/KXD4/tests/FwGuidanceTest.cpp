@@ -465,8 +465,9 @@ TEST_F(FwGuidanceTest, LosingTheFixWhileACircleIsDefinedAbortsItAndTellsThePartn
             TxPop();
         }
         ASSERT_EQ(group15.size(), lose ? 1u : 0u);
-        if (lose)
+        if (lose) {
             EXPECT_EQ(group15[0].size(), 4u);
+        }
     }
 }
 
@@ -482,10 +483,11 @@ TEST_F(FwGuidanceTest, TheOpenPointNavigationFollowsEachPosition)
         Nav().pageActive = open;
         Nav().distance = -1;
         At(0.0, 500, 0);
-        if (open)
+        if (open) {
             EXPECT_NEAR(Nav().distance, 1500, 3);
-        else
+        } else {
             EXPECT_EQ(Nav().distance, -1);
+        }
     }
     Nav().pageActive = false;
 }
