@@ -10,6 +10,7 @@
 #include "KXD4/FwDiag.hpp"
 #include "KXD4/FwGps.hpp"
 #include "KXD4/FwGuidance.hpp"
+#include "KXD4/FwGuidancePage.hpp"
 #include "KXD4/FwLang.hpp"
 #include "KXD4/FwLightbar.hpp"
 #include "KXD4/FwMain.hpp"
@@ -214,8 +215,11 @@ void HandlePartnerGroup()
                 PeerGroupSend(15, 4);
         } else {
             GuidanceReference();
+            DefinitionAbort();
         }
-        if (track != before && Lightbar().gShownTrackNo != Guidance().trackNumberSigned)
+        const std::uint8_t family = static_cast<std::uint8_t>(eeImage[kEeGuidanceConfig] >> 4);
+        if (track != before && Lightbar().gShownTrackNo != Guidance().trackNumberSigned &&
+            (family == 0x3 || family == 0x9) && Guidance().lineValid && (g_status.steerFlags & 0x04) != 0)
             Guidance().steerHoldOff = 5;
         return;
     }

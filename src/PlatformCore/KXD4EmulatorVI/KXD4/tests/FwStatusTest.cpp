@@ -9,6 +9,8 @@
 #include "KXD4/FwDiag.hpp"
 #include "KXD4/FwGps.hpp"
 #include "KXD4/FwGuidance.hpp"
+#include "KXD4/FwLightbar.hpp"
+#include "KXD4/FwTrack.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwRings.hpp"
@@ -282,6 +284,46 @@ TEST_F(FwStatusTest, AChangedHelmsureValueIsRedrawnOnlyOnItsShownPage)
     Command(30, 0xF2, {1, 1, 45});
     EXPECT_EQ(Rings().valueX, 0);
     SetupModeReset();
+}
+
+TEST_F(FwStatusTest, ThePartnersTrackEndsADefinitionAndHoldsReadinessOnlyOnLinesAndCircles)
+{
+    struct Case {
+        std::uint8_t config;
+        std::uint8_t flags;
+        bool held;
+    };
+    for (const Case c : {Case{0x30, 0x04, true}, Case{0x90, 0x04, true}, Case{0x50, 0x04, false},
+                         Case{0x30, 0x00, false}}) {
+        SCOPED_TRACE(testing::Message() << std::hex << int(c.config) << " " << int(c.flags));
+        GuidanceReset();
+        TrackReset();
+        eeImage[468] = c.config;
+        // A line in every slot, so that the one selected again is current.
+        const double lat = 52.0;
+        const float north = 1.0F;
+        for (std::size_t slot = 1; slot <= 5; ++slot) {
+            std::memcpy(eeImage.data() + 72 + 24 * slot, &lat, 8);
+            std::memcpy(eeImage.data() + 80 + 24 * slot, &lat, 8);
+            std::memcpy(eeImage.data() + 88 + 24 * slot, &north, 4);
+        }
+        Status().steerFlags = c.flags;
+        Lightbar().gShownTrackNo = 7;
+        Track().lineBeingDefined = true;
+        Track().defineState = 1;
+        Command(252, 0x4F, {17, 0, 3});
+        EXPECT_EQ(Guidance().sharedTrack, 3);
+        EXPECT_FALSE(Track().lineBeingDefined);
+        EXPECT_EQ(Track().defineState, 0);
+        ASSERT_TRUE(Guidance().lineValid);
+        EXPECT_EQ(Guidance().steerHoldOff, c.held ? 5 : 0);
+    }
+    // The same track again holds nothing.
+    Guidance().steerHoldOff = 0;
+    eeImage[468] = 0x30;
+    Status().steerFlags = 0x04;
+    Command(252, 0x4F, {17, 0, 3});
+    EXPECT_EQ(Guidance().steerHoldOff, 0);
 }
 
 } // namespace
