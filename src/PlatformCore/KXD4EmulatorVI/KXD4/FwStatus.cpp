@@ -112,6 +112,9 @@ void HandleSteeringStatus()
             Guidance().recentreRequest = (CmdByte(9) & 3) == 1;
         if (!st.extendedSeen) {
             st.extendedSeen = true;
+            if (st.guidanceMode >= 112 && st.guidanceMode <= 127 && (st.steerFlags & 0x04) == 0)
+                CurveStateReset();
+            CurveReset();
             Lightbar().fullRedrawTop = true;
             Lightbar().fullRedrawPage = true;
         }
@@ -130,9 +133,13 @@ void HandleSteeringStatus()
             st.steerFlags = 0;
         } else {
             RunQueuePost(2);
-            if (st.steerPrevious == kEngagedState && state != kEngagedState)
+            if (st.steerPrevious == kEngagedState && state != kEngagedState) {
                 SndPlay(10, 0);
-            else if (state == kEngagedState && st.steerPrevious != kEngagedState)
+                if (gWarnEndOn != 0)
+                    CurveClearWarning(0);
+                if (gWarnTurnOn != 0)
+                    CurveClearWarning(1);
+            } else if (state == kEngagedState && st.steerPrevious != kEngagedState)
                 SndPlay(9, 0);
             st.steerPrevious = state;
         }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "KXD4/Eeprom.hpp"
+#include "KXD4/FwCurve.hpp"
 #include "KXD4/FwDiag.hpp"
 #include "KXD4/FwGps.hpp"
 #include "KXD4/FwGuidance.hpp"
@@ -324,6 +325,41 @@ TEST_F(FwStatusTest, ThePartnersTrackEndsADefinitionAndHoldsReadinessOnlyOnLines
     Status().steerFlags = 0x04;
     Command(252, 0x4F, {17, 0, 3});
     EXPECT_EQ(Guidance().steerHoldOff, 0);
+}
+
+TEST_F(FwStatusTest, TheFirstExtendedStatusRestartsTheCurveGuidanceAndReleasingClearsItsWarnings)
+{
+    struct Case {
+        std::uint8_t mode;
+        std::uint8_t flags;
+        bool subStatesReset;
+    };
+    for (const Case c : {Case{112, 0x00, true}, Case{127, 0x02, true}, Case{112, 0x04, false}, Case{100, 0x00, false},
+                         Case{128, 0x00, false}}) {
+        SCOPED_TRACE(testing::Message() << int(c.mode) << " " << int(c.flags));
+        StatusReset();
+        gWarnCheckSpeed = 77;
+        gTrackLost = 0;
+        Command(30, 0x76, {0x00, 0, c.flags, c.mode, 0, 0, 0});
+        EXPECT_EQ(gWarnCheckSpeed, c.subStatesReset ? 0 : 77);
+        EXPECT_EQ(gTrackLost, 1) << "the curve guidance starts over";
+        // Only the first extended status does it.
+        gWarnCheckSpeed = 77;
+        gTrackLost = 0;
+        Command(30, 0x76, {0x00, 0, c.flags, c.mode, 0, 0, 0});
+        EXPECT_EQ(gWarnCheckSpeed, 77);
+        EXPECT_EQ(gTrackLost, 0);
+        (void)Sent();
+    }
+    // Leaving the engaged state takes the curve warnings down.
+    Command(30, 0x76, {0x54});
+    gWarnEndOn = 1;
+    gWarnTurnOn = 1;
+    Command(30, 0x76, {0x54});
+    EXPECT_EQ(gWarnEndOn, 1) << "still engaged";
+    Command(30, 0x76, {0x10});
+    EXPECT_EQ(gWarnEndOn, 0);
+    EXPECT_EQ(gWarnTurnOn, 0);
 }
 
 } // namespace
