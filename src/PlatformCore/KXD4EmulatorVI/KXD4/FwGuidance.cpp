@@ -63,14 +63,6 @@ bool GuidanceBit() { return (Fw().machineType & 0x10) != 0; }
 bool Differential() { return Gps().fix.differential >= '2'; }
 bool UsableFix() { return Gps().fix.quality >= '2' && Gps().fix.differential >= '2'; }
 
-std::uint32_t EeWord32(std::size_t at)
-{
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        v |= static_cast<std::uint32_t>(eeImage[at + i]) << (8 * i);
-    return v;
-}
-
 std::int32_t Clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 std::int32_t Q31(double fraction)
@@ -341,7 +333,7 @@ void SteerCrossTrack()
     std::int32_t offset = 0;
     NearestTrack(g.gCrossTrack8, width8, track, offset);
     track = Clamp(track, -999, 999);
-    offset = GuidanceOffsetApply(offset, static_cast<std::int32_t>(EeWord32(kEeSideOffset) / 100) * 8);
+    offset = GuidanceOffsetApply(offset, static_cast<std::int32_t>(EeGet32(kEeSideOffset) / 100) * 8);
     g.steerCross = offset;
     const std::int32_t sign = offset > 0 ? 1 : offset < 0 ? -1 : 0;
     g.steerCrossWord = static_cast<std::uint16_t>((offset * 254 + 200 * sign) / 400 + 32000);
