@@ -214,8 +214,10 @@ void HandlePartnerGroup()
         } else {
             GuidanceReference();
         }
-        if (track != before && Lightbar().gShownTrackNo != Guidance().trackNumberSigned)
+        if (track != before && Lightbar().gShownTrackNo != Guidance().trackNumberSigned) {
+            GuidanceResetEngagement(true, 3);
             Guidance().steerHoldOff = 5;
+        }
         return;
     }
     default:

@@ -16,6 +16,7 @@
 #include "KXD4/FwModes.hpp"
 #include "KXD4/FwRunQueue.hpp"
 #include "KXD4/FwTrack.hpp"
+#include "KXD4/IO_NRV.hpp"
 #include "PathStoreLoader.hpp"
 
 namespace {
@@ -344,6 +345,7 @@ protected:
         RunQueueReset();
         CurveStateReset();
         PathReset();
+        NRVReset();
     }
     void TearDown() override
     {
@@ -377,6 +379,10 @@ TEST_F(FwGpsLineTest, ShiftingAStraightLineMovesItUnderTheMachine)
     GuidanceShiftLine(48.0F, false);
     Guidance().gReverse = false;
     EXPECT_NEAR(MeasuredCrossTrack(48.1, 11.5), -24, 1);
+
+    EXPECT_EQ(NRV().soundPattern, 0);
+    GuidanceShiftLine(0.0F, true);
+    EXPECT_EQ(NRV().soundPattern, 3) << "the key click";
 }
 
 TEST_F(FwGpsLineTest, ShiftingPointLinesMarksTheirStoredPoints)
