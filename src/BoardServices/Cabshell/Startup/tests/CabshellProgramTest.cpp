@@ -204,7 +204,9 @@ using namespace std::chrono_literals;
 
 class RunningCabshell {
 public:
-    RunningCabshell(const testsupport::TempDir& dir, const std::string& root, const std::string& runDir = {})
+    // extraEnv: NAME=value strings added to the program's environment.
+    RunningCabshell(const testsupport::TempDir& dir, const std::string& root, const std::string& runDir = {},
+                    std::vector<std::string> extraEnv = {})
         : m_log(dir.Path() / ("cabshell" + std::to_string(++s_count) + ".log"))
     {
         const std::string run = runDir.empty() ? dir.Str() + "/run" : runDir;
@@ -215,6 +217,8 @@ public:
             ::dup2(fd, 2);
             ::setenv("SDL_VIDEODRIVER", "dummy", 1);
             ::setenv("KX3_RUN_DIR", run.c_str(), 1);
+            for (std::string& variable : extraEnv)
+                ::putenv(variable.data());
             ::execl(CABSHELL_PROGRAM, "cabshell", "--root", root.c_str(), "--content", NRV_CONTENT_DIR, nullptr);
             ::_exit(127);
         }
@@ -751,6 +755,38 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"DuringTheTaskStartKeyOff", "Initializing Applications ...", true},
                       StopCase{"AfterBootAsleep", "SystemState: proceed to sleep", true}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+// A stop asked for while the program is still being loaded, before any of its
+// code has run: a library's initialiser signals the process. The program takes
+// it as a close once it runs and stops in order with 0, as after its start.
+class CabshellEarlyStop : public ::testing::TestWithParam<int> {};
+
+TEST_P(CabshellEarlyStop, ASignalWhileTheLibrariesStartStopsTheProgramInOrder)
+{
+    testsupport::TempDir dir("cabshell");
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    // The hook is loaded in front of the sanitizer's run-time, which would
+    // otherwise refuse to start.
+    RunningCabshell cabshell(dir, dir.Str() + "/root", {},
+                             {std::string("LD_PRELOAD=") + EARLY_SIGNAL_HOOK,
+                              "NRV_TEST_EARLY_SIGNAL=" + std::to_string(GetParam()),
+                              "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"});
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    const std::string log = cabshell.Log();
+    const std::size_t signalled = log.find("early signal hook: signalling while the libraries start");
+    ASSERT_NE(signalled, std::string::npos) << log;
+    EXPECT_LT(signalled, log.find("Cabshell starting...")) << log;
+    EXPECT_NE(log.find("Exiting ..."), std::string::npos) << log;
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    EXPECT_EQ(log.find("eboot"), std::string::npos) << log;
+    EXPECT_EQ(log.find("to quit ("), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "run/KX3 Display")) << "no stale socket";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CabshellEarlyStop, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGTERM ? "Sigterm" : "Sigint");
+                         });
 
 // One program per run folder and per data root: a second one says why and
 // ends, and the first keeps working.
