@@ -8,6 +8,7 @@
 #include "KXD4/FwAreas.hpp"
 #include "KXD4/FwCmdBuf.hpp"
 #include "KXD4/FwCommands.hpp"
+#include "KXD4/FwGps.hpp"
 #include "KXD4/FwLang.hpp"
 #include "KXD4/FwModes.hpp"
 #include "KXD4/FwNodes.hpp"
@@ -298,6 +299,8 @@ bool FwPass()
         eeImage[EE_ALERT_SETTING] = g_fw.alertSetting;
         EeMarkDirty(EE_ALERT_SETTING, 1);
         StatusAreaFlag();
+        if (g_fw.alertSetting == 0)
+            GuidanceResetEngagement(false, 3);
     }
 
     g_fw.modePrevious = g_fw.mode;

@@ -224,10 +224,12 @@ void HandlePartnerGroup()
             GuidanceReference();
             DefinitionAbort();
         }
-        const std::uint8_t family = static_cast<std::uint8_t>(eeImage[kEeGuidanceConfig] >> 4);
-        if (track != before && Lightbar().gShownTrackNo != Guidance().trackNumberSigned &&
-            (family == 0x3 || family == 0x9) && Guidance().lineValid && (g_status.steerFlags & 0x04) != 0)
-            Guidance().steerHoldOff = 5;
+        if (track != before && Lightbar().gShownTrackNo != Guidance().trackNumberSigned) {
+            GuidanceResetEngagement(true, 3);
+            const std::uint8_t family = static_cast<std::uint8_t>(eeImage[kEeGuidanceConfig] >> 4);
+            if ((family == 0x3 || family == 0x9) && Guidance().lineValid && (g_status.steerFlags & 0x04) != 0)
+                Guidance().steerHoldOff = 5;
+        }
         return;
     }
     default:

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "KXD4/FwLightbar.hpp"
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwCurve.hpp"
 #include "KXD4/FwDiag.hpp"
@@ -363,3 +364,29 @@ TEST_F(FwStatusTest, TheFirstExtendedStatusRestartsTheCurveGuidanceAndReleasingC
 }
 
 } // namespace
+
+TEST_F(FwStatusTest, APartnersNewTrackResetsTheEngagementOnlyWhenTheShownTrackDiffers)
+{
+    LightbarReset();
+    const auto engaged = [] {
+        Gps().engageCount = {5, 7};
+        Gps().engageHistoryCount = {15, 15};
+    };
+    engaged();
+    Lightbar().gShownTrackNo = 0;
+    Command(129, 0x4F, {17, 0, 3});
+    EXPECT_EQ(Gps().engageCount[0], 5) << "the shown track is the selected one";
+
+    engaged();
+    Lightbar().gShownTrackNo = 2;
+    Command(129, 0x4F, {17, 0, 4});
+    EXPECT_EQ(Gps().engageCount[0], 0);
+    EXPECT_EQ(Gps().engageCount[1], 0);
+    EXPECT_EQ(Gps().engageHistoryCount[0], 0);
+    EXPECT_EQ(Lightbar().gShownTrackNo, 1000);
+    EXPECT_EQ(Guidance().steerHoldOff, 5);
+
+    engaged();
+    Command(129, 0x4F, {17, 0, 4});
+    EXPECT_EQ(Gps().engageCount[1], 7) << "the same track again changes nothing";
+}
