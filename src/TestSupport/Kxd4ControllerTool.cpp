@@ -20,6 +20,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -44,8 +45,10 @@ int Usage()
                  "Registers with the emulated KXD4, draws on its run page 1 and checks a page dump of it;\n"
                  "with --popup raises alarm pop-up 208 and waits for the key that answers it;\n"
                  "with --info offers an information page on the display's page list until SIGTERM.\n"
-                 "       kxd4_controller --gps --udp LOCAL0 PEER0 LOCAL1 PEER1\n"
-                 "Sends a GPS fix and a ground speed from address 28 until it is stopped.\n");
+                 "       kxd4_controller --gps [--longitude DEG] [--differential TYPE] --udp LOCAL0 PEER0 LOCAL1 PEER1\n"
+                 "Sends a GPS fix (at 48.1 N and DEG E, default 11.5) and a ground speed from address 28 until\n"
+                 "it is stopped; with --differential also the receiver's own frames of a 3-D differential fix\n"
+                 "with correction type TYPE (0-15).\n");
     return 2;
 }
 
@@ -172,10 +175,28 @@ std::atomic<bool> g_stop{false};
 
 void OnSignal(int) { g_stop = true; }
 
-// The GPS receiver's vehicle messages: a fix at 48.1 N 11.5 E, mid-day on
-// 12 June 2026, heading east at 10 km/h, and the same speed as the
+struct GpsOptions {
+    double longitude = 11.5;
+    int differential = -1;  // correction type; below 0 none of the receiver's own frames
+};
+
+// The receiver's own frames that complete a position set, to everybody: the
+// 0x51 part, the 0x52 part with fix quality 3 and differential state 2, and
+// 0x53 with the correction type and a full signal in p5 (high and low
+// nibble).
+std::vector<Bytes> ReceiverFrames(int correctionType)
+{
+    return {
+        {0x51, 0, 0, 0, 0, 0, 0, 0},
+        {0x52, 3, 2, 0, 0, 0, 0, 0},
+        {0x53, 0, 0, 0, 0, static_cast<std::uint8_t>(correctionType << 4 | 10), 0, 0},
+    };
+}
+
+// The GPS receiver's vehicle messages: a fix at 48.1 N (11.5 E unless told),
+// mid-day on 12 June 2026, heading east at 10 km/h, and the same speed as the
 // ground-based speed (2778 mm/s).
-int RunGps(const CANControllerConfig& bus)
+int RunGps(const CANControllerConfig& bus, const GpsOptions& options)
 {
     std::signal(SIGTERM, &OnSignal);
     std::signal(SIGINT, &OnSignal);
@@ -193,7 +214,7 @@ int RunGps(const CANControllerConfig& bus)
                      static_cast<std::uint8_t>(v >> 24)};
     };
     Bytes position = le32(static_cast<std::uint32_t>((48.1 + 210.0) * 1e7));
-    const Bytes east = le32(static_cast<std::uint32_t>((11.5 + 210.0) * 1e7));
+    const Bytes east = le32(static_cast<std::uint32_t>((options.longitude + 210.0) * 1e7));
     position.insert(position.end(), east.begin(), east.end());
     // Bearing 90 degrees in 1/128 degree, speed 10 km/h in 1/256 km/h.
     const Bytes direction = {0x00, 0x2D, 0x00, 0x0A, 0xFF, 0xFF, 0xFF, 0xFF};
@@ -206,6 +227,10 @@ int RunGps(const CANControllerConfig& bus)
                                         std::pair{0xFEE8u, direction}, std::pair{0xFE49u, groundSpeed}})
             peer.Node().stack->SendPGN(3, pgn, 255, data.data(), static_cast<std::uint32_t>(data.size()),
                                        peer.Node().node);
+        if (options.differential >= 0)
+            for (const Bytes& frame : ReceiverFrames(options.differential))
+                peer.Node().stack->SendPGN(6, 0xFFFF, 255, frame.data(), static_cast<std::uint32_t>(frame.size()),
+                                           peer.Node().node);
         if (++sent == 1) {
             std::printf("kxd4 gps: sending\n");
             std::fflush(stdout);
@@ -283,12 +308,30 @@ int main(int argc, char** argv)
     const bool info = argc > 1 && std::string(argv[1]) == "--info";
     if (popup || gps || info)
         ++i;
+    GpsOptions gpsOptions;
+    while (gps && i + 1 < argc && (std::string(argv[i]) == "--longitude" || std::string(argv[i]) == "--differential")) {
+        const std::string option = argv[i];
+        char* end = nullptr;
+        const double value = std::strtod(argv[i + 1], &end);
+        if (end == argv[i + 1] || *end != '\0')
+            return Usage();
+        if (option == "--longitude") {
+            if (!(value >= -180.0 && value <= 180.0))
+                return Usage();
+            gpsOptions.longitude = value;
+        } else {
+            if (!(value >= 0 && value <= 15) || value != static_cast<int>(value))
+                return Usage();
+            gpsOptions.differential = static_cast<int>(value);
+        }
+        i += 2;
+    }
     if (!testsupport::ToolBusOption(argc, argv, i, controller) || i != argc)
         return Usage();
     if (!testsupport::ToolStartPlatform())
         return 1;
     if (gps)
-        return RunGps(controller);
+        return RunGps(controller, gpsOptions);
 
     ScriptedKxd4Controller peer;
     if (!peer.Start(controller, kAddress, 86, 5) ||

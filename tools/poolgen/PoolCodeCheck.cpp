@@ -158,22 +158,97 @@ std::optional<std::uint32_t> Number(const std::string& token)
     }
 }
 
-// The whole argument starting at 'at' when it is one name or one number.
-std::optional<std::string> SimpleArgument(const std::string& code, std::size_t at)
+// The top-level arguments of the call whose '(' is at 'open', each as its
+// text and where it starts; empty when the call does not close.
+std::vector<std::pair<std::size_t, std::string>> Arguments(const std::string& code, std::size_t open)
+{
+    std::vector<std::pair<std::size_t, std::string>> arguments;
+    int depth = 0;
+    std::size_t start = open + 1;
+    for (std::size_t at = open + 1; at < code.size(); ++at) {
+        const char c = code[at];
+        if (c == '(' || c == '{' || c == '[') {
+            ++depth;
+        } else if ((c == ')' || c == '}' || c == ']') && depth > 0) {
+            --depth;
+        } else if (c == ')' || (c == ',' && depth == 0)) {
+            arguments.emplace_back(start, code.substr(start, at - start));
+            if (c == ')')
+                return arguments;
+            start = at + 1;
+        } else if (c == ';' || c == '}') {
+            break;
+        }
+    }
+    return {};
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    const std::size_t last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+// The items of a braced list, each trimmed.
+std::vector<std::string> ListItems(const std::string& list)
+{
+    std::vector<std::string> items;
+    std::istringstream in(list);
+    std::string item;
+    while (std::getline(in, item, ','))
+        if (std::string trimmed = Trimmed(item); !trimmed.empty())
+            items.push_back(trimmed);
+    return items;
+}
+
+// A range-for over a braced list or a named array: the name it binds, the
+// list (or the array's name) and where its body starts and ends.
+struct RangeLoop {
+    std::string variable;
+    std::vector<std::string> items;
+    std::string array;
+    std::size_t bodyStart = 0;
+    std::size_t bodyEnd = 0;
+};
+
+std::size_t BodyEnd(const std::string& code, std::size_t at)
 {
     while (at < code.size() && std::isspace(static_cast<unsigned char>(code[at])))
         ++at;
-    const std::size_t start = at;
-    while (at < code.size() && (IsWordChar(code[at]) || code[at] == ':'))
-        ++at;
-    if (at == start)
-        return std::nullopt;
-    const std::string token = code.substr(start, at - start);
-    while (at < code.size() && std::isspace(static_cast<unsigned char>(code[at])))
-        ++at;
-    if (at >= code.size() || (code[at] != ',' && code[at] != ')' && code[at] != '}'))
-        return std::nullopt;
-    return token;
+    if (at < code.size() && code[at] == '{') {
+        int depth = 0;
+        for (; at < code.size(); ++at) {
+            if (code[at] == '{')
+                ++depth;
+            else if (code[at] == '}' && --depth == 0)
+                return at;
+        }
+        return code.size();
+    }
+    const std::size_t end = code.find(';', at);
+    return end == std::string::npos ? code.size() : end;
+}
+
+std::vector<RangeLoop> CollectRangeLoops(const std::string& code)
+{
+    static const std::regex loop(
+        R"(\bfor\s*\(\s*(?:const\s+)?[\w:]+(?:\s+const)?\s*&?\s*(\w+)\s*:\s*(?:\{([^{}]*)\}|(k\w+))\s*\))");
+    std::vector<RangeLoop> loops;
+    for (std::sregex_iterator it(code.begin(), code.end(), loop), end; it != end; ++it) {
+        RangeLoop range;
+        range.variable = (*it)[1];
+        if ((*it)[2].matched)
+            range.items = ListItems((*it)[2]);
+        else
+            range.array = (*it)[3];
+        range.bodyStart = static_cast<std::size_t>(it->position(0) + it->length(0));
+        range.bodyEnd = BodyEnd(code, range.bodyStart);
+        loops.push_back(std::move(range));
+    }
+    return loops;
 }
 
 struct Constants {
@@ -182,6 +257,19 @@ struct Constants {
     std::map<std::string, std::map<std::string, std::optional<std::uint32_t>>> byStem;
     // By name over all files; nullopt where files disagree.
     std::map<std::string, std::optional<std::uint32_t>> global;
+    // Constant arrays of ids, by file stem and over all files alike.
+    std::map<std::string, std::map<std::string, std::optional<std::vector<std::string>>>> arraysByStem;
+    std::map<std::string, std::optional<std::vector<std::string>>> arrays;
+
+    std::vector<std::string> Array(const std::string& stem, const std::string& name) const
+    {
+        if (auto local = arraysByStem.find(stem); local != arraysByStem.end())
+            if (auto it = local->second.find(name); it != local->second.end())
+                return it->second.value_or(std::vector<std::string>());
+        if (auto it = arrays.find(name); it != arrays.end())
+            return it->second.value_or(std::vector<std::string>());
+        return {};
+    }
 
     std::optional<std::uint32_t> Resolve(const std::string& stem, const std::string& token) const
     {
@@ -216,8 +304,19 @@ Constants CollectConstants(const std::vector<std::pair<std::string, std::string>
 {
     static const std::regex constant(
         R"(\b(?:constexpr|const)\s+(?:std::)?(?:uint16_t|uint32_t|int32_t|int|unsigned)\s+(k[A-Z]\w*)\s*=\s*(0[xX][0-9A-Fa-f]+|\d+)[uU]?\s*;)");
+    static const std::regex array(
+        R"(\b(?:constexpr|const)\s+(?:std::)?(?:uint16_t|uint32_t|int32_t|int|unsigned)\s+(k[A-Z]\w*)\s*\[\s*\w*\s*\]\s*=\s*\{([^{}]*)\})");
     Constants constants;
     for (const auto& [path, code] : files) {
+        for (std::sregex_iterator it(code.begin(), code.end(), array), end; it != end; ++it) {
+            const std::string name = (*it)[1];
+            const std::vector<std::string> items = ListItems((*it)[2]);
+            for (auto* names : {&constants.arraysByStem[Stem(path)], &constants.arrays}) {
+                auto [entry, added] = names->emplace(name, items);
+                if (!added && entry->second != items)
+                    entry->second = std::nullopt;
+            }
+        }
         std::istringstream lines(code);
         std::string line;
         while (std::getline(lines, line)) {
@@ -335,14 +434,12 @@ CodeCheckResult CheckCodeAgainstPool(const PoolDefinition& pool, const std::vect
 
     CodeCheckResult result;
     std::set<std::uint16_t> missingSeen;
-    const auto check = [&](const std::string& path, const std::string& text, std::size_t at, const std::string& what,
-                           const std::string& token, const std::vector<std::uint8_t>& types, bool placesChildren) {
-        const auto value = constants.Resolve(Stem(path), token);
-        if (!value || *value >= 0xFFFF || runTime(*value))
+    const auto checkId = [&](const SourcePlace& place, const std::string& what, const std::string& token,
+                             std::uint32_t value, const std::vector<std::uint8_t>& types, bool placesChildren) {
+        if (value >= 0xFFFF || runTime(value))
             return;
-        const auto id = static_cast<std::uint16_t>(*value);
+        const auto id = static_cast<std::uint16_t>(value);
         ++result.writesChecked;
-        const SourcePlace place{path, LineAt(text, at)};
         const auto found = objects.find(id);
         if (found == objects.end()) {
             if (knownMissing.count(id) != 0) {
@@ -368,8 +465,52 @@ CodeCheckResult CheckCodeAgainstPool(const PoolDefinition& pool, const std::vect
                                          (placesChildren ? std::string("an object with placed children")
                                                          : "one of " + TypeList(types)));
     };
+    // An argument is followed when it is one number or constant, an element
+    // of a constant array, or the variable of a range-for over a list of
+    // them whose body holds the write.
+    const auto check = [&](const std::string& path, const std::string& text, const std::vector<RangeLoop>& loops,
+                           std::size_t at, const std::string& what, const std::string& argument,
+                           const std::vector<std::uint8_t>& types, bool placesChildren) {
+        const std::string stem = Stem(path);
+        const SourcePlace place{path, LineAt(text, at)};
+        const std::string token = Trimmed(argument);
+        const auto checkItems = [&](const std::vector<std::string>& items, const std::string& shown) {
+            for (const std::string& item : items)
+                if (auto value = constants.Resolve(stem, item))
+                    checkId(place, what, shown + " " + item, *value, types, placesChildren);
+        };
+        static const std::regex element(R"(^(k\w+)\s*\[[^\]]*\]$)");
+        std::smatch match;
+        if (std::regex_match(token, match, element)) {
+            checkItems(constants.Array(stem, match[1]), std::string(match[1]) + "[]:");
+            return;
+        }
+        if (token.empty() || !std::all_of(token.begin(), token.end(), [](char c) { return IsWordChar(c) || c == ':'; }))
+            return;
+        if (auto value = constants.Resolve(stem, token)) {
+            checkId(place, what, token, *value, types, placesChildren);
+            return;
+        }
+        const RangeLoop* inner = nullptr;
+        for (const RangeLoop& loop : loops)
+            if (loop.variable == token && loop.bodyStart <= at && at <= loop.bodyEnd)
+                inner = &loop;
+        if (inner == nullptr)
+            return;
+        if (inner->array.empty())
+            checkItems(inner->items, token + " of a list:");
+        else
+            checkItems(constants.Array(stem, inner->array), token + " of " + inner->array + ":");
+    };
+
+    // Dispositions show and hide their last argument.
+    static const std::vector<Command> listCommands = {
+        {"AddShowObject", {3}},
+        {"AddHideObject", {3}},
+    };
 
     for (const auto& [path, text] : files) {
+        const std::vector<RangeLoop> loops = CollectRangeLoops(text);
         // UIManager::Command(first, ...
         for (std::size_t at = text.find("UIManager::"); at != std::string::npos;
              at = text.find("UIManager::", at + 1)) {
@@ -382,8 +523,21 @@ CodeCheckResult CheckCodeAgainstPool(const PoolDefinition& pool, const std::vect
             const std::string command = text.substr(name, end - name);
             for (const Command& c : Commands())
                 if (command == c.name)
-                    if (auto token = SimpleArgument(text, end + 1))
-                        check(path, text, at, "UIManager::" + command, *token, c.types, c.placesChildren);
+                    if (const auto arguments = Arguments(text, end); !arguments.empty())
+                        check(path, text, loops, at, "UIManager::" + command, arguments.front().second, c.types,
+                              c.placesChildren);
+        }
+        // list.AddShowObject(..., id)
+        for (const Command& c : listCommands) {
+            const std::string name = c.name;
+            for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + name.size())) {
+                const std::size_t open = at + name.size();
+                if (at == 0 || (text[at - 1] != '.' && text[at - 1] != '>') || open >= text.size() ||
+                    text[open] != '(')
+                    continue;
+                if (const auto arguments = Arguments(text, open); !arguments.empty())
+                    check(path, text, loops, at, name, arguments.back().second, c.types, false);
+            }
         }
         // TypedName{id}
         for (const auto& [typedName, type] : typedNames) {
@@ -393,8 +547,11 @@ CodeCheckResult CheckCodeAgainstPool(const PoolDefinition& pool, const std::vect
                 if ((at > 0 && IsWordChar(text[at - 1]) && typedName.find('<') == std::string::npos) ||
                     after >= text.size() || text[after] != '{')
                     continue;
-                if (auto token = SimpleArgument(text, after + 1))
-                    check(path, text, at, typedName + "{}", *token, {type}, false);
+                const std::size_t close = text.find('}', after);
+                if (close == std::string::npos)
+                    continue;
+                check(path, text, loops, at, typedName + "{}", text.substr(after + 1, close - after - 1), {type},
+                      false);
             }
         }
     }

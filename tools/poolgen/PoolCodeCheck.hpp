@@ -14,9 +14,12 @@
 //
 // What counts as written: the first object of the display commands below
 // (their object-typed parameters, and the typed-id wrappers such as
-// OutputString{...}), named as a number or as a constant the same file, its
-// header, or else one constant of the whole code, defines. Ids the code
-// computes are not followed.
+// OutputString{...}) and the object a show or hide list is given, named as
+// a number or as a constant the same file, its header, or else one constant
+// of the whole code, defines; an element of a constant array stands for
+// each of its elements, and the variable of a range-for over a braced list
+// or such an array for each item. Ids the code computes otherwise are not
+// followed.
 namespace poolgen {
 
 struct CodeCheckResult {

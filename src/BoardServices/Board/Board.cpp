@@ -502,6 +502,8 @@ public:
     }
 };
 
+constexpr std::size_t kCcdSentKept = 4096;
+
 class CcdDevice final : public SimDevice {
 public:
     bool IoControl(std::uint32_t code, const void* in, std::uint32_t inSize, void* out, std::uint32_t outSize,
@@ -542,12 +544,15 @@ public:
         }
     }
 
-    int Read(void* buffer, std::uint32_t size) override
+    int Read(void* buffer, std::uint32_t size, const std::atomic<SimDevice*>& handle) override
     {
         BoardState& s = State();
         std::unique_lock<std::mutex> guard(s.lock);
-        // Like the driver's read time-out: a short wait, then nothing.
-        s.ccdArrived.wait_for(guard, std::chrono::milliseconds(20), [&] { return !s.ccdPending.empty(); });
+        // The bus may stay quiet for hours: the read waits for a message, not
+        // for a time-out, and the close of its handle ends the wait. The
+        // close notifies under this lock after the handle turned null, so
+        // the wait cannot miss it.
+        s.ccdArrived.wait(guard, [&] { return !s.ccdPending.empty() || handle.load() == nullptr; });
         if (s.ccdPending.empty())
             return 0;
         std::vector<std::uint8_t> m = std::move(s.ccdPending.front());
@@ -557,6 +562,13 @@ public:
         return static_cast<int>(n);
     }
 
+    void HandleClosed() override
+    {
+        BoardState& s = State();
+        std::lock_guard<std::mutex> guard(s.lock);
+        s.ccdArrived.notify_all();
+    }
+
     bool Write(const void* data, std::uint32_t size) override
     {
         if (data == nullptr || size == 0 || size > CCD_MAX_MESSAGE)
@@ -564,6 +576,10 @@ public:
         BoardState& s = State();
         std::lock_guard<std::mutex> guard(s.lock);
         const auto* bytes = static_cast<const std::uint8_t*>(data);
+        // Nobody may ever take what the program writes (a running program
+        // with no bus monitor): the oldest frames make room.
+        if (s.ccdSent.size() >= kCcdSentKept)
+            s.ccdSent.erase(s.ccdSent.begin());
         s.ccdSent.emplace_back(bytes, bytes + size);
         ++s.ccdTraffic;
         // The bus is one wire: a receiver of this id hears the program's own

@@ -80,7 +80,8 @@ void BoardSimGptFailControl(std::uint32_t code);
 // on the tractor's bus. At power-on no bus is wired: the status control fails
 // until a test connects it.
 void BoardSimCcdDeliver(const std::vector<std::uint8_t>& message);
-// The messages the program wrote to the bus since the last call.
+// The messages the program wrote to the bus since the last call (the latest
+// 4096 of them).
 std::vector<std::vector<std::uint8_t>> BoardSimCcdTakeSent();
 bool BoardSimCcdIdEnabled(std::uint8_t id);
 // The status control fails, as when the bus is not connected.

@@ -82,6 +82,7 @@ TEST_F(PoolCodeCheckTest, EachWriteOfAMissingOrMistypedObjectFailsAtItsLine)
         std::string header;  // Page.hpp
         std::string code;    // Page.cpp, the write on line 2
         std::string error;   // empty: accepted
+        int line = 2;        // of the write
     };
     const Case cases[] = {
         {"a number the pool has", "", "void F() {\n  UIManager::ShowHideObject(30, true);\n}", ""},
@@ -108,6 +109,29 @@ TEST_F(PoolCodeCheckTest, EachWriteOfAMissingOrMistypedObjectFailsAtItsLine)
         {"one name, two values in one file", "struct A { static constexpr std::uint16_t kBox = 30; };\n"
                                              "struct B { static constexpr std::uint16_t kBox = 31; };",
          "void F() {\n  UIManager::ShowHideObject(kBox, true);\n}", ""},
+        {"a list shows a number it lacks", "", "void F() {\n  m_list.AddShowObject(2, 34);\n}",
+         "Page.cpp:2: error: AddShowObject writes object 34 (34), which the pool does not have"},
+        {"a list hides another type", "", "void F() {\n  m_list->AddHideObject(40);\n}",
+         "object 40 (40), a OutputString named Label, but needs one of Container"},
+        {"a list shows what the pool has", "", "void F() {\n  m_list.AddShowObject(true, 30);\n}", ""},
+        {"a loop over a list", "",
+         "void F() {\n  for (std::uint16_t id : {30, 35}) m_list.AddShowObject(1, id);\n}",
+         "object 35 (id of a list: 35)"},
+        {"a loop over a constant array", "constexpr std::uint16_t kShown[] = {30,\n 36};",
+         "void F() {\n  for (std::uint16_t id : kShown)\n    UIManager::ShowHideObject(id, true);\n}",
+         "object 36 (id of kShown: 36)", 3},
+        {"an element of a constant array", "static constexpr std::uint16_t kBoxes[2] = {37, 30};",
+         "void F(int i) {\n  UIManager::ShowHideObject(kBoxes[i - 1], true);\n}", "object 37 (kBoxes[]: 37)"},
+        {"a typed wrapper in a table", "using Font = kx3::PoolObject<kx3::VTType::FontAttributes>;",
+         "int F(int i) {\n  switch (i) { case 1: return Font{20}; case 2: return Font{21}; }\n}",
+         "object 21 (21), which the pool"},
+        {"a loop's variable outside its body is not followed", "",
+         "void F(std::uint16_t id) {\n  for (std::uint16_t id : {38}) G(id);\n  UIManager::ShowHideObject(id, 1);\n}",
+         ""},
+        {"a parameter of the same name as a loop elsewhere", "",
+         "void F(std::uint16_t id) {\n  UIManager::ShowHideObject(id, 1);\n}\n"
+         "void G() {\n  for (std::uint16_t id : {39}) UIManager::ShowHideObject(id, 1);\n}",
+         "Page.cpp:5: error: UIManager::ShowHideObject writes object 39", 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,7 +141,8 @@ TEST_F(PoolCodeCheckTest, EachWriteOfAMissingOrMistypedObjectFailsAtItsLine)
         } else {
             ASSERT_TRUE(checked.diagnostics.Failed());
             EXPECT_NE(checked.Errors().find(c.error), std::string::npos) << checked.Errors();
-            EXPECT_NE(checked.Errors().find("ui/Page.cpp:2:"), std::string::npos) << checked.Errors();
+            EXPECT_NE(checked.Errors().find("ui/Page.cpp:" + std::to_string(c.line) + ":"), std::string::npos)
+                << checked.Errors();
         }
     }
 }

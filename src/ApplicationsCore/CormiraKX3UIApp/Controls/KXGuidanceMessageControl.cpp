@@ -19,6 +19,7 @@ constexpr std::uint32_t kTurnPredictorRepresentation = 95;
 
 using OutputString = UIManager::OutputString;
 using StringVariable = UIManager::StringVariable;
+using FontAttributes = kx3::PoolObject<kx3::VTType::FontAttributes>;
 
 std::uint32_t OwnQueue() { return MsgQFindByName(IPCGetObjectName(kOwnQueue)); }
 
@@ -35,10 +36,10 @@ void PointAt(std::uint16_t outputString, std::uint16_t text)
 std::uint16_t ArrowFor(std::int32_t type)
 {
     switch (type) {
-    case 1: return 4640;
-    case 2: return 4643;
-    case 3: return 4646;
-    case 4: return 4647;
+    case 1: return StringVariable{4640};
+    case 2: return StringVariable{4643};
+    case 3: return StringVariable{4646};
+    case 4: return StringVariable{4647};
     default: return KXGuidanceMessageControl::kNoText;
     }
 }
@@ -221,10 +222,10 @@ void KXGuidanceMessageControl::ShowTurnPredictor(double distance, std::int32_t s
     m_turnPredictor.SetValue(state);
     m_turnPredictorState = state;
     switch (state) {
-    case 3: SetTurnPredictorFont(5738); break;
-    case 4: SetTurnPredictorFont(5744); break;
+    case 3: SetTurnPredictorFont(FontAttributes{5738}); break;
+    case 4: SetTurnPredictorFont(FontAttributes{5744}); break;
     case 5:
-    case 6: SetTurnPredictorFont(5735); break;
+    case 6: SetTurnPredictorFont(FontAttributes{5735}); break;
     default: break;
     }
 }

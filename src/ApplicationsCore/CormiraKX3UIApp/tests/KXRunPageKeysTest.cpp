@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "BuildPaths.hpp"
+#include "CormiraKX3UIApp/Controls/KXGuidanceMessageControl.hpp"
 #include "MappingEngineProxy/MEPSender.hpp"
 #include "TestSupport/RecordingMapEngine.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/WaitFor.hpp"
+#include "UISupport/UINumericField.hpp"
 #include "UIAppFixture.hpp"
 #include "VTObjects/VTObjectPool.hpp"
 #include "VTObjects/VTObjectTypes.hpp"
@@ -257,6 +259,68 @@ TEST_F(RunPageKeys, EveryStatesAndModesKeysAreInThePoolAndEachAnswers)
     EXPECT_TRUE(Answers(6464));
     EXPECT_EQ(Visible(), Page("QuickChangeGuidancePopup"));
     EXPECT_EQ(States().GetMode(), 0);
+}
+
+// What the guidance message control sends for each track change arrow, turn
+// predictor state and indicator lamp, and what it hides at the start, lands
+// on objects of the pool of the types the commands change: containers shown
+// and hidden, string variables behind the arrow, font attributes for the
+// predictor's look.
+TEST_F(RunPageKeys, TheGuidanceMessagesCommandsReachObjectsOfThePoolOfTheirTypes)
+{
+    const auto typeOf = [this](std::uint16_t id) {
+        const VTObject* object = pool.FindObject(id);
+        return object != nullptr ? int(object->GetType()) : -1;
+    };
+    const auto id = [](const Bytes& c, std::size_t at) { return std::uint16_t(c[at] | c[at + 1] << 8); };
+    std::set<std::uint16_t> hiddenAtStart;
+    for (const Bytes& c : created)
+        if (c.size() >= 4 && c[0] == 0xA0 && c[3] == 0)
+            hiddenAtStart.insert(id(c, 1));
+    for (std::uint16_t box : {1473, 1485, 1489, 2401}) {
+        EXPECT_TRUE(hiddenAtStart.count(box)) << box;
+        EXPECT_EQ(typeOf(box), VT_TYPE_CONTAINER) << box;
+    }
+
+    UINumericField::SetGlobalLanguage("en");
+    UINumericField::SetGlobalUnitOfMeasureSystem("umsMetric");
+    KXGuidanceMessageControl& messages = Main().GetGuidanceCoordinator().GetMessageControl();
+    terminal.Sent();
+    for (std::int32_t arrow : {1, 2, 3, 4, 0})
+        messages.SetTrackChange(12, arrow);
+    for (std::int32_t state : {2, 3, 4, 5, 6, 1})
+        messages.ShowTurnPredictor(25000.0, state, true);
+    for (std::int32_t lamp : {1, 2, 3, 0})
+        messages.SetIndicator(lamp);
+    const std::vector<Bytes> commands = terminal.Sent();
+
+    std::set<std::uint16_t> arrows;
+    std::set<std::uint16_t> fonts;
+    std::set<std::uint16_t> shownOrHidden;
+    for (const Bytes& c : commands) {
+        SCOPED_TRACE(::testing::PrintToString(c));
+        ASSERT_GE(c.size(), 8u);
+        const std::uint16_t object = id(c, 1);
+        if (object > 30000)
+            continue;  // the unit labels' own variables, made at run time
+        ASSERT_NE(typeOf(object), -1) << object;
+        if (c[0] == 0xA0) {
+            EXPECT_EQ(typeOf(object), VT_TYPE_CONTAINER) << object;
+            shownOrHidden.insert(object);
+        } else if (c[0] == 0xAF && c[3] == 4) {
+            EXPECT_EQ(typeOf(id(c, 4)), VT_TYPE_FONT_ATTRIBUTES) << id(c, 4);
+            fonts.insert(id(c, 4));
+        } else if (c[0] == 0xAF && c[3] == 6 && object == KXGuidanceMessageControl::kTrackChangeArrow) {
+            if (id(c, 4) != 0xFFFF) {
+                EXPECT_EQ(typeOf(id(c, 4)), VT_TYPE_STRING_VARIABLE) << id(c, 4);
+                arrows.insert(id(c, 4));
+            }
+        }
+    }
+    EXPECT_EQ(arrows, (std::set<std::uint16_t>{4640, 4643, 4646, 4647}));
+    EXPECT_EQ(fonts, (std::set<std::uint16_t>{5735, 5738, 5744}));
+    for (std::uint16_t box : {1473, 1461, 1494, 1495, 1496, 1497, 1498, 2587, 2599, 2615, 4218})
+        EXPECT_TRUE(shownOrHidden.count(box)) << box;
 }
 
 }  // namespace

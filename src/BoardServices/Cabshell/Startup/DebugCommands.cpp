@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ADCServ/ADCServ.hpp"
+#include "Board/BoardIoctl.hpp"
 #include "Board/BoardSim.hpp"
 #include "Cabshell/BspInput.hpp"
 #include "CANLogger/CanLogger.hpp"
@@ -238,7 +239,9 @@ int BoardUsage()
 {
     return Usage({"Usage:\n", "   board ignition on|off\n", "   board touch <x> <y> [down|up]  (0-799, 0-479; down holds, up releases)\n",
                   "   board key <name>[+<name>...]  (home, f9, up, down, escape, enter, a-z;\n",
-                  "                                  held in order, released in reverse)\n"});
+                  "                                  held in order, released in reverse)\n",
+                  "   board ccd-send <byte> [<byte>...]  (1-30 hex bytes: a frame from a machine on the CCD bus)\n",
+                  "   board ccd-sent  (prints and takes the frames the display put on the CCD bus)\n"});
 }
 
 int BoardTouch(const char* rest)
@@ -293,6 +296,70 @@ int BoardKey(const char* rest)
     return Done();
 }
 
+// One byte of a frame: one or two hex digits, "0x" in front allowed.
+bool ParseHexByte(const std::string& token, std::uint8_t* byte)
+{
+    std::size_t start = token.size() > 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X') ? 2 : 0;
+    const std::size_t digits = token.size() - start;
+    if (digits == 0 || digits > 2)
+        return false;
+    unsigned value = 0;
+    for (; start < token.size(); ++start) {
+        const char c = token[start];
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+        value = value * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(c))
+                                                       ? c - '0'
+                                                       : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
+    }
+    *byte = static_cast<std::uint8_t>(value);
+    return true;
+}
+
+std::string HexFrame(const std::vector<std::uint8_t>& frame)
+{
+    std::string text;
+    char part[4];
+    for (std::uint8_t b : frame) {
+        std::snprintf(part, sizeof part, text.empty() ? "%02X" : " %02X", static_cast<unsigned>(b));
+        text += part;
+    }
+    return text;
+}
+
+// A machine talking on the CCD bus: from its first frame on the bus counts
+// as wired, so the display's own frames go out on it as well.
+int BoardCcdSend(const char* rest)
+{
+    std::vector<std::uint8_t> frame;
+    char token[kMaxArgument + 1];
+    int used = 0;
+    while (std::sscanf(rest, "%200s%n", token, &used) == 1) {
+        rest += used;
+        std::uint8_t byte = 0;
+        if (!ParseHexByte(token, &byte) || frame.size() == CCD_MAX_MESSAGE)
+            return BoardUsage();
+        frame.push_back(byte);
+    }
+    if (frame.empty())
+        return BoardUsage();
+    BoardSimCcdConnect();
+    BoardSimCcdDeliver(frame);
+    DebugPrintf("Board: CCD frame %s put on the bus\n", HexFrame(frame).c_str());
+    return Done();
+}
+
+// One line per frame, oldest first; nothing when the display sent none.
+int BoardCcdSent(const char* rest)
+{
+    char extra = 0;
+    if (std::sscanf(rest, " %c", &extra) == 1)
+        return BoardUsage();
+    for (const std::vector<std::uint8_t>& frame : BoardSimCcdTakeSent())
+        DebugPrintf("%s\n", HexFrame(frame).c_str());
+    return Done();
+}
+
 // Not one of the device's commands: what a technician does to the board by
 // hand, for the simulated one.
 int BoardSimulation(const Argument& a)
@@ -306,6 +373,10 @@ int BoardSimulation(const Argument& a)
         return BoardTouch(rest);
     if (std::string(what) == "key")
         return BoardKey(rest);
+    if (std::string(what) == "ccd-send")
+        return BoardCcdSend(rest);
+    if (std::string(what) == "ccd-sent")
+        return BoardCcdSent(rest);
     if (std::string(what) != "ignition" || std::sscanf(rest, "%31s", state) != 1 ||
         (std::string(state) != "on" && std::string(state) != "off"))
         return BoardUsage();

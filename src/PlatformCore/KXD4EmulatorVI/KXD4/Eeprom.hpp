@@ -18,10 +18,14 @@ constexpr std::size_t EE_REGION = 404;
 constexpr std::size_t EE_LANGUAGE = 406;
 constexpr std::size_t EE_IMPLEMENT_WIDTH = 436;
 constexpr std::size_t EE_MACHINE_TYPE = 468;
+constexpr std::size_t EE_METRIC = 443;
 constexpr std::size_t EE_SIGNATURE = 552;
 
 // The memory copy the firmware reads and writes directly.
 extern std::array<std::uint8_t, kEeImageSize> eeImage;
+
+// The unit system the display shows: metric (1) or imperial (0).
+inline bool EeMetric() { return eeImage[EE_METRIC] == 1; }
 
 // The image file every operation below works on (a full host path).
 void EeSetPath(const char* path);

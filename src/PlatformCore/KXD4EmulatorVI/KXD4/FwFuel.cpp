@@ -1,5 +1,6 @@
 #include "KXD4/FwFuel.hpp"
 
+#include "KXD4/Eeprom.hpp"
 #include "KXD4/FwSpeed.hpp"
 #include "KXD4/FwWork.hpp"
 #include "KXD4/IO_NRV.hpp"
@@ -46,7 +47,7 @@ void FuelMeasured(std::uint16_t rate)
 
 void FuelOutputs(std::uint32_t f)
 {
-    const bool metric = WorkMetric();
+    const bool metric = EeMetric();
     g_fuel.fuelRate = static_cast<std::uint16_t>(metric ? f : f * 264 / 1000);
     const std::uint32_t width = WorkWidthCm();
     const std::uint32_t speed = Spd().groundSpeed;

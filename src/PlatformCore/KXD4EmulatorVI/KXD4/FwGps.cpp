@@ -65,7 +65,8 @@ void GpsReset()
 
 bool GpsCurveMode()
 {
-    return Fw().machineType >= 112;
+    // Circles (0x9x) lie above the curve types but keep their own centre.
+    return Fw().machineType >= 112 && Fw().machineType <= 127;
 }
 
 void GpsDecodeFix(const GpsMessages& m)

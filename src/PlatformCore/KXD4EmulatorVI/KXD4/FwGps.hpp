@@ -69,7 +69,7 @@ struct GpsState {
 GpsState& Gps();
 void GpsReset();
 
-// Machine type codes from 112 on steer recorded curves.
+// Machine type codes 112 to 127 steer recorded curves.
 bool GpsCurveMode();
 
 void GpsDecodeFix(const GpsMessages& messages);

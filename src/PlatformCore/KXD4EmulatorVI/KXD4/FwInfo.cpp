@@ -124,17 +124,16 @@ constexpr std::size_t kEeLimit1 = 72;
 constexpr std::size_t kEeLimit2 = 74;
 constexpr std::size_t kEeCodeLog = 388;
 constexpr std::size_t kEeSpeedCounter = 428;
-constexpr std::size_t kEeMetric = 443;
 constexpr std::size_t kEeBase1 = 444;
 constexpr std::size_t kEeBase2 = 447;
 constexpr std::size_t kEeCodeCount = 488;
 
 InfoState g_info;
 void (*g_mapPage)() = nullptr;
+void (*g_mapOpen)() = nullptr;
 
 void Click() { SndPlay(kClick, 0); }
 
-bool Metric() { return eeImage[kEeMetric] != 0; }
 
 std::uint32_t Ee32(std::size_t at)
 {
@@ -967,14 +966,14 @@ void ValueField(std::int16_t x, std::int16_t y, std::int16_t width, std::uint32_
 std::uint32_t AreaShown(std::size_t at)
 {
     const std::uint32_t m2 = Ee32(at);
-    return Metric() ? m2 / 1000 : m2 * 10 / 4047;
+    return EeMetric() ? m2 / 1000 : m2 * 10 / 4047;
 }
 
 void AreaFieldsDrawAppend()
 {
     ValueField(100, 255, 100, AreaShown(kEeArea1), kNumOneDecimal);
     ValueField(100, 213, 100, AreaShown(kEeArea2), kNumOneDecimal);
-    ValueField(100, 171, 100, Metric() ? g_info.lengthMm / 1000 : g_info.lengthMm * 10 / 3048, 0);
+    ValueField(100, 171, 100, EeMetric() ? g_info.lengthMm / 1000 : g_info.lengthMm * 10 / 3048, 0);
     g_info.areasChanged = false;
 }
 
@@ -1095,9 +1094,9 @@ void AreaPage()
 {
     Click();
     Header(0, kRule294 | kRule252 | kRule210 | kRule168 | kRule42, kTxtAreaTitle);
-    Row(252, Metric() ? kTxtArea1Metric : kTxtArea1Imperial);
-    Row(210, Metric() ? kTxtArea2Metric : kTxtArea2Imperial);
-    Row(168, Metric() ? kTxtLengthMetric : kTxtLengthImperial);
+    Row(252, EeMetric() ? kTxtArea1Metric : kTxtArea1Imperial);
+    Row(210, EeMetric() ? kTxtArea2Metric : kTxtArea2Imperial);
+    Row(168, EeMetric() ? kTxtLengthMetric : kTxtLengthImperial);
     Bottom(kTxtDoneKey);
     AreaFieldsDrawAppend();
     AppendBottomRow();
@@ -1127,10 +1126,10 @@ void AreaEntry(unsigned which)
         return;
     if (which < 2) {
         const std::uint32_t tenths = EntryValue(10);
-        Put32(which == 0 ? kEeArea1 : kEeArea2, Metric() ? tenths * 1000 : tenths * 4047 / 10);
+        Put32(which == 0 ? kEeArea1 : kEeArea2, EeMetric() ? tenths * 1000 : tenths * 4047 / 10);
     } else {
         const std::uint32_t whole = EntryValue(1);
-        g_info.lengthMm = Metric() ? whole * 1000 : whole * 3048 / 10;
+        g_info.lengthMm = EeMetric() ? whole * 1000 : whole * 3048 / 10;
     }
     EntryDone(3, field, AreaFieldsDraw);
 }
@@ -1219,9 +1218,14 @@ void InfoReset()
     g_info = InfoState{};
     g_info.slots.fill(kNoAddress);
     g_mapPage = nullptr;
+    g_mapOpen = nullptr;
 }
 
-void InfoSetMapPage(void (*page)()) { g_mapPage = page; }
+void InfoSetMapPage(void (*page)(), void (*open)())
+{
+    g_mapPage = page;
+    g_mapOpen = open;
+}
 
 std::uint8_t InfoChoiceLoad()
 {
@@ -1344,6 +1348,8 @@ void InfoListKeys()
         return;
     if (key == g_info.mapKey && g_mapPage != nullptr) {
         Click();
+        if (g_mapOpen != nullptr)
+            g_mapOpen();
         Nodes().infoState = 6;
         return;
     }

@@ -17,7 +17,6 @@ namespace {
 
 LightbarState g_lb;
 
-constexpr std::size_t kEeMetric = 443;
 constexpr std::size_t kEeShiftOption = 496;
 constexpr std::size_t kEeCurveValue = 500;
 constexpr std::uint8_t kTopForm = 1;
@@ -39,7 +38,6 @@ std::uint8_t Mode() { return eeImage[kEeGuidanceMode]; }
 bool CurveMode() { return (Mode() & 0xF0) == 0x70; }
 bool CircleMode() { return (Mode() & 0xF0) == 0x90; }
 bool StraightOrCircle() { return (Mode() & 0xF0) == 0x30 || CircleMode(); }
-bool Metric() { return eeImage[kEeMetric] == 1; }
 bool CurveMapActive() { return RunQueue().in.curveMapActive; }
 
 std::int16_t LayoutY(std::uint8_t layout)
@@ -170,7 +168,7 @@ void OffTrackField(std::uint8_t layer, std::int16_t x, std::int16_t y, std::int1
                    std::uint8_t font)
 {
     char text[16];
-    OffTrackText(g_lb.in.crossTrack, Metric(), text);
+    OffTrackText(g_lb.in.crossTrack, EeMetric(), text);
     RunList list;
     CmdBegin(layer);
     CmdFillRect(x, y, w, h, true);
@@ -181,8 +179,8 @@ void OffTrackField(std::uint8_t layer, std::int16_t x, std::int16_t y, std::int1
 void ShiftValue(char* out, std::size_t size)
 {
     const std::int32_t shift = g_lb.in.measuredShift;
-    const std::int32_t value = Metric() ? shift * 254 / 10000 : (shift + 6) / 12;
-    const char* unit = LangText(Metric() ? 331 : 329);
+    const std::int32_t value = EeMetric() ? shift * 254 / 10000 : (shift + 6) / 12;
+    const char* unit = LangText(EeMetric() ? 331 : 329);
     std::snprintf(out, size, "%d %s", static_cast<int>(value), unit != nullptr ? unit : "");
 }
 

@@ -1,4 +1,6 @@
 #include "KXD4/FwMain.hpp"
+#include "KXD4/FwLinePage.hpp"
+#include "KXD4/FwTransfer.hpp"
 
 #include <cstring>
 
@@ -124,7 +126,7 @@ void FollowUps()
         FwEvaluateCalibration(eeImage[443] != 0);
     }
     SpeedValueRecompute();
-    DisplayStatusSend();
+    DisplayStatusChangedSend();
     RemoteSelectFollow();
 }
 
@@ -184,6 +186,11 @@ void FwCheckSerialNumber()
     eeImage[EE_SERIAL_NUMBER + 1] = 0x20;
     eeImage[EE_SERIAL_NUMBER + 2] = 0x01;
     EeMarkDirty(EE_SERIAL_NUMBER, 3);
+}
+
+void FwSpeedFactorUpdate()
+{
+    ComputeSpeedFactor();
 }
 
 void FwEvaluateCalibration(bool metric)
@@ -266,6 +273,7 @@ void FwInit()
     RunTopLinesAssign();
     GuidanceReference();
     NavSelectPoint();
+    LinePageOfferInInfo();
 
     FwCheckSerialNumber();
 
@@ -333,6 +341,9 @@ bool FwPass()
     CcdTransmitStep();
     FwProgress(23);
     RxRing0Poll();
+    // A complete position set is guided at once, not at the next 16-frame job.
+    if (Status().setComplete)
+        GuidanceStep();
     if (!RxRing1Poll())
         RxRing2Poll();
 
@@ -458,6 +469,10 @@ void FwFrameJob()
             --countDown;
     if (++g_fw.frameJobCalls % 4 == 0)
         HelmsureValueSend();
+    // Without it an exchange would advance only when the device sends, and
+    // a silent device would never meet its deadline.
+    if (Xfer().step != 0)
+        CurveTransferStep(nullptr);
 }
 
 void FwLinkWatch()

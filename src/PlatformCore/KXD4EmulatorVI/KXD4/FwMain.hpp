@@ -109,3 +109,5 @@ void PeerGroupSend(std::uint8_t group, std::uint8_t length);
 // else 002001 is stored.
 void FwCheckSerialNumber();
 void FwEvaluateCalibration(bool metric);
+// The speed factor from the wheel-speed calibration (EEPROM 58).
+void FwSpeedFactorUpdate();

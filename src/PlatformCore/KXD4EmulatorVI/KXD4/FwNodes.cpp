@@ -7,7 +7,9 @@
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwModes.hpp"
 #include "KXD4/FwRings.hpp"
+#include "KXD4/FwRelay.hpp"
 #include "KXD4/FwShare.hpp"
+#include "KXD4/FwStatus.hpp"
 #include "KXD4/IO_NRV.hpp"
 
 #include <algorithm>
@@ -103,11 +105,19 @@ struct CommandTable {
              {0x05, 0x1D, 0x1E, 0x21, 0x23, 0x28, 0x29, 0x2D, 0x30, 0x31, 0x32, 0x34, 0x40, 0x41,
               0x42, 0x43, 0x46, 0x47, 0x48, 0x4A, 0x4B, 0x4E, 0x50, 0x61, 0xC0, 0xC1, 0xC2})
             entries[c] = &HandleIgnored;
-        // Handled by the modes, status and machine modules, which are not
-        // part of the display yet: taken without effect until they are.
-        for (std::uint8_t c : {0x2C, 0x3F, 0x08, 0x4F, 0x51, 0x52, 0x53, 0x54,
-                               0x5E, 0x71, 0x76, 0xE1, 0xF2})
-            entries[c] = &HandleIgnored;
+        entries[0x2C] = &HandleIdentRequest;
+        entries[0x3F] = &CcdRelayReceive;
+        entries[0x08] = &HandleRemoteSwitch08;
+        entries[0x4F] = &HandlePartnerGroup;
+        entries[0x51] = &HandleReceiver51;
+        entries[0x52] = &HandleReceiver52;
+        entries[0x53] = &HandleReceiver53;
+        entries[0x54] = &HandleReceiver54;
+        entries[0x5E] = &HandleRemoteSwitch5E;
+        entries[0x71] = &HandleGuidanceSubState;
+        entries[0x76] = &HandleSteeringStatus;
+        entries[0xE1] = &HandleCorrectionFrequency;
+        entries[0xF2] = &HandleSteeringInfo;
         entries[0x1C] = &HandleSettingsRequest;
         entries[0x03] = &HandleKey;
         entries[0x04] = &HandleModeRequest;

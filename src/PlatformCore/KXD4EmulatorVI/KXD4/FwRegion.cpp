@@ -102,7 +102,6 @@ constexpr std::uint16_t kTxtListPageKey = 314;
 constexpr std::uint8_t kPageKind = 12;
 constexpr std::uint8_t kClick = 4;
 constexpr std::size_t kEeLegacyLanguage = 450;
-constexpr std::size_t kEeMetric = 443;
 constexpr std::size_t kEeDayFirst = 489;
 constexpr std::size_t kEe24Hour = 490;
 constexpr std::size_t kEeComma = 491;
@@ -116,7 +115,7 @@ struct Option {
 };
 // In the order of the rows C to F.
 constexpr Option kOptions[4] = {
-    {kTxtMetricOption, kEeMetric, kRegionMetric, 168},
+    {kTxtMetricOption, EE_METRIC, kRegionMetric, 168},
     {kTxtDayFirstOption, kEeDayFirst, kRegionDayFirst, 126},
     {kTxt24HourOption, kEe24Hour, kRegion24Hour, 84},
     {kTxtCommaOption, kEeComma, kRegionDecimalComma, 42},
@@ -307,10 +306,10 @@ void MainKeys()
         Click();
         const Option& option = kOptions[key - kKeyA - 2];
         Put8(option.offset, eeImage[option.offset] != 0 ? 0 : 1);
-        if (option.offset == kEeMetric)
+        if (option.offset == EE_METRIC)
             g_region.unitsRedraw = true;
         RedrawOption(option);
-        if (option.offset == kEeMetric)
+        if (option.offset == EE_METRIC)
             LangUnitsRedraw();
         else
             SendDisplayStatus();

@@ -17,7 +17,6 @@ namespace {
 
 RunQueueState g_run;
 
-constexpr std::size_t kEeMetric = 443;
 constexpr std::size_t kEeShiftOption = 496;
 constexpr std::size_t kEeCurveValue = 500;
 constexpr std::size_t kEeSubModeSymbols = 548;
@@ -52,7 +51,6 @@ std::uint8_t Mode() { return eeImage[kEeGuidanceMode]; }
 bool CurveMode() { return (Mode() & 0xF0) == 0x70; }
 bool PivotMode() { return (Mode() & 0xF0) == 0x50; }
 bool StraightMode() { return (Mode() & 0xF0) == 0x30; }
-bool Metric() { return eeImage[kEeMetric] == 1; }
 bool Compact() { return g_run.receiver.layout >= kCompactLayout; }
 bool FixHeld(char fix) { return fix >= '2'; }
 
@@ -102,7 +100,7 @@ void ElementSteerPage2()
     CmdRowMarker(210);
     Text(257, 210, -176);
     SteeringBlock(168);
-    Text(Metric() ? 260 : 259, 184, 95);
+    Text(EeMetric() ? 260 : 259, 184, 95);
     if (!CurveMode())
         Text(258, 184, 1);
     else if (eeImage[kEeCurveValue] != 0)
@@ -158,7 +156,7 @@ void ElementGuidancePage()
     Text(264, 42, -176);
     if (!CurveMode()) {
         Text(265, 140, 1);
-        Text(Metric() ? 267 : 266, 140, 137);
+        Text(EeMetric() ? 267 : 266, 140, 137);
         if (PivotMode()) {
             CmdFrame(95, 1, 105, 40, 1, 0);
             Text(340, 0, -189, 0, 1);
@@ -166,7 +164,7 @@ void ElementGuidancePage()
         }
     } else {
         Text(399, 137, 137);
-        Text(Metric() ? 398 : 397, 125, 137);
+        Text(EeMetric() ? 398 : 397, 125, 137);
         CmdRowMarker(252);
         Text(396, 252, 1);
         if (eeImage[kEeCurveValue] != 0)
@@ -265,7 +263,7 @@ void ElementNavPage()
     PageHeader(0, 193, 288, kGuidancePage, kGuidancePage);
     if (Mode() < 0x70)
         Text(289, 62, 1);
-    Text(Metric() ? 291 : 290, 62, 137);
+    Text(EeMetric() ? 291 : 290, 62, 137);
 }
 
 void ElementSteerBox()

@@ -3,10 +3,14 @@
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwCmdBuf.hpp"
 #include "KXD4/FwFrame.hpp"
+#include "KXD4/FwGuidancePage.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwModes.hpp"
 #include "KXD4/FwNumbers.hpp"
+#include "KXD4/FwOffsetPages.hpp"
 #include "KXD4/FwRings.hpp"
+#include "KXD4/FwTrack.hpp"
+#include "KXD4/FwTransferPages.hpp"
 #include "KXD4/IO_NRV.hpp"
 
 #include <cmath>
@@ -38,13 +42,11 @@ constexpr std::size_t kEeValue436 = 436;
 constexpr std::size_t kEeValue498 = 498;
 constexpr std::size_t kEeGuidanceMode = 468;
 constexpr std::size_t kEeSetupFlags = 497;
-constexpr std::size_t kEeMetric = 443;
 
 SetupScreenState g_screens;
 
 void Click() { SndPlay(kClick, 0); }
 std::uint8_t Key() { return Fw().keyIndex; }
-bool Metric() { return eeImage[kEeMetric] != 0; }
 
 std::uint16_t Ee16(std::size_t at) { return static_cast<std::uint16_t>(eeImage[at] | eeImage[at + 1] << 8); }
 std::uint32_t Ee32(std::size_t at)
@@ -106,7 +108,7 @@ void Screen3()
         return;
     case kKeyA + 1: {
         Click();
-        const std::uint16_t text = Metric() ? kTxtChoice472Metric : kTxtChoice472Imperial;
+        const std::uint16_t text = EeMetric() ? kTxtChoice472Metric : kTxtChoice472Imperial;
         std::uint8_t selection = eeImage[kEeChoice472];
         ChoiceNext(selection, text);
         Put32(kEeChoice472, selection);
@@ -154,6 +156,8 @@ void Screen8()
     }
 }
 
+} // namespace
+
 void SetupBottomRow()
 {
     static constexpr std::uint8_t kSwitch[] = {kOwnSource, 2, 0x10, 0, kOwnSource, 3, 0x10, kSetupKind, 255};
@@ -162,6 +166,8 @@ void SetupBottomRow()
     CmdFillRect(0, 21, 55, 2, false);
     CmdSymbol(178, 1, 0, 10, 0);
 }
+
+namespace {
 
 void Screen9()
 {
@@ -219,9 +225,12 @@ void Nothing() {}
 
 using Handler = void (*)();
 constexpr Handler kScreens[30] = {
-    Nothing, Nothing, Nothing, Screen3, Nothing, Nothing, Nothing, Nothing, Screen8,  Screen9,
-    Screen10, Screen11, Nothing, Nothing, Nothing, Nothing, Nothing, Nothing, Nothing,  Nothing,
-    Nothing, Nothing, Nothing, Nothing, Nothing, Nothing, Nothing, Nothing, Nothing,  Screen29,
+    GuidancePageBuild, GuidancePage2Build, GuidancePageKey,     Screen3,            WidthEntry,
+    HeadingKey,        Row65Entry,         InfoPageBuild,       Screen8,            Screen9,
+    Screen10,          Screen11,           Nothing,             OffsetsPageBuild,   OffsetsPageKey,
+    CurveValueEntry,   Offset1Entry,       TrackNumberKey,      CentreKey,          Offset2Entry,
+    TransferPageBuild, TransferPageKey,    DataSetEntry,        TransferResultBuild, TransferResultKey,
+    TransferConfirmBuild, TransferConfirmKey, TransferBusyShow, GuidancePage3Build, Screen29,
 };
 
 void ValueText(std::uint32_t value, std::uint8_t format, std::uint16_t x, std::uint16_t y, std::uint8_t highlight)
@@ -270,7 +279,7 @@ void GuidanceModeKeys(std::uint8_t key)
 void SetupValueDraw322(std::uint8_t highlight)
 {
     const std::uint32_t v = Ee16(kEeValue322);
-    ValueText(Metric() ? v : (v * 100 + 127) / 254, 0, 171, 189, highlight);
+    ValueText(EeMetric() ? v : (v * 100 + 127) / 254, 0, 171, 189, highlight);
 }
 
 void SetupValueDraw498(std::uint8_t highlight) { ValueText(eeImage[kEeValue498], 0, 171, 147, highlight); }
@@ -278,7 +287,7 @@ void SetupValueDraw498(std::uint8_t highlight) { ValueText(eeImage[kEeValue498],
 void SetupValueDraw436(std::uint8_t highlight)
 {
     const std::uint64_t v = Ee32(kEeValue436);
-    if (Metric())
+    if (EeMetric())
         ValueText(static_cast<std::uint32_t>((v * 254 + 635) / 1270), kNumFourDecimals, 153, 223, highlight);
     else
         ValueText(static_cast<std::uint32_t>((v * 100 + 762) / 1524), kNumThreeDecimals, 153, 223, highlight);

@@ -25,6 +25,9 @@ void SetupScreenStep();
 // The guidance-mode screen's keys, called by its set-up page with the key.
 void GuidanceModeKeys(std::uint8_t key);
 
+// The SETUP frame of the bottom row, appended to the list being built.
+void SetupBottomRow();
+
 void SetupValueDraw322(std::uint8_t highlight);
 void SetupValueDraw498(std::uint8_t highlight);
 void SetupValueDraw436(std::uint8_t highlight);

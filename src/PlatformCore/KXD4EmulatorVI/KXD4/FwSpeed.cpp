@@ -16,7 +16,6 @@ namespace {
 SpeedState g_speed;
 
 constexpr std::size_t kEeDeviationCounter = 428;
-constexpr std::size_t kEeMetric = 443;
 constexpr std::uint16_t kOneMph = 1609;
 constexpr std::uint8_t kAlarmSpeedDeviation = 199;
 
@@ -514,7 +513,7 @@ void CcdTransmitStep()
     const std::uint8_t gpsSpeed[] = {0x24, g_speed.gpsSpeedHigh, g_speed.gpsSpeedLow};
     const std::uint8_t calStart[] = {0xB6, 0x01};
     const std::uint8_t calEnd[] = {0xB6, 0x02};
-    const std::uint8_t units[] = {0xBC, static_cast<std::uint8_t>(eeImage[kEeMetric] == 1 ? 0x80 : 0x00), 0x80};
+    const std::uint8_t units[] = {0xBC, static_cast<std::uint8_t>(eeImage[EE_METRIC] == 1 ? 0x80 : 0x00), 0x80};
     const std::uint8_t request[] = {0x72, 0, 0, 0, 0, 0};
     if (SendOneShot(gpsSpeed, sizeof gpsSpeed, g_speed.gpsSpeedFrameDue) ||
         SendOneShot(calStart, sizeof calStart, g_speed.calStartFrameDue) ||

@@ -4,9 +4,15 @@
 
 #include "KXD4/FwDiag.hpp"
 #include "KXD4/FwModes.hpp"
+#include "KXD4/FwNav.hpp"
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwRunQueue.hpp"
+#include "KXD4/FwSetupMode.hpp"
 #include "KXD4/FwFuel.hpp"
+#include "KXD4/FwGuidance.hpp"
+#include "KXD4/FwRelay.hpp"
+#include "KXD4/FwSilentNames.hpp"
+#include "KXD4/FwStatus.hpp"
 #include "KXD4/FwSpeed.hpp"
 #include "KXD4/FwWindows.hpp"
 #include "KXD4/FwWork.hpp"
@@ -16,27 +22,13 @@
 
 // The mode handlers.
 void InfoModeStep();
-void SetupModeStep();
 
 // Steps of the pass.
-void SettingsChangeApply();
-void DisplayStatusSend();
-void RemoteSelectFollow();
 void SpeedValueRecompute();
-void CcdRelaySend();
-void CcdValueBroadcast();
-void ShareNamesDraw200();
-void ShareNamesDraw233();
 
 // The scheduler's chains.
-void GuidanceStep();
-void SpeedDistanceSend();
-void WheelSpeedSend();
 
 // Inside the periodic jobs.
-void HelmsureValueSend();
-void GuidanceStatusBroadcast();
-void GpsWatch();
 void GuidanceRefreshRequest();
 void RefreshWatch();
 void SteeringStatusFlag();
@@ -47,30 +39,30 @@ void StatusValuesRefreshRequest();
 
 // Initialisation.
 void TransferTablesReset();
-void CcdRelayTableReset();
 void LangListsBuild();
 void StartupRecordsPost();
 void GuidanceOptionStart();
-void GuidanceReference();
-void NavSelectPoint();
 
 // Language, sleep and the rings.
 void LangUnitsRedraw();
-void SettingsMarkChanged();
 void SettingsStatusSend();
 void SettingsRedraw();
 void RunStateStatusSend();
 void WakeStatusQueue();
 void NodeFlagsReset();
 void MachineValuesClear();
-void CcdAfterDispatch();
 
 // With a value.
 void DisplayStatusCode(std::uint8_t code);
 void StartupTextDraw(std::uint16_t text);
-void CcdSubscribeAtPrimary(std::uint8_t value);
 void CalibrationResultShow(std::uint16_t text);
 
 // The guidance tick's parts the curve guidance calls.
 void GuidanceSteerRelease();
 void GuidanceSpacingRecompute();
+
+// The guidance module's parts the setup pages call.
+void GuidanceStateReset();
+void GuidanceWidthRefresh();
+// Line sharing with the other display.
+void ShareTrackRequest(std::uint8_t track);

@@ -33,11 +33,6 @@ constexpr std::uint8_t kCaptionFont = 12;
 constexpr std::uint8_t kValueFont = 2;  // font 16 of the value texts
 constexpr std::uint8_t kSoundKeyClick = 4;
 
-bool Metric()
-{
-    return WorkMetric();
-}
-
 std::uint8_t KindOf(const AreaWindow& window)
 {
     return static_cast<std::uint8_t>(window.kind & 0x7F);
@@ -171,7 +166,7 @@ void SetUpWorkRate(std::uint8_t slot, std::uint8_t position)
 {
     const std::uint8_t page = WindowPage(slot);
     LabelQueuePut(0, page, position);
-    LabelQueuePut(Metric() ? 2 : 1, page, position);
+    LabelQueuePut(EeMetric() ? 2 : 1, page, position);
     g_windows.forced[kWindowWorkRate] = true;
 }
 
@@ -180,9 +175,9 @@ void SetUpSpeed(std::uint8_t slot, std::uint8_t position)
     const std::uint8_t page = WindowPage(slot);
     if (position >= 192) {
         LabelQueuePut(3, page, position);
-        LabelQueuePut(Metric() ? 5 : 4, page, position);
+        LabelQueuePut(EeMetric() ? 5 : 4, page, position);
     } else {
-        LabelQueuePut(Metric() ? 8 : 7, page, position);
+        LabelQueuePut(EeMetric() ? 8 : 7, page, position);
     }
     g_windows.forced[kWindowSpeed] = true;
     g_windows.speedMark = 0;
@@ -202,7 +197,7 @@ void SetUpArea(std::uint8_t slot, std::uint8_t position)
     const std::uint8_t page = WindowPage(slot);
     ClaimRowKey(page, position);
     LabelQueuePut(9, page, position);
-    LabelQueuePut(Metric() ? 11 : 10, page, position);
+    LabelQueuePut(EeMetric() ? 11 : 10, page, position);
     LabelQueuePut(CountingLabel(), page, position);
     g_windows.forced[kWindowArea] = true;
 }
@@ -212,7 +207,7 @@ void SetUpDistance(std::uint8_t slot, std::uint8_t position)
     const std::uint8_t page = WindowPage(slot);
     ClaimRowKey(page, position);
     LabelQueuePut(21, page, position);
-    LabelQueuePut(Metric() ? 23 : 22, page, position);
+    LabelQueuePut(EeMetric() ? 23 : 22, page, position);
     LabelQueuePut(DistanceLabel(), page, position);
     Work().tripDistance = 0;
     g_windows.forced[kWindowDistance] = true;
@@ -223,7 +218,7 @@ void SetUpFuel(std::uint8_t slot, std::uint8_t position)
     const std::uint8_t page = WindowPage(slot);
     LabelQueuePut(16, page, position);
     const bool perArea = eeImage[kEeFuelChoice] == 1;
-    LabelQueuePut(perArea ? (Metric() ? 20 : 19) : (Metric() ? 18 : 17), page, position);
+    LabelQueuePut(perArea ? (EeMetric() ? 20 : 19) : (EeMetric() ? 18 : 17), page, position);
     g_windows.forced[kWindowFuel] = true;
 }
 

@@ -14,7 +14,6 @@ constexpr std::size_t kEeWidth = 56;
 constexpr std::size_t kEeArea[2] = {64, 68};
 constexpr std::size_t kEeInterval[2] = {72, 74};
 constexpr std::size_t kEeCountingMode = 441;
-constexpr std::size_t kEeMetric = 443;
 constexpr std::size_t kEeReference[2] = {444, 447};
 constexpr std::uint8_t kReminderWarning[2] = {14, 15};
 
@@ -60,11 +59,6 @@ std::uint16_t WorkWidthCm()
     return static_cast<std::uint16_t>(eeImage[kEeWidth] | eeImage[kEeWidth + 1] << 8);
 }
 
-bool WorkMetric()
-{
-    return eeImage[kEeMetric] == 1;
-}
-
 bool WorkCounting()
 {
     if (eeImage[kEeCountingMode] == 1)
@@ -82,7 +76,7 @@ void DistanceCount()
     if ((Areas().windowFlags & kWindowDistanceOn) == 0)
         return;
     g_work.tripDistance += mm;
-    if (WorkMetric()) {
+    if (EeMetric()) {
         if (g_work.tripDistance > 9999999)
             g_work.tripDistance %= 10000000;
     } else if (g_work.tripDistance > 30479999) {
@@ -105,7 +99,7 @@ void AreaCount()
     const std::uint32_t e = WorkWidthCm() * (v * 19089 / 65536);
     const std::uint32_t whole = e / 100000;
     const std::uint32_t part = e % 100000;
-    const std::uint32_t limit = WorkMetric() ? 100000000 : 40470000;
+    const std::uint32_t limit = EeMetric() ? 100000000 : 40470000;
     std::uint32_t* remainders[2] = {&g_work.areaRemainder1, &g_work.areaRemainder2};
     for (int n = 0; n < 2; ++n) {
         std::uint32_t counter = Le32At(kEeArea[n]);
@@ -167,13 +161,13 @@ std::uint32_t WorkRateValue()
     if (!WorkCounting())
         return 0;
     const std::uint32_t rate = WorkWidthCm() * static_cast<std::uint32_t>(Spd().groundSpeed) / 100000;
-    return WorkMetric() ? rate : static_cast<std::uint32_t>(static_cast<std::uint64_t>(rate) * 80969 / 32768);
+    return EeMetric() ? rate : static_cast<std::uint32_t>(static_cast<std::uint64_t>(rate) * 80969 / 32768);
 }
 
 std::uint32_t SpeedWindowValue()
 {
     std::uint64_t v = Spd().groundSpeed;
-    if (!WorkMetric())
+    if (!EeMetric())
         v = v * 1366701837000ULL >> 41;
     return static_cast<std::uint32_t>((v + 50) / 100);
 }
@@ -181,11 +175,11 @@ std::uint32_t SpeedWindowValue()
 std::uint32_t AreaWindowValue(int which)
 {
     const std::uint64_t m2 = AreaCounter(which);
-    return static_cast<std::uint32_t>(WorkMetric() ? m2 / 1000 : (m2 * 20 + 4047) / 8094);
+    return static_cast<std::uint32_t>(EeMetric() ? m2 / 1000 : (m2 * 20 + 4047) / 8094);
 }
 
 std::uint32_t DistanceWindowValue()
 {
     const std::uint64_t mm = g_work.tripDistance;
-    return static_cast<std::uint32_t>(WorkMetric() ? mm / 1000 : (mm * 10 + 1524) / 3048);
+    return static_cast<std::uint32_t>(EeMetric() ? mm / 1000 : (mm * 10 + 1524) / 3048);
 }

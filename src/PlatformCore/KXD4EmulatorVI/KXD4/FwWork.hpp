@@ -41,7 +41,6 @@ void WorkReset();
 // Settings image values the counters use.
 std::uint32_t AreaCounter(int which);
 std::uint16_t WorkWidthCm();
-bool WorkMetric();
 bool WorkCounting();
 
 void DistanceCount();

@@ -626,7 +626,8 @@ TEST_F(CormiraKX3PoolTest, TheRunPageShowsTheLightbarAsItsCommandsLightIt)
 }
 
 // The guidance message area the message control drives: every box hidden
-// until shown, then the mode text, the track change's number and the
+// until shown, then the mode text, the track change's number and arrow, the
+// turn predictor in its turn point's font, the indicator's lamp and the
 // steering unit's exit text over the state text line, alike on every run
 // page.
 TEST_F(CormiraKX3PoolTest, TheRunPagesShowTheGuidanceMessagesTheirControlShows)
@@ -668,10 +669,30 @@ TEST_F(CormiraKX3PoolTest, TheRunPagesShowTheGuidanceMessagesTheirControlShows)
     show(pool::CurveValueBox.id);
     Send(*loaded, {0xA0, std::uint8_t(pool::CurveValueBox.id), std::uint8_t(pool::CurveValueBox.id >> 8), 0, 0xFF, 0xFF,
                    0xFF, 0xFF});
+    // The arrow west, the predictor at the turn point (red), the green lamp.
+    show(pool::TrackChangeArrowBox.id);
+    ShowVariable(*loaded, pool::TrackChangeArrow.id, pool::TrackChangeArrowWest.id);
+    SetValue(*loaded, pool::TurnPredictorDistance.id, 250);
+    for (std::uint16_t id : {pool::TurnPredictorDistance.id, pool::TurnPredictorMark.id, pool::TurnPredictorUnit.id})
+        Send(*loaded, {0xAF, std::uint8_t(id), std::uint8_t(id >> 8), 4, std::uint8_t(pool::TurnPredictorTurnFont.id),
+                       std::uint8_t(pool::TurnPredictorTurnFont.id >> 8), 0, 0});
+    show(pool::GuidanceIndicator.id);
+    show(pool::GuidanceIndicatorGreen.id);
 
     VTGALWin32 shown = drawn(pool::PerspectiveHomePage.id);
-    EXPECT_GT(inked(shown, 340, 54, 476, 70), 0) << "the mode text";
+    const auto coloured = [](VTGALWin32& page, int x0, int y0, int x1, int y1, std::uint32_t colour) {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                count += page.GetPixel(x, y) == colour ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(inked(shown, 340, 54, 460, 70), 0) << "the mode text";
     EXPECT_GT(inked(shown, 340, 70, 372, 86), 0) << "the track change's number";
+    EXPECT_GT(inked(shown, 372, 70, 388, 86), 0) << "the track change's arrow";
+    EXPECT_GT(coloured(shown, 388, 70, 476, 86, 12), 0) << "the turn predictor in red";
+    EXPECT_EQ(inked(shown, 388, 70, 476, 86), 0) << "nothing of it black";
+    EXPECT_GT(coloured(shown, 460, 54, 476, 70, 2), 0) << "the green lamp";
     EXPECT_GT(inked(shown, 8, 88, 472, 116), 0) << "the exit text";
     for (std::uint16_t mask : kRunPages) {
         VTGALWin32 other = drawn(mask);

@@ -204,7 +204,9 @@ using namespace std::chrono_literals;
 
 class RunningCabshell {
 public:
-    RunningCabshell(const testsupport::TempDir& dir, const std::string& root, const std::string& runDir = {})
+    // extraEnv: NAME=value strings added to the program's environment.
+    RunningCabshell(const testsupport::TempDir& dir, const std::string& root, const std::string& runDir = {},
+                    std::vector<std::string> extraEnv = {})
         : m_log(dir.Path() / ("cabshell" + std::to_string(++s_count) + ".log"))
     {
         const std::string run = runDir.empty() ? dir.Str() + "/run" : runDir;
@@ -215,6 +217,8 @@ public:
             ::dup2(fd, 2);
             ::setenv("SDL_VIDEODRIVER", "dummy", 1);
             ::setenv("KX3_RUN_DIR", run.c_str(), 1);
+            for (std::string& variable : extraEnv)
+                ::putenv(variable.data());
             ::execl(CABSHELL_PROGRAM, "cabshell", "--root", root.c_str(), "--content", NRV_CONTENT_DIR, nullptr);
             ::_exit(127);
         }
@@ -751,6 +755,38 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"DuringTheTaskStartKeyOff", "Initializing Applications ...", true},
                       StopCase{"AfterBootAsleep", "SystemState: proceed to sleep", true}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+// A stop asked for while the program is still being loaded, before any of its
+// code has run: a library's initialiser signals the process. The program takes
+// it as a close once it runs and stops in order with 0, as after its start.
+class CabshellEarlyStop : public ::testing::TestWithParam<int> {};
+
+TEST_P(CabshellEarlyStop, ASignalWhileTheLibrariesStartStopsTheProgramInOrder)
+{
+    testsupport::TempDir dir("cabshell");
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    // The hook is loaded in front of the sanitizer's run-time, which would
+    // otherwise refuse to start.
+    RunningCabshell cabshell(dir, dir.Str() + "/root", {},
+                             {std::string("LD_PRELOAD=") + EARLY_SIGNAL_HOOK,
+                              "NRV_TEST_EARLY_SIGNAL=" + std::to_string(GetParam()),
+                              "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"});
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    const std::string log = cabshell.Log();
+    const std::size_t signalled = log.find("early signal hook: signalling while the libraries start");
+    ASSERT_NE(signalled, std::string::npos) << log;
+    EXPECT_LT(signalled, log.find("Cabshell starting...")) << log;
+    EXPECT_NE(log.find("Exiting ..."), std::string::npos) << log;
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    EXPECT_EQ(log.find("eboot"), std::string::npos) << log;
+    EXPECT_EQ(log.find("to quit ("), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "run/KX3 Display")) << "no stale socket";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CabshellEarlyStop, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGTERM ? "Sigterm" : "Sigint");
+                         });
 
 // One program per run folder and per data root: a second one says why and
 // ends, and the first keeps working.
@@ -2773,11 +2809,14 @@ bool EmulatorPageShown(const testsupport::PaletteImage& s) { return s.At(180, 20
 // the applications' pool did; a busy machine decides which.
 bool ChooseTheEmulator(SettingsOperator& op, const testsupport::TempDir& dir, testsupport::PaletteImage* screen)
 {
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    // F6, F5 or F4: the emulator's letter is one earlier for each pool that,
+    // on a busy machine, joins the terminal after it instead of before it.
+    constexpr std::uint8_t kLetters[] = {0x0B, 0x03, 0x0C};
+    for (int attempt = 0; attempt < 6; ++attempt) {
         op.Press({0xE0, 0x1F});
         if (!op.Shows(WorkingSetMenuShown))
             return false;
-        op.Press({static_cast<std::uint8_t>(attempt % 2 == 0 ? 0x0B : 0x03)});
+        op.Press({kLetters[attempt % 3]});
         if (testsupport::WaitFor([&] { return SnapshotScreen(dir, screen) && EmulatorPageShown(*screen); }, 15s))
             return true;
     }
@@ -3003,21 +3042,15 @@ TEST(CabshellProgram, TheEmulatedDisplaysInfoListOpensAControllersInformationPag
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
 
-// The maker's GPS receiver at 28 on the bridge sends its fix and 10 km/h of
-// ground speed; the emulated display, whose settings image keeps a speed
-// window on row D of run page 1, shows the speed there once the operator
-// touches its R button.
-TEST(CabshellProgram, TheEmulatedDisplayShowsTheGpsReceiversGroundSpeedInItsSpeedWindow)
+namespace {
+
+// The emulator forced on, the terminal in metric units (it tells the
+// emulator so), and the emulator's settings image with a speed window on row
+// D of run page 1 (kind 2, full width): a first start creates the image, then
+// its window table gets the window.
+void PrepareTheEmulatorsSpeedWindow(const testsupport::TempDir& dir)
 {
-    if (!testsupport::PillowAvailable())
-        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
-    testsupport::TempDir dir("cabshell");
-    BridgedRoot bridged;
-    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
     ASSERT_TRUE(SetTheEmulatorMode(dir, '1'));
-    // The terminal works in metric units and tells the emulator so. A first
-    // start creates the emulator's settings image; its window table then
-    // gets the speed window (kind 2, run page 1, full width on row D).
     testsupport::WriteFileBytes(dir.Path() / "root/NAND Flash/sys/DATA/PlatformVT/PlatformVT.sdm",
                                 "[VTMetrics]\nSystemUnitFormat = 0\n");
     std::filesystem::path image;
@@ -3040,6 +3073,22 @@ TEST(CabshellProgram, TheEmulatedDisplayShowsTheGpsReceiversGroundSpeedInItsSpee
     bytes[340] = 2;
     bytes[341] = static_cast<char>(0xC8);
     testsupport::WriteFileBytes(image, bytes);
+}
+
+}  // namespace
+
+// The maker's GPS receiver at 28 on the bridge sends its fix and 10 km/h of
+// ground speed; the emulated display, whose settings image keeps a speed
+// window on row D of run page 1, shows the speed there once the operator
+// touches its R button.
+TEST(CabshellProgram, TheEmulatedDisplayShowsTheGpsReceiversGroundSpeedInItsSpeedWindow)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("cabshell");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    ASSERT_NO_FATAL_FAILURE(PrepareTheEmulatorsSpeedWindow(dir));
 
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
@@ -3068,6 +3117,54 @@ TEST(CabshellProgram, TheEmulatedDisplayShowsTheGpsReceiversGroundSpeedInItsSpee
         60s);
     ExpectScreenMatchesGolden(screen, "kxd4_emulator_speed.png");
     EXPECT_EQ(gps.Stop(), 0) << gps.Log();
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
+// A tractor on the CCD bus, through the board's hand controls. Before a
+// machine talks the bus is not wired and the emulated display sends nothing
+// on it; with the tractor's engine hours but no speed it asks for one (0x72);
+// the tractor's ground speed of 10 km/h (0x48) then shows in the speed
+// window after the R button.
+TEST(CabshellProgram, TheEmulatedDisplayAsksATractorOnTheCcdBusForItsSpeedAndShowsIt)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("cabshell");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    ASSERT_NO_FATAL_FAILURE(PrepareTheEmulatorsSpeedWindow(dir));
+
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    ASSERT_TRUE(cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
+    testsupport::PaletteImage screen;
+    {
+        SettingsOperator op(cabshell, dir, bridged.peer, bridged.program, 0x81);
+        ASSERT_TRUE(op.Join()) << cabshell.Log();
+        ASSERT_TRUE(ChooseTheEmulator(op, dir, &screen)) << cabshell.Log();
+    }
+    const ShellRun unwired = RunShellbridge(dir, "--board ccd-sent");
+    EXPECT_EQ(unwired.status, 0);
+    EXPECT_EQ(unwired.out, "");
+    const ShellRun hours = RunShellbridge(dir, "--board ccd-send 19 05 00 01 02");
+    EXPECT_EQ(hours.status, 0);
+    EXPECT_EQ(hours.out, "Board: CCD frame 19 05 00 01 02 put on the bus\n");
+    std::string sent;
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+        sent += RunShellbridge(dir, "--board ccd-sent").out;
+        return sent.find("72 00 00 00 00 00\n") != std::string::npos;
+    })) << sent;
+
+    testsupport::WaitFor(
+        [&] {
+            RunShellbridge(dir, "--board ccd-send 48 27 10");
+            RunShellbridge(dir, "--board touch 400 443");
+            RunShellbridge(dir, "--board touch 477 195");
+            return SnapshotScreen(dir, &screen) && MatchesGolden(screen, "kxd4_emulator_speed.png");
+        },
+        60s);
+    ExpectScreenMatchesGolden(screen, "kxd4_emulator_speed.png");
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
@@ -5713,8 +5810,10 @@ TEST(CabshellProgram, TheBasicSetupRunTwiceChoosesOneFieldxxxxAndEndsOnTheRunPag
 // field typed into the field list's new entry on the terminal's keyboard is
 // chosen at once, and next goes on through the guidance step to the run
 // page. When the program has stopped, the setup data hold the new field
-// beside the old one, the current setup saved at the end names it, and the
-// task data database holds it as a partfield made on the display.
+// beside the old one and their own client, farm and field under the
+// display's name for what is not assigned, the current setup saved at the
+// end names the new field, and the task data database holds it as a
+// partfield made on the display.
 TEST(CabshellProgram, TheFieldQuickChangeMakesANewFieldAndChoosesIt)
 {
     if (!testsupport::PillowAvailable())
@@ -5767,6 +5866,11 @@ TEST(CabshellProgram, TheFieldQuickChangeMakesANewFieldAndChoosesIt)
             saved = testsupport::ReadFileBytes(entry.path());
     }
     EXPECT_TRUE(std::regex_search(setup, std::regex("<Field [^>]*name=\"North 40\"[^>]*>"))) << setup;
+    // The setup data's own client, farm and field carry the display's name
+    // for what is not assigned, which the program read back at its start.
+    for (const char* kind : {"Client", "Farm", "Field"})
+        EXPECT_TRUE(std::regex_search(setup, std::regex(std::string("<") + kind + " [^>]*name=\"Unassigned\"")))
+            << kind << "\n" << setup;
     std::smatch named;
     ASSERT_TRUE(std::regex_search(setup, named, std::regex("<Field [^>]*name=\"south\"[^>]*>"))) << setup;
     std::smatch erid;

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
+#include "Board/BoardDevice.hpp"
+#include "Board/BoardIoctl.hpp"
+#include "Board/BoardSim.hpp"
+
 #include "CopyDataChannel/DebugCommandId.hpp"
 #include "MessageLibrary/VTMessage.hpp"
 #include "OSWrapper/DebugPrint.hpp"
@@ -59,6 +66,105 @@ TEST(DebugCommands, TerminalDebugCommandsSetTheirState)
     EXPECT_TRUE(DebugAutomationOutputOn());
     EXPECT_TRUE(DebugOtherOutputOn());
     EXPECT_TRUE(capture.Contains("VT: Automated Test Mode ENABLED\nVT: Automated Test Mode DISABLED\n"));
+}
+
+using Frame = std::vector<std::uint8_t>;
+
+// What a machine on the CCD bus sends reaches a receiver of its first byte
+// once the bus is wired; a bad frame puts nothing on the bus and leaves it as
+// it was.
+TEST(DebugCommands, TheCcdBusControlPutsAMachinesFrameOnTheBus)
+{
+    BoardSimReset();
+    BoardDevice ccd;
+    ASSERT_TRUE(ccd.Open("CCD1:"));
+    for (std::uint32_t id : {0x48u, 0x19u})
+        ASSERT_TRUE(ccd.IoControl(IOCTL_CCD_ENABLE_ID, &id, 4, nullptr, 0));
+    std::uint32_t status = 0;
+    const auto read = [&] {
+        std::uint8_t buffer[CCD_MAX_MESSAGE + 1] = {};
+        const int n = ccd.Read(buffer, sizeof buffer);
+        return Frame(buffer, buffer + (n > 0 ? n : 0));
+    };
+
+    testsupport::OutputCapture capture;
+    const char* refused[] = {
+        "ccd-send",
+        "ccd-send 4G",
+        "ccd-send 148",
+        "ccd-send 0x",
+        "ccd-send 48 27 -1",
+        "ccd-send 48 27 10 x",
+        "ccd-send 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F",
+        "ccd-sent 1",
+    };
+    for (const char* command : refused) {
+        SCOPED_TRACE(command);
+        capture.Clear();
+        EXPECT_EQ(OnDebugCommand(DebugCommandId::BoardSimulation, command), 0);
+        EXPECT_TRUE(capture.Contains("   board ccd-send <byte> [<byte>...]")) << capture.Text();
+    }
+    EXPECT_EQ(read(), Frame{});
+    EXPECT_FALSE(ccd.IoControl(IOCTL_CCD_STATUS, nullptr, 0, &status, 4)) << "a refused frame wires no bus";
+
+    struct Case {
+        const char* command;
+        Frame frame;
+        const char* printed;
+    } cases[] = {
+        {"ccd-send 48 27 10", {0x48, 0x27, 0x10}, "Board: CCD frame 48 27 10 put on the bus\n"},
+        {"ccd-send  0x19 5 0 0X1 fe ", {0x19, 0x05, 0x00, 0x01, 0xFE}, "Board: CCD frame 19 05 00 01 FE put on the bus\n"},
+        {"ccd-send 48 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D",
+         {0x48, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        capture.Clear();
+        EXPECT_EQ(OnDebugCommand(DebugCommandId::BoardSimulation, c.command), 1);
+        if (c.printed != nullptr) {
+            EXPECT_EQ(capture.Text(), c.printed);
+        }
+        EXPECT_EQ(read(), c.frame);
+    }
+    EXPECT_TRUE(ccd.IoControl(IOCTL_CCD_STATUS, nullptr, 0, &status, 4)) << "the machine's frames wired the bus";
+    // A frame nobody receives is still on the wire, only not read.
+    EXPECT_EQ(OnDebugCommand(DebugCommandId::BoardSimulation, "ccd-send 77 01"), 1);
+    EXPECT_EQ(read(), Frame{});
+    BoardSimReset();
+}
+
+// The frames the display wrote come out one a line, oldest first, and only
+// once.
+TEST(DebugCommands, TheCcdBusControlPrintsAndTakesTheDisplaysFrames)
+{
+    BoardSimReset();
+    BoardSimCcdConnect();
+    BoardDevice ccd;
+    ASSERT_TRUE(ccd.Open("CCD1:"));
+    const std::uint8_t command[] = {0x64, 0x01, 0x7D, 0x00, 0x64, 0x00, 0x7C};
+    const std::uint8_t request[] = {0x72, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(ccd.Write(command, sizeof command));
+    ASSERT_TRUE(ccd.Write(request, sizeof request));
+
+    testsupport::OutputCapture capture;
+    EXPECT_EQ(OnDebugCommand(DebugCommandId::BoardSimulation, "ccd-sent"), 1);
+    EXPECT_EQ(capture.Text(), "64 01 7D 00 64 00 7C\n72 00 00 00 00 00\n");
+    capture.Clear();
+    EXPECT_EQ(OnDebugCommand(DebugCommandId::BoardSimulation, "ccd-sent "), 1);
+    EXPECT_EQ(capture.Text(), "");
+    EXPECT_TRUE(BoardSimCcdTakeSent().empty());
+
+    // A program nobody watches keeps only its latest frames.
+    for (std::uint32_t i = 0; i < 5000; ++i) {
+        const std::uint8_t frame[] = {0x24, static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)};
+        ASSERT_TRUE(ccd.Write(frame, sizeof frame));
+    }
+    const std::vector<Frame> kept = BoardSimCcdTakeSent();
+    ASSERT_EQ(kept.size(), 4096u);
+    EXPECT_EQ(kept.front(), (Frame{0x24, 0x03, 0x88}));  // frame 904
+    EXPECT_EQ(kept.back(), (Frame{0x24, 0x13, 0x87}));   // frame 4999
+    BoardSimReset();
 }
 
 }  // namespace

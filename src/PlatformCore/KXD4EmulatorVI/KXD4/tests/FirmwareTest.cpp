@@ -9,6 +9,7 @@
 #include "Board/Board.hpp"
 #include "Board/BoardSim.hpp"
 #include "CCDServ/CCDServ.hpp"
+#include "KXD4/FwRelay.hpp"
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwLang.hpp"
 #include "KXD4/FwGps.hpp"
@@ -580,6 +581,29 @@ TEST_F(FirmwareCcdTest, MachineFramesChooseTheSpeedAndTheSteeringCommandGoesOut)
     EXPECT_TRUE(PassUntil([&] { return SentFrame({0x72, 0, 0, 0, 0, 0}); }));
 }
 
+// A further display at 129 subscribes to a CCD frame id; the frame from the
+// simulated CCD bus goes to it in chunks.
+TEST_F(FirmwareCcdTest, ACcdFrameGoesToTheDisplayThatSubscribedToIt)
+{
+    makerNodes[129] = true;
+    const std::uint8_t subscribe[] = {0x3F, 0, 0x5A, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    CanOnMessage(5, 128, 0xEF, 129, subscribe, 8, 0xEF00);
+    ASSERT_TRUE(PassUntil([] { return Relay().table[0].id == 0x5A; }));
+    EXPECT_EQ(Relay().table[0].address, 129);
+    BoardSimCcdDeliver({0x5A, 1, 2, 3, 4, 5, 6});
+    std::vector<Bytes> relayed;
+    ASSERT_TRUE(PassUntil([&] {
+        relayed.clear();
+        for (const CanOutgoing& frame : Queued())
+            if (frame.destination == 129 && frame.pgn == 0xEF00 && frame.length > 0 && frame.data[0] == 0x3F)
+                relayed.push_back(DataOf(frame));
+        return relayed.size() >= 2;
+    }));
+    EXPECT_EQ(relayed[0], (Bytes{0x3F, 0x21, 0x5A, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(relayed[1], (Bytes{0x3F, 0x22, 6}));
+    makerNodes[129] = false;
+}
+
 // --- Language command ---
 
 Bytes LanguageCommand(const char* code, std::uint8_t decimal, std::uint8_t time, std::uint8_t date, std::uint8_t units)
@@ -942,16 +966,21 @@ TEST_F(FirmwareTest, TheInfoKeyListsARegisteredControllerAndAOpensItsPage)
     ASSERT_EQ(Fw().mode, 1);
     EXPECT_FALSE(Rings().pagePending);
     EXPECT_EQ(Nodes().infoState, 2);
-    EXPECT_EQ(Info().slots[0], kController);
+    // Row A is the guidance map entry; the controller follows on row B.
+    EXPECT_EQ(Info().slots[1], kController);
     const std::uint8_t* layer = NRVVideoMemory() + HalPageOffset(13) + kKXD4PageHead;
-    int set = 0;
-    for (int x = 1; x < 100; ++x)
-        for (int y = 255; y < 291; ++y)
-            set += (layer[kKXD4ColumnBytes * x + y / 8] & (0x80 >> (y % 8))) != 0 ? 1 : 0;
-    EXPECT_GT(set, 20) << "the controller's name on row A";
-    NRVSetPendingKey(5, true);
+    auto setIn = [&](int top) {
+        int set = 0;
+        for (int x = 1; x < 100; ++x)
+            for (int y = top; y < top + 36; ++y)
+                set += (layer[kKXD4ColumnBytes * x + y / 8] & (0x80 >> (y % 8))) != 0 ? 1 : 0;
+        return set;
+    };
+    EXPECT_GT(setIn(255), 20) << "the guidance map entry on row A";
+    EXPECT_GT(setIn(213), 20) << "the controller's name on row B";
+    NRVSetPendingKey(6, true);
     Run(100);
-    NRVSetPendingKey(5, false);
+    NRVSetPendingKey(6, false);
     Run(500);
     EXPECT_EQ(Nodes().infoState, 3);
     EXPECT_EQ(Nodes().pageOwner, kController);

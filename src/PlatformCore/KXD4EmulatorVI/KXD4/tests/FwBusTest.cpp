@@ -3,7 +3,9 @@
 #include "ISO11783/ISOClient.hpp"
 #include "ISO11783/ISOName.hpp"
 #include "ISO11783/ISOStack.hpp"
+#include "KXD4/Eeprom.hpp"
 #include "KXD4/FwModes.hpp"
+#include "KXD4/FwRelay.hpp"
 #include "KXD4/FwNumbers.hpp"
 #include "TestSupport/PlatformEnvironment.hpp"
 #include "TestSupport/RecordingClient.hpp"
@@ -11,6 +13,7 @@
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/WaitFor.hpp"
 
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>
@@ -152,6 +155,26 @@ TEST_F(FwBusTest, TheOwnerGetsItsKeysAndLosesTheScreenWhenItStaysSilent)
     ASSERT_TRUE(RunUntil([&] { return !controller.With(0x05).empty(); }));
     EXPECT_EQ(controller.With(0x05).back().data, (Bytes{0x05, 3}));
     EXPECT_EQ(Fw().modeRequest, 2);
+}
+
+// The identification of every type goes back to the asking controller.
+TEST_F(FwBusTest, AnIdentificationRequestForEveryTypeGetsEachType)
+{
+    const std::uint8_t serial[9] = {'K', 'X', 0x04, 0x71, 0x23, 'C', 0x00, 0x20, 0x01};
+    std::memcpy(eeImage.data(), serial, sizeof serial);
+    ASSERT_TRUE(controller.Send({0x2C, 0, 0, 255}, 3));
+    ASSERT_TRUE(RunUntil([&] { return controller.With(0x2D).size() >= 7; }));
+    const auto replies = controller.With(0x2D);
+    std::vector<std::uint8_t> types;
+    for (const auto& reply : replies) {
+        ASSERT_EQ(reply.data.size(), 8u);
+        EXPECT_EQ(reply.destination, controller.Node().Address());
+        types.push_back(reply.data[1]);
+    }
+    // Without language files there is no language list.
+    EXPECT_EQ(types, (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 9, 15}));
+    EXPECT_EQ(replies[0].data, (Bytes{0x2D, 0, '0', '0', '2', '0', '0', '1'}));
+    EXPECT_EQ(replies[5].data, (Bytes{0x2D, 9, '1', '.', '9', '3', 'A', 0}));
 }
 
 } // namespace

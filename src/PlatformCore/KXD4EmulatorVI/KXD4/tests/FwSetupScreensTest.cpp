@@ -69,7 +69,9 @@ TEST_F(SetupScreensTest, ChoicesToggleAndTheConfirmationKeepsOnlyItsFlag)
 
     SetupScreens().screen = 200;
     Step();
-    EXPECT_EQ(SetupScreens().screen, 0);
+    // Reset to 0, the guidance setup page, which is built and waits for its
+    // keys at 2.
+    EXPECT_EQ(SetupScreens().screen, 2);
     SetupScreens().screen = 3;
     Step('G');
     EXPECT_EQ(Fw().setupState, 0);

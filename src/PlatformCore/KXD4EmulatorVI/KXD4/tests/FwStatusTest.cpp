@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "KXD4/Eeprom.hpp"
+#include "KXD4/FwDiag.hpp"
+#include "KXD4/FwGps.hpp"
+#include "KXD4/FwGuidance.hpp"
+#include "KXD4/FwMain.hpp"
+#include "KXD4/FwNodes.hpp"
+#include "KXD4/FwRings.hpp"
+#include "KXD4/FwRunQueue.hpp"
+#include "KXD4/FwSpeed.hpp"
+#include "KXD4/FwStatus.hpp"
+#include "KXD4/IO_NRV.hpp"
+#include "OSWrapper/MsgQ.hpp"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class FwStatusTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        OSWrapperInit();
+        eeImage.fill(0);
+        NRVReset();
+        FwReset();
+        RingsResetAll();
+        NodesResetAll();
+        GpsReset();
+        SpeedReset();
+        RunQueueReset();
+        GuidanceReset();
+        StatusReset();
+        Rings().addressClaimed = true;
+        eeImage[EE_MACHINE_TYPE] = 0x30;
+        Fw().machineType = 0x30;
+    }
+
+    // A record [source][n][command][parameters] through the command table.
+    static void Command(std::uint8_t source, std::uint8_t command, const Bytes& params)
+    {
+        record_ = {source, static_cast<std::uint8_t>(params.size() + 1), command};
+        record_.insert(record_.end(), params.begin(), params.end());
+        gCurMsg = record_.data();
+        gCurNode = nullptr;
+        gCurRing = 0;
+        CmdDispatch();
+    }
+    // The data bytes of every frame waiting in the transmit ring.
+    static std::vector<Bytes> Sent()
+    {
+        std::vector<Bytes> frames;
+        while (const std::uint8_t* r = TxPeek()) {
+            frames.emplace_back(r + 6, r + 6 + (r[5] >> 4));
+            TxPop();
+        }
+        return frames;
+    }
+    static inline Bytes record_;
+};
+
+TEST_F(FwStatusTest, EngagingAndReleasingTheSteeringPlaysTheirPatternsOnce)
+{
+    Command(30, 0x76, {0x54});
+    EXPECT_EQ(SteerState(), 14);
+    EXPECT_EQ(NRV().soundPattern, 9);
+    NRV().soundPattern = 0;
+    Command(30, 0x76, {0x54});
+    EXPECT_EQ(NRV().soundPattern, 0) << "the same state plays nothing";
+    Command(30, 0x76, {0x10});
+    EXPECT_EQ(SteerState(), 4);
+    EXPECT_EQ(NRV().soundPattern, 10);
+
+    // Odd bits make the message malformed.
+    NRV().soundPattern = 0;
+    Command(30, 0x76, {0x56});
+    EXPECT_EQ(SteerState(), 4);
+    EXPECT_EQ(NRV().soundPattern, 0);
+}
+
+TEST_F(FwStatusTest, WithoutGuidanceConfiguredTheStateIsOnlyStored)
+{
+    eeImage[EE_MACHINE_TYPE] = 0x01;
+    Command(30, 0x76, {0x54});
+    EXPECT_EQ(SteerState(), 14);
+    EXPECT_EQ(NRV().soundPattern, 0);
+    EXPECT_EQ(Status().steerPrevious, 14);
+}
+
+TEST_F(FwStatusTest, ExtendedStatusAsksForVersionsAndKeepsFlagsOn255)
+{
+    Command(30, 0x76, {0x00, 0, 0x02, 112, 0, 0, 0});
+    const auto frames = Sent();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0], (Bytes{0xF1, 0, 0x00, 0xEF, 0x00, 242, 3}));
+    EXPECT_EQ(Spd().steeringState, 112);
+    Command(30, 0x76, {0x00, 0, 255, 113, 0, 0, 0});
+    EXPECT_EQ(Status().steerFlags, 0x02);
+    EXPECT_EQ(Sent().size(), 1u) << "asked again while unanswered";
+    // With the versions known nobody asks again.
+    Command(30, 0xF2, {3, 1, 7});
+    Command(30, 0x76, {0x00, 0, 0x0A, 113, 0, 0, 1});
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(Guidance().recentreRequest);
+}
+
+TEST_F(FwStatusTest, AnIncompleteReceiverSetIsBroadcastWithItsMask)
+{
+    CanIn().gpsReceived = CanInputs::kGpsPosition;
+    Command(28, 0x51, {1, 2, 3, 4, 5, 6, 7});
+    Command(28, 0x52, {1, 2, 3, 4, 5, 6, 7});
+    auto frames = Sent();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0], (Bytes{0x4E, 3, 0x09, 0}));
+    EXPECT_EQ(Status().incompleteSets, 1u);
+    EXPECT_FALSE(Status().setComplete);
+    // The mask starts again: a 0x52 alone reports only the ISO parts.
+    CanIn().gpsReceived = 0;
+    Command(28, 0x52, {1});
+    frames = Sent();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0], (Bytes{0x4E, 3, 0x00, 0}));
+    // Frames from another sender are not the receiver's.
+    Command(29, 0x51, {1});
+    EXPECT_EQ(Status().partMask, 0);
+}
+
+TEST_F(FwStatusTest, ACompleteReceiverSetBecomesTheNextPosition)
+{
+    CanIn().gpsReceived = 7;
+    const std::uint32_t lat = static_cast<std::uint32_t>((52.0 + 210.0) * 1e7);
+    const std::uint32_t lon = static_cast<std::uint32_t>((10.0 + 210.0) * 1e7);
+    for (unsigned i = 0; i < 4; ++i) {
+        CanIn().gps[0][i] = static_cast<std::uint8_t>(lat >> (8 * i));
+        CanIn().gps[0][4 + i] = static_cast<std::uint8_t>(lon >> (8 * i));
+    }
+    CanIn().gps[1][3] = 1;
+    CanIn().gps[1][4] = 1;
+    Command(28, 0x51, {0, 0, 0, 0, 0, 0, 0});
+    // Quality and differential state of the fix.
+    Command(28, 0x52, {4, 2, 0, 0, 0, 0, 0});
+    EXPECT_TRUE(Sent().empty());
+    ASSERT_TRUE(Status().setComplete);
+    ASSERT_TRUE(GuidancePositionIntake());
+    GpsWatch();
+    EXPECT_EQ(Gps().fix.quality, '4');
+    EXPECT_EQ(Gps().fix.differential, '2');
+    EXPECT_NEAR(Gps().fix.latitude, 52.0, 1e-6);
+    EXPECT_FALSE(GuidancePositionIntake()) << "taken once";
+}
+
+TEST_F(FwStatusTest, ReceiverStatusFramesFillTheGpsStatus)
+{
+    Command(28, 0x53, {0, 0, 0x4B});
+    EXPECT_EQ(RunQueue().receiver.diffType, 4);
+    EXPECT_EQ(RunQueue().receiver.signal, 11);
+    Command(28, 0x54, {0, 0, 0, 77});
+    EXPECT_EQ(Status().correctionAge, 77);
+    Command(30, 0xE1, {100});
+    EXPECT_EQ(Status().correctionFrequency, 900u * 64u);
+    Command(30, 0xE1, {225});
+    EXPECT_EQ(Status().correctionFrequency, 0u);
+}
+
+TEST_F(FwStatusTest, RemoteSwitchesRedrawOnlyWhenLeavingThree)
+{
+    struct Case {
+        std::uint8_t source, command, param;
+        std::uint8_t state;
+        bool redraw;
+        std::uint8_t hold;
+    };
+    const Case cases[] = {
+        {246, 0x08, 0x40, 1, true, 5},   // from 3 to 1
+        {246, 0x08, 0xC0, 3, false, 0},  // back to 3
+        {30, 0x5E, 0x02, 2, false, 0},   // from 3 to 2: bit 1 kept
+        {30, 0x5E, 0x03, 3, false, 0},
+        {30, 0x5E, 0x00, 0, true, 7},
+        {45, 0x08, 0xC0, 0, false, 0},   // 0x08 from anybody but 246
+    };
+    for (const Case& c : cases) {
+        Spd().guidanceChoiceRedraw = false;
+        Status().switchHold = 0;
+        Command(c.source, c.command, {c.param, c.param});
+        EXPECT_EQ(Spd().remoteValue, c.state) << int(c.param);
+        EXPECT_EQ(Spd().guidanceChoiceRedraw, c.redraw) << int(c.param);
+        EXPECT_EQ(Status().switchHold, c.hold) << int(c.param);
+    }
+}
+
+TEST_F(FwStatusTest, AddressLinesHaveThreeDigitsAndTwoBlanks)
+{
+    char line[80];
+    char second[80];
+    AddressLineText(7, line, second);
+    EXPECT_EQ(std::string(line), "007  ");
+    EXPECT_EQ(std::string(second), "");
+    AddressLineText(255, line, second);
+    EXPECT_EQ(std::string(line), "255  ");
+}
+
+TEST_F(FwStatusTest, ClearingAlarmCodesByGroup)
+{
+    const std::uint8_t codes[8] = {47, 50, 40, 61, 55, 90, 0, 12};
+    for (unsigned i = 0; i < 8; ++i) {
+        eeImage[EE_DIAG_LIST + 2 * i] = codes[i];
+        eeImage[EE_DIAG_LIST + 2 * i + 1] = codes[i] == 0 ? 0 : 1;
+    }
+    AlarmCodesClear(1);
+    const std::uint8_t afterGroup1[8] = {47, 0, 0, 0, 55, 90, 0, 12};
+    for (unsigned i = 0; i < 8; ++i)
+        EXPECT_EQ(eeImage[EE_DIAG_LIST + 2 * i], afterGroup1[i]) << i;
+    AlarmCodesClear(0);
+    const std::uint8_t afterGroup0[8] = {47, 0, 0, 0, 55, 0, 0, 0};
+    for (unsigned i = 0; i < 8; ++i)
+        EXPECT_EQ(eeImage[EE_DIAG_LIST + 2 * i], afterGroup0[i]) << i;
+}
+
+TEST_F(FwStatusTest, StatusPageRowsFollowTheirSources)
+{
+    using Texts = std::array<std::uint16_t, 5>;
+    EXPECT_EQ(StatusPageTexts(), (Texts{123, 126, 128, 130, 131}));
+    CanIn().inWork = true;
+    Spd().speedSources = kSrcOwnWheel | kSrcReply;
+    Rings().transmitDisabled = true;
+    Spd().speedType = 7;
+    EXPECT_EQ(StatusPageTexts(), (Texts{124, 125, 127, 129, 352}));
+    Spd().speedType = 3;
+    EXPECT_EQ(StatusPageTexts()[4], 134);
+}
+
+TEST_F(FwStatusTest, HexTexts)
+{
+    HexByteText(0x0A);
+    EXPECT_EQ(std::string(Status().hexText), "0A");
+    Hex12Text(0xF3C7);
+    EXPECT_EQ(std::string(Status().hexText), "3C7");
+}
+
+} // namespace
