@@ -9023,10 +9023,12 @@ bool AwaitSnapshot(const testsupport::TempDir& dir, const std::function<bool(con
 // is never heard.
 // With input, the test can change its values and faults through its standard
 // input.
+constexpr const char* kControllerTable = "0 0 - 0 0 0\n10 4 - 0 0 5 1234\n";
+
 std::unique_ptr<BackgroundProgram> StartTheController(const testsupport::TempDir& dir, const BridgedRoot& bridged,
-                                                      bool input = false)
+                                                      bool input = false, const std::string& table = kControllerTable)
 {
-    testsupport::WriteFileBytes(dir.Path() / "table.txt", "0 0 - 0 0 0\n10 4 - 0 0 5 1234\n");
+    testsupport::WriteFileBytes(dir.Path() / "table.txt", table);
     const auto p = [](std::uint16_t port) { return std::to_string(port); };
     return std::make_unique<BackgroundProgram>(
         dir.Path() / "node.log",
@@ -9320,6 +9322,72 @@ TEST(CabshellProgram, ChoosingTheControllerInTheOBDToolListsItsAddressesAndFollo
         RunShellbridge(dir, "--board touch 760 40");
         return tasks().find("OBDTE") == std::string::npos;
     }, 60s, 2s)) << tasks();
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
+// A fault switched on at the controller: the trouble-code screen marks it,
+// its codes list shows the fault's SPN and FMI, and the clear key ends it at
+// the controller (its DM11) and takes the mark away. The controller lists
+// address 1, where a tool reads and clears its codes.
+TEST(CabshellProgram, AFaultAtTheControllerIsMarkedListedAndClearedInTheOBDTool)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("obdcodes");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    const std::unique_ptr<BackgroundProgram> node = StartTheController(
+        dir, bridged, true, std::string(kControllerTable) + "1 0 - 0 0 0\nfault 520 4 3 2 0\n");
+    ASSERT_TRUE(testsupport::WaitFor([&] { return node->Log().find("ready: NOD") != std::string::npos; }, 30s))
+        << node->Log();
+    ASSERT_TRUE(node->Send("on 520 4"));
+    ASSERT_TRUE(TouchTheOBDToolKey(dir)) << cabshell.Log();
+    ASSERT_TRUE(TheControllerToldItsLetters(*node)) << node->Log();
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return cabshell.Log().find("KXD4E: pool transfer completed") != std::string::npos; }, 60s))
+        << cabshell.Log();
+    // The trouble-code screen as in the screens' check, from the addresses
+    // screen while a claim's restart took it away.
+    testsupport::PaletteImage screen;
+    bool again = false;
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+        if (std::exchange(again, true))
+            RunShellbridge(dir, "--board touch 760 200");
+        TouchTheTroubleCodeKey(dir);
+        return AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) { return s.At(400, 100) != kWhite; },
+                             &screen, 20s);
+    }, 150s, 1s)) << cabshell.Log();
+    ExpectSnapshotMatchesGolden(dir, "obdtool_trouble_codes_marked.png", [&] { TouchTheTroubleCodeKey(dir); });
+    // Each claim's restart brings the addresses screen back: every step is
+    // repeated from the trouble-code key (which does nothing on its own
+    // screen) until its screen shows. The controller's row opens its codes.
+    const auto nodeListShown = [](const testsupport::PaletteImage& s) { return s.At(400, 100) != kWhite; };
+    const auto codesAreaShown = [](const testsupport::PaletteImage& s) { return s.At(300, 430) == kSilver; };
+    ExpectSnapshotMatchesGolden(dir, "obdtool_controller_codes.png", [&] {
+        TouchTheTroubleCodeKey(dir);
+        if (AwaitSnapshot(dir, nodeListShown, &screen, 5s))
+            RunShellbridge(dir, "--board touch 400 100");
+    });
+    // Clear codes: the controller hears the DM11.
+    const std::size_t before = node->Log().size();
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+        TouchTheTroubleCodeKey(dir);
+        if (AwaitSnapshot(dir, nodeListShown, &screen, 5s))
+            RunShellbridge(dir, "--board touch 400 100");
+        if (AwaitSnapshot(dir, codesAreaShown, &screen, 5s))
+            RunShellbridge(dir, "--board touch 225 443");
+        return testsupport::WaitFor(
+            [&] { return node->Log().find("rx DM11 from", before) != std::string::npos; }, 10s);
+    }, 90s, 1s)) << node->Log().substr(before);
+    // Back on the node list the mark is gone.
+    ExpectSnapshotMatchesGolden(dir, "obdtool_trouble_codes.png", [&] {
+        TouchTheTroubleCodeKey(dir);
+        if (AwaitSnapshot(dir, codesAreaShown, &screen, 5s))
+            RunShellbridge(dir, "--board touch 345 443");
+    });
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
