@@ -389,6 +389,9 @@ TEST_F(FwGpsLineTest, ShiftingPointLinesMarksTheirStoredPoints)
 {
     Fw().machineType = 0x50;
     StoreLine(216, 48.1, 11.5, 0.0F, 100.0F);
+    // The guidance has taken the line up (and its latitude's scales) before
+    // the operator shifts it.
+    EXPECT_EQ(MeasuredCrossTrack(48.1, 11.5), 0);
     EeFlush();
     ASSERT_FALSE(EeIsMarked());
     GuidanceShiftLine(-6.0F, false);

@@ -384,7 +384,7 @@ TEST_F(FwStatusTest, APartnersNewTrackResetsTheEngagementOnlyWhenTheShownTrackDi
     EXPECT_EQ(Gps().engageCount[1], 0);
     EXPECT_EQ(Gps().engageHistoryCount[0], 0);
     EXPECT_EQ(Lightbar().gShownTrackNo, 1000);
-    EXPECT_EQ(Guidance().steerHoldOff, 5);
+    EXPECT_EQ(Guidance().steerHoldOff, 0) << "the engage hold needs a straight line or circle current";
 
     engaged();
     Command(129, 0x4F, {17, 0, 4});
