@@ -183,13 +183,14 @@ struct GpsOptions {
 // The receiver's own frames that complete a position set, to everybody: the
 // 0x51 part, the 0x52 part with fix quality 3 and differential state 2, and
 // 0x53 with the correction type and a full signal in p5 (high and low
-// nibble).
+// nibble). The display counts its parameters from p2, the command byte, so
+// p5 is the frame's fourth byte.
 std::vector<Bytes> ReceiverFrames(int correctionType)
 {
     return {
         {0x51, 0, 0, 0, 0, 0, 0, 0},
         {0x52, 3, 2, 0, 0, 0, 0, 0},
-        {0x53, 0, 0, 0, 0, static_cast<std::uint8_t>(correctionType << 4 | 10), 0, 0},
+        {0x53, 0, 0, static_cast<std::uint8_t>(correctionType << 4 | 10), 0, 0, 0, 0},
     };
 }
 

@@ -544,12 +544,15 @@ public:
         }
     }
 
-    int Read(void* buffer, std::uint32_t size) override
+    int Read(void* buffer, std::uint32_t size, const std::atomic<SimDevice*>& handle) override
     {
         BoardState& s = State();
         std::unique_lock<std::mutex> guard(s.lock);
-        // Like the driver's read time-out: a short wait, then nothing.
-        s.ccdArrived.wait_for(guard, std::chrono::milliseconds(20), [&] { return !s.ccdPending.empty(); });
+        // The bus may stay quiet for hours: the read waits for a message, not
+        // for a time-out, and the close of its handle ends the wait. The
+        // close notifies under this lock after the handle turned null, so
+        // the wait cannot miss it.
+        s.ccdArrived.wait(guard, [&] { return !s.ccdPending.empty() || handle.load() == nullptr; });
         if (s.ccdPending.empty())
             return 0;
         std::vector<std::uint8_t> m = std::move(s.ccdPending.front());
@@ -557,6 +560,13 @@ public:
         const std::uint32_t n = std::min<std::uint32_t>(size, static_cast<std::uint32_t>(m.size()));
         std::memcpy(buffer, m.data(), n);
         return static_cast<int>(n);
+    }
+
+    void HandleClosed() override
+    {
+        BoardState& s = State();
+        std::lock_guard<std::mutex> guard(s.lock);
+        s.ccdArrived.notify_all();
     }
 
     bool Write(const void* data, std::uint32_t size) override

@@ -6,8 +6,7 @@ BoardDevice& BoardDevice::operator=(BoardDevice&& other) noexcept
 {
     if (this != &other) {
         Close();
-        m_device = other.m_device;
-        other.m_device = nullptr;
+        m_device = other.m_device.exchange(nullptr);
     }
     return *this;
 }
@@ -21,7 +20,8 @@ bool BoardDevice::Open(const char* name)
 
 void BoardDevice::Close()
 {
-    m_device = nullptr;
+    if (SimDevice* device = m_device.exchange(nullptr))
+        device->HandleClosed();
 }
 
 bool BoardDevice::IoControl(std::uint32_t code, const void* in, std::uint32_t inSize, void* out,
@@ -29,17 +29,20 @@ bool BoardDevice::IoControl(std::uint32_t code, const void* in, std::uint32_t in
 {
     if (bytesReturned)
         *bytesReturned = 0;
-    if (m_device == nullptr)
+    SimDevice* device = m_device.load();
+    if (device == nullptr)
         return false;
-    return m_device->IoControl(code, in, inSize, out, outSize, bytesReturned);
+    return device->IoControl(code, in, inSize, out, outSize, bytesReturned);
 }
 
 int BoardDevice::Read(void* buffer, std::uint32_t size)
 {
-    return m_device != nullptr && buffer != nullptr ? m_device->Read(buffer, size) : -1;
+    SimDevice* device = m_device.load();
+    return device != nullptr && buffer != nullptr ? device->Read(buffer, size, m_device) : -1;
 }
 
 bool BoardDevice::Write(const void* data, std::uint32_t size)
 {
-    return m_device != nullptr && m_device->Write(data, size);
+    SimDevice* device = m_device.load();
+    return device != nullptr && device->Write(data, size);
 }

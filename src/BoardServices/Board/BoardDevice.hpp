@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 class SimDevice;
@@ -13,7 +14,7 @@ public:
     ~BoardDevice() { Close(); }
     BoardDevice(const BoardDevice&) = delete;
     BoardDevice& operator=(const BoardDevice&) = delete;
-    BoardDevice(BoardDevice&& other) noexcept : m_device(other.m_device) { other.m_device = nullptr; }
+    BoardDevice(BoardDevice&& other) noexcept : m_device(other.m_device.exchange(nullptr)) {}
     BoardDevice& operator=(BoardDevice&& other) noexcept;
 
     // False when no such device exists or it cannot be opened now.
@@ -26,11 +27,13 @@ public:
     bool IoControl(std::uint32_t code, const void* in, std::uint32_t inSize, void* out, std::uint32_t outSize,
                    std::uint32_t* bytesReturned = nullptr);
 
-    // One message of a message device ("CCD1:"): bytes read, 0 when none
-    // arrived within the driver's short wait, -1 on failure.
+    // One message of a message device ("CCD1:"): bytes read; waits for one,
+    // and gives 0 when a handle on the device is closed meanwhile (so a close
+    // from another thread ends a reader's wait); -1 on failure.
     int Read(void* buffer, std::uint32_t size);
     bool Write(const void* data, std::uint32_t size);
 
 private:
-    SimDevice* m_device = nullptr;
+    // Closed from one thread while another waits in a read through it.
+    std::atomic<SimDevice*> m_device{nullptr};
 };

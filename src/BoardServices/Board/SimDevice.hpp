@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 
@@ -10,8 +11,13 @@ public:
     virtual bool IoControl(std::uint32_t code, const void* in, std::uint32_t inSize, void* out,
                            std::uint32_t outSize, std::uint32_t* bytesReturned) = 0;
     // Bytes read (0 when nothing came), or -1 for a device without reads.
-    virtual int Read(void*, std::uint32_t) { return -1; }
+    // handle is the reading handle's own pointer at this device; it turns
+    // null when that handle closes, which ends a read's wait.
+    virtual int Read(void*, std::uint32_t, const std::atomic<SimDevice*>& /*handle*/) { return -1; }
     virtual bool Write(const void*, std::uint32_t) { return false; }
+    // A handle on the device was closed (its pointer is null already): a read
+    // waiting through it ends.
+    virtual void HandleClosed() {}
 };
 
 // The device of that name, or null when it does not exist or refuses to open.

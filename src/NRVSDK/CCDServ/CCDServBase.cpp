@@ -65,10 +65,10 @@ std::uint32_t CCDServBase::Shutdown()
         std::lock_guard<std::mutex> pause(m_pauseLock);
     }
     m_pauseEnd.notify_all();
-    // The receiving task ends within one read; it must be gone before the
-    // driver handle it reads through is closed.
-    m_receiveTask.Join();
+    // The receiving task waits in the driver's read until a message comes or
+    // the handle closes, so the close comes first and ends that wait.
     const bool closed = CloseDriver();
+    m_receiveTask.Join();
     m_registrationLock.reset();
     m_transmitLock.reset();
     return closed ? CCD_OK : CCD_CLOSE_FAILED;

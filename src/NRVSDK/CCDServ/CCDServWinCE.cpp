@@ -35,8 +35,8 @@ bool CCDServWinCE::CloseDriver()
 
 int CCDServWinCE::ReadMessage(std::uint8_t* buffer, std::uint32_t size)
 {
-    // Not under the handle lock: the read waits a little for a message, and
-    // the handle only closes after the receiving task has ended.
+    // Not under the handle lock: the read waits for a message, and the
+    // handle's close (under the lock) is what ends that wait.
     return m_driver.Read(buffer, size);
 }
 

@@ -541,10 +541,13 @@ void MessageStep()
         for (std::size_t slot = 0; slot < g.stored.size(); ++slot)
             if (!IsFree(g.stored[slot]) && g.stored[slot].active)
                 FreeStored(slot);
+        // Its record is freed above: were it left as occurred, the cleared
+        // code would come back at once as previously active (DM2, DM5).
         for (std::uint32_t i = 0; i < g.faultCount; ++i)
             if (g.faults[i].active) {
                 g.faults[i].active = false;
                 g.faults[i].delay = 0;
+                g.faults[i].flags = std::uint8_t((g.faults[i].flags & ~F_OCCURRED) | F_CLEARED);
             }
         g.dm1Due = true;
     }

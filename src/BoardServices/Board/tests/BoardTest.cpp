@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -259,8 +261,48 @@ TEST_F(BoardTest, TheCcdBusHandsTheDisplaysOwnMessagesBackToItsReceivers)
     ASSERT_EQ(ccd.Read(buffer, sizeof buffer), 2);
     EXPECT_EQ(buffer[0], 0xB6);
     EXPECT_EQ(buffer[1], 0x02);
-    EXPECT_EQ(ccd.Read(buffer, sizeof buffer), 0);
+    std::uint32_t waiting = 9;
+    ASSERT_TRUE(ccd.IoControl(IOCTL_CCD_COUNTER_3, nullptr, 0, &waiting, 4));
+    EXPECT_EQ(waiting, 0u) << "nothing else to read";
     EXPECT_EQ(BoardSimCcdTakeSent().size(), 2u);
+}
+
+// The bus may stay quiet for hours: a read waits for the next message instead
+// of giving up after a few milliseconds (a wake-up each time), and closing
+// the handle from another thread, as the service's shutdown does, ends it.
+TEST_F(BoardTest, ACcdReadWaitsForTheNextMessageUntilItsHandleCloses)
+{
+    BoardDevice ccd;
+    ASSERT_TRUE(ccd.Open("CCD1:"));
+    const std::uint32_t id = 0xB6;
+    ASSERT_TRUE(ccd.IoControl(IOCTL_CCD_ENABLE_ID, &id, 4, nullptr, 0));
+    std::atomic<int> reads{0};
+    std::atomic<int> last{-2};
+    std::thread reader([&] {
+        std::uint8_t buffer[30];
+        int n = 0;
+        do {
+            n = ccd.Read(buffer, sizeof buffer);
+            last = n;
+            ++reads;
+        } while (n > 0);
+    });
+    // Ten times the longest wait a read ever made before giving up. On a
+    // starved machine this may pass without the reader having run, never
+    // fail with a read that waits.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(reads.load(), 0) << "a read came back with nothing to give";
+    BoardSimCcdDeliver({0xB6, 0x05, 0x11});
+    EXPECT_TRUE(testsupport::WaitFor([&] { return reads.load() >= 1; }));
+    EXPECT_EQ(last.load(), 3);
+    ccd.Close();
+    EXPECT_TRUE(testsupport::WaitFor([&] { return reads.load() >= 2; })) << "the close ended the waiting read";
+    EXPECT_EQ(last.load(), 0);
+    if (reads.load() < 2)
+        BoardSimCcdDeliver({0xB6, 0x00});  // lets the reader end all the same
+    reader.join();
+    std::uint8_t byte = 0;
+    EXPECT_EQ(ccd.Read(&byte, 1), -1) << "a closed handle reads nothing";
 }
 
 TEST_F(BoardTest, DigitalIoReadsTheIgnitionActiveLowAndDrivesTheLedOutputs)

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <signal.h>
 #include <system_error>
 #include <thread>
 
@@ -63,6 +64,11 @@ constexpr int kDisplayPumpMs = 20;
 
 std::atomic<bool> g_closeRequested{false};
 std::atomic<DisplayWindow*> g_window{nullptr};
+// A stop asked for before the program's own handler was in place; the handler
+// that records it must run before the C++ run-time exists, so it only notes it.
+volatile std::sig_atomic_t g_earlyStop = 0;
+
+void OnEarlySignal(int) { g_earlyStop = 1; }
 
 void OnSignal(int)
 {
@@ -357,6 +363,10 @@ int Cabshell::Run()
     WindowWakeGuard wakeGuard(m_window);
     std::signal(SIGINT, &OnSignal);
     std::signal(SIGTERM, &OnSignal);
+    // Looked at only once the handler is in place: a signal before it was
+    // noted early, one after it comes to the handler itself.
+    if (g_earlyStop != 0)
+        g_closeRequested = true;
     DebugPrintf("Cabshell starting...\n");
     std::fesetround(FE_TOWARDZERO);
 
@@ -528,3 +538,13 @@ int CabshellRun(const CabshellOptions& options)
 }
 
 void CabshellRequestClose() { g_closeRequested = true; }
+
+void CabshellNoteEarlyStops()
+{
+    struct sigaction action {};
+    action.sa_handler = &OnEarlySignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}

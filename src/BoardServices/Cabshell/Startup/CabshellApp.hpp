@@ -23,3 +23,9 @@ int CabshellRun(const CabshellOptions& options);
 
 // Asks the window to close, from any thread.
 void CabshellRequestClose();
+
+// Notes SIGINT and SIGTERM from now until the program runs, as a close the
+// program takes once it runs. Async-signal-safe and needs no C++ run-time:
+// it is meant for the executable's earliest start-up, before any library's
+// initialiser, so that a stop asked for while the program loads is not lost.
+void CabshellNoteEarlyStops();

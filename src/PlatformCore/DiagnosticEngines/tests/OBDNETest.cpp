@@ -643,6 +643,45 @@ TEST_F(OBDNETest, SecondDm11BeforeTheFirstIsTakenIsRefused)
     EXPECT_EQ(acks[0].data[0], 0) << "the flag was taken";
 }
 
+// A tool clears a controller's codes with DM3, then DM11: a latched fault
+// whose condition has gone is cleared for good, not moved to the previously
+// active codes, so the tool's read after the clear finds none.
+TEST_F(OBDNETest, AFaultClearedByDm11IsNotPreviouslyActive)
+{
+    ASSERT_EQ(Start(Addresses(), {Fault(100, 3, 1, 2), Fault(200, 4)}), OBDNE_OK);
+    Report(0);
+    Report(1);
+    OBDNE_Cycle();
+    Withdraw(0);
+    Withdraw(1);
+    OBDNE_Cycle();
+    ASSERT_TRUE(Active(0));
+    ASSERT_FALSE(Active(1));
+    port.sent.clear();
+    OBDNE_OnRequest(DM5, TOOL);
+    OBDNE_Cycle();
+    auto dm5 = Take(DM5);
+    ASSERT_EQ(dm5.size(), 1u);
+    EXPECT_EQ(dm5[0].data, (Bytes{0x01, 0x01, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00}));
+
+    OBDNE_OnRequest(DM3, TOOL);
+    OBDNE_Cycle();
+    OBDNE_OnRequest(DM11, TOOL);
+    OBDNE_Cycle();
+    Cycles(5);
+    EXPECT_FALSE(Active(0));
+    port.sent.clear();
+    OBDNE_OnRequest(DM5, TOOL);
+    OBDNE_OnRequest(DM2, TOOL);
+    OBDNE_Cycle();
+    dm5 = Take(DM5);
+    ASSERT_EQ(dm5.size(), 1u);
+    EXPECT_EQ(dm5[0].data, (Bytes{0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00}));
+    const auto dm2 = Take(DM2);
+    ASSERT_EQ(dm2.size(), 1u);
+    EXPECT_EQ(dm2[0].data, (Bytes{0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF}));
+}
+
 TEST_F(OBDNETest, Dm1OfFortyFaultsGoesByBroadcastInWindowsOf140Bytes)
 {
     std::vector<OBDNE_FaultRecord> faults;

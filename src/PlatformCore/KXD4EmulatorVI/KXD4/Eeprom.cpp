@@ -57,20 +57,6 @@ private:
     std::FILE* m_file;
 };
 
-void Put16(std::size_t offset, std::uint16_t value)
-{
-    eeImage[offset] = static_cast<std::uint8_t>(value);
-    eeImage[offset + 1] = static_cast<std::uint8_t>(value >> 8);
-    EeMarkDirty(offset, 2);
-}
-
-void Put32(std::size_t offset, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        eeImage[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
-    EeMarkDirty(offset, 4);
-}
-
 void PutDouble(std::size_t offset, double value)
 {
     std::uint64_t bits = 0;
@@ -121,31 +107,31 @@ void Format(const std::array<std::uint8_t, kEeImageSize>& old, bool oldComplete)
         Put8(43, 9);
         Put8(44, 5);
     }
-    Put32(48, 0);
-    Put32(52, 1);
-    Put16(EE_SPEED_CALIBRATION, 5742);
-    Put16(60, 7115);
+    EePut32(48, 0);
+    EePut32(52, 1);
+    EePut16(EE_SPEED_CALIBRATION, 5742);
+    EePut16(60, 7115);
     for (std::size_t point = 0; point < 5; ++point) {
         PutDouble(240 + 16 * point, 99.0);
         PutDouble(248 + 16 * point, 199.0);
     }
-    Put16(322, 127);
+    EePut16(322, 127);
     // The type is set to 0 below, which chooses the first table.
     const std::size_t table = eeImage[EE_MACHINE_TYPE] == 0 ? 0 : 1;
     std::memcpy(eeImage.data() + 340, kMachineTables[table].data(), 48);
     EeMarkDirty(340, 48);
     if (const unsigned region = eeImage[EE_REGION] | eeImage[EE_REGION + 1] << 8; region > 30)
-        Put16(EE_REGION, 1);
-    Put16(EE_LANGUAGE, 1);
-    Put32(EE_IMPLEMENT_WIDTH, 457200);
+        EePut16(EE_REGION, 1);
+    EePut16(EE_LANGUAGE, 1);
+    EePut32(EE_IMPLEMENT_WIDTH, 457200);
     Put8(450, 0);
     Put8(EE_MACHINE_TYPE, 0);
     Put8(480, 1);
     Put8(481, 1);
     Put8(496, 2);
     Put8(498, 6);
-    Put32(504, 0);
-    Put32(512, 0);
+    EePut32(504, 0);
+    EePut32(512, 0);
     Put8(544, 1);
     Put8(EE_SIGNATURE, 0x55);
     Put8(EE_SIGNATURE + 1, 0xAA);
@@ -155,6 +141,31 @@ void Format(const std::array<std::uint8_t, kEeImageSize>& old, bool oldComplete)
 }
 
 }  // namespace
+
+std::uint16_t EeGet16(std::size_t offset)
+{
+    return static_cast<std::uint16_t>(eeImage[offset] | eeImage[offset + 1] << 8);
+}
+
+std::uint32_t EeGet32(std::size_t offset)
+{
+    return static_cast<std::uint32_t>(eeImage[offset]) | static_cast<std::uint32_t>(eeImage[offset + 1]) << 8 |
+           static_cast<std::uint32_t>(eeImage[offset + 2]) << 16 | static_cast<std::uint32_t>(eeImage[offset + 3]) << 24;
+}
+
+void EePut16(std::size_t offset, std::uint16_t value)
+{
+    eeImage[offset] = static_cast<std::uint8_t>(value);
+    eeImage[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+    EeMarkDirty(offset, 2);
+}
+
+void EePut32(std::size_t offset, std::uint32_t value)
+{
+    for (std::size_t i = 0; i < 4; ++i)
+        eeImage[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    EeMarkDirty(offset, 4);
+}
 
 void EeSetPath(const char* path) { g_path = path != nullptr ? path : ""; }
 

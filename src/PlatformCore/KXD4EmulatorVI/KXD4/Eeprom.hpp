@@ -27,6 +27,12 @@ extern std::array<std::uint8_t, kEeImageSize> eeImage;
 // The unit system the display shows: metric (1) or imperial (0).
 inline bool EeMetric() { return eeImage[EE_METRIC] == 1; }
 
+// Little-endian values in the memory copy; the writes mark what they change.
+std::uint16_t EeGet16(std::size_t offset);
+std::uint32_t EeGet32(std::size_t offset);
+void EePut16(std::size_t offset, std::uint16_t value);
+void EePut32(std::size_t offset, std::uint32_t value);
+
 // The image file every operation below works on (a full host path).
 void EeSetPath(const char* path);
 const char* EeGetPath();

@@ -4,6 +4,7 @@
 
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwGuidance.hpp"
+#include "KXD4/FwLinePage.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwRings.hpp"
 
@@ -160,6 +161,14 @@ void PeerReceiveFrame(std::uint8_t source, std::uint8_t destination, std::uint8_
 
 void PeerClearLine()
 {
+    LinePageState& page = LinePage();
+    if (page.editPending) {
+        // The line typed on the page is the one the partner cleared.
+        page.editPending = false;
+        page.remoteLine = LineRecord{};
+        page.remoteSource = true;
+        return;
+    }
     const std::size_t record = GuidanceLineRecord();
     std::memset(eeImage.data() + record, 0, 24);
     EeMarkDirty(record, 24);

@@ -5,9 +5,17 @@
 #include <cstring>
 
 #include "KXD4/Eeprom.hpp"
+#include "KXD4/FwCurve.hpp"
 #include "KXD4/FwGeo.hpp"
+#include "KXD4/FwGuidance.hpp"
+#include "KXD4/FwLightbar.hpp"
+#include "KXD4/FwLinePage.hpp"
 #include "KXD4/FwMain.hpp"
+#include "KXD4/FwPathStore.hpp"
+#include "KXD4/FwRunQueue.hpp"
 #include "KXD4/FwSpeed.hpp"
+#include "KXD4/FwTrack.hpp"
+#include "KXD4/IO_NRV.hpp"
 
 namespace {
 
@@ -19,7 +27,11 @@ constexpr std::size_t kEeImplementOffset = 424;
 constexpr std::size_t kEeWarnings = 476;
 constexpr std::size_t kEeOffsetSide = 508;
 constexpr std::size_t kEeOutputSetting = 322;
+constexpr std::size_t kEePointA = 216;
+constexpr std::size_t kEePointB = 224;
+constexpr std::size_t kEeLookAhead = 498;
 constexpr float kRawToMph = 0.0024272313F;
+constexpr std::uint8_t kClickSound = 3;
 
 std::uint32_t Le32(const std::uint8_t* b)
 {
@@ -36,6 +48,74 @@ double EeDouble(std::size_t offset)
 std::int32_t RoundHalfAway(double value)
 {
     return static_cast<std::int32_t>(value < 0 ? value - 0.5 : value + 0.5);
+}
+
+void EeDoubleWrite(std::size_t offset, double value)
+{
+    std::memcpy(eeImage.data() + offset, &value, sizeof value);
+}
+
+float EeFloat(std::size_t offset)
+{
+    float value = 0.0F;
+    std::memcpy(&value, eeImage.data() + offset, sizeof value);
+    return value;
+}
+
+std::uint8_t Family()
+{
+    return static_cast<std::uint8_t>(Fw().machineType >> 4);
+}
+
+// Moving a point by -shift along the left normal of a direction (north,
+// east) raises every position's signed cross-track by the shift.
+void MovePoint(double& latitude, double& longitude, double north, double east, double length, double shift)
+{
+    if (length <= 0.0 || gInchesPerDegLat <= 0.0 || gInchesPerDegLon <= 0.0)
+        return;
+    latitude -= shift * (east / length) / gInchesPerDegLat;
+    longitude += shift * (north / length) / gInchesPerDegLon;
+}
+
+std::int32_t WrapHalfTurn(std::int32_t value)
+{
+    while (value > kGeoHalfTurn)
+        value -= kGeoFullTurn;
+    while (value < -kGeoHalfTurn)
+        value += kGeoFullTurn;
+    return value;
+}
+
+// How far the look-ahead point lies beside the current segment, found on
+// the stored path beyond it; 0 while it lies on the segment or the path
+// ends first.
+std::int32_t LookAheadCross(std::int32_t overshoot, bool againstOrder)
+{
+    PathSegment walk = gCurveSeg;
+    std::int32_t d = overshoot;
+    for (std::uint32_t steps = 0; d > 0 && steps < kPathRecords; ++steps) {
+        PathSegment next;
+        if (againstOrder ? walk.index <= 1 : walk.index + 1u >= kPathRecords)
+            return 0;
+        next.index = static_cast<std::uint16_t>(againstOrder ? walk.index - 1 : walk.index + 1);
+        if (PathReadSegment(next) == 0)
+            return 0;
+        if (d < next.length) {
+            const double t = static_cast<double>(d) / next.length;
+            const std::int32_t fromN = againstOrder ? next.north2 : next.north1;
+            const std::int32_t fromE = againstOrder ? next.east2 : next.east1;
+            const std::int32_t toN = againstOrder ? next.north1 : next.north2;
+            const std::int32_t toE = againstOrder ? next.east1 : next.east2;
+            const auto north = static_cast<std::int32_t>(fromN + (toN - fromN) * t);
+            const auto east = static_cast<std::int32_t>(fromE + (toE - fromE) * t);
+            PathSegment current = gCurveSeg;
+            PathProjectOnSegment(current, north, east);
+            return current.cross;
+        }
+        d -= next.length;
+        walk = next;
+    }
+    return 0;
 }
 
 void NoFix()
@@ -252,4 +332,122 @@ void OutputPercent(std::uint8_t steerStatus)
     const bool status = (steerStatus & 0x01) || !(steerStatus & 0x02) || !(steerStatus & 0x08);
     g_gps.outputPercent =
         moving && !circle && status ? static_cast<std::uint8_t>((eeImage[kEeOutputSetting] * 100u + 127) / 254) : 0;
+}
+
+void GuidanceShiftLine(float shift, bool click)
+{
+    if (click)
+        SndPlay(kClickSound, 0);
+    GuidanceState& g = Guidance();
+    const std::int32_t shiftTenths = static_cast<std::int32_t>(shift * 10.0F);
+    g.gCrossTrack = RoundHalfAway((g.gCrossTrack * 10.0 + shiftTenths) / 10.0);
+    double move = shiftTenths / 10.0;
+    if (g.gReverse)
+        move = -move;
+
+    const std::uint8_t family = Family();
+    bool offsetChanged = false;
+    if (family == 0x9) {
+        ReferenceRecord circle = ReferenceRead(kEeCircleRecord);
+        float offset = circle.b + static_cast<float>(move);
+        const auto width = static_cast<float>(Fw().implementWidthInches);
+        if (!g_gps.freeOffset && width > 0.0F) {
+            while (offset > width / 2.0F)
+                offset -= width;
+            while (offset < -width / 2.0F)
+                offset += width;
+        }
+        if (offset != circle.b) {
+            circle.b = offset;
+            ReferenceWrite(kEeCircleRecord, circle);
+            offsetChanged = true;
+            Lightbar().fullRedrawTop = true;
+            Lightbar().fullRedrawPage = true;
+        }
+    } else if (GpsCurveMode()) {
+        const double north = gCurveSeg.north2 - gCurveSeg.north1;
+        const double east = gCurveSeg.east2 - gCurveSeg.east1;
+        double latitude = EeDouble(kEeCurveLatitude);
+        double longitude = EeDouble(kEeCurveLongitude);
+        MovePoint(latitude, longitude, north, east, std::sqrt(north * north + east * east), move);
+        EeDoubleWrite(kEeCurveLatitude, latitude);
+        EeDoubleWrite(kEeCurveLongitude, longitude);
+        EeMarkDirty(kEeCurveLatitude, 8);
+        EeMarkDirty(kEeCurveLongitude, 8);
+    } else {
+        // Point B lies at a fixed direction from point A, so moving A moves both.
+        const std::size_t record = GuidanceLineRecord();
+        const double north = EeFloat(record + 16);
+        const double east = EeFloat(record + 20);
+        double latitude = EeDouble(record);
+        double longitude = EeDouble(record + 8);
+        MovePoint(latitude, longitude, north, east, std::sqrt(north * north + east * east), move);
+        EeDoubleWrite(record, latitude);
+        EeDoubleWrite(record + 8, longitude);
+        g_gps.referenceLatitude = latitude;
+        g_gps.referenceLongitude = longitude;
+    }
+
+    Lightbar().in.crossTrack = g.gCrossTrack * 4;
+    if (family == 0x5) {
+        EeMarkDirty(kEePointA, 8);
+        EeMarkDirty(kEePointB, 8);
+    }
+    const std::uint8_t type = Fw().machineType;
+    if ((type >= 48 && type <= 63) || (type >= 144 && type <= 159 && offsetChanged))
+        LinePage().redo = true;
+}
+
+std::int32_t CurveSteerValue()
+{
+    const std::int32_t v = Guidance().gSpeed;
+    const std::int32_t k = eeImage[kEeLookAhead];
+    const bool againstOrder = gReverse != 0;
+    const std::int32_t error = WrapHalfTurn(gHeadingError);
+    const std::int32_t s = GeoSinCos(error * 10 / 128, 0);
+
+    const auto look = static_cast<std::uint16_t>(v * k);
+    const std::int32_t left = againstOrder ? gCurveSeg.along : gCurveSeg.length - gCurveSeg.along;
+    std::int32_t d = look > left ? look - left : 0;
+    if (d != 0)
+        d = LookAheadCross(d, againstOrder);
+
+    // Standing still or without a look-ahead there is nothing to steer by.
+    std::int32_t h = 0;
+    if (v != 0 && k != 0) {
+        const std::int32_t g = error * k * v / 7333;
+        const std::int32_t aside = againstOrder ? -d - g : d + g;
+        h = (s * v / 1024 - aside / k) * 100 / v;
+    }
+    std::int32_t filtered = g_gps.curveSteer + (h * 100 - g_gps.curveSteer) / 5;
+    filtered = filtered > 10000 ? 10000 : filtered < -10000 ? -10000 : filtered;
+    g_gps.curveSteer = filtered;
+    return filtered;
+}
+
+void GuidanceResetEngagement(bool clearHistory, std::uint8_t groups)
+{
+    if (groups & 0x02)
+        g_gps.engageCount[0] = 0;
+    if (groups & 0x01)
+        g_gps.engageCount[1] = 0;
+    if (!clearHistory)
+        return;
+    for (auto& history : g_gps.engageHistory)
+        history.fill(0);
+    g_gps.engageHistoryCount.fill(0);
+    Lightbar().gShownTrackNo = 1000;
+}
+
+void GuidanceMarkChanged()
+{
+    LightbarState& lb = Lightbar();
+    lb.gShownTrackNo = static_cast<std::int16_t>(lb.in.trackNumber + 1);
+    lb.countdownTop = 0;
+    lb.countdownPage = 0;
+    lb.shiftShown = lb.in.measuredShift + 1;
+    GpsStatusUpdate(true, true);
+    lb.fullRedrawTop = true;
+    lb.fullRedrawPage = true;
+    lb.refreshDue = true;
 }

@@ -65,6 +65,16 @@ struct GpsState {
     // The recorded path's current segment and its width factor (65536 = 1).
     std::uint16_t currentSegment = 0;
     std::uint16_t segmentFactor = 0;
+
+    // A circle's track offset may then lie beyond half a width.
+    bool freeOffset = false;
+    // The curve steering value, -10000 to 10000.
+    std::int32_t curveSteer = 0;
+    // The two groups of the steering engagement state (bit 1 steering,
+    // bit 0 the second) and their position histories.
+    std::array<std::uint8_t, 2> engageCount{};
+    std::array<std::array<std::int32_t, 15>, 2> engageHistory{};
+    std::array<std::uint8_t, 2> engageHistoryCount{};
 };
 GpsState& Gps();
 void GpsReset();
@@ -90,3 +100,11 @@ bool GuidanceActive(bool guidanceFlag);
 // From the output setting (EEPROM 322) while moving at 1 mph or more on a
 // machine that is not a circle type, with the steering status bits.
 void OutputPercent(std::uint8_t steerStatus);
+
+// Moves the active line sideways by a shift in inches (tenths count).
+void GuidanceShiftLine(float shift, bool click);
+// After each guidance cycle on recorded curves.
+std::int32_t CurveSteerValue();
+void GuidanceResetEngagement(bool clearHistory, std::uint8_t groups);
+// The run page shows the guidance values and the GPS status afresh.
+void GuidanceMarkChanged();

@@ -9,6 +9,9 @@
 #include "KXD4/FwCurve.hpp"
 #include "KXD4/FwDiag.hpp"
 #include "KXD4/FwGeo.hpp"
+#include "KXD4/FwGuidancePage.hpp"
+#include "KXD4/FwNav.hpp"
+#include "KXD4/FwPathStore.hpp"
 #include "KXD4/FwLightbar.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwRings.hpp"
@@ -16,19 +19,21 @@
 #include "KXD4/FwSpeed.hpp"
 #include "KXD4/FwStatus.hpp"
 #include "KXD4/FwSteps.hpp"
+#include "KXD4/FwTrack.hpp"
 #include "KXD4/IO_NRV.hpp"
 
 namespace {
 
 constexpr std::size_t kEeSlotRecords = 72;
 constexpr std::size_t kEePointRecord = 216;
-constexpr std::size_t kEeCircleRecord = 520;
 constexpr std::size_t kEeCurveLatitude = 408;
 constexpr std::size_t kEeSavedMachineType = 468;
 constexpr std::size_t kEeWarnings = 476;
 constexpr std::size_t kEePivotOption = 492;
 constexpr std::size_t kEeMissingAlarmOff = 497;
 constexpr std::size_t kEeSteeringEnabled = 504;
+constexpr std::size_t kEeSideOffset = 432;
+constexpr std::size_t kEeSideOffsetSide = 509;
 constexpr std::uint8_t kPrimaryAddress = 128;
 // Off line from 40 inches or 10 degrees of heading error on.
 constexpr std::int32_t kOffLineInches = 40;
@@ -304,6 +309,22 @@ void TrackFromOffset()
     g.filterTrack = track;
 }
 
+std::int32_t GuidanceOffsetApply(std::int32_t value, std::int32_t amount)
+{
+    const std::uint8_t side = eeImage[kEeSideOffsetSide];
+    if (side != 1 && side != 2)
+        return value;
+    // Side 1 moves the line to the left of its direction, where the
+    // cross-track is positive; driving backwards or against the line turns
+    // the sides over.
+    bool left = side == 1;
+    if (Gps().travelDirection == 2)
+        left = !left;
+    if (g_guidance.gReverse)
+        left = !left;
+    return left ? value - amount : value + amount;
+}
+
 void SteerCrossTrack()
 {
     GuidanceState& g = g_guidance;
@@ -312,6 +333,7 @@ void SteerCrossTrack()
     std::int32_t offset = 0;
     NearestTrack(g.gCrossTrack8, width8, track, offset);
     track = Clamp(track, -999, 999);
+    offset = GuidanceOffsetApply(offset, static_cast<std::int32_t>(EeGet32(kEeSideOffset) / 100) * 8);
     g.steerCross = offset;
     const std::int32_t sign = offset > 0 ? 1 : offset < 0 ? -1 : 0;
     g.steerCrossWord = static_cast<std::uint16_t>((offset * 254 + 200 * sign) / 400 + 32000);
@@ -485,10 +507,16 @@ void GuidanceCycle()
         g.newPositionFlag = false;
         g.decoded = false;
     }
+    if (Family() == 0x9 && !UsableFix() && Track().circleBeingDefined) {
+        DefinitionAbort();
+        PeerGroupSend(15, 4);
+    }
     if (Gps().fix.differential != '2') {
         g.gSegCounter = 0;
         g.trackOffsetFiltered = 0;
     }
+    if (Nav().pageActive && Nav().pointValid)
+        NavDrawDistance();
     FillLightbar();
 }
 
@@ -523,6 +551,11 @@ void GuidanceStep()
     if (Family() == 0x5 && eeImage[kEePivotOption] != 0)
         PivotLostCheck();
     if (CurveType() && GpsCurveMode()) {
+        PathInputs& in = Path().in;
+        in.speedValue = static_cast<std::uint16_t>(Clamp(g_guidance.gSpeed, 0, 65535));
+        if (in.recording && g_guidance.gSpeed > 5)
+            g_guidance.curveDistance += static_cast<std::uint32_t>(g_guidance.gSpeed);
+        PathRecorder(2);
         g_guidance.lineValid = true;
         g_guidance.lineUsable = true;
     }

@@ -62,6 +62,8 @@ struct GuidanceState {
     std::uint8_t sharedTrack = 16;
     std::uint32_t widthInches = 0;
     bool areaSetUp = false;
+    // Inches driven while a curve is recorded.
+    std::uint32_t curveDistance = 0;
     // Positions decoded since start (tests and the status page read it).
     std::uint32_t positions = 0;
 };
@@ -88,5 +90,8 @@ void GuidanceStatusBroadcast();
 void LineFrame();
 void TrackFromOffset();
 void SteerCrossTrack();
+// The lateral amount added to or taken from a cross-track value by the
+// second offset's side (EEPROM 509).
+std::int32_t GuidanceOffsetApply(std::int32_t value, std::int32_t amount);
 void SteerStatusFlags();
 void GuidanceStatusWarnings();

@@ -55,7 +55,7 @@ bool ReferenceDefined(std::uint8_t index)
 
 std::uint32_t PivotOption()
 {
-    return EeU32(kEePivotOption) > 1 ? 0 : EeU32(kEePivotOption);
+    return EeGet32(kEePivotOption) > 1 ? 0 : EeGet32(kEePivotOption);
 }
 
 void Text(std::uint16_t text, std::int16_t row, std::uint8_t alignment, std::int16_t x, bool inverse = false)
@@ -330,7 +330,7 @@ void ModeSoftKey(std::uint8_t key)
             std::uint8_t option = static_cast<std::uint8_t>(PivotOption());
             if (ChoiceNext(option, 339) == 0)
                 option = option == 0 ? 1 : 0;
-            EeSetU32(kEePivotOption, option);
+            EePut32(kEePivotOption, option);
             g_page.pivotState = 0;
             RunList list;
             CmdBegin(kSetupLayer);
@@ -353,7 +353,7 @@ void ModeApply()
         Fw().ownMenuRequest = true;
     if ((live & kGuidanceOn) && !(saved & kGuidanceOn)) {
         GuidanceOptionStart();
-        EeSetU32(kEeGuidanceStarted, 1);
+        EePut32(kEeGuidanceStarted, 1);
         if (Fw().ownAddress != 128) {
             for (const std::uint8_t code : {195, 103, 106, 199, 59, 188})
                 CcdSubscribeAtPrimary(code);

@@ -130,31 +130,10 @@ constexpr std::size_t kEeCodeCount = 488;
 
 InfoState g_info;
 void (*g_mapPage)() = nullptr;
+void (*g_mapOpen)() = nullptr;
 
 void Click() { SndPlay(kClick, 0); }
 
-
-std::uint32_t Ee32(std::size_t at)
-{
-    return std::uint32_t(eeImage[at]) | std::uint32_t(eeImage[at + 1]) << 8 | std::uint32_t(eeImage[at + 2]) << 16 |
-           std::uint32_t(eeImage[at + 3]) << 24;
-}
-
-void Put32(std::size_t at, std::uint32_t value)
-{
-    for (unsigned i = 0; i < 4; ++i)
-        eeImage[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-    EeMarkDirty(at, 4);
-}
-
-std::uint16_t Ee16(std::size_t at) { return static_cast<std::uint16_t>(eeImage[at] | eeImage[at + 1] << 8); }
-
-void Put16(std::size_t at, std::uint16_t value)
-{
-    eeImage[at] = static_cast<std::uint8_t>(value);
-    eeImage[at + 1] = static_cast<std::uint8_t>(value >> 8);
-    EeMarkDirty(at, 2);
-}
 
 std::uint8_t Key() { return Fw().keyIndex; }
 
@@ -517,7 +496,7 @@ void ReadingsDraw()
     for (int i = 0; i < 7; ++i) {
         const std::int16_t y = static_cast<std::int16_t>(135 - 15 * i);
         TextAt(kLabels[i], 166, y, 12);
-        const std::uint16_t value = kOffsets[i] == 0 ? 0 : Ee16(kOffsets[i]);
+        const std::uint16_t value = kOffsets[i] == 0 ? 0 : EeGet16(kOffsets[i]);
         char word[6];
         Hex2(word, static_cast<std::uint8_t>(value >> 8));
         Hex2(word + 2, static_cast<std::uint8_t>(value));
@@ -854,7 +833,7 @@ void SpeedValuesAppend()
     gTxtRow = 210;
     gTxtX = -199;
     CmdText(text);
-    std::snprintf(text, sizeof text, "    %lu  ", static_cast<unsigned long>(Ee32(kEeSpeedCounter)));
+    std::snprintf(text, sizeof text, "    %lu  ", static_cast<unsigned long>(EeGet32(kEeSpeedCounter)));
     gTxtRow = 168;
     gTxtX = -199;
     CmdText(text);
@@ -964,7 +943,7 @@ void ValueField(std::int16_t x, std::int16_t y, std::int16_t width, std::uint32_
 
 std::uint32_t AreaShown(std::size_t at)
 {
-    const std::uint32_t m2 = Ee32(at);
+    const std::uint32_t m2 = EeGet32(at);
     return EeMetric() ? m2 / 1000 : m2 * 10 / 4047;
 }
 
@@ -994,8 +973,8 @@ void CounterFieldsDrawAppend()
     const std::uint32_t total = g_info.runningTotal;
     ValueField(110, 255, 90, (total - std::min(total, Base(kEeBase1))) / 10, 0);
     ValueField(110, 213, 90, (total - std::min(total, Base(kEeBase2))) / 10, 0);
-    ValueField(110, 87, 90, Ee16(kEeLimit1), 0);
-    ValueField(110, 45, 90, Ee16(kEeLimit2), 0);
+    ValueField(110, 87, 90, EeGet16(kEeLimit1), 0);
+    ValueField(110, 45, 90, EeGet16(kEeLimit2), 0);
     g_info.totalChanged = false;
 }
 
@@ -1125,7 +1104,7 @@ void AreaEntry(unsigned which)
         return;
     if (which < 2) {
         const std::uint32_t tenths = EntryValue(10);
-        Put32(which == 0 ? kEeArea1 : kEeArea2, EeMetric() ? tenths * 1000 : tenths * 4047 / 10);
+        EePut32(which == 0 ? kEeArea1 : kEeArea2, EeMetric() ? tenths * 1000 : tenths * 4047 / 10);
     } else {
         const std::uint32_t whole = EntryValue(1);
         g_info.lengthMm = EeMetric() ? whole * 1000 : whole * 3048 / 10;
@@ -1183,7 +1162,7 @@ void CounterEntry(unsigned which)
         ShareCloseOwn(which == 0 ? 14 : 15);
         g_info.warningPending[which] = false;
     } else {
-        Put16(which == 2 ? kEeLimit1 : kEeLimit2, static_cast<std::uint16_t>(v));
+        EePut16(which == 2 ? kEeLimit1 : kEeLimit2, static_cast<std::uint16_t>(v));
     }
     EntryDone(8, field, CounterFieldsDraw);
 }
@@ -1217,9 +1196,14 @@ void InfoReset()
     g_info = InfoState{};
     g_info.slots.fill(kNoAddress);
     g_mapPage = nullptr;
+    g_mapOpen = nullptr;
 }
 
-void InfoSetMapPage(void (*page)()) { g_mapPage = page; }
+void InfoSetMapPage(void (*page)(), void (*open)())
+{
+    g_mapPage = page;
+    g_mapOpen = open;
+}
 
 std::uint8_t InfoChoiceLoad()
 {
@@ -1228,8 +1212,8 @@ std::uint8_t InfoChoiceLoad()
 
 void InfoChoiceStore(std::uint8_t choice)
 {
-    Put32(kEeChoiceFirst, choice == 0 ? 1 : 0);
-    Put32(kEeChoiceBit, choice == 2 ? 1 : 0);
+    EePut32(kEeChoiceFirst, choice == 0 ? 1 : 0);
+    EePut32(kEeChoiceBit, choice == 2 ? 1 : 0);
     g_info.choiceShown = eeImage[kEeChoiceBit];
     SettingsMarkChanged();
 }
@@ -1342,6 +1326,8 @@ void InfoListKeys()
         return;
     if (key == g_info.mapKey && g_mapPage != nullptr) {
         Click();
+        if (g_mapOpen != nullptr)
+            g_mapOpen();
         Nodes().infoState = 6;
         return;
     }

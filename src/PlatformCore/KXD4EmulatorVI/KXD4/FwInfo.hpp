@@ -55,8 +55,10 @@ InfoState& Info();
 void InfoReset();
 
 // Offers the guidance map entry on list page 1 and opens its page (INFO
-// state 6); without one registered the list shows the clients only.
-void InfoSetMapPage(void (*page)());
+// state 6); without one registered the list shows the clients only. open,
+// when given, runs as the entry's key opens the page; the page itself goes
+// back to the list by setting INFO state 0.
+void InfoSetMapPage(void (*page)(), void (*open)() = nullptr);
 
 void InfoModeStep();
 void InfoListStart();

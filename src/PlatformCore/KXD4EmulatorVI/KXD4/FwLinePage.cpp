@@ -7,9 +7,12 @@
 #include "KXD4/FwCmdBuf.hpp"
 #include "KXD4/FwDiag.hpp"
 #include "KXD4/FwFrame.hpp"
+#include "KXD4/FwGuidance.hpp"
+#include "KXD4/FwInfo.hpp"
 #include "KXD4/FwLightbar.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwNav.hpp"
+#include "KXD4/FwNodes.hpp"
 #include "KXD4/FwNumbers.hpp"
 #include "KXD4/FwPathStore.hpp"
 #include "KXD4/FwRings.hpp"
@@ -312,6 +315,25 @@ LineRecord SelectedRecord()
 
 LinePageState& LinePage() { return g_line; }
 void LinePageReset() { g_line = LinePageState{}; }
+
+void LinePageOpen()
+{
+    const std::uint8_t track = Guidance().trackSlot;
+    g_line.state = 0;
+    g_line.lineSel = track >= 1 && track <= 5 ? track : 1;
+    g_line.editPending = false;
+    g_line.entryOpen = false;
+    g_line.leave = false;
+}
+
+void LinePageInInfo()
+{
+    LinePageHandler();
+    if (g_line.leave)
+        Nodes().infoState = 0;
+}
+
+void LinePageOfferInInfo() { InfoSetMapPage(LinePageInInfo, LinePageOpen); }
 
 LineRecord LineSlot(std::uint8_t line)
 {

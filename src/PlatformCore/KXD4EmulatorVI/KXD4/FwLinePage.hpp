@@ -51,5 +51,10 @@ void LineSlotStore(std::uint8_t line, const LineRecord& record);
 std::uint32_t LineHeading(float first, float second);
 // The page-table entry.
 void LinePageHandler();
+// The page as the INFO list's guidance map entry: opened on the current
+// track, back to the list when G leaves it.
+void LinePageOpen();
+void LinePageInInfo();
+void LinePageOfferInInfo();
 void LineDetails(std::uint8_t line);
 int LineIsSet();

@@ -1,4 +1,5 @@
 #include "KXD4/FwMain.hpp"
+#include "KXD4/FwLinePage.hpp"
 #include "KXD4/FwTransfer.hpp"
 
 #include <cstring>
@@ -7,6 +8,7 @@
 #include "KXD4/FwAreas.hpp"
 #include "KXD4/FwCmdBuf.hpp"
 #include "KXD4/FwCommands.hpp"
+#include "KXD4/FwGps.hpp"
 #include "KXD4/FwLang.hpp"
 #include "KXD4/FwModes.hpp"
 #include "KXD4/FwNodes.hpp"
@@ -32,14 +34,6 @@ constexpr std::uint16_t kFrameBit0 = 0;
 constexpr std::uint16_t kFrameBit1 = 1;
 
 
-std::uint16_t Ee16(std::size_t offset) { return static_cast<std::uint16_t>(eeImage[offset] | eeImage[offset + 1] << 8); }
-
-std::uint32_t Ee32(std::size_t offset)
-{
-    return std::uint32_t(eeImage[offset]) | std::uint32_t(eeImage[offset + 1]) << 8 |
-           std::uint32_t(eeImage[offset + 2]) << 16 | std::uint32_t(eeImage[offset + 3]) << 24;
-}
-
 // A job runs on the rising edge of its bit: a 0 arms it, a 1 while armed
 // disarms it and runs it.
 bool RisingEdge(std::uint16_t edge, bool bit)
@@ -59,7 +53,7 @@ bool GuidanceOption() { return eeImage[EE_GUIDANCE_OPTION] != 0; }
 
 void ComputeSpeedFactor()
 {
-    std::uint32_t calibration = Ee16(EE_SPEED_CALIBRATION);
+    std::uint32_t calibration = EeGet16(EE_SPEED_CALIBRATION);
     // A damaged calibration would divide by zero; the firmware carries on
     // with the value a fresh image holds.
     if (calibration == 0)
@@ -225,8 +219,8 @@ void FwInit()
         std::memset(video, 0, kKXD4VideoBytes);
     HalShowPage(1);
 
-    g_fw.implementWidthInches = (Ee32(EE_IMPLEMENT_WIDTH) + 635) / 1270;
-    if (Ee16(EE_LANGUAGE) == 0) {
+    g_fw.implementWidthInches = (EeGet32(EE_IMPLEMENT_WIDTH) + 635) / 1270;
+    if (EeGet16(EE_LANGUAGE) == 0) {
         eeImage[EE_LANGUAGE] = 1;
         eeImage[EE_LANGUAGE + 1] = 0;
     }
@@ -234,7 +228,7 @@ void FwInit()
     NRV().ownAddress = g_fw.ownAddress;
 
     LangListsBuild();
-    if (LangSelect(Ee16(EE_LANGUAGE)) == 0)
+    if (LangSelect(EeGet16(EE_LANGUAGE)) == 0)
         LangSelect(1);
 
     if (g_fw.ownAddress != kPrimaryAddress)
@@ -272,6 +266,7 @@ void FwInit()
     RunTopLinesAssign();
     GuidanceReference();
     NavSelectPoint();
+    LinePageOfferInInfo();
 
     FwCheckSerialNumber();
 
@@ -281,6 +276,8 @@ void FwInit()
             CcdSubscribeAtPrimary(value);
 
     PeerGroupSend(18, 2);
+    if (eeImage[504] != 0)
+        DisplayHello();
     FwArmAll();
 }
 
@@ -302,6 +299,8 @@ bool FwPass()
         eeImage[EE_ALERT_SETTING] = g_fw.alertSetting;
         EeMarkDirty(EE_ALERT_SETTING, 1);
         StatusAreaFlag();
+        if (g_fw.alertSetting == 0)
+            GuidanceResetEngagement(false, 3);
     }
 
     g_fw.modePrevious = g_fw.mode;

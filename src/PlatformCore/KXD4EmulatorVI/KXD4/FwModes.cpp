@@ -2,6 +2,8 @@
 
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwAreas.hpp"
+#include "KXD4/FwGps.hpp"
+#include "KXD4/FwGuidance.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwRings.hpp"
@@ -19,6 +21,7 @@ constexpr char kKeyCharacters[24] = {0,   'P', 'S', 'I', 'R', 'A', 'B', 'C', 'D'
                                      '.', 'X', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
 constexpr std::uint8_t kClickPattern = 4;
 constexpr std::size_t EE_GUIDANCE_VIEW = 484;
+constexpr std::size_t EE_GUIDANCE_CONFIG = 468;
 constexpr std::uint8_t kOwnWindows = 128;
 constexpr std::uint8_t kOwnGuidanceText = 145;
 
@@ -83,6 +86,11 @@ void ForgetGuidanceView()
             eeImage[EE_GUIDANCE_VIEW + i] = 0;
         EeMarkDirty(EE_GUIDANCE_VIEW, 4);
     }
+    view = 0;
+    for (unsigned i = 0; i < 4; ++i)
+        view |= std::uint32_t(eeImage[EE_GUIDANCE_VIEW + i]) << (8 * i);
+    if ((eeImage[EE_GUIDANCE_CONFIG] & 0x10) != 0 && view != 0 && (SteerState() & 0x02) == 0)
+        GuidanceMarkChanged();
 }
 
 bool Shared() { return (Nodes().shareState & 0x10) != 0; }

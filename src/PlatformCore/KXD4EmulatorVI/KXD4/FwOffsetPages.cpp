@@ -34,7 +34,7 @@ constexpr EntryField kDataSetField{149, 263, 42, 20};
 
 std::uint32_t Width()
 {
-    return EeU32(EE_IMPLEMENT_WIDTH);
+    return EeGet32(EE_IMPLEMENT_WIDTH);
 }
 
 void NumberRedraw(std::uint32_t value, std::uint16_t x, std::uint16_t y)
@@ -54,8 +54,8 @@ std::uint32_t OffsetStored(std::uint32_t typed)
 // Ends an offset entry: stored, its side cleared with it.
 void OffsetStore(std::size_t offset, std::size_t sideOffset, std::uint8_t which, std::uint32_t typed)
 {
-    EeSetU32(offset, OffsetStored(typed));
-    if (EeU32(offset) == 0 && eeImage[sideOffset] != 0) {
+    EePut32(offset, OffsetStored(typed));
+    if (EeGet32(offset) == 0 && eeImage[sideOffset] != 0) {
         eeImage[sideOffset] = 0;
         EeMarkDirty(sideOffset, 1);
         if (Fw().mode == 2)
@@ -82,10 +82,10 @@ void WidthEntry()
     const auto width = static_cast<std::uint32_t>(metric ? (typed * 1270ull + 127) / 254 : (typed * 1524ull + 50) / 100);
     if (width != Width())
         GuidanceStateReset();
-    EeSetU32(EE_IMPLEMENT_WIDTH, width);
+    EePut32(EE_IMPLEMENT_WIDTH, width);
     Fw().implementWidthInches = width / 1270;
-    if (Fw().implementWidthInches / 2 < EeU32(kEeOffset1) / 100) {
-        EeSetU32(kEeOffset1, 0);
+    if (Fw().implementWidthInches / 2 < EeGet32(kEeOffset1) / 100) {
+        EePut32(kEeOffset1, 0);
         EntryError(kTextOffset1Cleared);
         SetupEntry().errorText = kTextOffset1Cleared;
         Numbers().entryFlags &= static_cast<std::uint8_t>(~kEntryRestart);
@@ -208,7 +208,7 @@ void DataSetEntry()
 void SideField(std::uint8_t side, std::uint8_t which)
 {
     const bool first = which == 1;
-    const std::uint32_t offset = EeU32(first ? kEeOffset1 : kEeOffset2);
+    const std::uint32_t offset = EeGet32(first ? kEeOffset1 : kEeOffset2);
     RunList list;
     CmdBegin(kSetupLayer);
     CmdFillRect(0, first ? 212 : 128, 175, 40, true);
@@ -230,7 +230,7 @@ void SideField(std::uint8_t side, std::uint8_t which)
 
 void OffsetValue(bool highlight, std::uint8_t which)
 {
-    const std::uint32_t value = EeU32(which == 1 ? kEeOffset1 : kEeOffset2);
+    const std::uint32_t value = EeGet32(which == 1 ? kEeOffset1 : kEeOffset2);
     const std::uint32_t shown = EeMetric() ? (value * 254 + 500) / 1000 : value / 10;
     std::uint8_t record[20] = {0x80, 0, 0x14};
     const std::uint8_t count = NumToText(shown, record + 3, kNumOneDecimal);
@@ -278,7 +278,7 @@ void OffsetsPageKey()
     case kKeyB:
     case kKeyD: {
         const bool first = key == kKeyB;
-        if (EeU32(first ? kEeOffset1 : kEeOffset2) == 0)
+        if (EeGet32(first ? kEeOffset1 : kEeOffset2) == 0)
             break;
         const std::size_t sideOffset = first ? kEeOffset1Side : kEeOffset2Side;
         eeImage[sideOffset] = eeImage[sideOffset] == 1 ? 2 : 1;

@@ -125,15 +125,6 @@ RegionState g_region;
 
 void Click() { SndPlay(kClick, 0); }
 
-std::uint16_t Ee16(std::size_t at) { return static_cast<std::uint16_t>(eeImage[at] | eeImage[at + 1] << 8); }
-
-void Put16(std::size_t at, std::uint16_t value)
-{
-    eeImage[at] = static_cast<std::uint8_t>(value);
-    eeImage[at + 1] = static_cast<std::uint8_t>(value >> 8);
-    EeMarkDirty(at, 2);
-}
-
 void Put8(std::size_t at, std::uint8_t value)
 {
     eeImage[at] = value;
@@ -375,7 +366,7 @@ void LangRegionInit()
             if (kRegionTable[r].language == language)
                 g_region.regions[g_region.regionCount++] = r;
     }
-    const std::uint16_t stored = Ee16(EE_REGION);
+    const std::uint16_t stored = EeGet16(EE_REGION);
     bool found = false;
     for (std::uint8_t i = 0; i < g_region.regionCount; ++i)
         if (RegionAt(i).region == stored) {
@@ -386,7 +377,7 @@ void LangRegionInit()
         RegionApply(0);
         g_region.step = 0;
     }
-    g_region.selectedLanguage = LanguageIndexOf(Ee16(EE_LANGUAGE));
+    g_region.selectedLanguage = LanguageIndexOf(EeGet16(EE_LANGUAGE));
 }
 
 void LangListsBuild() { LangRegionInit(); }
@@ -410,8 +401,8 @@ void RegionApply(std::uint8_t index)
         return;
     g_region.selectedRegion = index;
     const RegionRecord& region = RegionAt(index);
-    Put16(EE_REGION, region.region);
-    Put16(EE_LANGUAGE, region.language);
+    EePut16(EE_REGION, region.region);
+    EePut16(EE_LANGUAGE, region.language);
     SelectLanguage(region.language);
     for (const Option& option : kOptions)
         Put8(option.offset, (region.flags & option.flag) != 0 ? 1 : 0);
@@ -424,7 +415,7 @@ void LanguageApply(std::uint8_t index)
     if (index >= g_region.languageCount)
         return;
     const std::uint16_t language = g_region.languages[index];
-    Put16(EE_LANGUAGE, language);
+    EePut16(EE_LANGUAGE, language);
     SelectLanguage(language);
     g_region.step = 0;
 }
@@ -432,7 +423,7 @@ void LanguageApply(std::uint8_t index)
 void LangSelectNumber(std::uint16_t number)
 {
     if (!MessageHandling()) {
-        Put16(EE_LANGUAGE, number);
+        EePut16(EE_LANGUAGE, number);
         return;
     }
     LanguageApply(LanguageIndexOf(number));

@@ -212,6 +212,10 @@ void CcdSubscribeAtPrimary(std::uint8_t id)
 void HandleIdentRequest()
 {
     const std::uint8_t type = gCurMsg[1] >= 4 ? CmdByte(5) : 255;
+    // The line-sharing partners ask again after a restart: what their
+    // steering controller told us before no longer holds.
+    if (gCurMsg[0] == 252 || gCurMsg[0] == 210)
+        Status().steerFlags &= 0x04;
     IdentSend(gCurMsg[0], type);
 }
 

@@ -58,19 +58,6 @@ void SetupEntryReset()
     g_entry = SetupEntryState{};
 }
 
-std::uint32_t EeU32(std::size_t offset)
-{
-    return static_cast<std::uint32_t>(eeImage[offset]) | static_cast<std::uint32_t>(eeImage[offset + 1]) << 8 |
-           static_cast<std::uint32_t>(eeImage[offset + 2]) << 16 | static_cast<std::uint32_t>(eeImage[offset + 3]) << 24;
-}
-
-void EeSetU32(std::size_t offset, std::uint32_t value)
-{
-    for (std::size_t i = 0; i < 4; ++i)
-        eeImage[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-    EeMarkDirty(offset, 4);
-}
-
 bool SetupDecimalComma()
 {
     return eeImage[kEeDecimalComma] != 0;

@@ -56,6 +56,4 @@ void EntryAccepted(const EntryField& field);
 bool EntryFinish(std::uint8_t pageState, std::uint8_t startKey, std::uint8_t pState = 1);
 
 // Settings read and written in the image.
-std::uint32_t EeU32(std::size_t offset);
-void EeSetU32(std::size_t offset, std::uint32_t value);
 bool SetupDecimalComma();

@@ -54,7 +54,7 @@ bool ModeKey(std::uint8_t key)
 
 bool HelmsureOffered()
 {
-    return EeU32(kEeSteeringOn) != 0 && (Spd().steeringCaps & 0x02) != 0;
+    return EeGet32(kEeSteeringOn) != 0 && (Spd().steeringCaps & 0x02) != 0;
 }
 
 void RowEntry(std::uint8_t row, const char* name)
@@ -608,7 +608,7 @@ void MachinePages()
             g_setup.machineSetupStep = 3;
         } else if (key == kKeyC) {
             Click();
-            EeSetU32(456, EeU32(456) != 0 ? 0 : 1);
+            EePut32(456, EeGet32(456) != 0 ? 0 : 1);
             g_setup.machineSetupStep = 0;
         } else if (key == kKeyE || key == kKeyF) {
             Click();

@@ -48,19 +48,6 @@ SetupScreenState g_screens;
 void Click() { SndPlay(kClick, 0); }
 std::uint8_t Key() { return Fw().keyIndex; }
 
-std::uint16_t Ee16(std::size_t at) { return static_cast<std::uint16_t>(eeImage[at] | eeImage[at + 1] << 8); }
-std::uint32_t Ee32(std::size_t at)
-{
-    return std::uint32_t(eeImage[at]) | std::uint32_t(eeImage[at + 1]) << 8 | std::uint32_t(eeImage[at + 2]) << 16 |
-           std::uint32_t(eeImage[at + 3]) << 24;
-}
-void Put32(std::size_t at, std::uint32_t value)
-{
-    for (unsigned i = 0; i < 4; ++i)
-        eeImage[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-    EeMarkDirty(at, 4);
-}
-
 void Post()
 {
     CmdEnd();
@@ -78,9 +65,9 @@ void Field(std::int16_t y, std::uint8_t selection, std::uint16_t text)
 // Clear when clear: bit 0 set; else only bit 1 kept.
 void ToggleChoice(std::size_t at, std::int16_t y, std::uint16_t text)
 {
-    const std::uint32_t v = Ee32(at);
+    const std::uint32_t v = EeGet32(at);
     const std::uint32_t next = (v & 1) == 0 ? v | 1 : v & 2;
-    Put32(at, next);
+    EePut32(at, next);
     Field(y, static_cast<std::uint8_t>(next & 1), text);
 }
 
@@ -111,7 +98,7 @@ void Screen3()
         const std::uint16_t text = EeMetric() ? kTxtChoice472Metric : kTxtChoice472Imperial;
         std::uint8_t selection = eeImage[kEeChoice472];
         ChoiceNext(selection, text);
-        Put32(kEeChoice472, selection);
+        EePut32(kEeChoice472, selection);
         Field(210, selection, text);
         return;
     }
@@ -278,7 +265,7 @@ void GuidanceModeKeys(std::uint8_t key)
 
 void SetupValueDraw322(std::uint8_t highlight)
 {
-    const std::uint32_t v = Ee16(kEeValue322);
+    const std::uint32_t v = EeGet16(kEeValue322);
     ValueText(EeMetric() ? v : (v * 100 + 127) / 254, 0, 171, 189, highlight);
 }
 
@@ -286,7 +273,7 @@ void SetupValueDraw498(std::uint8_t highlight) { ValueText(eeImage[kEeValue498],
 
 void SetupValueDraw436(std::uint8_t highlight)
 {
-    const std::uint64_t v = Ee32(kEeValue436);
+    const std::uint64_t v = EeGet32(kEeValue436);
     if (EeMetric())
         ValueText(static_cast<std::uint32_t>((v * 254 + 635) / 1270), kNumFourDecimals, 153, 223, highlight);
     else

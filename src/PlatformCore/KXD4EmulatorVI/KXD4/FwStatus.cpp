@@ -10,6 +10,7 @@
 #include "KXD4/FwDiag.hpp"
 #include "KXD4/FwGps.hpp"
 #include "KXD4/FwGuidance.hpp"
+#include "KXD4/FwGuidancePage.hpp"
 #include "KXD4/FwLang.hpp"
 #include "KXD4/FwLightbar.hpp"
 #include "KXD4/FwMain.hpp"
@@ -17,6 +18,7 @@
 #include "KXD4/FwNumbers.hpp"
 #include "KXD4/FwRings.hpp"
 #include "KXD4/FwRunQueue.hpp"
+#include "KXD4/FwSetupMode.hpp"
 #include "KXD4/FwSpeed.hpp"
 #include "KXD4/FwTransfer.hpp"
 #include "KXD4/FwWork.hpp"
@@ -110,6 +112,9 @@ void HandleSteeringStatus()
             Guidance().recentreRequest = (CmdByte(9) & 3) == 1;
         if (!st.extendedSeen) {
             st.extendedSeen = true;
+            if (st.guidanceMode >= 112 && st.guidanceMode <= 127 && (st.steerFlags & 0x04) == 0)
+                CurveStateReset();
+            CurveReset();
             Lightbar().fullRedrawTop = true;
             Lightbar().fullRedrawPage = true;
         }
@@ -128,9 +133,13 @@ void HandleSteeringStatus()
             st.steerFlags = 0;
         } else {
             RunQueuePost(2);
-            if (st.steerPrevious == kEngagedState && state != kEngagedState)
+            if (st.steerPrevious == kEngagedState && state != kEngagedState) {
                 SndPlay(10, 0);
-            else if (state == kEngagedState && st.steerPrevious != kEngagedState)
+                if (gWarnEndOn != 0)
+                    CurveClearWarning(0);
+                if (gWarnTurnOn != 0)
+                    CurveClearWarning(1);
+            } else if (state == kEngagedState && st.steerPrevious != kEngagedState)
                 SndPlay(9, 0);
             st.steerPrevious = state;
         }
@@ -213,9 +222,14 @@ void HandlePartnerGroup()
                 PeerGroupSend(15, 4);
         } else {
             GuidanceReference();
+            DefinitionAbort();
         }
-        if (track != before && Lightbar().gShownTrackNo != Guidance().trackNumberSigned)
-            Guidance().steerHoldOff = 5;
+        if (track != before && Lightbar().gShownTrackNo != Guidance().trackNumberSigned) {
+            GuidanceResetEngagement(true, 3);
+            const std::uint8_t family = static_cast<std::uint8_t>(eeImage[kEeGuidanceConfig] >> 4);
+            if ((family == 0x3 || family == 0x9) && Guidance().lineValid && (g_status.steerFlags & 0x04) != 0)
+                Guidance().steerHoldOff = 5;
+        }
         return;
     }
     default:
@@ -261,9 +275,12 @@ void HandleSteeringInfo()
     const std::uint8_t p3 = CmdByte(3);
     if (p3 == 1) {
         if (!st.controllerHelmsureStored || ((CmdByte(4) & 1) != 0 && st.helmsureAge < 10)) {
+            const bool changed = !st.controllerHelmsureStored || st.controllerHelmsure != CmdByte(5);
             st.controllerHelmsure = CmdByte(5);
             st.controllerHelmsureStored = true;
             st.helmsureAge = 0;
+            if (changed && Fw().mode == 2 && Fw().setupState == 9 && SetupMode().helmsureStep == 1)
+                HelmsureValueDraw(1);
         }
     } else if (p3 == 3) {
         st.versions = {CmdByte(4), CmdByte(5)};

@@ -47,7 +47,7 @@ bool Shared()
 
 std::uint32_t WidthSetting()
 {
-    return EeU32(EE_IMPLEMENT_WIDTH);
+    return EeGet32(EE_IMPLEMENT_WIDTH);
 }
 
 void TrackNumberStart()
@@ -481,8 +481,8 @@ int CircleFitStep(bool finish)
 
 void ApplyOffsets()
 {
-    const auto d1 = static_cast<std::int32_t>(EeU32(kEeOffset2) / 100);
-    const auto d2 = static_cast<std::int32_t>(EeU32(kEeOffset1) / 100);
+    const auto d1 = static_cast<std::int32_t>(EeGet32(kEeOffset2) / 100);
+    const auto d2 = static_cast<std::int32_t>(EeGet32(kEeOffset1) / 100);
     const std::uint8_t side2 = eeImage[kEeOffset2Side];
     const std::uint8_t side1 = eeImage[kEeOffset1Side];
     ReferenceRecord record = CurrentReference();

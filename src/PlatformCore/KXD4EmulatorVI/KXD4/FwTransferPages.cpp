@@ -11,6 +11,7 @@
 #include "KXD4/FwSetupScreens.hpp"
 #include "KXD4/FwSpeed.hpp"
 #include "KXD4/FwTrack.hpp"
+#include "KXD4/FwTransfer.hpp"
 #include "KXD4/IO_NRV.hpp"
 
 namespace {
@@ -145,6 +146,9 @@ void TransferConfirmKey()
         return;
     SndPlay(4, 0);
     RunQueue().in.curveOption = false;
+    // An answer left from an exchange the operator walked away from must
+    // not end this one.
+    Xfer().pageState = 0;
     if (Track().sharingLevel <= kShareLevel) {
         g_transfer.result = 0;
         Screen(23);
@@ -153,15 +157,25 @@ void TransferConfirmKey()
         Screen(23);
     } else if (g_transfer.choice == 2) {
         g_transfer.step = 5;
+        CurveTransferStart(5);
+        g_transfer.busyShown = false;
         Screen(27);
     } else {
         g_transfer.direction = g_transfer.choice == 0 ? 1 : 2;
+        g_transfer.step = 0;
+        g_transfer.busyShown = false;
         Screen(27);
     }
 }
 
 void TransferBusyShow()
 {
+    // The screen stays here while the exchange runs; drawn again on every
+    // pass, the pop-up would wipe the exchange's own messages and bar.
+    if (g_transfer.busyShown) {
+        TransferPagesFollow();
+        return;
+    }
     {
         RunList list;
         CmdBeginPopup(254, 7);
@@ -172,8 +186,29 @@ void TransferBusyShow()
         CmdFrame(5, 20, 190, 21, 1, 0);
         list.Post();
     }
-    if (g_transfer.step != 5)
+    g_transfer.busyShown = true;
+    if (g_transfer.step != 5) {
         g_transfer.step = g_transfer.direction == 1 ? 1 : 2;
+        CurveTransferStart(g_transfer.step);
+    }
+    TransferPagesFollow();
+}
+
+void TransferPagesFollow()
+{
+    XferState& xfer = Xfer();
+    if (xfer.pageState == 0)
+        return;
+    const std::uint8_t state = xfer.pageState;
+    xfer.pageState = 0;
+    g_transfer.busyShown = false;
+    g_transfer.step = 0;
+    g_transfer.direction = 0;
+    if (state == 25)
+        g_transfer.choice = xfer.rememberedAnswer;
+    else
+        g_transfer.result = xfer.result;
+    Screen(state);
 }
 
 void TransferResultBuild()

@@ -15,6 +15,8 @@ struct TransferPageState {
     std::uint8_t direction = 0;
     // The exchange's step (5 send after confirmation).
     std::uint8_t step = 0;
+    // The running pop-up is up and the exchange was started.
+    bool busyShown = false;
 };
 TransferPageState& TransferPages();
 void TransferPagesReset();
@@ -24,6 +26,9 @@ void TransferPageKey();
 void TransferConfirmBuild();
 void TransferConfirmKey();
 void TransferBusyShow();
+// Moves the transfer pages on to the page the exchange asks for (its result
+// or the confirmation of a send) once it has asked.
+void TransferPagesFollow();
 void TransferResultBuild();
 void TransferResultKey();
 

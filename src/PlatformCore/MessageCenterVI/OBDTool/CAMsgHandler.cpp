@@ -819,6 +819,10 @@ std::uint32_t CTCMsgHandler::Open(std::uint32_t mode, CNode* node)
     const std::uint32_t r = m_codes.Enter();
     if (r == 0)
         m_open = &m_codes;
+    else
+        // A codes area that could not be filled has no handler behind its
+        // keys: the operator gets the node list back instead of dead keys.
+        OnChildReturn(r, &m_codes);
     s->SetBusy(false);
     return r;
 }

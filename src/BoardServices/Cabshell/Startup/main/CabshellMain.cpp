@@ -5,6 +5,20 @@
 #include "BuildPaths.hpp"
 #include "Startup/CabshellApp.hpp"
 
+namespace {
+
+void NoteEarlyStops(int, char**, char**) { CabshellNoteEarlyStops(); }
+
+}  // namespace
+
+// The executable's pre-initialisers run once every library is mapped and
+// relocated, before any library's initialiser or static constructor. Those
+// initialisers and the start before the program's own handler take its first
+// milliseconds (far longer under a sanitizer), and a SIGTERM then must not end
+// it by default. A sanitizer's own entry is linked in front of this one, so
+// its run-time is up when this runs.
+[[gnu::used, gnu::section(".preinit_array")]] void (*g_noteEarlyStops)(int, char**, char**) = &NoteEarlyStops;
+
 int main(int argc, char** argv)
 {
     CabshellOptions options;

@@ -204,7 +204,9 @@ using namespace std::chrono_literals;
 
 class RunningCabshell {
 public:
-    RunningCabshell(const testsupport::TempDir& dir, const std::string& root, const std::string& runDir = {})
+    // extraEnv: NAME=value strings added to the program's environment.
+    RunningCabshell(const testsupport::TempDir& dir, const std::string& root, const std::string& runDir = {},
+                    std::vector<std::string> extraEnv = {})
         : m_log(dir.Path() / ("cabshell" + std::to_string(++s_count) + ".log"))
     {
         const std::string run = runDir.empty() ? dir.Str() + "/run" : runDir;
@@ -215,6 +217,8 @@ public:
             ::dup2(fd, 2);
             ::setenv("SDL_VIDEODRIVER", "dummy", 1);
             ::setenv("KX3_RUN_DIR", run.c_str(), 1);
+            for (std::string& variable : extraEnv)
+                ::putenv(variable.data());
             ::execl(CABSHELL_PROGRAM, "cabshell", "--root", root.c_str(), "--content", NRV_CONTENT_DIR, nullptr);
             ::_exit(127);
         }
@@ -751,6 +755,38 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"DuringTheTaskStartKeyOff", "Initializing Applications ...", true},
                       StopCase{"AfterBootAsleep", "SystemState: proceed to sleep", true}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+// A stop asked for while the program is still being loaded, before any of its
+// code has run: a library's initialiser signals the process. The program takes
+// it as a close once it runs and stops in order with 0, as after its start.
+class CabshellEarlyStop : public ::testing::TestWithParam<int> {};
+
+TEST_P(CabshellEarlyStop, ASignalWhileTheLibrariesStartStopsTheProgramInOrder)
+{
+    testsupport::TempDir dir("cabshell");
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    // The hook is loaded in front of the sanitizer's run-time, which would
+    // otherwise refuse to start.
+    RunningCabshell cabshell(dir, dir.Str() + "/root", {},
+                             {std::string("LD_PRELOAD=") + EARLY_SIGNAL_HOOK,
+                              "NRV_TEST_EARLY_SIGNAL=" + std::to_string(GetParam()),
+                              "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"});
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    const std::string log = cabshell.Log();
+    const std::size_t signalled = log.find("early signal hook: signalling while the libraries start");
+    ASSERT_NE(signalled, std::string::npos) << log;
+    EXPECT_LT(signalled, log.find("Cabshell starting...")) << log;
+    EXPECT_NE(log.find("Exiting ..."), std::string::npos) << log;
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+    EXPECT_EQ(log.find("eboot"), std::string::npos) << log;
+    EXPECT_EQ(log.find("to quit ("), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "run/KX3 Display")) << "no stale socket";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CabshellEarlyStop, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGTERM ? "Sigterm" : "Sigint");
+                         });
 
 // One program per run folder and per data root: a second one says why and
 // ends, and the first keeps working.
@@ -9042,10 +9078,12 @@ bool AwaitSnapshot(const testsupport::TempDir& dir, const std::function<bool(con
 // is never heard.
 // With input, the test can change its values and faults through its standard
 // input.
+constexpr const char* kControllerTable = "0 0 - 0 0 0\n10 4 - 0 0 5 1234\n";
+
 std::unique_ptr<BackgroundProgram> StartTheController(const testsupport::TempDir& dir, const BridgedRoot& bridged,
-                                                      bool input = false)
+                                                      bool input = false, const std::string& table = kControllerTable)
 {
-    testsupport::WriteFileBytes(dir.Path() / "table.txt", "0 0 - 0 0 0\n10 4 - 0 0 5 1234\n");
+    testsupport::WriteFileBytes(dir.Path() / "table.txt", table);
     const auto p = [](std::uint16_t port) { return std::to_string(port); };
     return std::make_unique<BackgroundProgram>(
         dir.Path() / "node.log",
@@ -9339,6 +9377,72 @@ TEST(CabshellProgram, ChoosingTheControllerInTheOBDToolListsItsAddressesAndFollo
         RunShellbridge(dir, "--board touch 760 40");
         return tasks().find("OBDTE") == std::string::npos;
     }, 60s, 2s)) << tasks();
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
+// A fault switched on at the controller: the trouble-code screen marks it,
+// its codes list shows the fault's SPN and FMI, and the clear key ends it at
+// the controller (its DM11) and takes the mark away. The controller lists
+// address 1, where a tool reads and clears its codes.
+TEST(CabshellProgram, AFaultAtTheControllerIsMarkedListedAndClearedInTheOBDTool)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("obdcodes");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    const std::unique_ptr<BackgroundProgram> node = StartTheController(
+        dir, bridged, true, std::string(kControllerTable) + "1 0 - 0 0 0\nfault 520 4 3 2 0\n");
+    ASSERT_TRUE(testsupport::WaitFor([&] { return node->Log().find("ready: NOD") != std::string::npos; }, 30s))
+        << node->Log();
+    ASSERT_TRUE(node->Send("on 520 4"));
+    ASSERT_TRUE(TouchTheOBDToolKey(dir)) << cabshell.Log();
+    ASSERT_TRUE(TheControllerToldItsLetters(*node)) << node->Log();
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return cabshell.Log().find("KXD4E: pool transfer completed") != std::string::npos; }, 60s))
+        << cabshell.Log();
+    // The trouble-code screen as in the screens' check, from the addresses
+    // screen while a claim's restart took it away.
+    testsupport::PaletteImage screen;
+    bool again = false;
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+        if (std::exchange(again, true))
+            RunShellbridge(dir, "--board touch 760 200");
+        TouchTheTroubleCodeKey(dir);
+        return AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) { return s.At(400, 100) != kWhite; },
+                             &screen, 20s);
+    }, 150s, 1s)) << cabshell.Log();
+    ExpectSnapshotMatchesGolden(dir, "obdtool_trouble_codes_marked.png", [&] { TouchTheTroubleCodeKey(dir); });
+    // Each claim's restart brings the addresses screen back: every step is
+    // repeated from the trouble-code key (which does nothing on its own
+    // screen) until its screen shows. The controller's row opens its codes.
+    const auto nodeListShown = [](const testsupport::PaletteImage& s) { return s.At(400, 100) != kWhite; };
+    const auto codesAreaShown = [](const testsupport::PaletteImage& s) { return s.At(300, 430) == kSilver; };
+    ExpectSnapshotMatchesGolden(dir, "obdtool_controller_codes.png", [&] {
+        TouchTheTroubleCodeKey(dir);
+        if (AwaitSnapshot(dir, nodeListShown, &screen, 5s))
+            RunShellbridge(dir, "--board touch 400 100");
+    });
+    // Clear codes: the controller hears the DM11.
+    const std::size_t before = node->Log().size();
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+        TouchTheTroubleCodeKey(dir);
+        if (AwaitSnapshot(dir, nodeListShown, &screen, 5s))
+            RunShellbridge(dir, "--board touch 400 100");
+        if (AwaitSnapshot(dir, codesAreaShown, &screen, 5s))
+            RunShellbridge(dir, "--board touch 225 443");
+        return testsupport::WaitFor(
+            [&] { return node->Log().find("rx DM11 from", before) != std::string::npos; }, 10s);
+    }, 90s, 1s)) << node->Log().substr(before);
+    // Back on the node list the mark is gone.
+    ExpectSnapshotMatchesGolden(dir, "obdtool_trouble_codes.png", [&] {
+        TouchTheTroubleCodeKey(dir);
+        if (AwaitSnapshot(dir, codesAreaShown, &screen, 5s))
+            RunShellbridge(dir, "--board touch 345 443");
+    });
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }

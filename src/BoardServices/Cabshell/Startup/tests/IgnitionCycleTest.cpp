@@ -80,7 +80,9 @@ TEST(IgnitionCycle, KeyOffSleepsTheBusesAndKeyOnWakesThemForAWarmBoot)
         ASSERT_NE(node, ISO_NO_NODE);
         EXPECT_FALSE(platform.AllNodesClaimed());
         ASSERT_TRUE(driveUntil([&] { return ISOGetAddressClaimStatus(node) == ISO_AC_SUCCESS; }, 30000));
-        EXPECT_TRUE(platform.AllNodesClaimed());
+        // The reprogramming task's own claims run beside the start and may
+        // still be settling on a slow machine.
+        EXPECT_TRUE(driveUntil([&] { return platform.AllNodesClaimed(); }, 30000));
         // A machine on the bus that will be gone when the display wakes.
         VirtualCanPeer peer(0);
         peer.Send(0x18EEFFA5, std::span<const std::uint8_t>(peerName.bytes, 8));

@@ -8,6 +8,7 @@
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwChain.hpp"
 #include "KXD4/FwGuidance.hpp"
+#include "KXD4/FwLinePage.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwRings.hpp"
@@ -202,6 +203,38 @@ TEST_F(FwChainTest, PartnerGroupsReachTheChainsAndClearTheLine)
     EXPECT_FALSE(Guidance().lineValid);
     for (std::size_t i = 0; i < 24; ++i)
         EXPECT_EQ(eeImage[96 + i], 0);
+}
+
+TEST_F(FwChainTest, ClearingTheLineDuringAnEditOnTheLinePageClearsOnlyTheEdit)
+{
+    LinePageReset();
+    const float north = 1.0F;
+    const double lat = 52.0;
+    std::memcpy(eeImage.data() + 96, &lat, 8);
+    std::memcpy(eeImage.data() + 104, &lat, 8);
+    std::memcpy(eeImage.data() + 112, &north, 4);
+    GuidanceReference();
+    ASSERT_TRUE(Guidance().lineValid);
+    LinePage().editPending = true;
+    LinePage().lineSel = 9;
+    LinePage().remoteLine = LineRecord{52.0, 10.0, 1.0F, 0.0F};
+    std::uint8_t clear[] = {40, 2, 0x4F, 19};
+    gCurMsg = clear;
+    gCurNode = nullptr;
+    gCurRing = 0;
+    CmdDispatch();
+    EXPECT_FALSE(LinePage().editPending);
+    EXPECT_TRUE(LinePage().remoteSource);
+    EXPECT_EQ(LinePage().remoteLine.latitude, 0.0);
+    EXPECT_EQ(LinePage().remoteLine.first, 0.0F);
+    EXPECT_TRUE(Guidance().lineValid) << "the line in use stays";
+    double kept = 0.0;
+    std::memcpy(&kept, eeImage.data() + 96, 8);
+    EXPECT_EQ(kept, 52.0);
+    // Without the edit the next clear takes the line in use.
+    CmdDispatch();
+    EXPECT_FALSE(Guidance().lineValid);
+    LinePageReset();
 }
 
 } // namespace

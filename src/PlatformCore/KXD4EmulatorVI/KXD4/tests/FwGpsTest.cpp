@@ -9,6 +9,15 @@
 #include "KXD4/FwGps.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwSpeed.hpp"
+#include "KXD4/FwCurve.hpp"
+#include "KXD4/FwGuidance.hpp"
+#include "KXD4/FwLightbar.hpp"
+#include "KXD4/FwLinePage.hpp"
+#include "KXD4/FwModes.hpp"
+#include "KXD4/FwRunQueue.hpp"
+#include "KXD4/FwTrack.hpp"
+#include "KXD4/IO_NRV.hpp"
+#include "PathStoreLoader.hpp"
 
 namespace {
 
@@ -295,3 +304,286 @@ TEST_F(FwGpsTest, OutputPercentWhileMovingOutsideCircleModes)
 }
 
 }  // namespace
+
+namespace {
+
+void StoreLine(std::size_t record, double latitude, double longitude, float north, float east)
+{
+    std::memcpy(eeImage.data() + record, &latitude, 8);
+    std::memcpy(eeImage.data() + record + 8, &longitude, 8);
+    std::memcpy(eeImage.data() + record + 16, &north, 4);
+    std::memcpy(eeImage.data() + record + 20, &east, 4);
+}
+
+double StoredDouble(std::size_t offset)
+{
+    double value = 0.0;
+    std::memcpy(&value, eeImage.data() + offset, 8);
+    return value;
+}
+
+// The cross-track the guidance measures at a fix on the current line.
+std::int32_t MeasuredCrossTrack(double latitude, double longitude)
+{
+    Gps().fix.latitude = latitude;
+    Gps().fix.longitude = longitude;
+    GuidanceReference();
+    LineFrame();
+    return Guidance().gCrossTrack;
+}
+
+}  // namespace
+
+class FwGpsLineTest : public FwGpsTest {
+protected:
+    void SetUp() override
+    {
+        FwGpsTest::SetUp();
+        GuidanceReset();
+        LightbarReset();
+        LinePageReset();
+        RunQueueReset();
+        CurveStateReset();
+        PathReset();
+        NRVReset();
+    }
+    void TearDown() override
+    {
+        PathReset();
+        CurveStateReset();
+    }
+};
+
+TEST_F(FwGpsLineTest, ShiftingAStraightLineMovesItUnderTheMachine)
+{
+    // A line running north-east through the machine's own position.
+    Fw().machineType = 0x30;
+    const std::size_t record = 72 + 24;
+    StoreLine(record, 48.1, 11.5, 70.0F, 70.0F);
+    ASSERT_EQ(GuidanceLineRecord(), record);
+    EXPECT_EQ(MeasuredCrossTrack(48.1, 11.5), 0);
+
+    Guidance().gCrossTrack = 10;
+    GuidanceShiftLine(24.39F, false);
+    // 100 + 243 tenths rounds to 34; the readout takes it in quarters.
+    EXPECT_EQ(Guidance().gCrossTrack, 34);
+    EXPECT_EQ(Lightbar().in.crossTrack, 136);
+    // The line has moved: the same place now lies 24.3 inches beside it,
+    // and the direction (so point B) is unchanged.
+    EXPECT_NEAR(MeasuredCrossTrack(48.1, 11.5), 24, 1);
+    EXPECT_NE(StoredDouble(record), 48.1);
+    EXPECT_TRUE(LinePage().redo);
+
+    // Driving against the line, a shift moves it the other way.
+    Guidance().gReverse = true;
+    GuidanceShiftLine(48.0F, false);
+    Guidance().gReverse = false;
+    EXPECT_NEAR(MeasuredCrossTrack(48.1, 11.5), -24, 1);
+
+    EXPECT_EQ(NRV().soundPattern, 0);
+    GuidanceShiftLine(0.0F, true);
+    EXPECT_EQ(NRV().soundPattern, 3) << "the key click";
+}
+
+TEST_F(FwGpsLineTest, ShiftingPointLinesMarksTheirStoredPoints)
+{
+    Fw().machineType = 0x50;
+    StoreLine(216, 48.1, 11.5, 0.0F, 100.0F);
+    EeFlush();
+    ASSERT_FALSE(EeIsMarked());
+    GuidanceShiftLine(-6.0F, false);
+    EXPECT_TRUE(EeIsMarked());
+    EXPECT_NEAR(MeasuredCrossTrack(48.1, 11.5), -6, 1);
+    // Not a line-page machine type: the page is left as it is.
+    EXPECT_FALSE(LinePage().redo);
+}
+
+TEST_F(FwGpsLineTest, ACirclesOffsetStaysWithinHalfAWidthUnlessFree)
+{
+    struct Case {
+        float offset;
+        float shift;
+        bool free;
+        float expected;
+    };
+    const Case cases[] = {
+        {50.0F, 20.0F, false, -50.0F},
+        {-50.0F, -20.0F, false, 50.0F},
+        {10.0F, 250.0F, false, 20.0F},
+        {50.0F, 20.0F, true, 70.0F},
+        {0.0F, 30.0F, false, 30.0F},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset + c.shift);
+        LightbarReset();
+        LinePageReset();
+        Fw().machineType = 0x90;
+        Fw().implementWidthInches = 120;
+        Gps().freeOffset = c.free;
+        ReferenceWrite(kEeCircleRecord, {48.1, 11.5, 0.0F, c.offset});
+        GuidanceShiftLine(c.shift, false);
+        EXPECT_FLOAT_EQ(ReferenceRead(kEeCircleRecord).b, c.expected);
+        EXPECT_TRUE(Lightbar().fullRedrawTop);
+        EXPECT_TRUE(LinePage().redo);
+    }
+    // No change, no redraw.
+    LightbarReset();
+    LinePageReset();
+    ReferenceWrite(kEeCircleRecord, {48.1, 11.5, 0.0F, 10.0F});
+    Gps().freeOffset = false;
+    GuidanceShiftLine(120.0F, false);
+    EXPECT_FLOAT_EQ(ReferenceRead(kEeCircleRecord).b, 10.0F);
+    EXPECT_FALSE(Lightbar().fullRedrawTop);
+    EXPECT_FALSE(LinePage().redo);
+}
+
+TEST_F(FwGpsLineTest, ShiftingACurveMovesItsReferenceAcrossTheSegment)
+{
+    Fw().machineType = 112;
+    const double latitude = 48.1;
+    const double longitude = 11.5;
+    std::memcpy(eeImage.data() + 408, &latitude, 8);
+    std::memcpy(eeImage.data() + 416, &longitude, 8);
+    GeoSetLatitudeScales(latitude);
+    // The followed segment runs east from the reference.
+    gCurveSeg = {};
+    gCurveSeg.index = 1;
+    gCurveSeg.east2 = 1000;
+    gCurveSeg.length = 1000;
+    EeFlush();
+    GuidanceShiftLine(30.0F, false);
+    EXPECT_TRUE(EeIsMarked());
+
+    Gps().fix.latitude = latitude;
+    Gps().fix.longitude = longitude;
+    GpsRelativePosition();
+    PathSegment seg = gCurveSeg;
+    PathProjectOnSegment(seg, Gps().north, Gps().east);
+    EXPECT_NEAR(seg.cross, 30, 1);
+    EXPECT_NEAR(StoredDouble(416), longitude, 1e-9);
+}
+
+TEST_F(FwGpsLineTest, CurveSteerValueFromHeadingAndLookAhead)
+{
+    Fw().machineType = 112;
+    // Points 1-2 east along the path, 3 off to the north-east.
+    PathStoreLoadPoint(1, 0, 0);
+    PathStoreLoadPoint(2, 0, 1000);
+    PathStoreLoadPoint(3, 500, 1500);
+    gCurveSeg = {};
+    gCurveSeg.index = 1;
+    ASSERT_EQ(PathReadSegment(gCurveSeg), 1);
+
+    struct Case {
+        const char* what;
+        std::int32_t headingError;
+        std::int32_t speed;
+        std::uint8_t lookAhead;
+        std::int16_t along;
+        bool reverse;
+        std::int32_t expected;
+    };
+    // 30 degrees: sine 512, heading term 3840 * 1 * 100 / 7333 = 52.
+    const Case cases[] = {
+        {"on the line", 0, 100, 1, 0, false, 0},
+        {"heading error", 3840, 100, 1, 0, false, (50 - 52) * 100 / 5},
+        {"heading error against the order", 3840, 100, 1, 0, true, (50 + 52) * 100 / 5},
+        // The look-ahead point 200 beyond the segment's end lies 141 north.
+        {"look-ahead beyond the segment", 0, 10, 30, 900, false, -(141 / 30) * 10 * 100 / 5},
+        {"look-ahead before the path's start", 0, 10, 30, 100, true, 0},
+        {"standing still", 3840, 0, 1, 0, false, 0},
+        {"no look-ahead setting", 3840, 100, 0, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GpsReset();
+        gHeadingError = static_cast<std::int16_t>(c.headingError);
+        Guidance().gSpeed = c.speed;
+        eeImage[498] = c.lookAhead;
+        gCurveSeg.along = c.along;
+        gReverse = c.reverse ? 1 : 0;
+        EXPECT_EQ(CurveSteerValue(), c.expected);
+    }
+
+    // The value follows its command by a fifth a cycle and stays in range.
+    GpsReset();
+    gReverse = 0;
+    gCurveSeg.along = 0;
+    gHeadingError = -23040;
+    Guidance().gSpeed = 1;
+    eeImage[498] = 1;
+    std::int32_t value = 0;
+    for (int i = 0; i < 60; ++i)
+        value = CurveSteerValue();
+    EXPECT_EQ(value, 10000);
+    gHeadingError = 23040;
+    for (int i = 0; i < 60; ++i)
+        value = CurveSteerValue();
+    EXPECT_EQ(value, -10000);
+}
+
+TEST_F(FwGpsLineTest, ResettingTheEngagementGroups)
+{
+    GpsState& gps = Gps();
+    const auto prime = [&gps] {
+        gps.engageCount = {5, 7};
+        gps.engageHistory[0].fill(3);
+        gps.engageHistory[1].fill(4);
+        gps.engageHistoryCount = {15, 15};
+        Lightbar().gShownTrackNo = 2;
+    };
+    prime();
+    GuidanceResetEngagement(false, 0x02);
+    EXPECT_EQ(gps.engageCount[0], 0);
+    EXPECT_EQ(gps.engageCount[1], 7);
+    EXPECT_EQ(gps.engageHistoryCount[0], 15);
+    EXPECT_EQ(Lightbar().gShownTrackNo, 2);
+
+    prime();
+    GuidanceResetEngagement(false, 0x01);
+    EXPECT_EQ(gps.engageCount[0], 5);
+    EXPECT_EQ(gps.engageCount[1], 0);
+
+    prime();
+    GuidanceResetEngagement(true, 0x03);
+    EXPECT_EQ(gps.engageCount[0], 0);
+    EXPECT_EQ(gps.engageCount[1], 0);
+    EXPECT_EQ(gps.engageHistory[0][14], 0);
+    EXPECT_EQ(gps.engageHistory[1][0], 0);
+    EXPECT_EQ(gps.engageHistoryCount[1], 0);
+    EXPECT_EQ(Lightbar().gShownTrackNo, 1000);
+}
+
+TEST_F(FwGpsLineTest, EnteringRunWithTheGuidanceViewSetMarksTheLineChanged)
+{
+    // The readouts were last drawn as they are now.
+    const auto settled = [] {
+        LightbarReset();
+        Lightbar().in.trackNumber = 4;
+        Lightbar().gShownTrackNo = 4;
+    };
+    struct Case {
+        std::uint8_t config;
+        std::uint8_t view;
+        std::uint8_t steer;
+        bool marked;
+    };
+    const Case cases[] = {
+        {0x10, 1, 0, true},
+        {0x00, 1, 0, false},
+        {0x10, 0, 0, false},
+        {0x10, 1, 0x02, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.config) * 100 + c.view * 10 + c.steer);
+        settled();
+        eeImage[468] = c.config;
+        eeImage[484] = c.view;
+        SteerState() = c.steer;
+        Fw().modePrevious = 2;
+        Fw().mode = 3;
+        RunModeStep();
+        EXPECT_EQ(Lightbar().fullRedrawTop, c.marked);
+        EXPECT_EQ(Lightbar().gShownTrackNo != Lightbar().in.trackNumber, c.marked);
+    }
+}

@@ -130,7 +130,7 @@ TEST_F(GuidancePageTest, TheWidthKeyOpensTheWidthEntry)
     Type("12", SetupScreenStep);
     KeyIs(kKeyC);
     SetupScreenStep();
-    EXPECT_EQ(EeU32(436), 12u * 12 * 1270);
+    EXPECT_EQ(EeGet32(436), 12u * 12 * 1270);
     EXPECT_EQ(SetupScreens().screen, 2);
     EXPECT_EQ(Fw().setupKeySaved, kKeyC);
 }

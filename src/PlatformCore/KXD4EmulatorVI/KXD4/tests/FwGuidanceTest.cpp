@@ -13,9 +13,12 @@
 #include "KXD4/FwGuidance.hpp"
 #include "KXD4/FwLightbar.hpp"
 #include "KXD4/FwMain.hpp"
+#include "KXD4/FwNav.hpp"
+#include "KXD4/FwPathStore.hpp"
 #include "KXD4/FwRings.hpp"
 #include "KXD4/FwRunQueue.hpp"
 #include "KXD4/FwSpeed.hpp"
+#include "KXD4/FwTrack.hpp"
 #include "KXD4/IO_NRV.hpp"
 #include "OSWrapper/MsgQ.hpp"
 
@@ -394,6 +397,122 @@ TEST_F(FwGuidanceTest, WithoutPositionDataTheWatchMarksTheOutageAndGivesUpTheFix
     EXPECT_FALSE(Guidance().gpsOutage);
     EXPECT_EQ(Guidance().gpsMissingCount, 0);
     NRVSetHal(nullptr);
+}
+
+TEST_F(FwGuidanceTest, TheSecondSideOffsetMovesTheSteeringCrossTrackBySideAndDirection)
+{
+    Put32(eeImage.data() + 432, 1250);  // 12.5 inches: whole inches count
+    struct Case {
+        double heading;  // driving along the line or against it
+        std::uint8_t side;
+        std::int32_t delta;  // eighths of an inch
+    };
+    for (const Case c : {Case{0.0, 0, 0}, Case{0.0, 1, -96}, Case{0.0, 2, 96}, Case{0.0, 3, 0}, Case{180.0, 1, 96},
+                         Case{180.0, 2, -96}}) {
+        SCOPED_TRACE(testing::Message() << c.heading << " side " << int(c.side));
+        GuidanceReset();
+        Line(0.0);
+        At(c.heading, 0, 0);
+        eeImage[509] = 0;
+        At(c.heading, 100, 30);
+        const std::int32_t plain = Guidance().steerCross;
+        ASSERT_NE(plain, 0);
+        eeImage[509] = c.side;
+        At(c.heading, 100, 30);
+        EXPECT_EQ(Guidance().steerCross - plain, c.delta);
+        const std::int32_t s = Guidance().steerCross;
+        const std::int32_t sign = s > 0 ? 1 : s < 0 ? -1 : 0;
+        EXPECT_EQ(Guidance().steerCrossWord, (s * 254 + 200 * sign) / 400 + 32000);
+    }
+    // Backwards along the line the sides turn over as well.
+    GuidanceReset();
+    Line(0.0);
+    At(0.0, 0, 0);
+    eeImage[509] = 1;
+    Gps().travelDirection = 2;
+    EXPECT_EQ(GuidanceOffsetApply(100, 96), 196);
+    Gps().travelDirection = 1;
+    EXPECT_EQ(GuidanceOffsetApply(100, 96), 4);
+}
+
+TEST_F(FwGuidanceTest, LosingTheFixWhileACircleIsDefinedAbortsItAndTellsThePartner)
+{
+    Rings().addressClaimed = true;
+    Fw().machineType = 0x90;
+    eeImage[EE_MACHINE_TYPE] = 0x90;
+    eeImage[468] = 0x90;
+    for (const bool lose : {false, true}) {
+        SCOPED_TRACE(lose);
+        while (TxPeek() != nullptr)
+            TxPop();
+        At(0.0, 0, 0);
+        Track().circleBeingDefined = true;
+        Track().defineState = 1;
+        if (lose) {
+            // The first bad position keeps the old fix for one call.
+            Position(kRefLat, kRefLon, 0.0, 0, 0);
+            ASSERT_TRUE(Track().circleBeingDefined);
+            Position(kRefLat, kRefLon, 0.0, 0, 0);
+        } else
+            At(0.0, 10, 0);
+        EXPECT_EQ(Track().circleBeingDefined, !lose);
+        EXPECT_EQ(Track().defineState, lose ? 0 : 1);
+        std::vector<Bytes> group15;
+        while (const std::uint8_t* r = TxPeek()) {
+            const Bytes data(r + 6, r + 6 + (r[5] >> 4));
+            if (data.size() >= 2 && data[0] == 0x4F && data[1] == 15)
+                group15.push_back(data);
+            TxPop();
+        }
+        ASSERT_EQ(group15.size(), lose ? 1u : 0u);
+        if (lose) {
+            EXPECT_EQ(group15[0].size(), 4u);
+        }
+    }
+}
+
+TEST_F(FwGuidanceTest, TheOpenPointNavigationFollowsEachPosition)
+{
+    Line(0.0);
+    At(0.0, 0, 0);
+    NavPointStore(0, kRefLat + 2000.0 / gInchesPerDegLat, kRefLon);
+    Nav().pointNo = 0;
+    Nav().pointValid = true;
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open);
+        Nav().pageActive = open;
+        Nav().distance = -1;
+        At(0.0, 500, 0);
+        if (open) {
+            EXPECT_NEAR(Nav().distance, 1500, 3);
+        } else {
+            EXPECT_EQ(Nav().distance, -1);
+        }
+    }
+    Nav().pageActive = false;
+}
+
+TEST_F(FwGuidanceTest, ARecordedCurveCountsItsDistanceAndTicksTheRecorder)
+{
+    Fw().machineType = 0x70;
+    eeImage[EE_MACHINE_TYPE] = 0x70;
+    eeImage[468] = 0x70;
+    const double lat = kRefLat;
+    const double lon = kRefLon;
+    std::memcpy(eeImage.data() + 408, &lat, 8);
+    std::memcpy(eeImage.data() + 416, &lon, 8);
+    PathReset();
+    for (const bool recording : {false, true}) {
+        SCOPED_TRACE(recording);
+        Path().in.recording = recording;
+        Guidance().curveDistance = 0;
+        At(0.0, 0, 0);
+        At(0.0, 100, 0);
+        ASSERT_TRUE(GpsCurveMode());
+        // 10 km/h is 109 inches per second.
+        EXPECT_EQ(Guidance().curveDistance, recording ? 2u * 109u : 0u);
+        EXPECT_EQ(Path().in.speedValue, 109);
+    }
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "PageFixture.hpp"
 
 #include "KXD4/Eeprom.hpp"
+#include "KXD4/FwGuidance.hpp"
 #include "KXD4/FwInfo.hpp"
+#include "KXD4/FwLinePage.hpp"
+#include "KXD4/FwRunQueue.hpp"
 #include "KXD4/FwModes.hpp"
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwNumbers.hpp"
@@ -312,6 +315,39 @@ TEST_F(InfoTest, SourceCountingKeepsTwelveAddresses)
     for (const InfoSource& s : Info().sources)
         EXPECT_NE(s.address, 200) << "the 13th address is not listed";
     EXPECT_EQ(Info().framesTotal, 14u);
+}
+
+TEST_F(InfoTest, TheGuidanceMapEntryOpensTheLinePageOnTheCurrentTrackAndGReturnsToTheList)
+{
+    LinePageReset();
+    eeImage[kEeGuidanceMode] = 0x31;
+    for (std::uint8_t line = 1; line <= 5; ++line)
+        LineSlotStore(line, {45.0 + line, -93.0, 1.0F, 0.0F});
+    Guidance().trackSlot = 3;
+    LinePageOfferInInfo();
+    Register(40, "Node 40", 0x04);
+    Sent();
+    Fw().modePrevious = 3;
+    Step();
+    DrawList();
+    EXPECT_TRUE(WasQueued("Guidance map"));
+    EXPECT_EQ(Info().slots[1], 40) << "the clients follow the map entry";
+
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        Step('A');
+        ASSERT_EQ(Nodes().infoState, 6);
+        Step();
+        EXPECT_EQ(LinePage().state, 2) << "the line page waits for its keys";
+        EXPECT_EQ(LinePage().lineSel, 3);
+        Step('A');
+        EXPECT_EQ(LinePage().lineSel, 4);
+        EXPECT_EQ(Nodes().infoState, 6);
+        Step('G');
+        EXPECT_EQ(Nodes().infoState, 0);
+        Step();
+        DrawList();
+    }
 }
 
 } // namespace

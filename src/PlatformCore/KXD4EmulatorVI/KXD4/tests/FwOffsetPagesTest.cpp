@@ -18,7 +18,7 @@ protected:
         SetupPagesReset();
         Fw().mode = 2;
         Fw().setupState = 7;  // the screens run
-        EeSetU32(436, 30 * 12 * 1270);  // 30 ft
+        EePut32(436, 30 * 12 * 1270);  // 30 ft
     }
 
     static void Units(bool metric, bool comma)
@@ -73,9 +73,9 @@ TEST_F(OffsetPagesTest, Offset2IsLimitedTo100InchesOr254CentimetresAndItsErrorSh
         SCOPED_TRACE(testing::Message() << c.typed << (c.metric ? " cm" : " in") << (c.comma ? " comma" : ""));
         SetUp();
         Units(c.metric, c.comma);
-        EeSetU32(kEeOffset2, 0);
+        EePut32(kEeOffset2, 0);
         Enter(kKeyC, c.typed, Offset2Entry, kKeyC);
-        EXPECT_EQ(EeU32(kEeOffset2), c.stored);
+        EXPECT_EQ(EeGet32(kEeOffset2), c.stored);
         EXPECT_STREQ(SetupEntry().rangeText, c.range);
         if (c.stored == 0) {
             EXPECT_EQ(SetupEntry().errorText, kTextOffset2Range);
@@ -106,7 +106,7 @@ TEST_F(OffsetPagesTest, Offset1IsLimitedToHalfTheWidth)
         SetUp();
         Units(c.metric, false);
         Enter(kKeyA, c.typed, Offset1Entry, kKeyB);
-        EXPECT_EQ(EeU32(kEeOffset1), c.stored);
+        EXPECT_EQ(EeGet32(kEeOffset1), c.stored);
         EXPECT_EQ(SetupEntry().errorText, c.accepted ? kNoEntryError : kTextOffset1Range);
         if (c.accepted) {
             EXPECT_EQ(SetupScreens().screen, 14);
@@ -120,18 +120,18 @@ TEST_F(OffsetPagesTest, SidesCycleOnlyWhileTheirOffsetIsSet)
     KeyIs(kKeyB);
     OffsetsPageKey();
     EXPECT_EQ(eeImage[kEeOffset1Side], 0);
-    EeSetU32(kEeOffset1, 500);
+    EePut32(kEeOffset1, 500);
     for (const std::uint8_t side : {1, 2, 1, 2}) {
         OffsetsPageKey();
         EXPECT_EQ(eeImage[kEeOffset1Side], side);
     }
-    EeSetU32(kEeOffset2, 500);
+    EePut32(kEeOffset2, 500);
     KeyIs(kKeyD);
     OffsetsPageKey();
     EXPECT_EQ(eeImage[kEeOffset2Side], 1);
     // An offset typed as 0 takes its side with it.
     Enter(kKeyC, "0", Offset2Entry, kKeyG);
-    EXPECT_EQ(EeU32(kEeOffset2), 0u);
+    EXPECT_EQ(EeGet32(kEeOffset2), 0u);
     EXPECT_EQ(eeImage[kEeOffset2Side], 0);
     EXPECT_EQ(eeImage[kEeOffset1Side], 2);
     EXPECT_EQ(Fw().setupState, 0);  // G leaves setup
@@ -163,7 +163,7 @@ TEST_F(OffsetPagesTest, TheWidthIsTakenIn1270thsOfAnInchWithinItsRange)
         Units(c.metric, c.comma);
         EnterValue(3, 4, c.typed, WidthEntry, kKeyB);
         EXPECT_EQ(SetupEntry().errorText, c.error);
-        EXPECT_EQ(EeU32(436), c.stored != 0 ? c.stored : 30 * 12 * 1270u);
+        EXPECT_EQ(EeGet32(436), c.stored != 0 ? c.stored : 30 * 12 * 1270u);
         if (c.stored != 0) {
             EXPECT_EQ(Fw().implementWidthInches, c.stored / 1270);
             EXPECT_EQ(SetupScreens().screen, 2);
@@ -183,9 +183,9 @@ TEST_F(OffsetPagesTest, ANarrowerWidthClearsAnOffset1BeyondItsHalf)
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.feet);
         SetUp();
-        EeSetU32(kEeOffset1, 6000);
+        EePut32(kEeOffset1, 6000);
         EnterValue(3, 3, c.feet, WidthEntry, kKeyB);
-        EXPECT_EQ(EeU32(kEeOffset1), c.offset1);
+        EXPECT_EQ(EeGet32(kEeOffset1), c.offset1);
         EXPECT_EQ(SetupEntry().errorText, c.text);
         EXPECT_EQ(SetupScreens().screen, 2);  // the width itself was taken
     }

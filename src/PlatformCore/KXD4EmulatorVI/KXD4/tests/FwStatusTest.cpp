@@ -5,14 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "KXD4/FwLightbar.hpp"
 #include "KXD4/Eeprom.hpp"
+#include "KXD4/FwCurve.hpp"
 #include "KXD4/FwDiag.hpp"
 #include "KXD4/FwGps.hpp"
 #include "KXD4/FwGuidance.hpp"
+#include "KXD4/FwLightbar.hpp"
+#include "KXD4/FwTrack.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwRings.hpp"
 #include "KXD4/FwRunQueue.hpp"
+#include "KXD4/FwSetupMode.hpp"
 #include "KXD4/FwSpeed.hpp"
 #include "KXD4/FwStatus.hpp"
 #include "KXD4/IO_NRV.hpp"
@@ -243,4 +248,145 @@ TEST_F(FwStatusTest, HexTexts)
     EXPECT_EQ(std::string(Status().hexText), "3C7");
 }
 
+TEST_F(FwStatusTest, AnIdentificationRequestFromTheSharingPartnersClearsTheControllerFlags)
+{
+    for (const std::uint8_t from : {30, 252, 210, 128}) {
+        SCOPED_TRACE(int(from));
+        Status().steerFlags = 0x0F;
+        Command(from, 0x2C, {});
+        EXPECT_EQ(Status().steerFlags, from == 252 || from == 210 ? 0x04 : 0x0F);
+        EXPECT_FALSE(Sent().empty()) << "the request is still answered";
+    }
+}
+
+TEST_F(FwStatusTest, AChangedHelmsureValueIsRedrawnOnlyOnItsShownPage)
+{
+    SetupModeReset();
+    Fw().mode = 2;
+    Fw().setupState = 9;
+    SetupMode().helmsureStep = 1;
+    struct Case {
+        std::uint8_t flags;
+        std::uint8_t value;
+        std::uint8_t step;
+        bool drawn;
+    };
+    for (const Case c : {Case{0, 42, 1, true}, Case{1, 42, 1, false}, Case{1, 43, 1, true}, Case{0, 50, 1, false},
+                         Case{1, 44, 2, false}}) {
+        SCOPED_TRACE(int(c.value));
+        SetupMode().helmsureStep = c.step;
+        Rings().valueX = 0;
+        Command(30, 0xF2, {1, c.flags, c.value});
+        EXPECT_EQ(Rings().valueX == 160, c.drawn);
+    }
+    EXPECT_EQ(Status().controllerHelmsure, 44);
+    // Outside the page nothing is drawn.
+    Fw().setupState = 0;
+    Rings().valueX = 0;
+    Command(30, 0xF2, {1, 1, 45});
+    EXPECT_EQ(Rings().valueX, 0);
+    SetupModeReset();
+}
+
+TEST_F(FwStatusTest, ThePartnersTrackEndsADefinitionAndHoldsReadinessOnlyOnLinesAndCircles)
+{
+    struct Case {
+        std::uint8_t config;
+        std::uint8_t flags;
+        bool held;
+    };
+    for (const Case c : {Case{0x30, 0x04, true}, Case{0x90, 0x04, true}, Case{0x50, 0x04, false},
+                         Case{0x30, 0x00, false}}) {
+        SCOPED_TRACE(testing::Message() << std::hex << int(c.config) << " " << int(c.flags));
+        GuidanceReset();
+        TrackReset();
+        eeImage[468] = c.config;
+        // A line in every slot, so that the one selected again is current.
+        const double lat = 52.0;
+        const float north = 1.0F;
+        for (std::size_t slot = 1; slot <= 5; ++slot) {
+            std::memcpy(eeImage.data() + 72 + 24 * slot, &lat, 8);
+            std::memcpy(eeImage.data() + 80 + 24 * slot, &lat, 8);
+            std::memcpy(eeImage.data() + 88 + 24 * slot, &north, 4);
+        }
+        Status().steerFlags = c.flags;
+        Lightbar().gShownTrackNo = 7;
+        Track().lineBeingDefined = true;
+        Track().defineState = 1;
+        Command(252, 0x4F, {17, 0, 3});
+        EXPECT_EQ(Guidance().sharedTrack, 3);
+        EXPECT_FALSE(Track().lineBeingDefined);
+        EXPECT_EQ(Track().defineState, 0);
+        ASSERT_TRUE(Guidance().lineValid);
+        EXPECT_EQ(Guidance().steerHoldOff, c.held ? 5 : 0);
+    }
+    // The same track again holds nothing.
+    Guidance().steerHoldOff = 0;
+    eeImage[468] = 0x30;
+    Status().steerFlags = 0x04;
+    Command(252, 0x4F, {17, 0, 3});
+    EXPECT_EQ(Guidance().steerHoldOff, 0);
+}
+
+TEST_F(FwStatusTest, TheFirstExtendedStatusRestartsTheCurveGuidanceAndReleasingClearsItsWarnings)
+{
+    struct Case {
+        std::uint8_t mode;
+        std::uint8_t flags;
+        bool subStatesReset;
+    };
+    for (const Case c : {Case{112, 0x00, true}, Case{127, 0x02, true}, Case{112, 0x04, false}, Case{100, 0x00, false},
+                         Case{128, 0x00, false}}) {
+        SCOPED_TRACE(testing::Message() << int(c.mode) << " " << int(c.flags));
+        StatusReset();
+        gWarnCheckSpeed = 77;
+        gTrackLost = 0;
+        Command(30, 0x76, {0x00, 0, c.flags, c.mode, 0, 0, 0});
+        EXPECT_EQ(gWarnCheckSpeed, c.subStatesReset ? 0 : 77);
+        EXPECT_EQ(gTrackLost, 1) << "the curve guidance starts over";
+        // Only the first extended status does it.
+        gWarnCheckSpeed = 77;
+        gTrackLost = 0;
+        Command(30, 0x76, {0x00, 0, c.flags, c.mode, 0, 0, 0});
+        EXPECT_EQ(gWarnCheckSpeed, 77);
+        EXPECT_EQ(gTrackLost, 0);
+        (void)Sent();
+    }
+    // Leaving the engaged state takes the curve warnings down.
+    Command(30, 0x76, {0x54});
+    gWarnEndOn = 1;
+    gWarnTurnOn = 1;
+    Command(30, 0x76, {0x54});
+    EXPECT_EQ(gWarnEndOn, 1) << "still engaged";
+    Command(30, 0x76, {0x10});
+    EXPECT_EQ(gWarnEndOn, 0);
+    EXPECT_EQ(gWarnTurnOn, 0);
+}
+
 } // namespace
+
+TEST_F(FwStatusTest, APartnersNewTrackResetsTheEngagementOnlyWhenTheShownTrackDiffers)
+{
+    LightbarReset();
+    const auto engaged = [] {
+        Gps().engageCount = {5, 7};
+        Gps().engageHistoryCount = {15, 15};
+    };
+    engaged();
+    Lightbar().gShownTrackNo = 0;
+    Command(129, 0x4F, {17, 0, 3});
+    EXPECT_EQ(Gps().engageCount[0], 5) << "the shown track is the selected one";
+
+    engaged();
+    Lightbar().gShownTrackNo = 2;
+    Command(129, 0x4F, {17, 0, 4});
+    EXPECT_EQ(Gps().engageCount[0], 0);
+    EXPECT_EQ(Gps().engageCount[1], 0);
+    EXPECT_EQ(Gps().engageHistoryCount[0], 0);
+    EXPECT_EQ(Lightbar().gShownTrackNo, 1000);
+    EXPECT_EQ(Guidance().steerHoldOff, 5);
+
+    engaged();
+    Command(129, 0x4F, {17, 0, 4});
+    EXPECT_EQ(Gps().engageCount[1], 7) << "the same track again changes nothing";
+}

@@ -157,7 +157,7 @@ std::vector<std::array<double, 3>> Arc(double radius, double degrees, int count)
 TEST_F(TrackTest, ADrivenArcGivesItsCentreAndTheShiftOfTheTrackGrid)
 {
     eeImage[kEeGuidanceMode] = 0x90;  // circle
-    EeSetU32(436, 360 * 1270);
+    EePut32(436, 360 * 1270);
     ASSERT_EQ(DriveArc(Arc(1000.0, 90.0, 40)), 1);
     const ReferenceRecord circle = ReferenceRead(kEeCircleRecord);
     GeoSetLatitudeScales(kLatitude);
@@ -188,7 +188,7 @@ TEST_F(TrackTest, ArcsWithoutACircleAreRefusedAndKeepTheOldCircle)
         SCOPED_TRACE(c.name);
         SetUp();
         eeImage[kEeGuidanceMode] = 0x90;
-        EeSetU32(436, 360 * 1270);
+        EePut32(436, 360 * 1270);
         const ReferenceRecord old{51.5, 4.5, 12.0F, 0.0F};
         ReferenceWrite(kEeCircleRecord, old);
         EXPECT_EQ(DriveArc(c.samples), 0);
@@ -219,8 +219,8 @@ TEST_F(TrackTest, LateralOffsetsMoveANewLineSideways)
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << c.offset1 << "/" << int(c.side1) << " " << c.offset2 << "/" << int(c.side2));
         SetUp();
-        EeSetU32(kEeOffset1, c.offset1);
-        EeSetU32(kEeOffset2, c.offset2);
+        EePut32(kEeOffset1, c.offset1);
+        EePut32(kEeOffset2, c.offset2);
         eeImage[kEeOffset1Side] = c.side1;
         eeImage[kEeOffset2Side] = c.side2;
         // A line through A heading north.

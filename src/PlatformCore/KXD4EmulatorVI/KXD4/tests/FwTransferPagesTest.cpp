@@ -2,6 +2,7 @@
 
 #include "KXD4/FwOffsetPages.hpp"
 #include "KXD4/FwSpeed.hpp"
+#include "KXD4/FwTransfer.hpp"
 #include "KXD4/FwTransferPages.hpp"
 #include "SetupKeys.hpp"
 
@@ -13,10 +14,13 @@ protected:
     {
         SetupPagesReset();
         TransferPagesReset();
+        XferReset();
         Spd().groundSpeed = 0;
         Fw().mode = 2;
         Fw().setupState = 7;
     }
+    // The running pop-up starts a real exchange; none may outlive the test.
+    void TearDown() override { XferReset(); }
 
     static void Screen(std::uint8_t screen, std::uint8_t key)
     {

@@ -11,7 +11,10 @@
 
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwPathStore.hpp"
+#include "KXD4/FwSpeed.hpp"
 #include "KXD4/FwTransfer.hpp"
+#include "KXD4/FwTransferPages.hpp"
+#include "SetupKeys.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/ReferenceCrc.hpp"
 #include "TestSupport/ScriptedDataDevice.hpp"
@@ -477,6 +480,135 @@ TEST_F(TransferTest, AReceivedStoreOfRepeatedPointsHasNoSegmentsToDivideBy)
         PathProjectOnSegment(s, 1000, 1000);
         EXPECT_EQ(s.along, 0);
         EXPECT_EQ(s.cross, 0);
+    }
+}
+
+// The operator's side: keys on the transfer pages as the SETUP mode hands
+// them over, one main-loop pass (and one exchange step) per key.
+class TransferPagesExchangeTest : public TransferTest {
+protected:
+    void SetUp() override
+    {
+        TransferTest::SetUp();
+        SetupScreensReset();
+        TransferPagesReset();
+        Fw().mode = 2;
+        Fw().setupState = 7;
+        Track().sharingLevel = 16;
+        Spd().groundSpeed = 0;
+    }
+    void Pass(ScriptedDataDevice& device, std::uint8_t key = 0)
+    {
+        KeyIs(key);
+        SetupScreenStep();
+        KeyIs(0);
+        if (Xfer().step != 0) {
+            lastStep = Xfer().step;
+            CurveTransferStep(nullptr);
+        }
+        Exchange(device);
+        ++NRV().frameCounter;
+    }
+    // Passes without a key until the screen is no longer screen.
+    void PassWhile(ScriptedDataDevice& device, std::uint8_t screen, int passes = 3000)
+    {
+        for (int i = 0; i < passes && SetupScreens().screen == screen; ++i)
+            Pass(device);
+    }
+    // From the transfer page with B (receive) or C (send) to the running
+    // pop-up.
+    void Choose(ScriptedDataDevice& device, std::uint8_t key)
+    {
+        SetupScreens().screen = 20;
+        Pass(device);
+        ASSERT_EQ(SetupScreens().screen, 21);
+        Pass(device, key);
+        ASSERT_EQ(SetupScreens().screen, 25);
+        Pass(device);
+        ASSERT_EQ(SetupScreens().screen, 26);
+        Pass(device, kKeyC);
+        ASSERT_EQ(SetupScreens().screen, 27);
+    }
+};
+
+TEST_F(TransferPagesExchangeTest, ASendTheDeviceQuestionsIsConfirmedOnItsPageAndEndsOnTheResultPage)
+{
+    const std::vector<std::uint8_t> data = Pattern(121);
+    StoreHolds(data);
+    ScriptedDataDevice::Script script;
+    script.openAnswer = 1;  // the device holds this data set already
+    ScriptedDataDevice device(script);
+    Choose(device, kKeyC);
+    Pass(device);
+    EXPECT_EQ(Xfer().direction, 2);
+    PassWhile(device, 27);
+
+    // The device's question brings the confirmation page back with the
+    // exchange's own texts, and nothing has been sent yet.
+    ASSERT_EQ(SetupScreens().screen, 25);
+    EXPECT_EQ(TransferPages().choice, 2);
+    EXPECT_TRUE(device.received.empty());
+    Pass(device);
+    ASSERT_EQ(SetupScreens().screen, 26);
+    Pass(device, kKeyC);
+    ASSERT_EQ(SetupScreens().screen, 27);
+    EXPECT_EQ(Of(device.heard, 0x17, 1).size(), 1u) << "the send after confirmation";
+    PassWhile(device, 27);
+
+    EXPECT_EQ(Of(device.heard, 0x17, 0).size(), 1u);
+    EXPECT_EQ(Of(device.heard, 0x17, 1).size(), 1u);
+    EXPECT_EQ(device.received, data);
+    ASSERT_EQ(SetupScreens().screen, 23);
+    EXPECT_EQ(TransferPages().result, 4);
+    Pass(device);
+    EXPECT_EQ(SetupScreens().screen, 24);
+    Pass(device, kKeyG);
+    EXPECT_EQ(SetupScreens().screen, 0);
+}
+
+TEST_F(TransferPagesExchangeTest, EachEndOfTheExchangeShowsItsResult)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t key;
+        std::uint8_t openAnswer;
+        bool silent;
+        std::uint8_t result;
+        std::uint8_t afterG;
+    };
+    static const Case kCases[] = {
+        {"receive refused", kKeyB, 0, false, 2, 20},
+        {"received", kKeyB, 1, false, 3, 0},
+        {"silent on send", kKeyC, 0, true, 6, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        ScriptedDataDevice::Script script;
+        script.openAnswer = c.openAnswer;
+        script.silent = c.silent;
+        script.data = Pattern(130);
+        StoreHolds(Pattern(10));
+        ScriptedDataDevice device(script);
+        Choose(device, c.key);
+        Pass(device);
+        EXPECT_EQ(Xfer().direction, c.key == kKeyB ? 1 : 2);
+        // While the exchange waits, the pop-ups stay as they are drawn.
+        for (int i = 0; i < 10 && !Xfer().waiting && SetupScreens().screen == 27; ++i)
+            Pass(device);
+        const std::uint32_t drawn = Rings().localWrite;
+        for (int i = 0; i < 20 && SetupScreens().screen == 27; ++i)
+            Pass(device);
+        if (c.silent) {
+            EXPECT_EQ(Rings().localWrite, drawn);
+        }
+        PassWhile(device, 27);
+        ASSERT_EQ(SetupScreens().screen, 23);
+        EXPECT_EQ(TransferPages().result, c.result);
+        EXPECT_EQ(Xfer().step, 0);
+        Pass(device);
+        Pass(device, kKeyG);
+        EXPECT_EQ(SetupScreens().screen, c.afterG);
     }
 }
 

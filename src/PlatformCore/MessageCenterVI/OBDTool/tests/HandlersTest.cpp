@@ -364,6 +364,48 @@ TEST(OBDToolHandlers, ANodeWhoseCodesAreGoneLosesItsMarkWhenTheListCloses)
     }
 }
 
+// A marked node whose codes cannot be read leaves no codes area behind with
+// nothing to answer its keys: the node list comes back, the mark stays, and
+// the node can be chosen again.
+TEST(OBDToolHandlers, ANodeWhoseCodesCannotBeReadGivesTheNodeListBack)
+{
+    struct Case {
+        const char* what;
+        bool listsCodes;
+        int firstSelect;
+    };
+    for (const Case& c : {Case{"its address list holds no address 1", false, OBDTE_OK},
+                          Case{"its session does not open", true, OBDTE_WRONG_STATE}}) {
+        SCOPED_TRACE(c.what);
+        Handlers t;
+        t.app->SetCurrentMask(OBD_MASK_CODES);
+        ASSERT_EQ(t.Ui().SwitchTo(1), 0u);
+        CTCMsgHandler& codes = t.Ui().TroubleCodesHandler();
+        ASSERT_EQ(t.Node("NOD")->GetHasCodes(), 1);
+        t.port.controllers[0].listsCodes = c.listsCodes;
+        t.port.selectAnswers[0x26] = {c.firstSelect, OBDTE_OK};
+        t.screens.Clear();
+        EXPECT_NE(t.Feed(Handlers::WithRecord(OBD_UI_NODE_CHOSEN, t.Node("NOD"))), 0u);
+        EXPECT_EQ(codes.OpenSubHandler(), nullptr);
+        const auto lines = t.screens.Lines();
+        const auto area = std::find(lines.begin(), lines.end(), "ShowCodesArea 4039");
+        ASSERT_NE(area, lines.end());
+        EXPECT_NE(std::find(area, lines.end(), "ShowNodeList 1"), lines.end());
+        EXPECT_NE(std::find(area, lines.end(), "EnableAllCodesButton 1"), lines.end());
+        EXPECT_EQ(std::find(lines.begin(), lines.end(), "ShowCodeList 1"), lines.end());
+        EXPECT_EQ(t.Node("NOD")->GetHasCodes(), 1);
+        EXPECT_FALSE(t.app->Diagnostics().NodeSelected());
+
+        // The codes area's keys reach nothing now; the node opens once it can.
+        ASSERT_EQ(t.Button(OBD_BUTTON_CLEAR_CODES), 0u);
+        EXPECT_EQ(t.Calls("ClearDTCs"), 0u);
+        t.port.controllers[0].listsCodes = true;
+        ASSERT_EQ(t.Feed(Handlers::WithRecord(OBD_UI_NODE_CHOSEN, t.Node("NOD"))), 0u);
+        EXPECT_EQ(codes.OpenSubHandler(), &codes.CodesList());
+        EXPECT_TRUE(t.Shown("FillCodeList 2"));
+    }
+}
+
 TEST(OBDToolHandlers, AnEngineeringModeChangeLoadsTheChosenNodeAgainWithAllAddresses)
 {
     Handlers t;

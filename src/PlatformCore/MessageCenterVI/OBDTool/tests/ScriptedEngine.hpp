@@ -26,6 +26,7 @@ struct Controller {
     const char* tla;
     std::uint16_t isoIndex;
     std::uint32_t codes = 0;  // trouble codes it reports
+    bool listsCodes = true;   // whether its address list holds address 1
 };
 
 // The tool engine and the stack as the diagnostic manager sees them, answering
@@ -170,6 +171,8 @@ public:
     }
     int SelectDiagAddr(std::uint8_t address) override
     {
+        if (const Controller* c = Selected(); address == 1 && c != nullptr && !c->listsCodes)
+            return OBDTE_ADDRESS_NOT_AVAILABLE;
         Notify(OBDTE_STATE_BUSY);
         ReportAddress(address);
         Notify(OBDTE_STATE_ADDRESS_VIEW);

@@ -272,10 +272,20 @@ TEST_F(ControllerUpdateTest, AControllerFoundOnTheBusIsOfferedAndProgrammed)
         if (h.type == MT_RPG_LIST_DEVICE)
             names.push_back(std::to_string(h.bytes[20]) + " " + h.Text(21));
     EXPECT_EQ(names, (std::vector<std::string>{"2 Combine controller"}));
+    // The row's columns come on messages of their own, which may be heard
+    // after the state.
     std::vector<std::string> entries;
-    for (const Heard& h : m_consumer->Peek())
-        if (h.type == MT_RPG_LIST_ENTRY && h.Word(20) == 2)
-            entries.push_back(std::to_string(h.Word(24)) + " " + h.Text(28));
+    const auto rowEntries = [&] {
+        entries.clear();
+        for (const Heard& h : m_consumer->Peek())
+            if (h.type == MT_RPG_LIST_ENTRY && h.Word(20) == 2)
+                entries.push_back(std::to_string(h.Word(24)) + " " + h.Text(28));
+        return entries.size() >= 4;
+    };
+    EXPECT_TRUE(WaitFor([&] {
+        Step(20);
+        return rowEntries();
+    }));
     EXPECT_EQ(entries, (std::vector<std::string>{"1 Talvor Combine", "2 ", "3 02.00", "5 02.10"}));
 
     Send({RPG_ACK_START, 0}, MT_RPG_USER_ACK);

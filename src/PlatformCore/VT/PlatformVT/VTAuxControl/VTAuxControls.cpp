@@ -451,7 +451,11 @@ void VTAuxControls::OnTimer()
         OnSleepStateChange(false);
     std::lock_guard lock(m_lock);
     UpdateStatusIndicator();
-    m_wake.notify_all();
+    // The sending task waits without limit while it has nothing to send: the
+    // tick wakes it only for a running exchange, whose time it measures, or
+    // for entries queued meanwhile.
+    if (m_sender.IsBusy() || m_sender.GetQueueSize() != 0)
+        m_wake.notify_all();
 }
 
 bool VTAuxControls::HasAuxInputDeviceTimedOut()
@@ -473,7 +477,9 @@ bool VTAuxControls::HasAuxInputDeviceTimedOut()
         m_host.ForgetAuxInputUnit(node);
     }
     m_host.TakeAuxInputUnitsChanged();
-    m_wake.notify_all();
+    // Only a lost unit gives the sending task something to do.
+    if (any)
+        m_wake.notify_all();
     return any;
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -13,6 +16,9 @@
 #include "MessageLibrary/VTMessage.hpp"
 #include "TestSupport/HistoryEnvironment.hpp"
 #include "TestSupport/HistoryText.hpp"
+#include "TestSupport/PlatformEnvironment.hpp"
+#include "TestSupport/TempDir.hpp"
+#include "TestSupport/ThreadState.hpp"
 #include "VTAuxControl/VTAuxControls.hpp"
 #include "VTObjects/VTAuxObjects.hpp"
 #include "VTObjects/VTObjectPool.hpp"
@@ -23,6 +29,8 @@
 namespace {
 
 const auto* const g_histories = ::testing::AddGlobalTestEnvironment(new testsupport::HistoryEnvironment);
+// The task table, for the sending task one test starts.
+const auto* const g_platform = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
 
 namespace pw = vtpoolwriter;
 using auxcontrol_test::Bytes;
@@ -345,6 +353,42 @@ TEST_F(AuxControlsTest, TwoInstanceZeroTerminalsShowTheNoticeOnceAddNothingAndAn
               nullptr);
     Receive(kImplement, {0x22, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
     EXPECT_TRUE(host.sent.empty());
+}
+
+// The sending task waits without limit while nothing is queued: the
+// terminal's tick (five a second: the timer, the availability and the input
+// units' time-outs) does not wake it; work queued later still reaches the
+// implement.
+TEST_F(AuxControlsTest, TheIdleSendingTaskSleepsThroughTheTerminalsTicks)
+{
+    controls->Activate(15);
+    ASSERT_TRUE(controls->IsTaskRunning()) << Log();
+    pid_t task = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        if (testsupport::ReadFileBytes(entry.path() / "comm") == "VTAuxCtl\n")
+            task = static_cast<pid_t>(std::stol(entry.path().filename().string()));
+    ASSERT_NE(task, 0);
+    const auto switches = [task] {
+        const std::string status = testsupport::ReadFileBytes("/proc/self/task/" + std::to_string(task) + "/status");
+        const std::size_t at = status.find("voluntary_ctxt_switches:");
+        return at == std::string::npos ? -1L : std::stol(status.substr(at + 24));
+    };
+    ASSERT_TRUE(testsupport::WaitUntilBlocked(task));
+    const long before = switches();
+    for (int tick = 0; tick < 40; ++tick) {
+        controls->OnTimer();
+        controls->CheckAvailability();
+        EXPECT_FALSE(controls->HasAuxInputDeviceTimedOut());
+        // Time for a woken task to run and wait again, so that wake-ups are
+        // not merged into one.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_LT(switches() - before, 8) << "the ticks woke the idle task";
+
+    Assign(kFunction, kInput);
+    EXPECT_TRUE(testsupport::WaitFor([&] { return controls->WithTable([&](VTAuxControlTable&) { return !host.sent.empty(); }); }))
+        << "queued work still wakes it";
+    controls->Terminate();
 }
 
 TEST_F(AuxControlsTest, AWakeWhileASleepIsProcessedRunsOnTheNextTimer)
