@@ -2535,16 +2535,24 @@ bool AwaitScreen(testsupport::ScriptedWorkingSet& ws, const testsupport::TempDir
     return ws.Await([&] { return ReadScreen(ws, dir, image) && shows(*image); }, 90s);
 }
 
-void ExpectScreenMatchesGolden(const testsupport::PaletteImage& actual, const std::string& name)
+// The screen a failed check saw, beside the build for a look at it.
+std::string KeepTheScreen(const testsupport::PaletteImage& actual, const std::string& name)
 {
-    if (MatchesGolden(actual, name))
-        return;
     testsupport::PngPalette palette{};
     for (int i = 0; i < 256; ++i)
         palette[i] = {DisplayPalette()[i].red, DisplayPalette()[i].green, DisplayPalette()[i].blue};
     const std::string out = std::string(NRV_BINARY_DIR) + "/cabshell-actual-" + name;
-    testsupport::WritePalettePng(out, actual, palette);
-    ADD_FAILURE() << name << " differs from its golden image (or has none); the screen is " << out;
+    if (actual.pixels.size() == std::size_t(actual.width) * std::size_t(actual.height) && !actual.pixels.empty())
+        testsupport::WritePalettePng(out, actual, palette);
+    return out;
+}
+
+void ExpectScreenMatchesGolden(const testsupport::PaletteImage& actual, const std::string& name)
+{
+    if (MatchesGolden(actual, name))
+        return;
+    ADD_FAILURE() << name << " differs from its golden image (or has none); the screen is "
+                  << KeepTheScreen(actual, name);
 }
 
 // Where the terminal draws what this test waits for: the keyboard's silver
@@ -2698,17 +2706,32 @@ TEST(CabshellProgram, OnScreenKeyboardAndNumberPadEditAWorkingSetsFields)
 namespace {
 
 // What the settings pages show, where the test waits for them: the
-// working-set menu's dimmed screen with the settings pool's navy cell, the
-// main page's yellow day picture on its white, and the language list open
-// over the dimmed language page.
+// working-set menu's navy cells, the main page's yellow day picture on its
+// white, and the language list open over the dimmed language page.
 constexpr std::uint8_t kNavy = 15;
 constexpr std::uint8_t kYellow = 14;
 constexpr std::uint8_t kDimmedWhite = 59;
-// The menu over the run page dims what is behind it: white beside the
-// lightbar's error (the map area below shows a map).
+// Whether the working-set menu has a cell for the letter: the letters count
+// back from J at the bottom of the menu's last column, each drawn white on
+// black in its cell's corner, and the dimmed screen around the menu has no
+// white.
+bool MenuHasLetter(const testsupport::PaletteImage& s, char letter)
+{
+    const int fromEnd = 'J' - letter;
+    const int x = 800 - 160 * (fromEnd / 5 + 1);
+    const int y = 80 * (4 - fromEnd % 5);
+    for (int dy = 2; dy < 15; ++dy)
+        for (int dx = 0; dx < 19; ++dx)
+            if (s.At(x + dx, y + dy) == kWhite)
+                return true;
+    return false;
+}
+// The menu by its own last two cells, the settings pool's and the layout
+// manager's, navy with their letters I and J: whatever page lies dimmed
+// behind it, and however many working sets the menu lists.
 bool WorkingSetMenuShown(const testsupport::PaletteImage& s)
 {
-    return s.At(720, 280) == kNavy && s.At(200, 110) == kDimmedWhite;
+    return s.At(720, 280) == kNavy && s.At(720, 380) == kNavy && MenuHasLetter(s, 'I') && MenuHasLetter(s, 'J');
 }
 bool SettingsMainPageShown(const testsupport::PaletteImage& s) { return s.At(600, 100) == kYellow && s.At(200, 60) == kWhite; }
 bool LanguageListOpen(const testsupport::PaletteImage& s) { return s.At(200, 150) == kDimmedWhite && s.At(490, 110) == kWhite; }
@@ -2788,11 +2811,22 @@ public:
     // pool before the layout manager.
     bool OpenTheSettings()
     {
-        Press({0xE0, 0x1F});
-        if (!Shows(WorkingSetMenuShown))
+        testsupport::PaletteImage screen;
+        if (!OpenTheMenu(&screen))
             return false;
         Press({0x01});
         return Shows(SettingsMainPageShown);
+    }
+    // The menu key, and the menu drawn; else the screen is kept for a look.
+    bool OpenTheMenu(testsupport::PaletteImage* screen)
+    {
+        Press({0xE0, 0x1F});
+        if (Shows(WorkingSetMenuShown, screen))
+            return true;
+        ADD_FAILURE() << "the menu key opened no working-set menu; the screen is "
+                      << KeepTheScreen(*screen, ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                                    std::string("-menu.png"));
+        return false;
     }
 
 private:
@@ -2805,22 +2839,43 @@ private:
 bool EmulatorPageShown(const testsupport::PaletteImage& s) { return s.At(180, 20) == 230 && s.At(412, 351) == kSilver; }
 
 // The emulator's working set chosen in the working-set menu and its page
-// shown: its letter is F (F6) when it joined the terminal first, E (F5) when
-// the applications' pool did; a busy machine decides which.
+// shown. Its letter depends on which pools have joined the terminal by then,
+// which a busy machine decides: each letter the menu has is tried, from F
+// down and then up, until one shows the emulator's page. Every choice closes
+// the menu, so the menu key opens it again for the next.
 bool ChooseTheEmulator(SettingsOperator& op, const testsupport::TempDir& dir, testsupport::PaletteImage* screen)
 {
-    // F6, F5 or F4: the emulator's letter is one earlier for each pool that,
-    // on a busy machine, joins the terminal after it instead of before it.
-    constexpr std::uint8_t kLetters[] = {0x0B, 0x03, 0x0C};
-    for (int attempt = 0; attempt < 6; ++attempt) {
-        op.Press({0xE0, 0x1F});
-        if (!op.Shows(WorkingSetMenuShown))
+    // The letters A to J as the function keys F1 to F10 send them.
+    constexpr std::uint8_t kLetterKeys[] = {0x05, 0x06, 0x04, 0x0C, 0x03, 0x0B, 0x83, 0x0A, 0x01, 0x09};
+    const std::string order = "FEDCBAGH";
+    std::string tried;
+    for (;;) {
+        if (!op.OpenTheMenu(screen))
             return false;
-        op.Press({kLetters[attempt % 3]});
-        if (testsupport::WaitFor([&] { return SnapshotScreen(dir, screen) && EmulatorPageShown(*screen); }, 15s))
-            return true;
+        char letter = 0;
+        for (const char candidate : order)
+            if (tried.find(candidate) == std::string::npos && MenuHasLetter(*screen, candidate)) {
+                letter = candidate;
+                break;
+            }
+        if (letter == 0) {
+            ADD_FAILURE() << "no letter of the menu (tried " << tried << ") chose the emulator; the screen is "
+                          << KeepTheScreen(*screen, ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                                        std::string("-menu.png"));
+            return false;
+        }
+        tried += letter;
+        op.Press({kLetterKeys[letter - 'A']});
+        // The pool chosen is drawn in the same pass that drops the menu.
+        if (!op.Shows([](const testsupport::PaletteImage& s) { return !WorkingSetMenuShown(s); }, screen)) {
+            ADD_FAILURE() << "letter " << letter << " left the menu open; the screen is "
+                          << KeepTheScreen(*screen, ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                                        std::string("-chosen.png"));
+            return false;
+        }
+        if (EmulatorPageShown(*screen))
+            return testsupport::WaitFor([&] { return SnapshotScreen(dir, screen) && EmulatorPageShown(*screen); });
     }
-    return false;
 }
 
 // The program started on the test's root and settled: booted, its notice of

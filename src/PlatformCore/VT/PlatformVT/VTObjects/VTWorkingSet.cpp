@@ -374,6 +374,9 @@ std::uint32_t VTWorkingSet::OnEnterRelease()
     const std::uint16_t shown = services->GetActivePoolId();
     const bool layoutManager = target == VT_POOL_LAYOUT_MANAGER;
     if (target == shown && (!layoutManager || services->GetActiveMaskId() == GetActiveMaskId())) {
+        // No pool change closes the menu here, yet the choice is made: left
+        // open, the next menu key would close it instead of opening it.
+        services->EndOperatorInput(1);
         pool->SetActivityState(3);
         services->PublishActivePoolInfo();
         return 0;

@@ -519,9 +519,13 @@ TEST_F(MasksTest, TheWorkingSetIsChosenFromTheMenu)
     EXPECT_EQ(events, (std::vector<std::uint8_t>{VT_EVENT_ON_DEACTIVATE, VT_EVENT_ON_ACTIVATE}));
 
     events.clear();
+    services.menuMode = true;
+    const std::size_t changes = services.activePoolChanges.size();
     set->OnEnterRelease();
     EXPECT_TRUE(events.empty()) << "already in front";
+    EXPECT_EQ(services.activePoolChanges.size(), changes);
     EXPECT_EQ(pool.GetActivityState(), 3u);
+    EXPECT_FALSE(services.menuMode) << "the menu stays open over the working set chosen";
 }
 
 } // namespace

@@ -49,7 +49,13 @@ public:
         activePoolChanges.push_back({reason, poolId});
         activePool = poolId;
     }
-    void EndOperatorInput(std::uint32_t) override { ++inputEnds; }
+    // As the server: ending input with its regions closes the menu too.
+    void EndOperatorInput(std::uint32_t flag) override
+    {
+        ++inputEnds;
+        if (flag != 0)
+            menuMode = false;
+    }
     void MatchWorkingSetMembers() override { ++memberMatches; }
     bool InvalidateUsersOf(const VTPoolObjRef&) override { return shown; }
     bool IsObjectShown(const VTPoolObjRef&) override { return shown; }
