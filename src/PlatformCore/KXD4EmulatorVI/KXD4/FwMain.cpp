@@ -1,5 +1,4 @@
 #include "KXD4/FwMain.hpp"
-#include "KXD4/FwLinePage.hpp"
 #include "KXD4/FwTransfer.hpp"
 
 #include <cstring>
@@ -266,7 +265,6 @@ void FwInit()
     RunTopLinesAssign();
     GuidanceReference();
     NavSelectPoint();
-    LinePageOfferInInfo();
 
     FwCheckSerialNumber();
 

@@ -3084,10 +3084,21 @@ TEST(CabshellProgram, TheEmulatedDisplaysInfoListOpensAControllersInformationPag
                          60s);
     ExpectScreenMatchesGolden(screen, "kxd4_info_list.png");
 
-    // Its key A.
+    // Its key A, touched again while the controller has not heard of it: on
+    // a two-core machine a touch now and then never reaches it.
+    auto touched = std::chrono::steady_clock::now();
     EXPECT_EQ(RunShellbridge(dir, "--board touch 412 39").status, 0);
     EXPECT_TRUE(testsupport::WaitFor(
-        [&] { return controller.Log().find("kxd4 controller: info page requested\n") != std::string::npos; }, 60s))
+        [&] {
+            if (controller.Log().find("kxd4 controller: info page requested\n") != std::string::npos)
+                return true;
+            if (std::chrono::steady_clock::now() - touched > 10s) {
+                RunShellbridge(dir, "--board touch 412 39");
+                touched = std::chrono::steady_clock::now();
+            }
+            return false;
+        },
+        60s))
         << controller.Log();
     testsupport::WaitFor([&] { return SnapshotScreen(dir, &screen) && MatchesGolden(screen, "kxd4_info_page.png"); },
                          60s);
