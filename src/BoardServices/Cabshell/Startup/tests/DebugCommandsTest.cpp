@@ -104,7 +104,11 @@ TEST(DebugCommands, TheCcdBusControlPutsAMachinesFrameOnTheBus)
         EXPECT_EQ(OnDebugCommand(DebugCommandId::BoardSimulation, command), 0);
         EXPECT_TRUE(capture.Contains("   board ccd-send <byte> [<byte>...]")) << capture.Text();
     }
-    EXPECT_EQ(read(), Frame{});
+    // A read waits for the next frame: the driver's count of frames waiting
+    // says none came.
+    std::uint32_t waiting = 9;
+    ASSERT_TRUE(ccd.IoControl(IOCTL_CCD_COUNTER_3, nullptr, 0, &waiting, 4));
+    EXPECT_EQ(waiting, 0u) << "a refused frame puts nothing on the bus";
     EXPECT_FALSE(ccd.IoControl(IOCTL_CCD_STATUS, nullptr, 0, &status, 4)) << "a refused frame wires no bus";
 
     struct Case {
@@ -130,7 +134,8 @@ TEST(DebugCommands, TheCcdBusControlPutsAMachinesFrameOnTheBus)
     EXPECT_TRUE(ccd.IoControl(IOCTL_CCD_STATUS, nullptr, 0, &status, 4)) << "the machine's frames wired the bus";
     // A frame nobody receives is still on the wire, only not read.
     EXPECT_EQ(OnDebugCommand(DebugCommandId::BoardSimulation, "ccd-send 77 01"), 1);
-    EXPECT_EQ(read(), Frame{});
+    ASSERT_TRUE(ccd.IoControl(IOCTL_CCD_COUNTER_3, nullptr, 0, &waiting, 4));
+    EXPECT_EQ(waiting, 0u) << "no receiver took frame 77";
     BoardSimReset();
 }
 
