@@ -2886,6 +2886,31 @@ bool StartSettled(RunningCabshell& cabshell, const testsupport::TempDir& dir)
            RunShellbridge(dir, "VTSetAutomatedTestMode 1").status == 0;
 }
 
+// The program settled with the emulator's pool joined, and the emulator's
+// page put in front through a keypad on the bridge, which then leaves the
+// bridge's ports to the test's controller.
+::testing::AssertionResult BringTheEmulatorToFront(RunningCabshell& cabshell, const testsupport::TempDir& dir,
+                                                   const BridgedRoot& bridged, testsupport::PaletteImage* screen)
+{
+    if (!StartSettled(cabshell, dir) || !cabshell.WaitFor("KXD4E: pool transfer completed"))
+        return ::testing::AssertionFailure() << "the program did not settle with the emulator\n" << cabshell.Log();
+    SettingsOperator op(cabshell, dir, bridged.peer, bridged.program, 0x81);
+    if (!op.Join() || !ChooseTheEmulator(op, dir, screen))
+        return ::testing::AssertionFailure() << "the emulator's page did not come in front\n" << cabshell.Log();
+    return ::testing::AssertionSuccess();
+}
+
+// The maker's test controller on the bridge, in one of its modes.
+std::vector<std::string> Kxd4Controller(const BridgedRoot& bridged, std::vector<std::string> options)
+{
+    options.insert(options.begin(), KXD4_CONTROLLER_PROGRAM);
+    for (const std::string& port :
+         {std::string("--udp"), std::to_string(bridged.peer[0]), std::to_string(bridged.program[0]),
+          std::to_string(bridged.peer[1]), std::to_string(bridged.program[1])})
+        options.push_back(port);
+    return options;
+}
+
 }  // namespace
 
 // Detection (the shipped mode) with a KXD4 answering at 128 on the bridge:
@@ -2929,9 +2954,7 @@ TEST(CabshellProgram, AControllerDrawsOnTheEmulatedDisplayAndReadsItBackThroughA
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
     BackgroundProgram controller(dir.Path() / "kxd4_controller.log",
-                                 {KXD4_CONTROLLER_PROGRAM, "--udp", std::to_string(bridged.peer[0]),
-                                  std::to_string(bridged.program[0]), std::to_string(bridged.peer[1]),
-                                  std::to_string(bridged.program[1])});
+                                 Kxd4Controller(bridged, {}));
     EXPECT_EQ(controller.WaitExit(std::chrono::seconds(180)), 0) << controller.Log() << cabshell.Log();
     const std::string log = controller.Log();
     EXPECT_NE(log.find("kxd4 controller: registered"), std::string::npos) << log;
@@ -2982,25 +3005,15 @@ TEST(CabshellProgram, AControllersAlarmPopupShowsOnTheEmulatedDisplayAndItsKeyRe
     ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
     ASSERT_TRUE(SetTheEmulatorMode(dir, '1'));
     RunningCabshell cabshell(dir, dir.Str() + "/root");
-    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
-    ASSERT_TRUE(cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
     testsupport::PaletteImage screen;
-    {
-        // The keypad leaves the bridge's ports to the controller once the
-        // emulator's page is in front.
-        SettingsOperator op(cabshell, dir, bridged.peer, bridged.program, 0x81);
-        ASSERT_TRUE(op.Join()) << cabshell.Log();
-        ASSERT_TRUE(ChooseTheEmulator(op, dir, &screen)) << cabshell.Log();
-    }
+    ASSERT_TRUE(BringTheEmulatorToFront(cabshell, dir, bridged, &screen));
     // The terminal may report the keypad's leaving in front of the
     // emulator's page; its OK puts the page in front again (a touch there
     // without the report hits nothing).
     const auto acknowledge = [&] { RunShellbridge(dir, "--board touch 400 443"); };
 
     BackgroundProgram controller(dir.Path() / "kxd4_controller.log",
-                                 {KXD4_CONTROLLER_PROGRAM, "--popup", "--udp", std::to_string(bridged.peer[0]),
-                                  std::to_string(bridged.program[0]), std::to_string(bridged.peer[1]),
-                                  std::to_string(bridged.program[1])});
+                                 Kxd4Controller(bridged, {"--popup"}));
     ASSERT_TRUE(testsupport::WaitFor(
         [&] {
             acknowledge();
@@ -3037,19 +3050,11 @@ TEST(CabshellProgram, TheEmulatedDisplaysInfoListOpensAControllersInformationPag
     ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
     ASSERT_TRUE(SetTheEmulatorMode(dir, '1'));
     RunningCabshell cabshell(dir, dir.Str() + "/root");
-    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
-    ASSERT_TRUE(cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
     testsupport::PaletteImage screen;
-    {
-        SettingsOperator op(cabshell, dir, bridged.peer, bridged.program, 0x81);
-        ASSERT_TRUE(op.Join()) << cabshell.Log();
-        ASSERT_TRUE(ChooseTheEmulator(op, dir, &screen)) << cabshell.Log();
-    }
+    ASSERT_TRUE(BringTheEmulatorToFront(cabshell, dir, bridged, &screen));
     const auto acknowledge = [&] { RunShellbridge(dir, "--board touch 400 443"); };
     BackgroundProgram controller(dir.Path() / "kxd4_controller.log",
-                                 {KXD4_CONTROLLER_PROGRAM, "--info", "--udp", std::to_string(bridged.peer[0]),
-                                  std::to_string(bridged.program[0]), std::to_string(bridged.peer[1]),
-                                  std::to_string(bridged.program[1])});
+                                 Kxd4Controller(bridged, {"--info"}));
     ASSERT_TRUE(testsupport::WaitFor(
         [&] {
             acknowledge();
@@ -3157,18 +3162,10 @@ TEST(CabshellProgram, TheEmulatedDisplayShowsTheGpsReceiversGroundSpeedInItsSpee
     ASSERT_NO_FATAL_FAILURE(PrepareTheEmulatorsSpeedWindow(dir));
 
     RunningCabshell cabshell(dir, dir.Str() + "/root");
-    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
-    ASSERT_TRUE(cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
     testsupport::PaletteImage screen;
-    {
-        SettingsOperator op(cabshell, dir, bridged.peer, bridged.program, 0x81);
-        ASSERT_TRUE(op.Join()) << cabshell.Log();
-        ASSERT_TRUE(ChooseTheEmulator(op, dir, &screen)) << cabshell.Log();
-    }
+    ASSERT_TRUE(BringTheEmulatorToFront(cabshell, dir, bridged, &screen));
     BackgroundProgram gps(dir.Path() / "kxd4_gps.log",
-                          {KXD4_CONTROLLER_PROGRAM, "--gps", "--udp", std::to_string(bridged.peer[0]),
-                           std::to_string(bridged.program[0]), std::to_string(bridged.peer[1]),
-                           std::to_string(bridged.program[1])});
+                          Kxd4Controller(bridged, {"--gps"}));
     ASSERT_TRUE(testsupport::WaitFor([&] { return gps.Log().find("kxd4 gps: sending\n") != std::string::npos; }, 60s))
         << gps.Log();
     // The terminal may report the keypad's leaving in front of the
@@ -3202,14 +3199,8 @@ TEST(CabshellProgram, TheEmulatedDisplayAsksATractorOnTheCcdBusForItsSpeedAndSho
     ASSERT_NO_FATAL_FAILURE(PrepareTheEmulatorsSpeedWindow(dir));
 
     RunningCabshell cabshell(dir, dir.Str() + "/root");
-    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
-    ASSERT_TRUE(cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
     testsupport::PaletteImage screen;
-    {
-        SettingsOperator op(cabshell, dir, bridged.peer, bridged.program, 0x81);
-        ASSERT_TRUE(op.Join()) << cabshell.Log();
-        ASSERT_TRUE(ChooseTheEmulator(op, dir, &screen)) << cabshell.Log();
-    }
+    ASSERT_TRUE(BringTheEmulatorToFront(cabshell, dir, bridged, &screen));
     const ShellRun unwired = RunShellbridge(dir, "--board ccd-sent");
     EXPECT_EQ(unwired.status, 0);
     EXPECT_EQ(unwired.out, "");
