@@ -3933,6 +3933,62 @@ private:
     }
 };
 
+// The program's clock run at pace times the wall clock for as long as it
+// lives: a thread steps it in the service's 2 ms ticks, so every timer of the
+// program falls due in order and at its time, only sooner by the wall clock.
+// Only for stretches where no peer's wall-clock timing shows in what the test
+// checks. A thread starved on a busy machine slows the clock rather than
+// jumping it on. Made before the program and gone after it: time never goes
+// back while the program runs.
+class PacedClock {
+public:
+    explicit PacedClock(unsigned pace) : m_pace(pace)
+    {
+        m_clock.Jump(TimerServiceGetTimestamp() - m_clock.NowMs());
+        TimerServiceSetClock(&m_clock);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~PacedClock()
+    {
+        m_stop = true;
+        m_thread.join();
+        TimerServiceSetClock(nullptr);
+    }
+    PacedClock(const PacedClock&) = delete;
+    PacedClock& operator=(const PacedClock&) = delete;
+    // From now on at this pace; 1 for a stretch whose peers keep their own
+    // time with tighter margins than a faster clock leaves them.
+    void SetPace(unsigned pace) { m_pace = pace; }
+
+private:
+    void Run()
+    {
+        constexpr std::uint32_t kTick = 2;
+        auto last = std::chrono::steady_clock::now();
+        double due = 0.0;  // ms the clock owes the wall clock's pace
+        while (!m_stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kTick));
+            const auto now = std::chrono::steady_clock::now();
+            const unsigned pace = m_pace;
+            // Behind for long (a thread starved on a busy machine): go on
+            // from a few ticks behind, not in a rush.
+            due = std::min(due + std::chrono::duration<double, std::milli>(now - last).count() * pace,
+                           10.0 * pace * kTick);
+            last = now;
+            const std::uint32_t step = std::uint32_t(due) / kTick * kTick;
+            if (step > 0) {
+                m_clock.Advance(std::min<std::uint32_t>(step, 2 * pace * kTick));
+                due -= std::min<std::uint32_t>(step, 2 * pace * kTick);
+            }
+        }
+    }
+
+    std::atomic<unsigned> m_pace;
+    SteppedClock m_clock;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 }  // namespace
 
 // From the display's main page the operator opens the guidance settings: the
@@ -6951,6 +7007,7 @@ protected:
         const std::vector<std::uint16_t> program{ports[0], ports[1]};
         const std::vector<std::uint16_t> sim{ports[2], ports[3]};
         ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, sim)));
+        clock = std::make_unique<PacedClock>(kPace);
         running = std::make_unique<ProgramInThisProcess>(dir);
         ASSERT_TRUE(running->WaitForBoot()) << running->Output();
         sprayer = std::make_unique<BackgroundProgram>(
@@ -6980,6 +7037,15 @@ protected:
 
     testsupport::TempDir dir{"mappage"};
     testsupport::PtyPair receiver;
+    // The start and the implement detection after it go by at this many
+    // times the wall clock, until the sprayer's points are mapped; then the
+    // drive keeps the wall clock. (The receiver's fixes come as each is
+    // taken, so a faster clock would see them come at another rate, and the
+    // turns' swaths follow from that rate.)
+    static constexpr unsigned kPace = 4;
+    // The clock at the wall clock's pace from now on.
+    void AtTheWallClocksPace() { clock->SetPace(1); }
+    std::unique_ptr<PacedClock> clock;
     std::unique_ptr<ProgramInThisProcess> running;
     std::unique_ptr<BackgroundProgram> sprayer;
     std::unique_ptr<AutomatedTestMode> testMode;
@@ -7011,6 +7077,7 @@ TEST_F(MapPageProgram, TheGuidanceMapShowsTheLineItsParallelsAndTheMachine)
     ASSERT_TRUE(drive.RollUntilMapped(start, 0.0, 8.099))
         << testsupport::HistoryText(ImplementInterfacesLog()) << testsupport::HistoryText(MapLoggingLog())
         << sprayer->Log();
+    AtTheWallClocksPace();
 
     // The console shows the nine layers the task made.
     ASSERT_EQ(RunShellbridge(dir, "GDMappingHelp").status, 0);
@@ -7083,6 +7150,7 @@ void MapPageProgram::DriveTheFieldsRingAndALine()
         ASSERT_TRUE(drive.RollUntilMapped(corners[0], 90.0, knots))
             << testsupport::HistoryText(ImplementInterfacesLog()) << testsupport::HistoryText(MapLoggingLog())
             << sprayer->Log();
+        AtTheWallClocksPace();
         // The first fixing conversion in the field fixes its origin, from
         // which the map lays out what it draws. The mapped point fixes it at
         // the corner once the mapping support task takes it, which on a busy
@@ -7414,6 +7482,7 @@ protected:
             << testsupport::HistoryText(MapCoordinates::History());
         ASSERT_TRUE(drive->RollUntilMapped(corner, 90.0, kKnots))
             << testsupport::HistoryText(ImplementInterfacesLog()) << testsupport::HistoryText(MapLoggingLog());
+        AtTheWallClocksPace();
     }
     // From the field step: its boundary button.
     void OpenTheOffsetsStep()
