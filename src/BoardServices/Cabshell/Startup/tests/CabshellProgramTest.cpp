@@ -3933,13 +3933,13 @@ private:
     }
 };
 
-// The program's clock run at pace times the wall clock for as long as it
-// lives: a thread steps it in the service's 2 ms ticks, so every timer of the
-// program falls due in order and at its time, only sooner by the wall clock.
-// Only for stretches where no peer's wall-clock timing shows in what the test
-// checks. A thread starved on a busy machine slows the clock rather than
-// jumping it on. Made before the program and gone after it: time never goes
-// back while the program runs.
+// The program's clock, from where it stands, run at pace times the wall
+// clock for as long as it lives: a thread steps it in the service's 2 ms
+// ticks, so every timer of the program falls due in order and at its time,
+// only sooner by the wall clock. Only for stretches where no peer's
+// wall-clock timing shows in what the test checks. A thread starved on a busy
+// machine slows the clock rather than jumping it on. Gone only after the
+// program: time never goes back while the program runs.
 class PacedClock {
 public:
     explicit PacedClock(unsigned pace) : m_pace(pace)
@@ -7007,7 +7007,6 @@ protected:
         const std::vector<std::uint16_t> program{ports[0], ports[1]};
         const std::vector<std::uint16_t> sim{ports[2], ports[3]};
         ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, sim)));
-        clock = std::make_unique<PacedClock>(kPace);
         running = std::make_unique<ProgramInThisProcess>(dir);
         ASSERT_TRUE(running->WaitForBoot()) << running->Output();
         sprayer = std::make_unique<BackgroundProgram>(
@@ -7037,14 +7036,25 @@ protected:
 
     testsupport::TempDir dir{"mappage"};
     testsupport::PtyPair receiver;
-    // The start and the implement detection after it go by at this many
-    // times the wall clock, until the sprayer's points are mapped; then the
-    // drive keeps the wall clock. (The receiver's fixes come as each is
-    // taken, so a faster clock would see them come at another rate, and the
-    // turns' swaths follow from that rate.)
+    // The implement detection after the start goes by at this many times
+    // the wall clock in the tests that ask for it, until the sprayer's points
+    // are mapped; then the drive keeps the wall clock. (The receiver sends
+    // each fix once the last was taken: on a faster clock its pauses look
+    // longer, its last fix is published again, and the coverage drawn at
+    // the turns and at the ring's start no longer matches the pictures.)
     static constexpr unsigned kPace = 4;
+    void HurryThroughTheDetection()
+    {
+        if (clock == nullptr)
+            clock = std::make_unique<PacedClock>(kPace);
+    }
     // The clock at the wall clock's pace from now on.
-    void AtTheWallClocksPace() { clock->SetPace(1); }
+    void AtTheWallClocksPace()
+    {
+        if (clock != nullptr)
+            clock->SetPace(1);
+    }
+    // Outlives the program: its time never goes back while the program runs.
     std::unique_ptr<PacedClock> clock;
     std::unique_ptr<ProgramInThisProcess> running;
     std::unique_ptr<BackgroundProgram> sprayer;
@@ -7207,6 +7217,7 @@ void MapPageProgram::DriveTheFieldsRingAndALine()
 // line and its parallels and the machine.
 TEST_F(MapPageProgram, TheFieldMapShowsTheRecordedBoundaryTheLineAndTheCoverage)
 {
+    HurryThroughTheDetection();
     ASSERT_NO_FATAL_FAILURE(DriveTheFieldsRingAndALine());
     MapPageClient page;
     ASSERT_TRUE(page.Connect()) << running->Output();
@@ -7476,6 +7487,7 @@ protected:
             },
             60s))
             << testsupport::HistoryText(BR_DebugHistory());
+        HurryThroughTheDetection();
         drive = std::make_unique<FieldDrive>(receiver, "AcBoundRecordQ", true, 10);
         ASSERT_TRUE(drive->Stand(corner)) << running->Output();
         ASSERT_TRUE(FixUntilTheMapsFollowAField(*drive, corner, 90.0))
@@ -8089,6 +8101,7 @@ std::size_t CoveragePixels(const testsupport::PaletteImage& screen)
 // step's map.
 TEST_F(MapRunPageProgram, AfterADriveTheRunPagesShortcutsLeadToTheFieldQuickChangeWhichShowsTheFieldsBoundary)
 {
+    HurryThroughTheDetection();
     namespace pool = kx3::cormira;
     constexpr std::uint16_t kFieldList = 2811;
     ASSERT_NO_FATAL_FAILURE(DriveTheFieldsRingAndALine());
@@ -8166,6 +8179,7 @@ int FrontListRow(std::uint16_t list, const std::string& text)
 // shows no coverage.
 TEST_F(MapRunPageProgram, ComingBackToTheDrivenFieldAndNotKeepingItsCoverageLeavesTheRunPageWithout)
 {
+    HurryThroughTheDetection();
     namespace pool = kx3::cormira;
     constexpr std::uint16_t kFieldList = 2811, kPopupCancel = 4022, kNoButton = 4045;
     constexpr const char* kNext = "--board touch 760 200";
