@@ -198,13 +198,15 @@ void LightbarReset()
 
 void OffTrackText(std::int32_t crossTrack, bool metric, char out[16])
 {
-    const std::int32_t magnitude = std::abs(crossTrack);
+    // Quarter inches x 254 / 400 are centimetres (6.35 mm each) and x 10 / 48
+    // tenths of a foot: a metre off the line reads 0.99, not a tenth of it.
+    const std::int64_t magnitude = std::abs(static_cast<std::int64_t>(crossTrack));
     if (metric) {
-        const std::int32_t mm = magnitude * 254 / 400;
-        std::snprintf(out, 16, "%d.%02d", static_cast<int>(mm / 1000), static_cast<int>(mm % 1000 / 10));
+        const std::int64_t cm = magnitude * 254 / 400;
+        std::snprintf(out, 16, "%d.%02d", static_cast<int>(cm / 100), static_cast<int>(cm % 100));
     } else {
-        const std::int32_t hundredths = magnitude * 10 / 48;
-        std::snprintf(out, 16, "%d.%d", static_cast<int>(hundredths / 100), static_cast<int>(hundredths % 100 / 10));
+        const std::int64_t tenths = magnitude * 10 / 48;
+        std::snprintf(out, 16, "%d.%d", static_cast<int>(tenths / 10), static_cast<int>(tenths % 10));
     }
 }
 
