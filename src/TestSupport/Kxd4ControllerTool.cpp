@@ -400,12 +400,13 @@ int RunGps(const CANControllerConfig& bus, const GpsOptions& options)
     DriveScript script;
     if (options.drive)
         script.Start();
-    // Metres from the start; one degree of latitude is taken as 111,200 m
-    // and of longitude as that times cos(latitude): the display's own
-    // conversion is under test, not this one.
+    // Metres from the start, with the WGS-84 lengths of a degree of
+    // latitude and of longitude there (their usual series, good to a
+    // centimetre per kilometre).
     constexpr double kLatitude = 48.1;
-    constexpr double kMetresPerDegree = 111200.0;
-    const double metresPerDegreeEast = kMetresPerDegree * std::cos(kLatitude * 3.14159265358979 / 180.0);
+    const double phi = kLatitude * 3.14159265358979 / 180.0;
+    const double kMetresPerDegree = 111132.954 - 559.822 * std::cos(2 * phi) + 1.175 * std::cos(4 * phi);
+    const double metresPerDegreeEast = 111412.84 * std::cos(phi) - 93.5 * std::cos(3 * phi) + 0.118 * std::cos(5 * phi);
     double north = 0;
     double east = 0;
     double legLeft = 0;

@@ -3408,6 +3408,127 @@ TEST(CabshellProgram, TheEmulatedDisplayIdentifiesItselfAndRelaysASubscribedCcdF
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
 
+namespace {
+
+// The emulator's picture, beside its keys, differs between the two screens.
+bool TheEmulatorsPictureDiffers(const testsupport::PaletteImage& a, const testsupport::PaletteImage& b)
+{
+    if (a.pixels.size() != b.pixels.size() || a.pixels.empty())
+        return true;
+    for (int y = 15; y < 336; ++y)
+        for (int x = 176; x < 377; ++x)
+            if (a.At(x, y) != b.At(x, y))
+                return true;
+    return false;
+}
+
+// One of the emulator's keys touched until the page it leads to shows as in
+// its golden image. On a busy machine a touch now and then never reaches
+// the emulator: the key is touched again while the picture stays as it was.
+// The terminal may still report the keypad's leaving in front of the page;
+// its OK puts the page in front again.
+bool TouchTheEmulatorsKeyFor(const testsupport::TempDir& dir, const std::string& key, const std::string& golden,
+                             testsupport::PaletteImage* screen)
+{
+    const testsupport::PaletteImage before = *screen;
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        RunShellbridge(dir, "--board touch 400 443");
+        RunShellbridge(dir, "--board touch " + key);
+        if (testsupport::WaitFor(
+                [&] {
+                    return SnapshotScreen(dir, screen) &&
+                           (MatchesGolden(*screen, golden) || TheEmulatorsPictureDiffers(before, *screen));
+                },
+                15s))
+            return testsupport::WaitFor([&] { return SnapshotScreen(dir, screen) && MatchesGolden(*screen, golden); },
+                                        60s);
+    }
+    return false;
+}
+
+// The emulator's keys by their place on its page.
+constexpr const char* kEmulatorKeyD = "412 195";
+constexpr const char* kEmulatorKeyF = "412 299";
+constexpr const char* kEmulatorKeyA = "412 39";
+constexpr const char* kEmulatorKeyS = "477 91";
+constexpr const char* kEmulatorKeyR = "477 195";
+
+}  // namespace
+
+// The operator defines a straight line on the emulated display's own pages:
+// SETUP, its guidance entry, A where the machine stands, 50 m driven north
+// and B there, back to RUN. One metre east of the line the lightbar and the
+// off-track readout show the offset, and the steering command on the CCD bus
+// carries it: 200 steps of 5 mm off the centre word 32000.
+TEST(CabshellProgram, AStraightLineSetOnTheEmulatedDisplaysPagesGuidesAMachineOneMetreBesideIt)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("cabshell");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    testsupport::WriteFileBytes(dir.Path() / "root/NAND Flash/sys/DATA/PlatformVT/PlatformVT.sdm",
+                                "[VTMetrics]\nSystemUnitFormat = 0\n");
+    ASSERT_NO_FATAL_FAILURE(PrepareTheEmulatorsImage(dir, kSteeredStraightLines));
+
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    testsupport::PaletteImage screen;
+    ASSERT_TRUE(BringTheEmulatorToFront(cabshell, dir, bridged, &screen));
+    EXPECT_EQ(RunShellbridge(dir, "--board ccd-send 19 05 00 01 02").status, 0);
+    BackgroundProgram peers(
+        dir.Path() / "kxd4_gps.log",
+        Kxd4Controller(bridged, {"--gps", "--differential", "4", "--steering", "0x10", "--drive"}), true);
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return peers.Log().find("kxd4 steering: state 10 reported\n") != std::string::npos; }, 90s))
+        << peers.Log();
+    ASSERT_TRUE(SnapshotScreen(dir, &screen));
+    // SETUP lists the guidance entry on row A; it opens the guidance page in
+    // straight-line mode, where F takes A at the machine's place.
+    ASSERT_TRUE(TouchTheEmulatorsKeyFor(dir, kEmulatorKeyS, "kxd4_setup_list.png", &screen))
+        << KeepTheScreen(screen, "kxd4_setup_list.png");
+    ASSERT_TRUE(TouchTheEmulatorsKeyFor(dir, kEmulatorKeyA, "kxd4_guidance_setup.png", &screen))
+        << KeepTheScreen(screen, "kxd4_guidance_setup.png");
+    ASSERT_TRUE(TouchTheEmulatorsKeyFor(dir, kEmulatorKeyF, "kxd4_guidance_point_a.png", &screen))
+        << KeepTheScreen(screen, "kxd4_guidance_point_a.png");
+    ASSERT_TRUE(peers.Send("north 50"));
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return peers.Log().find("kxd4 gps: at 50.0 m north, 0.0 m east\n") != std::string::npos; }, 90s))
+        << peers.Log();
+    // B 50 m north of A: the line heads 0 degrees from A at 48.1 N 11.5 E.
+    ASSERT_TRUE(TouchTheEmulatorsKeyFor(dir, kEmulatorKeyD, "kxd4_guidance_line_set.png", &screen))
+        << KeepTheScreen(screen, "kxd4_guidance_line_set.png");
+    ASSERT_TRUE(TouchTheEmulatorsKeyFor(dir, kEmulatorKeyR, "kxd4_guidance_on_line.png", &screen))
+        << KeepTheScreen(screen, "kxd4_guidance_on_line.png");
+    ASSERT_TRUE(peers.Send("east 1"));
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return peers.Log().find("kxd4 gps: at 50.0 m north, 1.0 m east\n") != std::string::npos; }, 30s))
+        << peers.Log();
+    // Steering ready (bit 0) with the line defined, 200 steps of 5 mm off
+    // the centre word to the right of the line; a ten-millionth of a degree
+    // of longitude, the receiver's step, is 7 mm.
+    std::string sent;
+    std::string command;
+    EXPECT_TRUE(TheDisplaySentOnTheCcdBus(
+        dir,
+        [](const std::string& line) {
+            if (!IsSteeringCommand(line))
+                return false;
+            const std::vector<unsigned> b = HexBytes(line);
+            const int word = static_cast<int>(b[2] << 8 | b[3]);
+            return word >= 31798 && word <= 31802 && (b[1] & 0x01) != 0;
+        },
+        &sent, &command))
+        << sent.substr(sent.size() > 4000 ? sent.size() - 4000 : 0) << peers.Log();
+    // The lightbar's cursor a metre to the right and the off-track readout
+    // of 0.99 m.
+    testsupport::WaitFor(
+        [&] { return SnapshotScreen(dir, &screen) && MatchesGolden(screen, "kxd4_guidance_one_metre_off.png"); }, 60s);
+    ExpectScreenMatchesGolden(screen, "kxd4_guidance_one_metre_off.png");
+    EXPECT_EQ(peers.Stop(), 0) << peers.Log();
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
 // The operator works the display's own settings pages through a keypad on
 // the implement bus: the working-set menu opens on the menu key and its
 // letter I (F9) brings the settings pool to the front. German chosen in the
