@@ -486,14 +486,7 @@ void ReferenceSave()
     const bool circle = TrackCircleMode();
     if (Shared() && (circle || number == 0 || number > 5)) {
         track.sentTrack = number;
-        // The chain carries the line record of the image: the shared line
-        // stands in for it while it is sent, and the local record is put back.
-        const std::size_t record = GuidanceLineRecord();
-        std::uint8_t kept[24];
-        std::memcpy(kept, eeImage.data() + record, sizeof kept);
-        ReferenceWrite(record, track.sharedReference);
         PeerSendLine(252, number, circle ? 1 : 0);
-        std::memcpy(eeImage.data() + record, kept, sizeof kept);
         return;
     }
     const std::size_t offset = ReferenceOffset();

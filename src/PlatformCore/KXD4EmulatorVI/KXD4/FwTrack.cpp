@@ -19,7 +19,6 @@ namespace {
 
 constexpr std::size_t kEeFirstSlot = 72;
 constexpr std::uint8_t kCircleIndex = 4;
-constexpr std::uint8_t kShareLevel = 15;
 
 constexpr EntryField kTrackNumberField{145, 171, 50, 20};
 constexpr EntryField kHeadingField{100, 45, 95, 20};

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr std::uint8_t kSetupLayer = 12;
-constexpr std::uint8_t kShareLevel = 15;
 constexpr std::uint16_t kMovingSpeed = 500;  // metres per hour
 constexpr std::size_t kEeChoice472 = 472;
 constexpr std::size_t kEeChoice476 = 476;
