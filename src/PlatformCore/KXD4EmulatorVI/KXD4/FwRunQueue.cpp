@@ -10,6 +10,7 @@
 #include "KXD4/FwFrame.hpp"
 #include "KXD4/FwGps.hpp"
 #include "KXD4/FwNodes.hpp"
+#include "KXD4/FwRelay.hpp"
 #include "KXD4/FwRings.hpp"
 #include "KXD4/IO_NRV.hpp"
 
@@ -19,6 +20,7 @@ RunQueueState g_run;
 
 constexpr std::size_t kEeShiftOption = 496;
 constexpr std::size_t kEeCurveValue = 500;
+constexpr std::size_t kEeGuidanceStarted = 504;
 constexpr std::size_t kEeSubModeSymbols = 548;
 constexpr std::uint8_t kCompactLayout = 60;
 constexpr std::uint8_t kGuidancePage = 8;
@@ -504,6 +506,10 @@ void GpsStatusUpdate(bool force, bool post)
     const bool compact = Compact();
     bool queued6 = false;
     bool queued22 = false;
+    // A rebuilt run page with guidance started (also when it was started in
+    // SETUP after power-on) greets the other displays as the start does.
+    if (force && eeImage[kEeGuidanceStarted] != 0)
+        DisplayHello();
     if (force || fix != last) {
         if (CurveMode() && r.in.runPageActive && !(FixHeld(fix) && FixHeld(last))) {
             if (FixHeld(last) && !FixHeld(fix) && r.in.curveOption) {
