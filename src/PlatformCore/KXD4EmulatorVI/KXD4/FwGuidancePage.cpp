@@ -105,7 +105,7 @@ void ModeReferenceLoad()
     const std::uint8_t track = eeImage[kEeTrackNumber];
     if (Shared() && (LiveIndex() == kIndexCircle || track == 0 || track > 5)) {
         Track().requestedTrack = track;
-        ShareTrackRequest(track);
+        ShareTrackRequest(track, LiveIndex() == kIndexCircle);
         return;
     }
     GuidanceReference();
@@ -366,11 +366,6 @@ void ModeApply()
     EeMarkDirty(kEeGuidanceMode, 1);
     g_page.modeChangePending = false;
     GuidanceStateReset();
-    RunQueue().in.curveMapActive = false;
-    RunQueue().in.curveAlarm0 = false;
-    RunQueue().in.curveAlarm1 = false;
-    Track().circleLost = false;
-    GuidanceReference();
 }
 
 void ModeRows(bool ownRecord)

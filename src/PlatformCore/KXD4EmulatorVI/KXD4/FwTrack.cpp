@@ -255,7 +255,7 @@ void TrackNumberKey()
     } else {
         // The other display keeps tracks above 5; nothing is stored here.
         g_track.requestedTrack = track;
-        ShareTrackRequest(track);
+        ShareTrackRequest(track, TrackCircleMode());
     }
 }
 

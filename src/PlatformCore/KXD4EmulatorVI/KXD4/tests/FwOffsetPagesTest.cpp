@@ -4,6 +4,10 @@
 
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwFrame.hpp"
+#include "KXD4/FwGps.hpp"
+#include "KXD4/FwGuidance.hpp"
+#include "KXD4/FwMain.hpp"
+#include "KXD4/FwSpeed.hpp"
 #include "KXD4/FwOffsetPages.hpp"
 #include "SetupKeys.hpp"
 
@@ -245,6 +249,27 @@ TEST_F(OffsetPagesTest, TheOffsetsPageOpensItsKeysAndShowsBothValues)
     KeyIs(kKeyG);
     OffsetsPageKey();
     EXPECT_EQ(SetupScreens().screen, 1);
+}
+
+TEST_F(OffsetPagesTest, ANewSteeringValueRefreshesTheOutputPercentAtOnce)
+{
+    struct Case {
+        bool metric;
+        const char* typed;
+        std::uint8_t percent;
+    };
+    for (const Case c : {Case{false, "100", 100}, Case{true, "127", 50}}) {
+        SCOPED_TRACE(c.typed);
+        SetUp();
+        GpsReset();
+        Units(c.metric, false);
+        Fw().machineType = 0x30;
+        Spd().groundSpeed = 3218;
+        SteerState() = 0;
+        EnterValue(3, 0, c.typed, Row65Entry, kKeyA);
+        EXPECT_EQ(Gps().outputPercent, c.percent);
+    }
+    Spd().groundSpeed = 0;
 }
 
 }  // namespace
