@@ -161,6 +161,7 @@ void FillLightbar()
     in.referenceHeading = g_guidance.gDesiredHeadingTenths;
     in.trackDefined = g_guidance.lineValid;
     in.guidanceLost = !g_guidance.lineUsable || g_guidance.pivotLost;
+    in.curveValue = CurveType() ? static_cast<std::int16_t>(gCurSegIndex) : 0;
 }
 
 } // namespace

@@ -163,4 +163,16 @@ TEST_F(GuidanceSetupTest, ATrackOfTheOtherDisplayIsAskedOfTheGuidancePartner)
     EXPECT_EQ(frames[1], (Bytes{4, 0xEF, 252, 0x4F, 15, 250, 1}));
 }
 
+TEST_F(GuidanceSetupTest, TheCurvesCurrentSegmentIsTheCurveValueOfTheReadouts)
+{
+    Mode(0x70);
+    gCurSegIndex = 12;
+    GuidanceCycle();
+    EXPECT_EQ(Lightbar().in.curveValue, 12);
+    Mode(0x30);
+    GuidanceCycle();
+    EXPECT_EQ(Lightbar().in.curveValue, 0) << "outside curve mode there is none";
+    gCurSegIndex = 0;
+}
+
 } // namespace
