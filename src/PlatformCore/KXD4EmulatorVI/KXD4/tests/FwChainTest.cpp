@@ -7,6 +7,7 @@
 
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwChain.hpp"
+#include "KXD4/FwGps.hpp"
 #include "KXD4/FwGuidance.hpp"
 #include "KXD4/FwGuidancePage.hpp"
 #include "KXD4/FwSetupScreens.hpp"
@@ -288,6 +289,17 @@ TEST_F(FwChainTest, WhileTracksAreSharedTheGuidanceFollowsTheLineHeldInMemory)
         EXPECT_TRUE(Guidance().lineValid);
         EXPECT_EQ(Guidance().gDesiredHeadingTenths, c.heading);
     }
+
+    // A circle while tracks are shared is the other display's too.
+    Fw().machineType = 0x90;
+    ReferenceWrite(520, ReferenceRecord{51.0, 9.0, 0.0F, 0.0F});
+    eeImage[kEeTrackNumber] = 3;
+    GuidanceReference();
+    EXPECT_EQ(Gps().referenceLatitude, 53.0);
+    Track().sharingLevel = 15;
+    GuidanceReference();
+    EXPECT_EQ(Gps().referenceLatitude, 51.0);
+    Fw().machineType = 0x30;
 
     // The line sent to the other display is the one guided along.
     Track().sharingLevel = 16;
