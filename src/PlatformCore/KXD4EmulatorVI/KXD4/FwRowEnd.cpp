@@ -188,10 +188,16 @@ bool RowEndPredict(std::int32_t track, std::int32_t& position)
         position = e.position;
         return true;
     }
+    // Passes in turn up and down the field leave the ends of both headlands
+    // in the memory; only those ahead belong to the row end being approached.
+    const GuidanceState& g = Guidance();
+    const auto ahead = [&g](const RowEndEntry& e) {
+        return g.gReverse ? e.position < g.alongDistance : e.position > g.alongDistance;
+    };
     std::array<const RowEndEntry*, 15> near{};
     std::size_t count = 0;
     for (const RowEndEntry& e : r.entries)
-        if (e.position != 0 && std::abs(e.track - track) <= kNearTracks)
+        if (e.position != 0 && std::abs(e.track - track) <= kNearTracks && ahead(e))
             near[count++] = &e;
     if (count == 0)
         return false;

@@ -44,7 +44,8 @@ void RowEndWatch();
 // Mode 1 records the position as it is; modes 0 and 2 a little ahead of
 // the machine, where the implement's end lies.
 void RowEndRecord(std::uint8_t mode, std::int32_t track);
-// The row end predicted for the track from the nearest recorded ones.
+// The row end predicted for the track from the nearest recorded ones that
+// lie ahead of the machine.
 bool RowEndPredict(std::int32_t track, std::int32_t& position);
 
 // The measuring of the line's drift: a first re-centre (state 5) starts
