@@ -137,8 +137,9 @@ void CurveFrame()
 {
     GuidanceState& g = g_guidance;
     const GpsState& gps = Gps();
-    gCtrlNorth = gps.north;
-    gCtrlEast = gps.east;
+    const GuidedPoint guided = AntennaCorrected();
+    gCtrlNorth = guided.north;
+    gCtrlEast = guided.east;
     gAntNorth = gps.north;
     gAntEast = gps.east;
     gVehHeading = TravelHeading();

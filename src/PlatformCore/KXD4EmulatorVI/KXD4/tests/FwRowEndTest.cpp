@@ -7,6 +7,7 @@
 
 #include "CCDServ/CCDServ.hpp"
 #include "KXD4/Eeprom.hpp"
+#include "KXD4/FwCurve.hpp"
 #include "KXD4/FwDiag.hpp"
 #include "KXD4/FwGeo.hpp"
 #include "KXD4/FwGps.hpp"
@@ -449,6 +450,20 @@ TEST_F(FwRowEndTest, TheAntennaOffsetMovesTheGuidedPointAlongTheHeading)
         EXPECT_NEAR(Guidance().gCrossTrack, -120 * std::sin(Rad(heading)), 1.5) << heading;
         EXPECT_NEAR(Guidance().gCrossTrack8, -960 * std::sin(Rad(heading)), 4.0) << heading;
     }
+    // A curve is followed by the guided point too, the antenna kept beside it.
+    Type(0x70);
+    const double lat = kRefLat;
+    const double lon = kRefLon;
+    std::memcpy(eeImage.data() + 408, &lat, 8);
+    std::memcpy(eeImage.data() + 416, &lon, 8);
+    AntennaForeAft() = -200;
+    Position(500, 300, 30.0);
+    EXPECT_NEAR(gAntNorth, 500, 1.0);
+    EXPECT_NEAR(gAntEast, 300, 1.0);
+    EXPECT_NEAR(gCtrlNorth, 500 - 200 * std::cos(Rad(30.0)), 1.5);
+    EXPECT_NEAR(gCtrlEast, 300 - 200 * std::sin(Rad(30.0)), 1.5);
+    Type(0x30);
+
     AntennaForeAft() = 0;
     At(1000, 0, 60.0);
     EXPECT_NEAR(Guidance().alongDistance, 1000, 1.0);
