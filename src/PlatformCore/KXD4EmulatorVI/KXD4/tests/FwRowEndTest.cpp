@@ -14,9 +14,11 @@
 #include "KXD4/FwGuidance.hpp"
 #include "KXD4/FwLightbar.hpp"
 #include "KXD4/FwMain.hpp"
+#include "KXD4/FwModes.hpp"
 #include "KXD4/FwRings.hpp"
 #include "KXD4/FwRowEnd.hpp"
 #include "KXD4/FwRunQueue.hpp"
+#include "KXD4/FwSetupMode.hpp"
 #include "KXD4/FwSpeed.hpp"
 #include "KXD4/IO_NRV.hpp"
 #include "OSWrapper/MsgQ.hpp"
@@ -558,6 +560,24 @@ TEST_F(FwRowEndTest, AReCentreWaitsTwentyFivePositionsUnlessTheSettingIsFive)
     EXPECT_EQ(GuidanceShift().state, 0);
     At(400, 25);
     EXPECT_NEAR(Guidance().gOffset, 0, 1);
+}
+
+TEST_F(FwRowEndTest, TheSetupModesKeysForAnotherModeAbandonTheMeasuring)
+{
+    eeImage[472] = 1;
+    struct Case {
+        std::uint8_t key;
+        std::uint8_t state;
+    };
+    for (const Case c : {Case{kKeyS, 0}, Case{kKeyI, 0}, Case{kKeyR, 0}, Case{5, 6}}) {
+        SetupModeReset();
+        GuidanceShift().state = 6;
+        Lightbar().in.shiftState = 1;
+        Fw().keyIndex = c.key;
+        SetupModeKeys();
+        EXPECT_EQ(GuidanceShift().state, c.state) << int(c.key);
+        EXPECT_EQ(Lightbar().in.shiftState, c.state == 0 ? 0 : 1) << int(c.key);
+    }
 }
 
 } // namespace
