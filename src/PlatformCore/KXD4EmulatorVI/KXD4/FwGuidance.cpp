@@ -15,6 +15,7 @@
 #include "KXD4/FwLightbar.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwRings.hpp"
+#include "KXD4/FwRowEnd.hpp"
 #include "KXD4/FwRunQueue.hpp"
 #include "KXD4/FwSpeed.hpp"
 #include "KXD4/FwStatus.hpp"
@@ -34,6 +35,7 @@ constexpr std::size_t kEeMissingAlarmOff = 497;
 constexpr std::size_t kEeSteeringEnabled = 504;
 constexpr std::size_t kEeSideOffset = 432;
 constexpr std::size_t kEeSideOffsetSide = 509;
+constexpr std::size_t kEeRowEndAlert = 496;
 constexpr std::uint8_t kPrimaryAddress = 128;
 // Off line from 40 inches or 10 degrees of heading error on.
 constexpr std::int32_t kOffLineInches = 40;
@@ -128,8 +130,9 @@ void CurveFrame()
 {
     GuidanceState& g = g_guidance;
     const GpsState& gps = Gps();
-    gCtrlNorth = gps.north;
-    gCtrlEast = gps.east;
+    const GuidedPoint guided = AntennaCorrected();
+    gCtrlNorth = guided.north;
+    gCtrlEast = guided.east;
     gAntNorth = gps.north;
     gAntEast = gps.east;
     gVehHeading = TravelHeading();
@@ -168,7 +171,11 @@ void FillLightbar()
 
 GuidanceState& Guidance() { return g_guidance; }
 
-void GuidanceReset() { g_guidance = GuidanceState{}; }
+void GuidanceReset()
+{
+    g_guidance = GuidanceState{};
+    RowEndReset();
+}
 
 std::uint8_t& SteerState() { return RunQueue().in.steerStatus; }
 
@@ -271,9 +278,9 @@ void GuidanceReference()
 void LineFrame()
 {
     GuidanceState& g = g_guidance;
-    const GpsState& gps = Gps();
     if (!g.lineUsable)
         return;
+    const GuidedPoint gps = AntennaCorrected();
     const std::int32_t travel = TravelHeading();
     if (Family() == 0x9) {
         const std::int32_t radial = static_cast<std::int32_t>(GeoDistance(0, 0, gps.north, gps.east));
@@ -292,7 +299,7 @@ void LineFrame()
         g.gCrossTrack = -GeoMulQ31(gps.east, g.vectorNorth) + GeoMulQ31(gps.north, g.vectorEast);
         g.alongDistance = GeoMulQ31(gps.east, g.vectorEast) + GeoMulQ31(gps.north, g.vectorNorth);
         g.gCrossTrack8 = -GeoMulQ31(gps.east8, g.vectorNorth) + GeoMulQ31(gps.north8, g.vectorEast);
-        const std::int32_t shownTenths = static_cast<std::int32_t>(gps.smoothedHeading * 10.0F);
+        const std::int32_t shownTenths = static_cast<std::int32_t>(Gps().smoothedHeading * 10.0F);
         const std::int32_t diff = Wrap(shownTenths - g.gDesiredHeadingTenths, 1800);
         g.gReverse = std::abs(diff) > 900;
     }
@@ -491,6 +498,7 @@ void GuidanceCycle()
     if (g.newPositionFlag) {
         g.steerCross = 0;
         g.gOffset = 0;
+        GuidanceShiftCount();
         g.widthInches = ImplementWidthUpdate();
         if (g.lineValid && g.gpsSecondMark != 'F' && Fw().machineType == eeImage[kEeSavedMachineType]) {
             if (CurveType()) {
@@ -501,13 +509,14 @@ void GuidanceCycle()
                 TrackFromOffset();
                 SteerCrossTrack();
             }
-            if (g.recentreRequest) {
-                g.recentreRequest = false;
-                if (g.gOffset != 0 && UsableFix())
-                    Spd().recentreApplied = true;
-            }
+            if (g.recentreRequest)
+                GuidanceRecentre(UsableFix());
             g.savedOffset = g.gOffset;
             g.savedHeadingError = g.headingError;
+            const std::uint8_t family = Family();
+            const std::uint8_t alert = eeImage[kEeRowEndAlert];
+            if ((alert == 1 || alert == 2) && (family == 0x3 || family == 0x5 || family == 0x9))
+                RowEndWatch();
         }
         GuidanceStatusWarnings();
         SteerCommandMark();
@@ -520,7 +529,9 @@ void GuidanceCycle()
     }
     if (Gps().fix.differential != '2') {
         g.gSegCounter = 0;
+        GuidanceShiftClear();
         g.trackOffsetFiltered = 0;
+        GuidanceResetEngagement(false, 3);
     }
     if (Nav().pageActive && Nav().pointValid)
         NavDrawDistance();
@@ -567,6 +578,7 @@ void GuidanceStep()
         g_guidance.lineUsable = true;
     }
     if (g_guidance.areaSetUp) {
+        GuidanceShiftStep();
         const std::uint8_t layout = static_cast<std::uint8_t>(Fw().machineType & 0x03);
         if (layout != 3 && !RunQueue().in.curveMapActive)
             LightbarStepTop(layout);
