@@ -183,7 +183,7 @@ void GuidancePageBuild()
         } else if (index == kIndexPivot) {
             PageRules(8);
             ChoiceField(168, static_cast<std::uint8_t>(PivotOption()), 0, 339);
-            if (SetupScreens().steerStatus & 0x04)
+            if (SteerState() & 0x04)
                 Text(355, 84, 0, 1);
         } else if (index == kIndexCurve) {
             PageRules(8);
@@ -196,7 +196,7 @@ void GuidancePageBuild()
             Text(375, 126, 0, 1);
             Text(374, 126, 0, -184);
             FieldFrame(150, 129, 50);
-            if ((SetupScreens().steerStatus & 0x04) && !(eeImage[kEeGuidanceMode] & kGuidanceOn))
+            if ((SteerState() & 0x04) && !(eeImage[kEeGuidanceMode] & kGuidanceOn))
                 Text(355, 42, 0, 1);
         }
         list.Post();

@@ -90,7 +90,7 @@ void WidthEntry()
         SetupEntry().errorText = kTextOffset1Cleared;
         Numbers().entryFlags &= static_cast<std::uint8_t>(~kEntryRestart);
     }
-    SetupScreens().steerHoldOff = 5;
+    Guidance().steerHoldOff = 5;
     GuidanceWidthRefresh();
     if (!EntryFinish(kStatePage, kKeyB)) {
         RunList list;

@@ -3,6 +3,7 @@
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwCmdBuf.hpp"
 #include "KXD4/FwFrame.hpp"
+#include "KXD4/FwGuidance.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwNumbers.hpp"
 #include "KXD4/FwOffsetPages.hpp"
@@ -299,7 +300,7 @@ void InfoPageBuild()
         list.Post();
     }
     SetupFramePost();
-    if (SetupScreens().steerStatus & 0x04)
-        SetupScreens().steerHoldOff = 5;
+    if ((SteerState() & 0x04) != 0)
+        Guidance().steerHoldOff = 5;
     Screen(8);
 }

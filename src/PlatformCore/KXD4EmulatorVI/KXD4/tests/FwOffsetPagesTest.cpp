@@ -8,6 +8,7 @@
 #include "KXD4/FwGuidance.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwSpeed.hpp"
+#include "KXD4/FwTransferPages.hpp"
 #include "KXD4/FwOffsetPages.hpp"
 #include "SetupKeys.hpp"
 
@@ -270,6 +271,23 @@ TEST_F(OffsetPagesTest, ANewSteeringValueRefreshesTheOutputPercentAtOnce)
         EXPECT_EQ(Gps().outputPercent, c.percent);
     }
     Spd().groundSpeed = 0;
+}
+
+TEST_F(OffsetPagesTest, ANewWidthAndTheInfoPageWithASteeringControllerHoldTheSteeringReadiness)
+{
+    GuidanceReset();
+    Units(false, false);
+    EnterValue(3, 3, "40.000", WidthEntry, kKeyB);
+    EXPECT_EQ(Guidance().steerHoldOff, 5) << "the hold the guidance counts down";
+
+    for (const std::uint8_t status : {std::uint8_t{0x04}, std::uint8_t{0x0B}}) {
+        SCOPED_TRACE(int(status));
+        GuidanceReset();
+        SteerState() = status;
+        InfoPageBuild();
+        EXPECT_EQ(Guidance().steerHoldOff, (status & 0x04) != 0 ? 5 : 0);
+    }
+    SteerState() = 0;
 }
 
 }  // namespace
