@@ -4,7 +4,8 @@
 #include <cstdint>
 
 #include "KXD4/FwGps.hpp"
-#include "KXD4/FwTrack.hpp"
+
+struct ReferenceRecord;
 
 // The per-position guidance cycle: the active line, the machine's place in
 // the line's frame (track, offset, cross-track and heading error for the
