@@ -52,13 +52,6 @@ double EeDouble(std::size_t offset)
     return value;
 }
 
-float EeFloat(std::size_t offset)
-{
-    float value = 0.0F;
-    std::memcpy(&value, eeImage.data() + offset, sizeof value);
-    return value;
-}
-
 std::uint8_t Family() { return static_cast<std::uint8_t>(Fw().machineType >> 4); }
 bool CurveType() { return Fw().machineType >= 0x70 && Fw().machineType <= 0x7F; }
 bool GuidanceBit() { return (Fw().machineType & 0x10) != 0; }
@@ -171,6 +164,7 @@ void FillLightbar()
     in.referenceHeading = g_guidance.gDesiredHeadingTenths;
     in.trackDefined = g_guidance.lineValid;
     in.guidanceLost = !g_guidance.lineUsable || g_guidance.pivotLost;
+    in.curveValue = CurveType() ? static_cast<std::int16_t>(gCurSegIndex) : 0;
 }
 
 } // namespace
@@ -213,9 +207,22 @@ std::size_t GuidanceLineRecord()
     if (Family() == 0x9)
         return kEeCircleRecord;
     std::uint8_t slot = g.trackSlot;
-    if (g.sharedTrack < 16 && g.sharedTrack >= 1 && g.sharedTrack <= 5)
-        slot = g.sharedTrack;
+    if (Track().sharingLevel > kShareLevel && eeImage[kEeTrackNumber] >= 1 && eeImage[kEeTrackNumber] <= 5)
+        slot = eeImage[kEeTrackNumber];
     return kEeSlotRecords + 24u * (slot >= 1 && slot <= 5 ? slot : 1);
+}
+
+bool GuidanceLineShared()
+{
+    if (Track().sharingLevel <= kShareLevel || Family() == 0x5)
+        return false;
+    const std::uint8_t track = eeImage[kEeTrackNumber];
+    return Family() == 0x9 || track == 0 || track > 5;
+}
+
+ReferenceRecord GuidanceLine()
+{
+    return GuidanceLineShared() ? Track().sharedReference : ReferenceRead(GuidanceLineRecord());
 }
 
 void GuidanceReference()
@@ -230,9 +237,9 @@ void GuidanceReference()
         g.gCurvatureByte = 128;
         return;
     }
-    const std::size_t record = GuidanceLineRecord();
-    const double latitude = EeDouble(record);
-    const double longitude = EeDouble(record + 8);
+    const ReferenceRecord line = GuidanceLine();
+    const double latitude = line.latitude;
+    const double longitude = line.longitude;
     gps.referenceLatitude = latitude;
     gps.referenceLongitude = longitude;
     GeoSetLatitudeScales(latitude);
@@ -243,8 +250,8 @@ void GuidanceReference()
         g.pivotLost = false;
         return;
     }
-    const double north = EeFloat(record + 16);
-    const double east = EeFloat(record + 20);
+    const double north = line.a;
+    const double east = line.b;
     if (north == 0.0 && east == 0.0) {
         g.vectorNorth = g.vectorEast = 0;
         g.lineLength = 0.0;
