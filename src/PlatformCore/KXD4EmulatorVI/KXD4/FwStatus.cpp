@@ -335,13 +335,6 @@ void HandleSteeringInfo()
             if (changed && Fw().mode == 2 && Fw().setupState == 9 && SetupMode().helmsureStep == 1)
                 HelmsureValueDraw(1);
         }
-    } else if (p3 == 2) {
-        // The controller's range for the value: minimum p4, maximum p5, laid
-        // out as the versions are. An inverted range is no range.
-        SetupModeState& setup = SetupMode();
-        setup.helmsureRange = CmdByte(4) <= CmdByte(5);
-        setup.helmsureMin = setup.helmsureRange ? CmdByte(4) : 0;
-        setup.helmsureMax = setup.helmsureRange ? CmdByte(5) : 0;
     } else if (p3 == 3) {
         st.versions = {CmdByte(4), CmdByte(5)};
     }

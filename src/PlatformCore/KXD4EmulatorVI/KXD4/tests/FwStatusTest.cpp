@@ -497,22 +497,3 @@ TEST_F(FwStatusTest, ThePagesShowingATrackFollowThePartnersTrack)
     LinePageReset();
     TrackReset();
 }
-
-TEST_F(FwStatusTest, TheControllersRangeReportBoundsTheHelmsureValue)
-{
-    SetupModeReset();
-    Command(30, 0xF2, {2, 100, 255});
-    EXPECT_TRUE(SetupMode().helmsureRange);
-    EXPECT_EQ(SetupMode().helmsureMin, 100);
-    EXPECT_EQ(SetupMode().helmsureMax, 255);
-    EXPECT_EQ(Status().versions[0], 0) << "the range is not the versions";
-
-    Command(30, 0xF2, {2, 40, 40});
-    EXPECT_TRUE(SetupMode().helmsureRange);
-    EXPECT_EQ(SetupMode().helmsureMax, 40);
-
-    // An inverted range leaves the value limited to 250 again.
-    Command(30, 0xF2, {2, 200, 100});
-    EXPECT_FALSE(SetupMode().helmsureRange);
-    SetupModeReset();
-}
