@@ -202,13 +202,15 @@ void LightbarReset()
 
 void OffTrackText(std::int32_t crossTrack, bool metric, char out[16])
 {
-    const std::int32_t magnitude = std::abs(crossTrack);
+    // A line far from the machine (another field's) gives cross-tracks whose
+    // scaled magnitude no longer fits 32 bits.
+    const long long magnitude = std::llabs(static_cast<long long>(crossTrack));
     if (metric) {
-        const std::int32_t mm = magnitude * 254 / 400;
-        std::snprintf(out, 16, "%d.%02d", static_cast<int>(mm / 1000), static_cast<int>(mm % 1000 / 10));
+        const long long mm = magnitude * 254 / 400;
+        std::snprintf(out, 16, "%lld.%02lld", mm / 1000, mm % 1000 / 10);
     } else {
-        const std::int32_t hundredths = magnitude * 10 / 48;
-        std::snprintf(out, 16, "%d.%d", static_cast<int>(hundredths / 100), static_cast<int>(hundredths % 100 / 10));
+        const long long hundredths = magnitude * 10 / 48;
+        std::snprintf(out, 16, "%lld.%lld", hundredths / 100, hundredths % 100 / 10);
     }
 }
 

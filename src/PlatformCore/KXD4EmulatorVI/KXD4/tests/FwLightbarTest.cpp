@@ -150,6 +150,7 @@ TEST_F(LightbarTest, OffTrackReadoutsHaveNoSign)
     const Case cases[] = {
         {-600, true, "0.38"}, {-600, false, "1.2"}, {600, true, "0.38"}, {0, true, "0.00"},
         {0, false, "0.0"},    {4800, false, "10.0"}, {-40000, true, "25.40"},
+        {30000000, true, "19050.00"}, {-30000000, false, "62500.0"}, {INT32_MIN, true, "1363652.11"},
     };
     for (const Case& c : cases) {
         char text[16];
