@@ -500,7 +500,11 @@ void GuidanceCycle()
         g.gOffset = 0;
         GuidanceShiftCount();
         g.widthInches = ImplementWidthUpdate();
-        if (g.lineValid && g.gpsSecondMark != 'F' && Fw().machineType == eeImage[kEeSavedMachineType]) {
+        // A position the decoder could not place (latitude 99 or longitude 199
+        // with the differential state still '2') is no position: measured from
+        // the line it gives cross-tracks of hundreds of millions of inches.
+        if (g.lineValid && g.gpsSecondMark != 'F' && Fw().machineType == eeImage[kEeSavedMachineType] &&
+            Gps().fix.quality >= '2') {
             if (CurveType()) {
                 CurveFrame();
             } else {

@@ -204,13 +204,15 @@ void OffTrackText(std::int32_t crossTrack, bool metric, char out[16])
 {
     // Quarter inches x 254 / 400 are centimetres (6.35 mm each) and x 10 / 48
     // tenths of a foot: a metre off the line reads 0.99, not a tenth of it.
-    const std::int64_t magnitude = std::abs(static_cast<std::int64_t>(crossTrack));
+    // A line far from the machine (another field's) gives cross-tracks whose
+    // scaled magnitude no longer fits 32 bits.
+    const long long magnitude = std::llabs(static_cast<long long>(crossTrack));
     if (metric) {
-        const std::int64_t cm = magnitude * 254 / 400;
-        std::snprintf(out, 16, "%d.%02d", static_cast<int>(cm / 100), static_cast<int>(cm % 100));
+        const long long cm = magnitude * 254 / 400;
+        std::snprintf(out, 16, "%lld.%02lld", cm / 100, cm % 100);
     } else {
-        const std::int64_t tenths = magnitude * 10 / 48;
-        std::snprintf(out, 16, "%d.%d", static_cast<int>(tenths / 10), static_cast<int>(tenths % 10));
+        const long long tenths = magnitude * 10 / 48;
+        std::snprintf(out, 16, "%lld.%lld", tenths / 10, tenths % 10);
     }
 }
 
