@@ -152,7 +152,7 @@ TEST_F(LightbarTest, OffTrackReadoutsHaveNoSign)
         {-600, true, "3.81"}, {-600, false, "12.5"}, {600, true, "3.81"}, {157, true, "0.99"},
         {0, true, "0.00"},    {0, false, "0.0"},     {4800, false, "100.0"}, {1200, false, "25.0"},
         {-40000, true, "254.00"},
-        {30000000, true, "190500.00"}, {-30000000, false, "625000.0"}, {INT32_MIN, true, "13636521.11"},
+        {30000000, true, "190500.00"}, {-30000000, false, "625000.0"}, {INT32_MIN, true, "13636521.16"},
     };
     for (const Case& c : cases) {
         char text[16];
