@@ -3325,9 +3325,14 @@ TEST(CabshellProgram, TheEmulatedDisplaySendsItsSteeringCommandOnTheCcdBusToARea
     ASSERT_TRUE(testsupport::WaitFor(
         [&] { return peers.Log().find("kxd4 steering: state 10 reported\n") != std::string::npos; }, 90s))
         << peers.Log() << cabshell.Log();
+    // Without a line the command is not ready (bit 0), but it tells of the
+    // receiver's differential fix with correction type 4 (bit 2).
     std::string sent;
     std::string command;
-    EXPECT_TRUE(TheDisplaySentOnTheCcdBus(dir, IsSteeringCommand, &sent, &command)) << sent << peers.Log();
+    EXPECT_TRUE(TheDisplaySentOnTheCcdBus(
+        dir, [](const std::string& line) { return IsSteeringCommand(line) && (HexBytes(line)[1] & 0x05) == 0x04; },
+        &sent, &command))
+        << sent << peers.Log();
     // The same command on CAN carries the cross-track word in the same two
     // bytes, low byte first.
     EXPECT_TRUE(testsupport::WaitFor(
