@@ -20,6 +20,7 @@
 #include "KXD4/FwRunQueue.hpp"
 #include "KXD4/FwSetupMode.hpp"
 #include "KXD4/FwSpeed.hpp"
+#include "KXD4/FwTrack.hpp"
 #include "KXD4/FwTransfer.hpp"
 #include "KXD4/FwWork.hpp"
 #include "KXD4/IO_NRV.hpp"
@@ -215,6 +216,9 @@ void HandlePartnerGroup()
         const std::uint8_t track = static_cast<std::uint8_t>(CmdByte(4) * 16 + CmdByte(5));
         const std::uint8_t before = Guidance().sharedTrack;
         Guidance().sharedTrack = track;
+        // The same number is the sharing level the guidance and transfer
+        // pages test: nothing else on the bus tells them tracks are shared.
+        Track().sharingLevel = track;
         if (track >= 16) {
             if (Guidance().trackSlot >= 1 && Guidance().trackSlot <= 5 && (eeImage[kEeGuidanceConfig] >> 4) != 9)
                 GuidanceReference();
