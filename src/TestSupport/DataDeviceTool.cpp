@@ -81,7 +81,8 @@ int Run(const CANControllerConfig& bus, const ScriptedDataDevice::Script& script
         return peer.Node().IsClaimed() && peer.Node().Address() == kAddress;
     };
     if (!peer.Start(bus, kAddress, kIdentity, 5) || !claimed()) {
-        std::printf("kxd4 data device: could not claim address 252\n");
+        std::printf("kxd4 data device: could not claim address 252 (%s at %u)\n",
+                    peer.Node().IsClaimed() ? "claimed" : "unclaimed", unsigned(peer.Node().Address()));
         peer.Stop();
         return 1;
     }

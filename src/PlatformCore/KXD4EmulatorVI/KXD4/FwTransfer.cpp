@@ -64,7 +64,7 @@ void End()
 
 void ClosePopup()
 {
-    static constexpr std::uint8_t kClose[] = {128, 2, 0x10, 0, 0};
+    static constexpr std::uint8_t kClose[] = {128, 2, 0x10, 0, 0, 255};
     CmdPostLocal(kClose);
 }
 

@@ -222,6 +222,35 @@ TEST_F(TransferTest, TheDevicesOutcomeNamesTheBytesAndTheirCrcInEitherDirection)
     }
 }
 
+// The pop-up of a finished exchange is closed by a constant record of the
+// local queue, which the main loop reads up to its chain's end mark.
+TEST_F(TransferTest, TheEndOfAnExchangeClosesItsPopupThroughTheLocalQueue)
+{
+    for (const std::uint8_t start : {std::uint8_t{1}, std::uint8_t{2}}) {
+        SCOPED_TRACE(int(start));
+        XferReset();
+        PathReset();
+        CmdLocalReset();
+        ScriptedDataDevice::Script script;
+        if (start == 2) {
+            StoreHolds(Pattern(130));
+        } else {
+            script.openAnswer = 1;
+            script.data = Pattern(130);
+        }
+        ScriptedDataDevice device(script);
+        CurveTransferStart(start);
+        Run(device);
+        ASSERT_EQ(Xfer().result, start == 1 ? 3 : 4);
+        int records = 0;
+        while (LocalCmdPoll() != 1 && records < 1000)
+            ++records;
+        EXPECT_GT(records, 0);
+        EXPECT_EQ(CmdLocalPeek(), nullptr);
+        EXPECT_FALSE(Rings().pagePending);
+    }
+}
+
 TEST_F(TransferTest, ADeviceWithADataSetMakesThePageAskFirst)
 {
     StoreHolds(Pattern(40));
