@@ -3338,17 +3338,17 @@ TEST(CabshellProgram, TheEmulatedDisplayReceivesACurveDataSetFromTheDataDeviceAn
         const char* what;
         int x, y;
     } touches[] = {
-        {"S", 476, 91}, {"A (guidance)", 412, 39}, {"A (pivot)", 412, 39}, {"A (pivot)", 412, 39},
-        {"A (curve)", 412, 39}, {"E (transfer)", 412, 247}, {"B (receive)", 412, 91}, {"C (confirmed)", 412, 143},
+        {"S (setup list)", 476, 91}, {"A (guidance setup)", 412, 39}, {"A (straight)", 412, 39},
+        {"A (pivot)", 412, 39},      {"A (curve)", 412, 39},          {"E (transfer page)", 412, 247},
+        {"B (receive)", 412, 91},    {"C (confirmed)", 412, 143},
     };
-    int n = 0;
-    for (const auto& touch : touches) {
+    for (const auto& touch : touches)
         ASSERT_TRUE(TouchTheEmulatorsKey(dir, touch.x, touch.y, &screen))
             << touch.what << ": the picture stayed; the screen is "
-            << KeepTheScreen(screen, std::string("kxd4_transfer_") + std::to_string(n) + ".png") << "\n"
+            << KeepTheScreen(screen, ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                         std::string("-touch.png"))
+            << "\n"
             << device.Log();
-        KeepTheScreen(screen, std::string("kxd4_transfer_") + std::to_string(n++) + ".png");
-    }
     EXPECT_EQ(device.WaitExit(std::chrono::seconds(120)), 0) << device.Log() << cabshell.Log();
     const std::string log = device.Log();
     EXPECT_NE(log.find("kxd4 data device: the display opened data set 1\n"), std::string::npos) << log;
