@@ -222,8 +222,10 @@ TEST_F(TransferTest, TheDevicesOutcomeNamesTheBytesAndTheirCrcInEitherDirection)
     }
 }
 
-// The pop-up of a finished exchange is closed by a constant record of the
-// local queue, which the main loop reads up to its chain's end mark.
+// A finished exchange takes its pop-up (the display's own, 254) off with the
+// display's close request for that code, the last record the main loop reads
+// off the local queue; the queue is read to its end without running past a
+// record.
 TEST_F(TransferTest, TheEndOfAnExchangeClosesItsPopupThroughTheLocalQueue)
 {
     for (const std::uint8_t start : {std::uint8_t{1}, std::uint8_t{2}}) {
@@ -240,14 +242,27 @@ TEST_F(TransferTest, TheEndOfAnExchangeClosesItsPopupThroughTheLocalQueue)
         }
         ScriptedDataDevice device(script);
         CurveTransferStart(start);
-        Run(device);
-        ASSERT_EQ(Xfer().result, start == 1 ? 3 : 4);
+        // The main loop's order: the exchange, then the local queue.
         int records = 0;
-        while (LocalCmdPoll() != 1 && records < 1000)
-            ++records;
+        std::vector<std::uint8_t> last;
+        for (int i = 0; i < 3000 && (Xfer().step != 0 || CmdLocalPeek() != nullptr); ++i) {
+            lastStep = Xfer().step;
+            CurveTransferStep(nullptr);
+            Exchange(device);
+            while (const std::uint8_t* record = CmdLocalPeek()) {
+                last.assign(record, record + 2 + record[1]);
+                LocalCmdPoll();
+                if (++records > 100000)
+                    break;
+            }
+            ++NRV().frameCounter;
+        }
+        ASSERT_EQ(Xfer().result, start == 1 ? 3 : 4);
         EXPECT_GT(records, 0);
         EXPECT_EQ(CmdLocalPeek(), nullptr);
         EXPECT_FALSE(Rings().pagePending);
+        // Its last record is the display's close request for pop-up 254.
+        EXPECT_EQ(last, (std::vector<std::uint8_t>{kOwnSource, 2, 0x07, 254}));
     }
 }
 
