@@ -97,6 +97,7 @@
 #include "TestSupport/PillowDecoder.hpp"
 #include "TestSupport/PalettePng.hpp"
 #include "TestSupport/PtyPair.hpp"
+#include "TestSupport/ReferenceCrc.hpp"
 #include "TestSupport/ScriptedFileServerClient.hpp"
 #include "TestSupport/ScriptedWorkingSet.hpp"
 #include "TestSupport/TempDir.hpp"
@@ -3530,6 +3531,150 @@ TEST(CabshellProgram, AStraightLineSetOnTheEmulatedDisplaysPagesGuidesAMachineOn
         [&] { return SnapshotScreen(dir, &screen) && MatchesGolden(screen, "kxd4_guidance_one_metre_off.png"); }, 60s);
     ExpectScreenMatchesGolden(screen, "kxd4_guidance_one_metre_off.png");
     EXPECT_EQ(peers.Stop(), 0) << peers.Log();
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
+namespace {
+
+// The emulated display's picture on the terminal's screen, 200 x 320 left
+// of its keys.
+bool EmulatorPictureDiffers(const testsupport::PaletteImage& a, const testsupport::PaletteImage& b)
+{
+    for (int y = 15; y < 336; ++y)
+        for (int x = 176; x < 376; ++x)
+            if (a.At(x, y) != b.At(x, y))
+                return true;
+    return false;
+}
+
+// The emulator's keys in front as on its first page: the terminal may report
+// the keypad's leaving over them, and its OK puts the page in front again.
+bool TheEmulatorsKeysInFront(const testsupport::TempDir& dir, testsupport::PaletteImage* screen)
+{
+    testsupport::PaletteImage emulator;
+    if (!testsupport::ReadPalettePng(std::string(CABSHELL_GOLDEN_DIR) + "/kxd4_emulator_screen.png", emulator))
+        return false;
+    const auto keysShown = [&](const testsupport::PaletteImage& s) {
+        for (int y = 15; y < 375; ++y)
+            for (int x = 380; x < 630; ++x)
+                if (s.At(x, y) != emulator.At(x, y))
+                    return false;
+        return s.At(400, 10) == emulator.At(400, 10);
+    };
+    testsupport::WaitFor([&] { return SnapshotScreen(dir, screen) && !keysShown(*screen); }, 10s);
+    return testsupport::WaitFor(
+        [&] {
+            if (SnapshotScreen(dir, screen) && keysShown(*screen))
+                return true;
+            RunShellbridge(dir, "--board touch 400 443");
+            return false;
+        },
+        60s);
+}
+
+// One of the emulator's keys touched, and the picture the firmware draws for
+// it, settled (two snapshots alike) and no longer the one before. A touch
+// that changed nothing in 20 s is made again: on a busy machine one now and
+// then does not reach the emulator.
+bool TouchTheEmulatorsKey(const testsupport::TempDir& dir, int x, int y, testsupport::PaletteImage* screen)
+{
+    testsupport::PaletteImage before;
+    if (!SnapshotScreen(dir, &before))
+        return false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (RunShellbridge(dir, "--board touch " + std::to_string(x) + " " + std::to_string(y)).status != 0)
+            return false;
+        testsupport::PaletteImage last = before;
+        if (testsupport::WaitFor(
+                [&] {
+                    if (!SnapshotScreen(dir, screen))
+                        return false;
+                    const bool settled = !EmulatorPictureDiffers(*screen, last) && EmulatorPictureDiffers(*screen, before);
+                    last = *screen;
+                    return settled;
+                },
+                20s))
+            return true;
+    }
+    return false;
+}
+
+// The terminal's reprogramming keycard node switched off: it claims 252 at
+// start, the address where the emulated display expects its data device.
+void WithoutTheKeycardNode(const testsupport::TempDir& dir)
+{
+    const std::filesystem::path file = dir.Path() / "root/NAND Flash/sys/DATA/StartUp/ComponentSettings.sdm";
+    testsupport::WriteFileBytes(file, testsupport::ReadFileBytes(file) + "\n[ControllerReprog]\nEnabled = 0\n");
+}
+
+// The maker's data device on the bridge, holding a data set of these bytes.
+std::vector<std::string> DataDevice(const BridgedRoot& bridged, std::size_t bytes)
+{
+    return {KXD4_DATA_DEVICE_PROGRAM, "--holds", std::to_string(bytes), "--udp", std::to_string(bridged.peer[0]),
+            std::to_string(bridged.program[0]), std::to_string(bridged.peer[1]), std::to_string(bridged.program[1])};
+}
+
+}  // namespace
+
+// The operator copies a data set from the maker's data device at 252 on the
+// bridge into the emulated display: S, the guidance entry A, the curve mode
+// (A three times), the transfer page E, the receive choice B and its
+// confirmation C. The exchange runs to its end: the display erases its
+// store, takes the device's reference point and 250 bytes in three
+// acknowledged blocks (its flash stand-ins log each word they are given),
+// finds the device's CRC matching and shows the result page.
+TEST(CabshellProgram, TheEmulatedDisplayReceivesACurveDataSetFromTheDataDeviceAndShowsTheResult)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("cabshell");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    ASSERT_TRUE(SetTheEmulatorMode(dir, '1'));
+    WithoutTheKeycardNode(dir);
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    testsupport::PaletteImage screen;
+    ASSERT_TRUE(BringTheEmulatorToFront(cabshell, dir, bridged, &screen));
+    BackgroundProgram device(dir.Path() / "kxd4_data_device.log", DataDevice(bridged, 250));
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return device.Log().find("kxd4 data device: tracks shared\n") != std::string::npos; }, 60s))
+        << device.Log();
+    ASSERT_TRUE(TheEmulatorsKeysInFront(dir, &screen));
+
+    const struct {
+        const char* what;
+        int x, y;
+    } touches[] = {
+        {"S (setup list)", 476, 91}, {"A (guidance setup)", 412, 39}, {"A (straight)", 412, 39},
+        {"A (pivot)", 412, 39},      {"A (curve)", 412, 39},          {"E (transfer page)", 412, 247},
+        {"B (receive)", 412, 91},    {"C (confirmed)", 412, 143},
+    };
+    for (const auto& touch : touches)
+        ASSERT_TRUE(TouchTheEmulatorsKey(dir, touch.x, touch.y, &screen))
+            << touch.what << ": the picture stayed; the screen is "
+            << KeepTheScreen(screen, ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                         std::string("-touch.png"))
+            << "\n"
+            << device.Log();
+    EXPECT_EQ(device.WaitExit(std::chrono::seconds(120)), 0) << device.Log() << cabshell.Log();
+    const std::string log = device.Log();
+    EXPECT_NE(log.find("kxd4 data device: the display opened data set 1\n"), std::string::npos) << log;
+    std::vector<std::uint8_t> data(250);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    char crc[8];
+    std::snprintf(crc, sizeof crc, "0x%04X", unsigned(testsupport::ReferenceCrc16Mcrf4xx(data.data(), data.size())));
+    EXPECT_NE(log.find(std::string("kxd4 data device: sent 250 bytes, CRC ") + crc + ", the display found it matching\n"),
+              std::string::npos)
+        << log;
+
+    testsupport::WaitFor(
+        [&] { return SnapshotScreen(dir, &screen) && MatchesGolden(screen, "kxd4_transfer_received.png"); }, 60s);
+    ExpectScreenMatchesGolden(screen, "kxd4_transfer_received.png");
+    const std::string program = cabshell.Log();
+    EXPECT_EQ(Occurrences(program, "KXD4E: ERROR - illegal call to EraseAbsSector()\n"), 4u);
+    EXPECT_EQ(Occurrences(program, "KXD4E: ERROR - illegal call to WriteWordAbs()\n"), 125u);
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
