@@ -4386,6 +4386,62 @@ private:
     }
 };
 
+// The program's clock, from where it stands, run at pace times the wall
+// clock for as long as it lives: a thread steps it in the service's 2 ms
+// ticks, so every timer of the program falls due in order and at its time,
+// only sooner by the wall clock. Only for stretches where no peer's
+// wall-clock timing shows in what the test checks. A thread starved on a busy
+// machine slows the clock rather than jumping it on. Gone only after the
+// program: time never goes back while the program runs.
+class PacedClock {
+public:
+    explicit PacedClock(unsigned pace) : m_pace(pace)
+    {
+        m_clock.Jump(TimerServiceGetTimestamp() - m_clock.NowMs());
+        TimerServiceSetClock(&m_clock);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~PacedClock()
+    {
+        m_stop = true;
+        m_thread.join();
+        TimerServiceSetClock(nullptr);
+    }
+    PacedClock(const PacedClock&) = delete;
+    PacedClock& operator=(const PacedClock&) = delete;
+    // From now on at this pace; 1 for a stretch whose peers keep their own
+    // time with tighter margins than a faster clock leaves them.
+    void SetPace(unsigned pace) { m_pace = pace; }
+
+private:
+    void Run()
+    {
+        constexpr std::uint32_t kTick = 2;
+        auto last = std::chrono::steady_clock::now();
+        double due = 0.0;  // ms the clock owes the wall clock's pace
+        while (!m_stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kTick));
+            const auto now = std::chrono::steady_clock::now();
+            const unsigned pace = m_pace;
+            // Behind for long (a thread starved on a busy machine): go on
+            // from a few ticks behind, not in a rush.
+            due = std::min(due + std::chrono::duration<double, std::milli>(now - last).count() * pace,
+                           10.0 * pace * kTick);
+            last = now;
+            const std::uint32_t step = std::uint32_t(due) / kTick * kTick;
+            if (step > 0) {
+                m_clock.Advance(std::min<std::uint32_t>(step, 2 * pace * kTick));
+                due -= std::min<std::uint32_t>(step, 2 * pace * kTick);
+            }
+        }
+    }
+
+    std::atomic<unsigned> m_pace;
+    SteppedClock m_clock;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 }  // namespace
 
 // From the display's main page the operator opens the guidance settings: the
@@ -7433,6 +7489,26 @@ protected:
 
     testsupport::TempDir dir{"mappage"};
     testsupport::PtyPair receiver;
+    // The implement detection after the start goes by at this many times
+    // the wall clock in the tests that ask for it, until the sprayer's points
+    // are mapped; then the drive keeps the wall clock. (The receiver sends
+    // each fix once the last was taken: on a faster clock its pauses look
+    // longer, its last fix is published again, and the coverage drawn at
+    // the turns and at the ring's start no longer matches the pictures.)
+    static constexpr unsigned kPace = 4;
+    void HurryThroughTheDetection()
+    {
+        if (clock == nullptr)
+            clock = std::make_unique<PacedClock>(kPace);
+    }
+    // The clock at the wall clock's pace from now on.
+    void AtTheWallClocksPace()
+    {
+        if (clock != nullptr)
+            clock->SetPace(1);
+    }
+    // Outlives the program: its time never goes back while the program runs.
+    std::unique_ptr<PacedClock> clock;
     std::unique_ptr<ProgramInThisProcess> running;
     std::unique_ptr<BackgroundProgram> sprayer;
     std::unique_ptr<AutomatedTestMode> testMode;
@@ -7464,6 +7540,7 @@ TEST_F(MapPageProgram, TheGuidanceMapShowsTheLineItsParallelsAndTheMachine)
     ASSERT_TRUE(drive.RollUntilMapped(start, 0.0, 8.099))
         << testsupport::HistoryText(ImplementInterfacesLog()) << testsupport::HistoryText(MapLoggingLog())
         << sprayer->Log();
+    AtTheWallClocksPace();
 
     // The console shows the nine layers the task made.
     ASSERT_EQ(RunShellbridge(dir, "GDMappingHelp").status, 0);
@@ -7536,6 +7613,7 @@ void MapPageProgram::DriveTheFieldsRingAndALine()
         ASSERT_TRUE(drive.RollUntilMapped(corners[0], 90.0, knots))
             << testsupport::HistoryText(ImplementInterfacesLog()) << testsupport::HistoryText(MapLoggingLog())
             << sprayer->Log();
+        AtTheWallClocksPace();
         // The first fixing conversion in the field fixes its origin, from
         // which the map lays out what it draws. The mapped point fixes it at
         // the corner once the mapping support task takes it, which on a busy
@@ -7592,6 +7670,7 @@ void MapPageProgram::DriveTheFieldsRingAndALine()
 // line and its parallels and the machine.
 TEST_F(MapPageProgram, TheFieldMapShowsTheRecordedBoundaryTheLineAndTheCoverage)
 {
+    HurryThroughTheDetection();
     ASSERT_NO_FATAL_FAILURE(DriveTheFieldsRingAndALine());
     MapPageClient page;
     ASSERT_TRUE(page.Connect()) << running->Output();
@@ -7861,12 +7940,14 @@ protected:
             },
             60s))
             << testsupport::HistoryText(BR_DebugHistory());
+        HurryThroughTheDetection();
         drive = std::make_unique<FieldDrive>(receiver, "AcBoundRecordQ", true, 10);
         ASSERT_TRUE(drive->Stand(corner)) << running->Output();
         ASSERT_TRUE(FixUntilTheMapsFollowAField(*drive, corner, 90.0))
             << testsupport::HistoryText(MapCoordinates::History());
         ASSERT_TRUE(drive->RollUntilMapped(corner, 90.0, kKnots))
             << testsupport::HistoryText(ImplementInterfacesLog()) << testsupport::HistoryText(MapLoggingLog());
+        AtTheWallClocksPace();
     }
     // From the field step: its boundary button.
     void OpenTheOffsetsStep()
@@ -8473,6 +8554,7 @@ std::size_t CoveragePixels(const testsupport::PaletteImage& screen)
 // step's map.
 TEST_F(MapRunPageProgram, AfterADriveTheRunPagesShortcutsLeadToTheFieldQuickChangeWhichShowsTheFieldsBoundary)
 {
+    HurryThroughTheDetection();
     namespace pool = kx3::cormira;
     constexpr std::uint16_t kFieldList = 2811;
     ASSERT_NO_FATAL_FAILURE(DriveTheFieldsRingAndALine());
@@ -8550,6 +8632,7 @@ int FrontListRow(std::uint16_t list, const std::string& text)
 // shows no coverage.
 TEST_F(MapRunPageProgram, ComingBackToTheDrivenFieldAndNotKeepingItsCoverageLeavesTheRunPageWithout)
 {
+    HurryThroughTheDetection();
     namespace pool = kx3::cormira;
     constexpr std::uint16_t kFieldList = 2811, kPopupCancel = 4022, kNoButton = 4045;
     constexpr const char* kNext = "--board touch 760 200";
