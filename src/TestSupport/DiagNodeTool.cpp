@@ -2,8 +2,8 @@
 // the service tools to read: it serves the addresses of its table file,
 // switches its faults and changes its values by lines on standard input
 // ("on SPN FMI", "off SPN FMI", "set ADDRESS VALUE", "quit"; a tool's DM11
-// switches them all off), and prints every diagnostic frame it sends and every change
-// of its tool session. It runs until "quit", SIGINT or SIGTERM (the end of
+// switches them all off), and prints every diagnostic frame it sends, every
+// change of its tool session and every value a tool writes to it. It runs until "quit", SIGINT or SIGTERM (the end of
 // standard input alone does not stop it). Exit status 0 after a normal stop,
 // 1 when it could not start, 2 for a bad command line.
 
@@ -39,6 +39,8 @@ int Usage()
                  "Claims address A (default 0x26) on the bus and serves the addresses of FILE:\n"
                  "  ADDRESS TYPE LEVEL CLASS FLAGS WIDTH VALUE   (LEVEL - for none; for a text\n"
                  "                                               the value is the rest of the line)\n"
+                 "  (TYPE 5 an input address, which a tool writes: each write prints\n"
+                 "  \"write ADDRESS = VALUE\"; LEVEL 1-3 offers an address in engineering mode only)\n"
                  "  fault SPN FMI LAMP LATCH DELAYMS [BLANKMS]\n"
                  "Standard input: \"on SPN FMI\", \"off SPN FMI\", \"set ADDRESS VALUE\", \"quit\";\n"
                  "--on switches a fault on at start.\n"

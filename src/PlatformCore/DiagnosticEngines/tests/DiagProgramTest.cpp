@@ -119,6 +119,40 @@ std::size_t Count(const std::string& text, const std::string& what)
     return n;
 }
 
+// The controller's input addresses written by the service tool: each write
+// comes to the controller as a DM14 write with its value, which the next
+// read gives back; an address offered only in engineering mode is not
+// there for a normal session and is written in an engineering one.
+TEST(DiagProgram, ToolWritesTheInputAddressesOfTheNodeTheEngineeringOnesInEngineeringMode)
+{
+    testsupport::TempDir dir;
+    const std::string table = (dir.Path() / "table.txt").string();
+    const std::string out = (dir.Path() / "node.txt").string();
+    std::ofstream(table) << "0 0 - 0 0 0\n12 5 - 0 0 5 100\n14 5 2 0 0 5 300\n";
+    const int port = 36000 + int(getpid() % 1200) * 4;  // apart from the other checks' ports
+    NodeProcess node(table, out, port);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return ReadAll(out).find("ready:") != std::string::npos; }))
+        << ReadAll(out);
+
+    auto [written, writtenStatus] = Tool(port, "write 0x26 12 4711");
+    EXPECT_EQ(writtenStatus, 0) << written;
+    EXPECT_NE(written.find("write: address 12 = 4711"), std::string::npos) << written;
+    EXPECT_EQ(Count(ReadAll(out), "write 12 = 4711"), 1u) << ReadAll(out);
+    auto [read, readStatus] = Tool(port, "read 0x26 12");
+    EXPECT_EQ(readStatus, 0) << read;
+    EXPECT_NE(read.find("address 12: 4711"), std::string::npos) << read;
+
+    EXPECT_EQ(Tool(port, "write 0x26 14 77").second, 1) << "not offered in a normal session";
+    EXPECT_EQ(ReadAll(out).find("write 14"), std::string::npos) << ReadAll(out);
+    auto [engineering, engineeringStatus] = Tool(port, "--engineering write 0x26 14 77");
+    EXPECT_EQ(engineeringStatus, 0) << engineering;
+    const std::string printed = ReadAll(out);
+    const std::size_t session = printed.find("session: engineering");
+    ASSERT_NE(session, std::string::npos) << printed;
+    EXPECT_NE(printed.find("write 14 = 77", session), std::string::npos) << printed;
+    EXPECT_EQ(node.Stop(), 0);
+}
+
 // The service tool and the controller as two processes: the address table
 // and values from the controller's file, a fault switched on at the
 // controller and cleared by the tool, and a session whose tool is killed

@@ -436,7 +436,8 @@ std::uint32_t CDiagnosticManager::ReadActiveDTCFlags()
 {
     g.readingAllDevices = true;
     ForEachBus([this](std::uint8_t bus) {
-        std::uint8_t bitmap[32] = {};
+        std::uint8_t* bitmap = m_summaryBuffer.data();
+        m_summaryBuffer.fill(0);
         if (m_port->GetDTCSummary(bitmap) != OBDTE_OK || WaitOBDTE(15000, false) != 0 || !m_links.nodes)
             return;
         for (std::uint32_t i = 0; i < m_links.nodes->Size(); ++i) {

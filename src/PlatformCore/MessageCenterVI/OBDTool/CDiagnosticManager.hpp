@@ -119,6 +119,9 @@ private:
     CDiagAddress m_currentAddress;
     bool m_engineering = false;
     std::array<OBDTE_DTC, OBD_MAX_DTCS> m_codeBuffer{};
+    // The engine keeps writing the code summary after a read's time-out, as
+    // late answers arrive: it must live as long as the manager.
+    std::array<std::uint8_t, 32> m_summaryBuffer{};
     std::atomic<bool> m_quit{false};
     bool m_detailsRegistered = false;
 };

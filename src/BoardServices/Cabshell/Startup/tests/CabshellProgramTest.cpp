@@ -9985,6 +9985,220 @@ TEST(CabshellProgram, AFaultAtTheControllerIsMarkedListedAndClearedInTheOBDTool)
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
 
+namespace {
+
+// The controller's table with an input address 12 (its number of five
+// digits, 100 at start) beside the listed ones.
+const std::string kInputControllerTable = std::string(kControllerTable) + "12 5 - 0 0 5 100\n";
+
+// The address details' first key (Back, or Cancel in a dialogue) and its
+// second (Enter), the input address's row and the dialogue's number input.
+const std::string kDetailsFirstKey = "225 434", kDetailsSecondKey = "345 434", kInputRow = "400 188",
+                  kNumberInput = "400 296";
+constexpr std::uint8_t kRed = 12;
+// The terminal's number pad, by the faces of its keys 1 and 3.
+bool PadOpen(const testsupport::PaletteImage& s)
+{
+    return s.At(265, 245) == kSilver && s.At(412, 245) == kSilver;
+}
+// The details of an address (its Enter key, no list beside).
+bool DetailsShown(const testsupport::PaletteImage& s)
+{
+    return s.At(345, 434) == kSilver && s.At(300, 188) == kWhite && !PadOpen(s);
+}
+bool InputRowListed(const testsupport::PaletteImage& s)
+{
+    return s.At(300, 188) != kWhite && !PadOpen(s);
+}
+void TouchTheScreen(const testsupport::TempDir& dir, const std::string& place)
+{
+    RunShellbridge(dir, "--board touch " + place);
+}
+
+// The third row's input address of the controller, written with 4711 from
+// its dialogue: true once the controller says it was written (heard). The
+// dialogue with the controller's value and with the typed value are kept
+// when they match their golden images (PREFIX_dialogue.png and
+// PREFIX_typed.png). Without the row, rowMissing is done again.
+// The tool restarts on its addresses screen, the controller forgotten,
+// whenever a claim changes the network: each try starts from the node
+// selection and goes on only while each step's screen shows.
+bool WriteTheInputAddressRow(const testsupport::TempDir& dir, BackgroundProgram& node,
+                             const std::string& heard, const std::string& prefix,
+                             testsupport::PaletteImage* dialogue, testsupport::PaletteImage* typed,
+                             const std::function<void()>& rowMissing)
+{
+    const auto written = [&] { return node.Log().find(heard) != std::string::npos; };
+    return testsupport::WaitFor(
+               [&] {
+                   testsupport::PaletteImage screen;
+                   if (!AwaitSnapshot(
+                           dir,
+                           [&](const testsupport::PaletteImage& s) {
+                               if (InputRowListed(s))
+                                   return true;
+                               // A pad, details or a dialogue left open by a try before:
+                               // cancelled, or their first key goes back or cancels.
+                               if (PadOpen(s))
+                                   TouchTheScreen(dir, "400 397");
+                               else if (DetailsShown(s))
+                                   TouchTheScreen(dir, kDetailsFirstKey);
+                               else
+                                   rowMissing();
+                               return false;
+                           },
+                           &screen, 30s))
+                       return false;
+                   TouchTheScreen(dir, kInputRow);
+                   if (!AwaitSnapshot(dir, DetailsShown, &screen, 10s))
+                       return false;
+                   TouchTheScreen(dir, kDetailsSecondKey);
+                   if (!AwaitSnapshot(
+                           dir,
+                           [&](const testsupport::PaletteImage& s) {
+                               return MatchesGolden(s, prefix + "_dialogue.png");
+                           },
+                           dialogue, 10s))
+                       return false;
+                   TouchTheScreen(dir, kNumberInput);
+                   if (!AwaitSnapshot(dir, PadOpen, &screen, 10s))
+                       return false;
+                   // C, 4, 7, 1, 1 and the pad's Enter.
+                   for (const char* key : {"513 201", "292 201", "292 135", "292 267", "292 267", "513 333"})
+                       TouchTheScreen(dir, key);
+                   if (!AwaitSnapshot(
+                           dir,
+                           [&](const testsupport::PaletteImage& s) {
+                               return MatchesGolden(s, prefix + "_typed.png");
+                           },
+                           typed, 10s))
+                       return false;
+                   TouchTheScreen(dir, kDetailsSecondKey);
+                   return testsupport::WaitFor(written, 10s);
+               },
+               240s, 1s) ||
+           written();
+}
+
+} // namespace
+
+// An input address of the controller written from the OBD tool: its row
+// opens its details, Enter opens the dialogue with the number input, the
+// value typed on the terminal's number pad goes to the controller with
+// Enter (its DM14 write), the dialogue closes and the row shows the value
+// the controller holds now.
+TEST(CabshellProgram, AnInputAddressWrittenFromTheOBDToolReachesTheController)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("obdinput");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    const std::unique_ptr<BackgroundProgram> node =
+        StartTheController(dir, bridged, true, kInputControllerTable);
+    ASSERT_TRUE(
+        testsupport::WaitFor([&] { return node->Log().find("ready: NOD") != std::string::npos; }, 30s))
+        << node->Log();
+    ASSERT_TRUE(TouchTheOBDToolKey(dir)) << cabshell.Log();
+    ASSERT_TRUE(TheControllerToldItsLetters(*node)) << node->Log();
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return cabshell.Log().find("KXD4E: pool transfer completed") != std::string::npos; }, 60s))
+        << cabshell.Log();
+    testsupport::PaletteImage dialogue, typed;
+    const bool written = WriteTheInputAddressRow(dir, *node, "write 12 = 4711", "obdtool_input", &dialogue,
+                                                 &typed, [&] { ChooseTheControllerInTheNodeSelection(dir); });
+    ASSERT_TRUE(written) << node->Log();
+    ExpectScreenMatchesGolden(dialogue, "obdtool_input_dialogue.png");
+    ExpectScreenMatchesGolden(typed, "obdtool_input_typed.png");
+    // The dialogue closes, the list is back and the row shows the value the
+    // controller answers the next read with (4711, its bytes 67 12 first).
+    const std::size_t before = node->Log().find("write 12 = 4711");
+    // Below the message line the list's scroll bar ends with the screen,
+    // drawn to its last row or not.
+    ExpectSnapshotMatchesGoldenBeside(dir, "obdtool_input_written.png", {{160, 425, 640, 480}}, [&] {
+        testsupport::PaletteImage screen;
+        if (AwaitSnapshot(
+                dir, [](const testsupport::PaletteImage&) { return true; }, &screen, 5s) &&
+            !DetailsShown(screen))
+            ChooseTheControllerInTheNodeSelection(dir);
+    });
+    EXPECT_NE(node->Log().find("67 12", before), std::string::npos) << node->Log().substr(before);
+    // The tool hidden (its engine closed) before the program stops.
+    const auto tasks = [&] { return RunShellbridge(dir, "i").out; };
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            RunShellbridge(dir, "--board touch 760 40");
+            return tasks().find("OBDTE") == std::string::npos;
+        },
+        60s, 2s))
+        << tasks();
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
+// An input address the controller offers only in engineering mode: the
+// addresses list holds it once the addresses-screen key has been held for
+// 6.5 s (the tool's mode indicator on), and it is written from its dialogue
+// as any input address.
+TEST(CabshellProgram, AnEngineeringOnlyInputAddressIsListedAndWrittenAfterTheLongHoldOfTheToolsKey)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("obdengineering");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    const std::unique_ptr<BackgroundProgram> node =
+        StartTheController(dir, bridged, true, std::string(kControllerTable) + "14 5 2 0 0 5 300\n");
+    ASSERT_TRUE(
+        testsupport::WaitFor([&] { return node->Log().find("ready: NOD") != std::string::npos; }, 30s))
+        << node->Log();
+    ASSERT_TRUE(TouchTheOBDToolKey(dir)) << cabshell.Log();
+    ASSERT_TRUE(TheControllerToldItsLetters(*node)) << node->Log();
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return cabshell.Log().find("KXD4E: pool transfer completed") != std::string::npos; }, 60s))
+        << cabshell.Log();
+    // Without the mode indicator the key is held (a hold while the mode is
+    // on would switch it off); with it the controller is chosen.
+    const auto engineeringOn = [](const testsupport::PaletteImage& s) { return s.At(535, 8) == kRed; };
+    const auto rowMissing = [&] {
+        testsupport::PaletteImage screen;
+        if (!AwaitSnapshot(
+                dir, [](const testsupport::PaletteImage&) { return true; }, &screen, 5s))
+            return;
+        if (!engineeringOn(screen) && screen.At(400, 10) == kNavy) {
+            // The gesture is a hold of more than 5 s by the tool's clock: the
+            // hold's length is the operator's input itself. One too short
+            // under load leaves the indicator off, and is held again.
+            TouchTheScreen(dir, "760 200 down");
+            std::this_thread::sleep_for(6500ms);
+            TouchTheScreen(dir, "760 200 up");
+        } else
+            ChooseTheControllerInTheNodeSelection(dir);
+    };
+    testsupport::PaletteImage dialogue, typed;
+    ASSERT_TRUE(WriteTheInputAddressRow(dir, *node, "write 14 = 4711", "obdtool_engineering_input", &dialogue,
+                                        &typed, rowMissing))
+        << node->Log();
+    EXPECT_NE(node->Log().find("session: engineering"), std::string::npos) << node->Log();
+    EXPECT_TRUE(engineeringOn(dialogue));
+    ExpectScreenMatchesGolden(dialogue, "obdtool_engineering_input_dialogue.png");
+    ExpectScreenMatchesGolden(typed, "obdtool_engineering_input_typed.png");
+    const auto tasks = [&] { return RunShellbridge(dir, "i").out; };
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            RunShellbridge(dir, "--board touch 760 40");
+            return tasks().find("OBDTE") == std::string::npos;
+        },
+        60s, 2s))
+        << tasks();
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
 // The terminal's readings page shows what the diagnostic node samples: the
 // supply voltage of the board's stand-in among them, in the device's own
 // snapshot (Home+F9).

@@ -6,6 +6,19 @@
 #include "OBDTool/CDiagnosticManager.hpp"
 #include "ScriptedEngine.hpp"
 
+// A buffer handed to the engine from a stack frame that has returned is
+// seen only when the sanitizer keeps returned frames poisoned.
+#if defined(__SANITIZE_ADDRESS__)
+#define OBD_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OBD_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef OBD_TEST_ADDRESS_SANITIZER
+extern "C" const char* __asan_default_options() { return "detect_stack_use_after_return=1"; }
+#endif
+
 namespace {
 
 using obdtest::Controller;
@@ -273,6 +286,36 @@ TEST_F(DiagnosticManagerTest, DetailReplyIsTakenOnlyFromTheNodeAskedWhileTheRequ
         EXPECT_EQ(d.detailsKind, 2);
         EXPECT_EQ(d.nodeIndex, 2);
     }
+}
+
+// The engine keeps the code summary's buffer after the manager's read timed
+// out, and writes into it as late answers come in: the buffer still belongs
+// to the manager then. Each read starts from an empty summary, so a late
+// answer of the read before marks no node.
+TEST_F(DiagnosticManagerTest, LateSummaryAnswersLandInTheManagersOwnBuffer)
+{
+    port.controllers = {{1, 0x26, "NOD", 2, 3}, {0, 0x30, "ECU", 3, 0}};
+    ASSERT_EQ(dm.BuildTables(), 0u);
+    ASSERT_EQ(nodes.Size(), 2u);
+    port.summaryUnanswered = true;
+    std::uint32_t result = 1;
+    const std::uint32_t waited = obdtest::RunStepped([&] { result = dm.ReadActiveDTCFlags(); });
+    EXPECT_EQ(result, 0u);
+    EXPECT_GE(waited, 2u * 14998u) << "each bus's read waits out its time-out";
+    ASSERT_EQ(port.keptSummaries.size(), 2u);
+    for (const CNode* node : {nodes.At(0), nodes.At(1)})
+        EXPECT_EQ(node->GetHasCodes(), 0) << "a read without an answer marks nothing";
+    // The answers arrive after all, as the engine would write them.
+    for (std::uint8_t* kept : port.keptSummaries) {
+        kept[0x30 / 8] |= std::uint8_t(1u << (0x30 % 8));
+        kept[0x26 / 8] |= std::uint8_t(1u << (0x26 % 8));
+    }
+    // The next read is answered: only the controller with codes is marked.
+    port.summaryUnanswered = false;
+    port.Notify(OBDTE_STATE_NODE_LIST);
+    ASSERT_EQ(dm.ReadActiveDTCFlags(), 0u);
+    for (std::uint32_t i = 0; i < nodes.Size(); ++i)
+        EXPECT_EQ(nodes.At(i)->GetHasCodes(), nodes.At(i)->GetAddress() == 0x26 ? 1 : 0) << i;
 }
 
 // A quit ends a wait at once, busy or failed: nothing moves the clock here.

@@ -263,10 +263,19 @@ public:
     }
     // Runs inside each code summary read, as outside news would arrive then.
     std::function<void()> duringSummary;
+    // A summary read that stays busy past the manager's time-out, the
+    // buffer kept as the engine keeps it for answers still to come.
+    bool summaryUnanswered = false;
+    std::vector<std::uint8_t*> keptSummaries;
     int GetDTCSummary(std::uint8_t* bitmap) override
     {
         if (duringSummary)
             duringSummary();
+        if (summaryUnanswered) {
+            keptSummaries.push_back(bitmap);
+            Notify(OBDTE_STATE_BUSY);
+            return OBDTE_OK;
+        }
         std::memset(bitmap, 0, 32);
         for (const Controller& c : controllers)
             if (c.bus == bus && c.codes > 0)
