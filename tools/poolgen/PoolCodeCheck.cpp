@@ -35,6 +35,9 @@ const std::vector<std::uint8_t> kNumeric = {kInputBoolean, kInputNumber,  kInput
                                             kLinearBarGraph, kArchedBarGraph, kNumberVariable, kObjectPointer};
 const std::vector<std::uint8_t> kInput = {kKey, kButton, kInputBoolean, kInputString, kInputNumber, kInputList};
 const std::vector<std::uint8_t> kStrings = {kInputString, kOutputString, kStringVariable, kInputAttributes};
+// What the terminal enables and disables: input fields and buttons (ISO
+// 11783-6 gives keys no enabled state).
+const std::vector<std::uint8_t> kEnableable = {kButton, kInputBoolean, kInputString, kInputNumber, kInputList};
 
 // The display commands of the user interface whose first parameter is an
 // object given as a plain number.
@@ -42,7 +45,7 @@ const std::vector<Command>& Commands()
 {
     static const std::vector<Command> commands = {
         {"ShowHideObject", {3}},
-        {"EnableDisableObject", {kButton, kInputBoolean, kInputString, kInputNumber, kInputList}},
+        {"EnableDisableObject", kEnableable},
         {"SelectInputObject", kInput},
         {"ActivateInputObject", kInput},
         {"ChangeNumericValue", kNumeric},
@@ -306,17 +309,22 @@ Constants CollectConstants(const std::vector<std::pair<std::string, std::string>
         R"(\b(?:constexpr|const)\s+(?:std::)?(?:uint16_t|uint32_t|int32_t|int|unsigned)\s+(k[A-Z]\w*)\s*=\s*(0[xX][0-9A-Fa-f]+|\d+)[uU]?\s*;)");
     static const std::regex array(
         R"(\b(?:constexpr|const)\s+(?:std::)?(?:uint16_t|uint32_t|int32_t|int|unsigned)\s+(k[A-Z]\w*)\s*\[\s*\w*\s*\]\s*=\s*\{([^{}]*)\})");
+    // std::array<std::uint16_t, N> kName = {...}, with or without "=" and
+    // with the inner braces of aggregate initialisation.
+    static const std::regex stdArray(
+        R"(\b(?:constexpr|const)\s+std::array\s*<\s*(?:std::)?(?:uint16_t|uint32_t|int32_t|int|unsigned)\s*,\s*[\w:.()]+\s*>\s+(k[A-Z]\w*)\s*=?\s*\{\s*\{?([^{}]*)\}?\s*\})");
     Constants constants;
     for (const auto& [path, code] : files) {
-        for (std::sregex_iterator it(code.begin(), code.end(), array), end; it != end; ++it) {
-            const std::string name = (*it)[1];
-            const std::vector<std::string> items = ListItems((*it)[2]);
-            for (auto* names : {&constants.arraysByStem[Stem(path)], &constants.arrays}) {
-                auto [entry, added] = names->emplace(name, items);
-                if (!added && entry->second != items)
-                    entry->second = std::nullopt;
+        for (const std::regex* form : {&array, &stdArray})
+            for (std::sregex_iterator it(code.begin(), code.end(), *form), end; it != end; ++it) {
+                const std::string name = (*it)[1];
+                const std::vector<std::string> items = ListItems((*it)[2]);
+                for (auto* names : {&constants.arraysByStem[Stem(path)], &constants.arrays}) {
+                    auto [entry, added] = names->emplace(name, items);
+                    if (!added && entry->second != items)
+                        entry->second = std::nullopt;
+                }
             }
-        }
         std::istringstream lines(code);
         std::string line;
         while (std::getline(lines, line)) {
@@ -479,10 +487,17 @@ CodeCheckResult CheckCodeAgainstPool(const PoolDefinition& pool, const std::vect
                 if (auto value = constants.Resolve(stem, item))
                     checkId(place, what, shown + " " + item, *value, types, placesChildren);
         };
-        static const std::regex element(R"(^(k\w+)\s*\[[^\]]*\]$)");
+        static const std::regex element(R"(^(k\w+)\s*\[([^\]]*)\]$)");
         std::smatch match;
         if (std::regex_match(token, match, element)) {
-            checkItems(constants.Array(stem, match[1]), std::string(match[1]) + "[]:");
+            std::vector<std::string> items = constants.Array(stem, match[1]);
+            // A fixed index names one element; any other each of them.
+            if (const auto index = Number(Trimmed(match[2]))) {
+                if (*index >= items.size())
+                    return;
+                items = {items[*index]};
+            }
+            checkItems(items, std::string(match[1]) + "[]:");
             return;
         }
         if (token.empty() || !std::all_of(token.begin(), token.end(), [](char c) { return IsWordChar(c) || c == ':'; }))
@@ -503,10 +518,25 @@ CodeCheckResult CheckCodeAgainstPool(const PoolDefinition& pool, const std::vect
             checkItems(constants.Array(stem, inner->array), token + " of " + inner->array + ":");
     };
 
-    // Dispositions show and hide their last argument.
-    static const std::vector<Command> listCommands = {
-        {"AddShowObject", {3}},
-        {"AddHideObject", {3}},
+    // What a disposition's list does to an object: the argument counted from
+    // the last (the flag or value of a boolean or integer disposition comes
+    // first), the types it may be, and the value's, where the value names an
+    // object too.
+    struct ListCommand {
+        const char* name;
+        std::size_t fromLast;
+        std::vector<std::uint8_t> types;
+        std::optional<std::vector<std::uint8_t>> valueTypes;
+        // The value names an object when the object is a pointer.
+        bool pointsWhenPointer = false;
+    };
+    static const std::vector<ListCommand> listCommands = {
+        {"AddShowObject", 0, {3}, std::nullopt},
+        {"AddHideObject", 0, {3}, std::nullopt},
+        {"AddEnableObject", 0, kEnableable, std::nullopt},
+        {"AddDisableObject", 0, kEnableable, std::nullopt},
+        {"AddNumericValue", 1, kNumeric, std::nullopt, true},
+        {"AddVariableReference", 1, {kOutputString}, std::vector<std::uint8_t>{kStringVariable}},
     };
 
     for (const auto& [path, text] : files) {
@@ -527,16 +557,30 @@ CodeCheckResult CheckCodeAgainstPool(const PoolDefinition& pool, const std::vect
                         check(path, text, loops, at, "UIManager::" + command, arguments.front().second, c.types,
                               c.placesChildren);
         }
-        // list.AddShowObject(..., id)
-        for (const Command& c : listCommands) {
+        // list.AddShowObject(..., id), list.AddNumericValue(..., id, value)
+        for (const ListCommand& c : listCommands) {
             const std::string name = c.name;
             for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + name.size())) {
                 const std::size_t open = at + name.size();
                 if (at == 0 || (text[at - 1] != '.' && text[at - 1] != '>') || open >= text.size() ||
                     text[open] != '(')
                     continue;
-                if (const auto arguments = Arguments(text, open); !arguments.empty())
-                    check(path, text, loops, at, name, arguments.back().second, c.types, false);
+                const auto arguments = Arguments(text, open);
+                if (arguments.size() <= c.fromLast)
+                    continue;
+                const std::string& object = arguments[arguments.size() - 1 - c.fromLast].second;
+                check(path, text, loops, at, name, object, c.types, false);
+                if (c.fromLast == 0)
+                    continue;
+                const std::string& value = arguments.back().second;
+                if (c.valueTypes) {
+                    check(path, text, loops, at, name + "'s value", value, *c.valueTypes, false);
+                } else if (c.pointsWhenPointer) {
+                    const auto id = constants.Resolve(Stem(path), Trimmed(object));
+                    const auto found = id ? objects.find(static_cast<std::uint16_t>(*id)) : objects.end();
+                    if (found != objects.end() && found->second->type == kObjectPointer)
+                        check(path, text, loops, at, name + " points " + Trimmed(object) + " at", value, {}, false);
+                }
             }
         }
         // TypedName{id}

@@ -14,12 +14,15 @@
 //
 // What counts as written: the first object of the display commands below
 // (their object-typed parameters, and the typed-id wrappers such as
-// OutputString{...}) and the object a show or hide list is given, named as
-// a number or as a constant the same file, its header, or else one constant
-// of the whole code, defines; an element of a constant array stands for
-// each of its elements, and the variable of a range-for over a braced list
-// or such an array for each item. Ids the code computes otherwise are not
-// followed.
+// OutputString{...}) and the objects a disposition's lists are given (shown
+// or hidden, enabled or disabled, a numeric value, with the object a
+// pointer is set to, a string's variable reference with its variable),
+// named as a number or as a constant the same file, its header, or else one
+// constant of the whole code, defines; an element of a constant array (a
+// C array or a std::array) stands for each of its elements, and the
+// variable of a range-for over a braced list or such an array for each
+// item. Ids the code computes otherwise, or hands to helper functions, are
+// not followed.
 namespace poolgen {
 
 struct CodeCheckResult {

@@ -26,7 +26,12 @@ const std::string kSource = R"(<?xml version="1.0" encoding="UTF-8"?>
     <Container name="Box" id="30" x="0" y="0" width="10" height="10"/>
     <OutputString name="Label" id="40" x="0" y="20" width="50" height="20" font="Font" value="x"/>
     <OutputNumber name="Value" id="50" x="0" y="40" width="50" height="20" font="Font"/>
+    <InputNumber name="Entry" id="60" x="0" y="60" width="50" height="20" font="Font"/>
+    <ObjectPointer name="Pointer" id="80" x="0" y="80"/>
   </DataMask>
+  <StringVariable name="Words" id="70" value="w"/>
+  <Key name="Press" id="90" keyCode="1"/>
+  <SoftKeyMask name="Keys" id="91" background="silver"><Child ref="Press"/></SoftKeyMask>
   <WorkingSet name="Set" id="0" activeMask="Mask"><Child ref="Label" x="0" y="0"/></WorkingSet>
 </ObjectPool>
 )";
@@ -132,6 +137,35 @@ TEST_F(PoolCodeCheckTest, EachWriteOfAMissingOrMistypedObjectFailsAtItsLine)
          "void F(std::uint16_t id) {\n  UIManager::ShowHideObject(id, 1);\n}\n"
          "void G() {\n  for (std::uint16_t id : {39}) UIManager::ShowHideObject(id, 1);\n}",
          "Page.cpp:5: error: UIManager::ShowHideObject writes object 39", 5},
+        {"a list enables an input", "", "void F() {\n  m_list.AddEnableObject(true, 60);\n}", ""},
+        {"a list disables what it lacks", "", "void F() {\n  m_list.AddDisableObject(3, 61);\n}",
+         "Page.cpp:2: error: AddDisableObject writes object 61 (61), which the pool does not have"},
+        {"a list enables a key", "", "void F() {\n  m_list.AddEnableObject(11001, 90);\n}",
+         "object 90 (90), a Key named Press, but needs one of Button, InputBoolean, InputString, InputNumber, "
+         "InputList"},
+        {"a numeric value of a number", "", "void F() {\n  m_list.AddNumericValue(2, 50, 7);\n}", ""},
+        {"a numeric value of a string", "", "void F() {\n  m_list.AddNumericValue(40, 7);\n}",
+         "object 40 (40), a OutputString named Label"},
+        {"a pointer set to what the pool has", "", "void F() {\n  m_list.AddNumericValue(1, 80, 30);\n}", ""},
+        {"a pointer set to nothing", "", "void F() {\n  m_list.AddNumericValue(1, 80, 0xFFFF);\n}", ""},
+        {"a pointer set to what it lacks", "", "void F() {\n  m_list.AddNumericValue(1, 80, 62);\n}",
+         "Page.cpp:2: error: AddNumericValue points 80 at writes object 62 (62), which the pool does not have"},
+        {"a number's value is no object", "", "void F() {\n  m_list.AddNumericValue(1, 50, 62);\n}", ""},
+        {"a variable reference", "", "void F() {\n  m_list.AddVariableReference(0, 40, 70);\n}", ""},
+        {"a variable reference of a number", "", "void F() {\n  m_list.AddVariableReference(0, 50, 70);\n}",
+         "AddVariableReference writes object 50 (50), a OutputNumber named Value, but needs one of OutputString"},
+        {"a variable reference to a string", "", "void F() {\n  m_list.AddVariableReference(0, 40, 40);\n}",
+         "AddVariableReference's value writes object 40 (40), a OutputString named Label, but needs one of "
+         "StringVariable"},
+        {"a loop over a std::array", "struct Page { static constexpr std::array<std::uint16_t, 2> kTexts = {70, 63}; };",
+         "void F() {\n  for (std::uint16_t id : kTexts)\n    UIManager::RequestStringValue(id);\n}",
+         "object 63 (id of kTexts: 63)", 3},
+        {"an element of a std::array", "const std::array<std::uint16_t, kCount> kBoxes{{30, 64}};",
+         "void F(int i) {\n  m_list.AddShowObject(i, kBoxes[i]);\n}", "object 64 (kBoxes[]: 64)"},
+        {"a fixed element names only itself", "const std::array<std::uint16_t, 2> kBoxes = {30, 65};",
+         "void F() {\n  UIManager::ShowHideObject(kBoxes[0], true);\n}", ""},
+        {"the other fixed element", "const std::array<std::uint16_t, 2> kBoxes = {30, 65};",
+         "void F() {\n  UIManager::ShowHideObject(kBoxes[1], true);\n}", "object 65 (kBoxes[]: 65)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -167,14 +167,16 @@ KXGuidanceCoordinator::KXGuidanceCoordinator(UIHandlerRouter* router)
         m_helpPopups.push_back(
             std::make_unique<UIPopupPage>(router, popup.mask, popup.name, kAccept, kNoButton, kNoButton));
 
-    // The pie's picture per steering state; 254 is no steering unit at all.
+    // The run page's steering panel per steering software type: its pointer
+    // shows the vehicle type field of that kind of unit (the one the value
+    // refresh of the steering pages writes); 254 is no steering unit at all.
     struct PieRow {
         std::int32_t value;
-        std::uint16_t picture;
+        std::uint16_t vehicleType;
     };
     constexpr PieRow kPie[] = {{kNoSteeringUnit, 0xFFFF}, {255, 2252}, {1, 2834}, {0, 2834}, {16, 5814}};
     for (const PieRow& row : kPie) {
-        m_helmsureStatus.AddNumericValue(row.value, 5890, row.picture);
+        m_helmsureStatus.AddNumericValue(row.value, 5890, row.vehicleType);
         for (std::uint16_t object : {4542, 4543, 2833}) {
             if (row.value == kNoSteeringUnit)
                 m_helmsureStatus.AddHideObject(row.value, object);

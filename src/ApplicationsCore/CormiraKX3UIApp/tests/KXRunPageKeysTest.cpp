@@ -9,6 +9,7 @@
 
 #include "BuildPaths.hpp"
 #include "CormiraKX3UIApp/Controls/KXGuidanceMessageControl.hpp"
+#include "DisplayServices/CormiraKX3Pool.hpp"
 #include "MappingEngineProxy/MEPSender.hpp"
 #include "TestSupport/RecordingMapEngine.hpp"
 #include "TestSupport/TempDir.hpp"
@@ -23,6 +24,7 @@ using namespace uiapp_test;
 
 namespace {
 
+namespace pool = kx3::cormira;
 constexpr std::uint16_t kNothing = 0xFFFF;
 constexpr std::array<std::uint16_t, 4> kRunPages = {4103, 2077, 1338, 4240};
 const std::array<const char*, 4> kRunPageNames = {"FixedHomePage", "MovingHomePage", "PerspectiveHomePage",
@@ -102,7 +104,8 @@ protected:
         States().SetMode(mode);
         Main().GetRunPageController().UpdateShortcutDispositions();
         Pump();
-        terminal.Sent();
+        // Kept: the terminal is sent a shortcut's look only when it changes.
+        Keep(terminal.Sent());
         for (std::uint32_t queue : outside)
             Drain(queue);
         engine->Take();
@@ -182,6 +185,23 @@ protected:
         return testsupport::WaitFor([this] { return !engine->Take().empty(); }, std::chrono::seconds(5));
     }
 
+    // The direction keys' labels are greyed over: their mark was shown last.
+    bool Greyed(std::uint16_t key) const
+    {
+        const std::map<std::uint16_t, std::uint16_t> marks = {{4412, pool::VehicleForwardKeyUnusable.id},
+                                                              {4413, pool::VehicleReverseKeyUnusable.id}};
+        const auto mark = marks.find(key);
+        if (mark == marks.end())
+            return false;
+        for (auto c = sent.rbegin(); c != sent.rend(); ++c)
+            if (c->size() >= 4 && (*c)[0] == 0xA0 && Addresses(*c, mark->second))
+                return (*c)[3] == 1;
+        for (auto c = created.rbegin(); c != created.rend(); ++c)
+            if (c->size() >= 4 && (*c)[0] == 0xA0 && Addresses(*c, mark->second))
+                return (*c)[3] == 1;
+        return false;
+    }
+
     // How the four map views are zoomed and panned, which the map's keys
     // change at once and the map's redraw shows.
     std::string Views()
@@ -204,7 +224,8 @@ protected:
             for (std::uint16_t key : KeysShown(masks[page])) {
                 SCOPED_TRACE(::testing::Message() << kRunPageNames[page] << " mask " << masks[page] << " key " << key);
                 Enter(state, mode, page);
-                EXPECT_TRUE(Answers(key));
+                // A key greyed over does nothing, as it says.
+                EXPECT_EQ(Answers(key), !Greyed(key));
                 Enter(state, mode, page);
                 EXPECT_EQ(Visible(), RunPage(page));
                 const std::size_t from = sent.size();
@@ -321,6 +342,90 @@ TEST_F(RunPageKeys, TheGuidanceMessagesCommandsReachObjectsOfThePoolOfTheirTypes
     EXPECT_EQ(fonts, (std::set<std::uint16_t>{5735, 5738, 5744}));
     for (std::uint16_t box : {1473, 1461, 1494, 1495, 1496, 1497, 1498, 2587, 2599, 2615, 4218})
         EXPECT_TRUE(shownOrHidden.count(box)) << box;
+}
+
+// The steering unit's status for each kind of unit the business logic
+// reports, and without one: the panel, its vehicle type box and the pie's
+// ring are containers of the pool, shown while a unit is there, and the
+// panel's pointer shows the vehicle type input of that kind of unit, which
+// the steering pages write; without a unit it shows nothing.
+TEST_F(RunPageKeys, TheSteeringStatusCommandsReachObjectsOfThePoolOfTheirTypes)
+{
+    const auto typeOf = [this](std::uint16_t id) {
+        const VTObject* object = pool.FindObject(id);
+        return object != nullptr ? int(object->GetType()) : -1;
+    };
+    ASSERT_EQ(typeOf(5890), VT_TYPE_OBJECT_POINTER);
+    struct Case {
+        const char* what;
+        bool qju;
+        bool compQJ;
+        std::uint32_t software;
+        std::uint16_t vehicleType;
+    };
+    const Case cases[] = {
+        {"retrofit kit", true, false, 1, 2834},
+        {"retrofit kit of the first software", true, false, 0, 2834},
+        {"retrofit kit of the other software", true, false, 255, 2252},
+        {"compatible unit", false, true, 0, 5814},
+        {"no unit", false, false, 0, kNothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t from = sent.size();
+        SetSteeringUnits(c.qju, c.compQJ, c.software);
+        Keep(terminal.Sent());
+        std::int32_t value = 0;
+        ASSERT_TRUE(Main().GetGuidanceCoordinator().GetHelmsureStatusDisposition().GetValue(value));
+        const std::vector<Bytes> commands(sent.begin() + std::ptrdiff_t(from), sent.end());
+        std::map<std::uint16_t, bool> shown;
+        std::uint16_t pointed = 0;
+        for (const Bytes& command : commands) {
+            if (command.size() < 8)
+                continue;
+            const std::uint16_t object = std::uint16_t(command[1] | command[2] << 8);
+            if (command[0] == 0xA0 && (object == 4542 || object == 4543 || object == 2833))
+                shown[object] = command[3] == 1;
+            if (command[0] == 0xA8 && object == 5890)
+                pointed = std::uint16_t(command[4] | command[5] << 8);
+        }
+        EXPECT_EQ(pointed, c.vehicleType) << value;
+        if (c.vehicleType != kNothing) {
+            EXPECT_EQ(typeOf(c.vehicleType), VT_TYPE_INPUT_NUMBER) << c.vehicleType;
+        }
+        for (std::uint16_t box : {4542, 4543, 2833}) {
+            EXPECT_EQ(typeOf(box), VT_TYPE_CONTAINER) << box;
+            ASSERT_TRUE(shown.count(box)) << box;
+            EXPECT_EQ(shown[box], c.vehicleType != kNothing) << box;
+        }
+    }
+}
+
+// The toggle's keys while the direction may not be toggled (the vehicle's
+// direction unknown to a display without a steering unit): the key shown is
+// greyed over and a press asks no task for anything; once the steering unit
+// reports a gear the key shown is whole and a press asks for the toggle.
+TEST_F(RunPageKeys, AGreyedDirectionKeyDoesNothingAndAWholeOneToggles)
+{
+    Main().GetGPSDataModel().SetDirectionOfTravel(3);
+    Main().GetGPSDataModel().SetSteeringUnitGear(3);
+    Enter(0, 3);
+    ASSERT_EQ(PointedAt(7687), 4412);
+    ASSERT_TRUE(Greyed(4412));
+    ASSERT_TRUE(Greyed(4413));
+    for (std::uint8_t code : {1, 0})
+        Route({0x01, code, 0x3C, 0x11, 0xFF, 0xFF, 0x01, 0xFF});
+    for (std::uint32_t queue : outside)
+        EXPECT_TRUE(Drain(queue).empty()) << "no toggle asked for";
+
+    Main().GetGPSDataModel().SetSteeringUnitGear(2);
+    Enter(0, 3);
+    ASSERT_EQ(PointedAt(7687), 4413);
+    EXPECT_FALSE(Greyed(4413));
+    for (std::uint8_t code : {1, 0})
+        Route({0x01, code, 0x3D, 0x11, 0xFF, 0xFF, 0x01, 0xFF});
+    // Without a steering unit the GPS decode task takes the direction.
+    EXPECT_FALSE(Drain(outside[2]).empty()) << "the toggle asked for";
 }
 
 }  // namespace

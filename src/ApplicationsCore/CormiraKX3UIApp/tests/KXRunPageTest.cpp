@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DisplayServices/CormiraKX3Pool.hpp"
 #include "FieldTestSupport.hpp"
 #include "UIAppFixture.hpp"
 
@@ -384,7 +385,9 @@ TEST_F(RunPage, TheToggleDirectionShortcutFollowsTheSteeringUnit)
         EXPECT_EQ(KXRunPageController::ShowsSteeringSensitivity(c.steering), c.shown) << c.what;
 
     // In mode 3 the visible toggle first shows its forward icon, then the
-    // final state: here both icons disabled.
+    // final state: here both icons unusable. A key has no enabled state on
+    // the terminal: their labels are greyed over instead, and no Enable or
+    // Disable Object is sent for a key.
     Create();
     Main().GetGPSDataModel().SetDirectionOfTravel(3);
     PageState().SetMode(3);
@@ -392,8 +395,17 @@ TEST_F(RunPage, TheToggleDirectionShortcutFollowsTheSteeringUnit)
     Main().GetRunPageController().UpdateShortcutDispositions();
     const std::vector<Bytes> commands = terminal.Sent();
     EXPECT_TRUE(Contains(commands, uisupport_test::Numeric(7687, 4412)));
-    EXPECT_TRUE(Contains(commands, uisupport_test::EnableDisable(4412, false)));
-    EXPECT_TRUE(Contains(commands, uisupport_test::EnableDisable(4413, false)));
+    EXPECT_TRUE(Contains(commands, uisupport_test::ShowHide(kx3::cormira::VehicleForwardKeyUnusable.id, true)));
+    EXPECT_TRUE(Contains(commands, uisupport_test::ShowHide(kx3::cormira::VehicleReverseKeyUnusable.id, true)));
+    for (const Bytes& c : commands)
+        EXPECT_NE(c[0], 0xA1) << ::testing::PrintToString(c);
+    // Going forward, the forward key's label is whole again.
+    Main().GetGPSDataModel().SetSteeringUnitGear(0);
+    Main().GetRunPageController().UpdateShortcutDispositions();
+    const std::vector<Bytes> forward = terminal.Sent();
+    EXPECT_TRUE(Contains(forward, uisupport_test::ShowHide(kx3::cormira::VehicleForwardKeyUnusable.id, false)));
+    for (const Bytes& c : forward)
+        EXPECT_NE(c[0], 0xA1) << ::testing::PrintToString(c);
     EXPECT_TRUE(Contains(commands, uisupport_test::Numeric(7691, 65535)));
     EXPECT_TRUE(Contains(commands, uisupport_test::Numeric(7692, 65535)));
 }

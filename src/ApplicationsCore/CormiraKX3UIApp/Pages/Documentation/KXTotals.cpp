@@ -86,8 +86,10 @@ void KXTotals::ShowPage()
         RefreshTotals();
         m_reloadEnabled = true;
     }
+    // The client's name is an output string, which the terminal cannot give
+    // the focus to (only inputs, buttons and keys take it): the terminal's
+    // own first choice of focus stays.
     UIPage::ShowPage();
-    UIManager::SelectInputObject(kHeaderFields[0]);
 }
 
 void KXTotals::OnTimer()

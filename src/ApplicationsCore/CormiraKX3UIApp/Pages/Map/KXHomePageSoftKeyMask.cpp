@@ -28,6 +28,7 @@ constexpr std::uint16_t kSensitivityDownKey = 2021;
 constexpr std::uint16_t kSwathControlKeys[] = {2029, 6198};
 constexpr std::uint16_t kCancelRecordingKey = 4770;
 constexpr std::uint16_t kVehicleDirectionKeys[] = {4412, 4413, 6158};
+constexpr std::int32_t kDirectionToggleUnusable = 11003;
 constexpr std::uint16_t kQuickChangeKey = 6464;
 
 KXMainCoordinator* Main() { return KXMainCoordinator::Instance(); }
@@ -187,6 +188,11 @@ void KXHomePageSoftKeyMask::OnKey(UIButtonActivationEvent* event)
         main->GetUICoordinator().ShowMainPage();
         MaskManagerGoToWizardPage("KXGuidanceTrackSelection");
     } else if (Among(key, kVehicleDirectionKeys)) {
+        // The direction keys greyed over (shortcut 11 at 11003) do nothing.
+        std::int32_t toggle = 0;
+        if (key != kVehicleDirectionKeys[2] && main->GetRunPageController().GetShortcut(11, toggle) &&
+            toggle == kDirectionToggleUnusable)
+            return;
         guidance.ToggleVehicleDirection();
     } else if (key == kQuickChangeKey) {
         main->GetPageStateController().SetMode(0);

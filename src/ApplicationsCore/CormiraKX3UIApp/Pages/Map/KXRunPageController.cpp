@@ -2,8 +2,11 @@
 
 #include "CormiraKX3UIApp/Coordinators/KXMainCoordinator.hpp"
 #include "DebugHistory/DebugHistory.hpp"
+#include "DisplayServices/CormiraKX3Pool.hpp"
 
 namespace {
+
+namespace pool = kx3::cormira;
 
 constexpr std::uint16_t kNothing = 65535;
 constexpr std::int32_t kNoSoftwareReported = 254;
@@ -38,10 +41,13 @@ KXRunPageController::KXRunPageController(UIHandlerRouter* router)
     Pointer(m_shortcut7, 4202, {{7000, kNothing}, {7001, 2029}});
     Pointer(m_shortcut9, 7686, {{9000, kNothing}, {9001, 2021}});
     Pointer(m_shortcut11, 7687, {{11000, kNothing}, {11001, 4412}, {11002, 4413}});
-    m_shortcut11.AddEnableObject(11001, 4412);
-    m_shortcut11.AddEnableObject(11002, 4413);
-    m_shortcut11.AddDisableObject(11003, 4412);
-    m_shortcut11.AddDisableObject(11003, 4413);
+    // A key cannot be enabled or disabled on a terminal (it has no such
+    // state): a key that may not be used shows its label greyed instead,
+    // and the run page's soft-key mask ignores it while shortcut 11 is 11003.
+    m_shortcut11.AddHideObject(11001, pool::VehicleForwardKeyUnusable.id);
+    m_shortcut11.AddHideObject(11002, pool::VehicleReverseKeyUnusable.id);
+    m_shortcut11.AddShowObject(11003, pool::VehicleForwardKeyUnusable.id);
+    m_shortcut11.AddShowObject(11003, pool::VehicleReverseKeyUnusable.id);
     Pointer(m_shortcut13, 4416, {{13000, kNothing}, {13001, 1594}});
 }
 

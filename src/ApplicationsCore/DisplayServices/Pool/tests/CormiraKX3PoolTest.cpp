@@ -732,6 +732,101 @@ TEST_F(CormiraKX3PoolTest, TheRunPageShowsTheGPSStatusItsControlSets)
     ExpectMaskMatches(*loaded, pool::PerspectiveHomePage, "cormira_run_page_gps_status.png");
 }
 
+// The run page with a steering unit there, as the guidance coordinator's
+// status shows it: the panel on the map's left column under the left pan
+// button, with the unit's vehicle type (the pointer at the retrofit kit's
+// vehicle type field, as the steering page's refresh set it), and the ring
+// under the half-full pie; all eight run pages draw it alike, and without a
+// unit none of it shows.
+TEST_F(CormiraKX3PoolTest, TheRunPagesShowTheSteeringUnitsStatus)
+{
+    VTObjectPool* loaded = LoadIntoTerminal();
+    ASSERT_NE(loaded, nullptr);
+    VTHold messages(TheVT().MessageLock());
+    VTHold resources(TheVT().ResourceLock());
+    const auto show = [&](std::uint16_t id, bool shown) {
+        Send(*loaded, {0xA0, std::uint8_t(id), std::uint8_t(id >> 8), std::uint8_t(shown), 0xFF, 0xFF, 0xFF, 0xFF});
+    };
+    const auto drawn = [&](std::uint16_t mask) {
+        VTGALWin32 page = vtgaltest::Surface(480, 480);
+        vtobjects_test::DrawMask(*loaded, mask, page);
+        return page;
+    };
+    const auto differing = [](VTGALWin32& a, VTGALWin32& b, int x0, int y0, int x1, int y1) {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                count += a.GetPixel(x, y) != b.GetPixel(x, y) ? 1 : 0;
+        return count;
+    };
+    VTGALWin32 without = drawn(pool::PerspectiveHomePage.id);
+    for (std::uint16_t box : {pool::SteeringStatusPanel.id, pool::SteeringVehicleTypeBox.id, pool::SteeringPieRing.id})
+        show(box, true);
+    SetValue(*loaded, pool::SteeringVehicleTypePointer, pool::QJUVehicleType);
+    SetValue(*loaded, pool::QJUVehicleType, 3);
+    SetValue(*loaded, pool::SteeringPiePointer, pool::SteeringPieHalf);
+    ExpectMaskMatches(*loaded, pool::PerspectiveHomePage, "cormira_run_page_steering_status.png");
+    VTGALWin32 with = drawn(pool::PerspectiveHomePage.id);
+    EXPECT_GT(differing(with, without, 8, 324, 132, 394), 0) << "the panel";
+    EXPECT_GT(differing(with, without, 138, 69, 154, 85), 0) << "the ring and the pie";
+    for (std::uint16_t mask : {4234, 4103, 4123, 2077, 4231, 4240, 4237}) {
+        VTGALWin32 other = drawn(mask);
+        EXPECT_EQ(differing(other, with, 8, 324, 132, 394), 0) << mask;
+    }
+    // The compatible unit's field, and then no unit: hidden, pointing nowhere.
+    SetValue(*loaded, pool::SteeringVehicleTypePointer, pool::CompQJVehicleType);
+    for (std::uint16_t box : {pool::SteeringStatusPanel.id, pool::SteeringVehicleTypeBox.id, pool::SteeringPieRing.id})
+        show(box, false);
+    SetValue(*loaded, pool::SteeringVehicleTypePointer, 0xFFFF);
+    SetValue(*loaded, pool::SteeringPiePointer, 0xFFFF);
+    VTGALWin32 gone = drawn(pool::PerspectiveHomePage.id);
+    EXPECT_EQ(differing(gone, without, 0, 0, 480, 480), 0);
+}
+
+// The toggle's keys of the shortcut mode as the run-page controller leaves
+// them while the direction may not be toggled (the pointer on the forward
+// key, both labels greyed over), and the forward key whole again.
+TEST_F(CormiraKX3PoolTest, TheDirectionKeysLabelsGreyOverWhileTheToggleMayNotBeUsed)
+{
+    VTObjectPool* loaded = LoadIntoTerminal();
+    ASSERT_NE(loaded, nullptr);
+    VTHold messages(TheVT().MessageLock());
+    VTHold resources(TheVT().ResourceLock());
+    const auto show = [&](std::uint16_t id, bool shown) {
+        Send(*loaded, {0xA0, std::uint8_t(id), std::uint8_t(id >> 8), std::uint8_t(shown), 0xFF, 0xFF, 0xFF, 0xFF});
+    };
+    const auto keys = [&]() {
+        VTGALWin32 drawn = vtgaltest::Surface(160, 400);
+        vtobjects_test::DrawMask(*loaded, pool::ShortcutModeSoftKeys.id, drawn);
+        return drawn;
+    };
+    for (std::uint16_t pointer : {pool::SensitivityUpShortcut.id, pool::SensitivityDownShortcut.id,
+                                  pool::SteeringKitShortcut.id})
+        SetValue(*loaded, pointer, 0xFFFF);
+    SetValue(*loaded, pool::VehicleDirectionShortcut, pool::VehicleForwardKey);
+    VTGALWin32 whole = keys();
+    show(pool::VehicleForwardKeyUnusable.id, true);
+    show(pool::VehicleReverseKeyUnusable.id, true);
+    VTGALWin32 greyed = keys();
+    vtgaltest::ExpectMatchesGolden(greyed, "cormira_run_soft_keys_direction_greyed.png");
+    int grey = 0;
+    int changed = 0;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 160; ++x) {
+            grey += greyed.GetPixel(x, y) == 8 ? 1 : 0;
+            changed += greyed.GetPixel(x, y) != whole.GetPixel(x, y) ? 1 : 0;
+        }
+    EXPECT_GT(grey, 0) << "the label in grey";
+    EXPECT_GT(changed, 0);
+    show(pool::VehicleForwardKeyUnusable.id, false);
+    VTGALWin32 again = keys();
+    int differing = 0;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 160; ++x)
+            differing += again.GetPixel(x, y) != whole.GetPixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0) << "whole again";
+}
+
 // The run pages' soft keys as the terminal draws them: the base state's
 // shift and clear keys with the engage and section control shortcuts the
 // run-page controller points at, then the keys of a straight line's steps;
