@@ -11,6 +11,7 @@
 #include "FileSystem/FSPaths.hpp"
 #include "IPC/SyncComponent.hpp"
 #include "PlatformVT/VT.hpp"
+#include "VTLayoutManager/VTProprietaryRegionsKX3.hpp"
 #include "ScreenCapture/ScreenCapture.hpp"
 #include "SoundManager/SoundManager.hpp"
 #include "SystemManager/SysMgrStates.hpp"
@@ -378,6 +379,30 @@ TEST_F(SteppedServerTest, FlashingObjectsRedrawTheirUsersEveryThirdTick)
     EXPECT_NE(vt.GetPendingInvalidation() & 0x02, 0u);
     RunPass();
     EXPECT_TRUE(vt.RemoveFlashingObject(50, 7));
+}
+
+// Rendering just switched on and the screen drawn, the first home page left to
+// the next tick: the operator's menu key there brings that page first and
+// opens the menu over it, which the tick then leaves open.
+TEST_F(SteppedServerTest, TheOperatorsFirstKeyComesAfterTheFirstHomePage)
+{
+    const auto menuKey = [&] {
+        for (std::uint32_t code : {VTScreenManager::kKeyMenu, VTScreenManager::kKeyEnterReleased}) {
+            VTSmallMessage message;
+            message.SetKeyPressMessage(code, 0);
+            message.SetSource(VTMessage::kNoSource);
+            vt.HandleMessage(message);
+        }
+    };
+    vt.OnRenderEnabled();
+    ASSERT_FALSE(VTProprietaryRegionsKX3::IsMenuOpen());
+    menuKey();
+    ASSERT_TRUE(VTProprietaryRegionsKX3::IsMenuOpen());
+    for (int tick = 0; tick < 3; ++tick)
+        vt.Tick();
+    EXPECT_TRUE(VTProprietaryRegionsKX3::IsMenuOpen()) << "the first home page closed the operator's menu";
+    menuKey();
+    EXPECT_FALSE(VTProprietaryRegionsKX3::IsMenuOpen());
 }
 
 // Two pools of a working set showing data mask 1000, each with alarm mask
