@@ -393,17 +393,12 @@ void VT::Render()
         m_dirty.Give();
 }
 
-void VT::ShowFirstHomePageIfDue()
-{
-    if (m_firstHomePageDue.exchange(false) && m_layoutManager.IsEnabled())
-        m_layoutManager.ShowFirstHomePage();
-}
-
 void VT::Tick()
 {
     VTHold messages(m_msgBusy);
     VTHold resources(m_resBusy);
-    ShowFirstHomePageIfDue();
+    if (m_firstHomePageDue.exchange(false) && m_layoutManager.IsEnabled())
+        m_layoutManager.ShowFirstHomePage();
     ++m_tickCount;
     if (m_tickCount % 3 == 0) {
         ToggleFlashingObjects();

@@ -231,8 +231,6 @@ public:
     std::uint16_t ResolveShownSettingsPool(std::uint16_t poolId) override;
     // The screen comes up (rendering switched on): the first home page.
     void OnRenderEnabled();
-    // The first home page, once rendering is on; both holds taken.
-    void ShowFirstHomePageIfDue();
 
     // --- Registry ---
     VTObject* GetObject(std::uint16_t poolId, std::uint16_t objectId);

@@ -397,14 +397,12 @@ VTObjectPool* VT::PreprocessInputEvent(const VTMessage& message)
     if (code == kKeyEvent)
         message.GetKeyPressMessage(key);
     // The operator may touch the screen in the moment between its first
-    // drawing and the tick that brings the first home page: that page comes
-    // first, or its pool change would undo what the operator opened (the
-    // working-set menu closed under the operator's finger). A snapshot is a
-    // node's request and waits for the tick.
-    if (code == kPointingEvent || key != kPrintScreenKey) {
-        VTHold resources(m_resBusy);
-        ShowFirstHomePageIfDue();
-    }
+    // drawing and the tick that brings the first home page: the screen he
+    // operates stays, or that page's pool change would undo what he opened
+    // (the working-set menu closed under his finger). A snapshot is a node's
+    // request and leaves the page due.
+    if (code == kPointingEvent || key != kPrintScreenKey)
+        m_firstHomePageDue = false;
     if (code == kPointingEvent) {
         m_userActivityTime = TimerServiceGetTimestamp();
         if ((m_pendingInvalidation.load() & kRebuildPending) != 0) {

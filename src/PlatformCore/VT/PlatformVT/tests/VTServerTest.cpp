@@ -382,9 +382,9 @@ TEST_F(SteppedServerTest, FlashingObjectsRedrawTheirUsersEveryThirdTick)
 }
 
 // Rendering just switched on and the screen drawn, the first home page left to
-// the next tick: the operator's menu key there brings that page first and
-// opens the menu over it, which the tick then leaves open.
-TEST_F(SteppedServerTest, TheOperatorsFirstKeyComesAfterTheFirstHomePage)
+// the next tick: the operator's menu key there opens the menu over the screen
+// he sees, and the ticks after leave it open.
+TEST_F(SteppedServerTest, TheOperatorsFirstKeyKeepsTheScreenHeOperates)
 {
     const auto menuKey = [&] {
         for (std::uint32_t code : {VTScreenManager::kKeyMenu, VTScreenManager::kKeyEnterReleased}) {
