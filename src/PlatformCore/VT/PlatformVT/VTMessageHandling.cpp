@@ -393,16 +393,6 @@ VTObjectPool* VT::PreprocessInputEvent(const VTMessage& message)
     const std::uint8_t code = message.GetCommand();
     if (!IsProprietary(message) || (code != kPointingEvent && code != kKeyEvent))
         return GetObjectPool(static_cast<std::uint16_t>(message.GetSource()));
-    std::uint32_t key = 0;
-    if (code == kKeyEvent)
-        message.GetKeyPressMessage(key);
-    // The operator may touch the screen in the moment between its first
-    // drawing and the tick that brings the first home page: the screen he
-    // operates stays, or that page's pool change would undo what he opened
-    // (the working-set menu closed under his finger). A snapshot is a node's
-    // request and leaves the page due.
-    if (code == kPointingEvent || key != kPrintScreenKey)
-        m_firstHomePageDue = false;
     if (code == kPointingEvent) {
         m_userActivityTime = TimerServiceGetTimestamp();
         if ((m_pendingInvalidation.load() & kRebuildPending) != 0) {
@@ -414,6 +404,8 @@ VTObjectPool* VT::PreprocessInputEvent(const VTMessage& message)
                                 static_cast<std::int8_t>(ByteAt(message, 5, 0)));
         return nullptr;
     }
+    std::uint32_t key = 0;
+    message.GetKeyPressMessage(key);
     if (key == 47 || key == 48) {
         if (key == 47)
             m_userSettings.OnSlashKey();

@@ -11,7 +11,6 @@
 #include "FileSystem/FSPaths.hpp"
 #include "IPC/SyncComponent.hpp"
 #include "PlatformVT/VT.hpp"
-#include "VTLayoutManager/VTProprietaryRegionsKX3.hpp"
 #include "ScreenCapture/ScreenCapture.hpp"
 #include "SoundManager/SoundManager.hpp"
 #include "SystemManager/SysMgrStates.hpp"
@@ -379,30 +378,6 @@ TEST_F(SteppedServerTest, FlashingObjectsRedrawTheirUsersEveryThirdTick)
     EXPECT_NE(vt.GetPendingInvalidation() & 0x02, 0u);
     RunPass();
     EXPECT_TRUE(vt.RemoveFlashingObject(50, 7));
-}
-
-// Rendering just switched on and the screen drawn, the first home page left to
-// the next tick: the operator's menu key there opens the menu over the screen
-// he sees, and the ticks after leave it open.
-TEST_F(SteppedServerTest, TheOperatorsFirstKeyKeepsTheScreenHeOperates)
-{
-    const auto menuKey = [&] {
-        for (std::uint32_t code : {VTScreenManager::kKeyMenu, VTScreenManager::kKeyEnterReleased}) {
-            VTSmallMessage message;
-            message.SetKeyPressMessage(code, 0);
-            message.SetSource(VTMessage::kNoSource);
-            vt.HandleMessage(message);
-        }
-    };
-    vt.OnRenderEnabled();
-    ASSERT_FALSE(VTProprietaryRegionsKX3::IsMenuOpen());
-    menuKey();
-    ASSERT_TRUE(VTProprietaryRegionsKX3::IsMenuOpen());
-    for (int tick = 0; tick < 3; ++tick)
-        vt.Tick();
-    EXPECT_TRUE(VTProprietaryRegionsKX3::IsMenuOpen()) << "the first home page closed the operator's menu";
-    menuKey();
-    EXPECT_FALSE(VTProprietaryRegionsKX3::IsMenuOpen());
 }
 
 // Two pools of a working set showing data mask 1000, each with alarm mask
