@@ -11347,6 +11347,18 @@ TEST(CabshellProgram, TheSoftwareUpdateAlarmOffersTheCardsVersionAndItsStartInst
     EXPECT_EQ(nor.substr(0x1E0000 + 68, 4), std::string("\x01\x00\x00\x00", 4));
 }
 
+namespace {
+
+// The display's page in place of its home page while a card is in: white,
+// its "Data management" button in the middle below the text.
+bool AppsDisabledPageShown(const testsupport::PaletteImage& s)
+{
+    return s.At(400, 150) == kWhite && s.At(400, 300) == kWhite && s.At(200, 350) == kWhite &&
+           s.At(300, 340) != kWhite && s.At(400, 400) == kWhite;
+}
+
+}  // namespace
+
 // The platform settings page copies the program's debug files to the card:
 // "DebugFiles" appears there with them, the finished page shows, and the
 // display's own folder is gone.
@@ -11360,6 +11372,11 @@ TEST(CabshellProgram, TheSettingsPageCopiesTheDebugFilesToTheCard)
     std::filesystem::create_directories(dir.Path() / "root/Hard Disk");
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    // The first home page comes on the terminal's tick after the screen is
+    // first drawn; its pool change closes a menu opened before it.
+    testsupport::PaletteImage home;
+    ASSERT_TRUE(AwaitSnapshot(dir, AppsDisabledPageShown, &home))
+        << KeepTheScreen(home, "apps_disabled_not_reached.png") << "\n" << cabshell.Log();
     const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
     ASSERT_EQ(RunShellbridge(dir, "HistoryDumpAllToFile").status, 0);
     ASSERT_TRUE(testsupport::WaitFor([&] { return !AllDebugFiles(debugFiles).empty(); }, 30s));
