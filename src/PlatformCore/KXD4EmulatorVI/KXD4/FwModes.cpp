@@ -4,6 +4,7 @@
 #include "KXD4/FwAreas.hpp"
 #include "KXD4/FwGps.hpp"
 #include "KXD4/FwGuidance.hpp"
+#include "KXD4/FwGuidanceView.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwRings.hpp"
@@ -171,7 +172,11 @@ void LocalKeyAction(std::uint8_t key)
     const std::uint8_t route = RowRouting(key);
     // The display's own windows and guidance texts take their keys in their
     // own modules; nobody's row does nothing.
-    if (route == kNoAddress || route == kOwnWindows || route == kOwnGuidanceText)
+    if (route == kOwnGuidanceText) {
+        GuidanceKeyPost(key);
+        return;
+    }
+    if (route == kNoAddress || route == kOwnWindows)
         return;
     SendKey(route, key);
 }
@@ -276,13 +281,17 @@ void ClientPageModeStep()
         return;
     }
     const std::uint8_t key = fw.keyIndex;
+    const bool modeKey = key == kKeyS || key == kKeyI || key == kKeyR;
+    // The display's own pages take the other keys (and their periodic
+    // steps) in their own modules.
+    if (nodes.pageOwner == kOwnSource && g_modes.keysEnabled && !modeKey)
+        GuidanceOwnPageStep(key);
     if (!g_modes.keysEnabled || key == 0)
         return;
-    const bool modeKey = key == kKeyS || key == kKeyI || key == kKeyR;
     if (nodes.pageOwner == kOwnSource) {
-        // The guidance view takes the other keys in its own module.
         if (!modeKey)
             return;
+        GuidanceOwnPageEnded();
         nodes.pageOwner = kNoAddress;
         nodes.viewOpen = false;
         nodes.viewMarker = 0;
