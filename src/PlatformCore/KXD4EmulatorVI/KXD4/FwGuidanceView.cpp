@@ -465,7 +465,8 @@ void GuidanceKeyStep()
         if (g_view.exchange || (!pageKey && Gps().offLineFlag && !Nav().pageActive))
             GuidancePageRequest();
     }
-    if (Fw().guidanceView && OwnPage())
+    // Until the mode has changed a close could not end the page.
+    if (Fw().guidanceView && OwnPage() && Fw().mode == 4)
         GuidanceViewDraw();
 }
 
@@ -479,10 +480,17 @@ void GuidanceOwnPageEntered()
 {
     const std::uint8_t page = g_view.pendingPage;
     g_view.pendingPage = 0;
-    if (page == 12)
+    if (page == 12) {
         RunQueuePost(12);
-    else if (page == 8)
+    } else if (page == 8) {
         NavPageEnter();
+    } else {
+        // A drawing of the guidance page took the screen, and the mode's
+        // clearing of the layer took the page's frame with it.
+        RunQueue().in.guidancePageActive = true;
+        RunQueuePost(5);
+        GpsStatusUpdate(true, true);
+    }
 }
 
 void GuidanceOwnPageStep(std::uint8_t key)

@@ -246,6 +246,8 @@ void ClientPageModeStep()
         if (!g_modes.steeringEngaged)
             HalClearPage(8, false);
         HalShowPage(8);
+        if (nodes.pageOwner == kOwnSource)
+            GuidanceOwnPageEntered();
         fw.setupState = 0;
         nodes.infoState = 0;
         if (nodes.pageOwner != kNoAddress && nodes.pageOwner != kOwnSource)

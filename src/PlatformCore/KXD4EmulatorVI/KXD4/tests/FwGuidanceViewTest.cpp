@@ -192,6 +192,19 @@ TEST_F(GuidanceViewTest, TheViewsFrameFollowsTheModeThatClearedItsLayer)
     EXPECT_EQ(Nodes().viewMarker, 1u);
 }
 
+TEST_F(GuidanceViewTest, TheOwnPageTakenByAGuidancePageDrawingIsTheKeyPage)
+{
+    Fw().mode = 4;
+    Nodes().pageOwner = kOwnSource;
+    GuidanceOwnPageEntered();
+    EXPECT_TRUE(RunQueue().in.guidancePageActive);
+    EXPECT_TRUE(Queued(5)) << "its frame again after the layer was cleared";
+    EXPECT_TRUE(Queued(6));
+    // S, I or R end it.
+    GuidanceOwnPageEnded();
+    EXPECT_FALSE(RunQueue().in.guidancePageActive);
+}
+
 TEST_F(GuidanceViewTest, TheCloseExchangeWithTheOwnerDecidesTheRequest)
 {
     enum class Answer { Agrees, Refuses, Silent };
