@@ -466,8 +466,12 @@ void GuidanceKeyStep()
             GuidancePageRequest();
     }
     // Until the mode has changed a close could not end the page.
-    if (Fw().guidanceView && OwnPage() && Fw().mode == 4)
+    if (!OwnPage() || Fw().mode != 4)
+        return;
+    if (Fw().guidanceView)
         GuidanceViewDraw();
+    else if (KeyPage() && !Nav().pageActive)
+        LightbarStepPage();
 }
 
 void GuidanceNavOpen()

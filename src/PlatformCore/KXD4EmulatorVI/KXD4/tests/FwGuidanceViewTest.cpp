@@ -200,6 +200,13 @@ TEST_F(GuidanceViewTest, TheOwnPageTakenByAGuidancePageDrawingIsTheKeyPage)
     EXPECT_TRUE(RunQueue().in.guidancePageActive);
     EXPECT_TRUE(Queued(5)) << "its frame again after the layer was cleared";
     EXPECT_TRUE(Queued(6));
+    // Each guidance step redraws its GPS status as the fix changes.
+    RunQueueReset();
+    RunQueue().in.guidancePageActive = true;
+    RunQueue().gpsShownFix = '2';
+    Gps().fix.quality = '3';
+    GuidanceKeyStep();
+    EXPECT_TRUE(Queued(6));
     // S, I or R end it.
     GuidanceOwnPageEnded();
     EXPECT_FALSE(RunQueue().in.guidancePageActive);
