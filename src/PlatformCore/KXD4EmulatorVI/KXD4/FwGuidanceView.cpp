@@ -511,7 +511,11 @@ void GuidanceOwnPageStep(std::uint8_t key)
 
 void GuidanceOwnPageEnded()
 {
-    Fw().guidanceView = false;
+    if (Fw().guidanceView) {
+        Fw().guidanceView = false;
+        Nodes().viewMarker = 0;
+        GuidanceStatusBroadcast(0);
+    }
     Nav().pageActive = false;
     RunQueue().in.guidancePageActive = false;
     g_view.line = GuidanceViewLine{};

@@ -207,9 +207,13 @@ TEST_F(GuidanceViewTest, TheOwnPageTakenByAGuidancePageDrawingIsTheKeyPage)
     Gps().fix.quality = '3';
     GuidanceKeyStep();
     EXPECT_TRUE(Queued(6));
-    // S, I or R end it.
+    // S, I or R end it, and a view open over it.
+    Fw().guidanceView = true;
+    TakeSent();
     GuidanceOwnPageEnded();
     EXPECT_FALSE(RunQueue().in.guidancePageActive);
+    EXPECT_FALSE(Fw().guidanceView);
+    EXPECT_EQ(StatusBroadcasts(TakeSent(), 0), 1);
 }
 
 TEST_F(GuidanceViewTest, TheCloseExchangeWithTheOwnerDecidesTheRequest)
