@@ -474,6 +474,12 @@ void GuidanceKeyStep()
         LightbarStepPage();
 }
 
+void GuidancePageChainPost()
+{
+    g_view.pendingPage = 0;
+    TakeScreen();
+}
+
 void GuidanceNavOpen()
 {
     Nav().shownFix = 0;

@@ -63,6 +63,9 @@ void GuidanceTopClearStep();
 void GuidanceViewClose();
 // Opens the point-navigation page on the own page.
 void GuidanceNavOpen();
+// The own node takes the screen for the guidance page (the controller-page
+// mode follows on the next pass).
+void GuidancePageChainPost();
 
 // The controller-page mode's calls while the display owns the screen: on
 // entering the mode (after the layer was cleared), on each pass, and when a

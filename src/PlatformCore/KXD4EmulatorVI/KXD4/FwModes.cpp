@@ -90,8 +90,10 @@ void ForgetGuidanceView()
     view = 0;
     for (unsigned i = 0; i < 4; ++i)
         view |= std::uint32_t(eeImage[EE_GUIDANCE_VIEW + i]) << (8 * i);
-    if ((eeImage[EE_GUIDANCE_CONFIG] & 0x10) != 0 && view != 0 && (SteerState() & 0x02) == 0)
+    if ((eeImage[EE_GUIDANCE_CONFIG] & 0x10) != 0 && view != 0 && (SteerState() & 0x02) == 0) {
+        GuidancePageChainPost();
         GuidanceMarkChanged();
+    }
 }
 
 bool Shared() { return (Nodes().shareState & 0x10) != 0; }
@@ -147,7 +149,13 @@ void LocalKeyAction(std::uint8_t key)
     case kKeyP:
         Click();
         nodes.runPage = nodes.runPage == 1 ? 2 : 1;
-        ShowRunPage();
+        // The full-page guidance form stands in for run page 1.
+        if (nodes.runPage == 1 && (eeImage[EE_GUIDANCE_CONFIG] & 0x13) == 0x13) {
+            GuidancePageChainPost();
+            GuidanceMarkChanged();
+        } else {
+            ShowRunPage();
+        }
         ModeStatusBroadcast(0, static_cast<std::uint8_t>(0x20 + nodes.runPage));
         return;
     case kKeyS:

@@ -1058,3 +1058,55 @@ TEST_F(FirmwareTest, TheNavigationPageIsReachedFromTheGuidancePageAndFromTheRunP
     EXPECT_FALSE(Nav().pageActive);
     EXPECT_EQ(NRV().shownOffset.load(), HalPageOffset(1));
 }
+
+// A kept guidance view setting (EEPROM dword 484) with guidance on brings the
+// guidance page up when RUN starts, and the setting is given up; with
+// guidance on the full page (sub-mode 3) the page key's way back to run
+// page 1 leads to it too.
+TEST_F(FirmwareTest, TheGuidancePageComesUpForAKeptSettingAndInPlaceOfRunPageOne)
+{
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept);
+        SetUp();
+        LanguageFiles files(false);
+        files.InstallShipped();
+        {
+            testsupport::OutputCapture quiet;
+            ASSERT_EQ(LangInit(), 0);
+        }
+        InfoReset();
+        ModesResetAll();
+        NavReset();
+        RunQueueReset();
+        GuidanceReset();
+        // Sub-mode 3 leaves the guidance area's set-up out, so only the
+        // setting or the page key bring the page.
+        eeImage[468] = 0x33;
+        eeImage[484] = kept ? 1 : 0;
+        Start();
+        Fw().modeRequest = 3;
+        Run(1500);
+        if (kept) {
+            EXPECT_EQ(Fw().mode, 4);
+            EXPECT_EQ(Nodes().pageOwner, 128);
+            EXPECT_TRUE(RunQueue().in.guidancePageActive);
+            EXPECT_EQ(EeGet32(484), 0u);
+        } else {
+            ASSERT_EQ(Fw().mode, 3);
+            NRVSetPendingKey(1, true);
+            Run(100);
+            NRVSetPendingKey(1, false);
+            Run(1000);
+            EXPECT_EQ(Nodes().runPage, 2);
+            EXPECT_EQ(Fw().mode, 3);
+            NRVSetPendingKey(1, true);
+            Run(100);
+            NRVSetPendingKey(1, false);
+            Run(1000);
+            EXPECT_EQ(Fw().mode, 4);
+            EXPECT_TRUE(RunQueue().in.guidancePageActive);
+        }
+        EXPECT_EQ(NRV().shownOffset.load(), HalPageOffset(8));
+        TearDown();
+    }
+}
