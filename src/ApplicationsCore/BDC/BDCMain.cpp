@@ -489,7 +489,7 @@ void BDCSetupTask::SendSetupFileStatus()
     std::memcpy(message + 20, &bits, 4);
     std::memcpy(message + 24, &status, 4);
     if ((bits & BDC_SETUP_STATUS_BACKUP_SWAPPED) != 0)
-        std::strncpy(reinterpret_cast<char*>(message + 28), m_archiveName, 63);
+        std::memcpy(message + 28, m_archiveName, strnlen(m_archiveName, 63));
     m_userInterface.SendMessage(message, kSendTimeout, 0);
     m_statusBits = 0;
 }

@@ -24,7 +24,7 @@ std::uint32_t g_replyQueue = 0;
 void CopyName(const char* text, KXTaskControllerCoordinator::Name& out)
 {
     out.fill('\0');
-    std::strncpy(out.data(), text, KXTaskControllerCoordinator::kNameLength);
+    std::memcpy(out.data(), text, strnlen(text, KXTaskControllerCoordinator::kNameLength));
 }
 
 }  // namespace

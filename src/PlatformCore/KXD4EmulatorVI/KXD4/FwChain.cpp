@@ -4,14 +4,21 @@
 
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwGuidance.hpp"
+#include "KXD4/FwGuidancePage.hpp"
 #include "KXD4/FwLinePage.hpp"
 #include "KXD4/FwMain.hpp"
+#include "KXD4/FwNodes.hpp"
 #include "KXD4/FwRings.hpp"
+#include "KXD4/FwSetupScreens.hpp"
+#include "KXD4/FwTrack.hpp"
 
 namespace {
 
 constexpr std::uint8_t kFrameData = 5;
 constexpr std::uint16_t kSlotBytes = 30;
+constexpr std::uint8_t kSetupGuidancePage = 2;
+constexpr std::uint8_t kInfoMapPage = 6;
+constexpr std::uint8_t kLinePageKeys = 2;
 
 ChainState g_chains;
 
@@ -86,7 +93,11 @@ void ChainSend(const std::uint8_t* chain, std::uint8_t source, std::uint8_t dest
 void PeerSendLine(std::uint8_t destination, std::uint8_t lineNumber, std::uint8_t flag)
 {
     std::uint8_t data[32] = {};
-    std::memcpy(data, eeImage.data() + GuidanceLineRecord(), 24);
+    const ReferenceRecord line = GuidanceLine();
+    std::memcpy(data, &line.latitude, 8);
+    std::memcpy(data + 8, &line.longitude, 8);
+    std::memcpy(data + 16, &line.a, 4);
+    std::memcpy(data + 20, &line.b, 4);
     data[24] = lineNumber;
     data[25] = flag;
     std::uint8_t chain[5 + 7 * 9 + 9];
@@ -167,10 +178,18 @@ void PeerClearLine()
         page.editPending = false;
         page.remoteLine = LineRecord{};
         page.remoteSource = true;
-        return;
+    } else if (GuidanceLineShared()) {
+        Track().sharedReference = ReferenceRecord{};
+        GuidanceReference();
+    } else {
+        const std::size_t record = GuidanceLineRecord();
+        std::memset(eeImage.data() + record, 0, 24);
+        EeMarkDirty(record, 24);
+        GuidanceReference();
     }
-    const std::size_t record = GuidanceLineRecord();
-    std::memset(eeImage.data() + record, 0, 24);
-    EeMarkDirty(record, 24);
-    GuidanceReference();
+    // The pages that show the line learn that it is gone.
+    if (Fw().mode == 2 && SetupScreens().screen == kSetupGuidancePage)
+        GuidancePage().setupRowsRequest = 1;
+    else if (Fw().mode == 1 && Nodes().infoState == kInfoMapPage && page.state == kLinePageKeys)
+        page.leave = true;
 }

@@ -16,6 +16,7 @@
 #include "KXD4/FwLightbar.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwRings.hpp"
+#include "KXD4/FwRowEnd.hpp"
 #include "KXD4/FwRunQueue.hpp"
 #include "KXD4/FwSpeed.hpp"
 #include "KXD4/FwStatus.hpp"
@@ -35,6 +36,7 @@ constexpr std::size_t kEeMissingAlarmOff = 497;
 constexpr std::size_t kEeSteeringEnabled = 504;
 constexpr std::size_t kEeSideOffset = 432;
 constexpr std::size_t kEeSideOffsetSide = 509;
+constexpr std::size_t kEeRowEndAlert = 496;
 constexpr std::uint8_t kPrimaryAddress = 128;
 // Off line from 40 inches or 10 degrees of heading error on.
 constexpr std::int32_t kOffLineInches = 40;
@@ -47,13 +49,6 @@ GuidanceState g_guidance;
 double EeDouble(std::size_t offset)
 {
     double value = 0.0;
-    std::memcpy(&value, eeImage.data() + offset, sizeof value);
-    return value;
-}
-
-float EeFloat(std::size_t offset)
-{
-    float value = 0.0F;
     std::memcpy(&value, eeImage.data() + offset, sizeof value);
     return value;
 }
@@ -136,8 +131,9 @@ void CurveFrame()
 {
     GuidanceState& g = g_guidance;
     const GpsState& gps = Gps();
-    gCtrlNorth = gps.north;
-    gCtrlEast = gps.east;
+    const GuidedPoint guided = AntennaCorrected();
+    gCtrlNorth = guided.north;
+    gCtrlEast = guided.east;
     gAntNorth = gps.north;
     gAntEast = gps.east;
     gVehHeading = TravelHeading();
@@ -169,13 +165,18 @@ void FillLightbar()
     in.referenceHeading = g_guidance.gDesiredHeadingTenths;
     in.trackDefined = g_guidance.lineValid;
     in.guidanceLost = !g_guidance.lineUsable || g_guidance.pivotLost;
+    in.curveValue = CurveType() ? static_cast<std::int16_t>(gCurSegIndex) : 0;
 }
 
 } // namespace
 
 GuidanceState& Guidance() { return g_guidance; }
 
-void GuidanceReset() { g_guidance = GuidanceState{}; }
+void GuidanceReset()
+{
+    g_guidance = GuidanceState{};
+    RowEndReset();
+}
 
 std::uint8_t& SteerState() { return RunQueue().in.steerStatus; }
 
@@ -207,9 +208,22 @@ std::size_t GuidanceLineRecord()
     if (Family() == 0x9)
         return kEeCircleRecord;
     std::uint8_t slot = g.trackSlot;
-    if (g.sharedTrack < 16 && g.sharedTrack >= 1 && g.sharedTrack <= 5)
-        slot = g.sharedTrack;
+    if (Track().sharingLevel > kShareLevel && eeImage[kEeTrackNumber] >= 1 && eeImage[kEeTrackNumber] <= 5)
+        slot = eeImage[kEeTrackNumber];
     return kEeSlotRecords + 24u * (slot >= 1 && slot <= 5 ? slot : 1);
+}
+
+bool GuidanceLineShared()
+{
+    if (Track().sharingLevel <= kShareLevel || Family() == 0x5)
+        return false;
+    const std::uint8_t track = eeImage[kEeTrackNumber];
+    return Family() == 0x9 || track == 0 || track > 5;
+}
+
+ReferenceRecord GuidanceLine()
+{
+    return GuidanceLineShared() ? Track().sharedReference : ReferenceRead(GuidanceLineRecord());
 }
 
 void GuidanceReference()
@@ -224,9 +238,9 @@ void GuidanceReference()
         g.gCurvatureByte = 128;
         return;
     }
-    const std::size_t record = GuidanceLineRecord();
-    const double latitude = EeDouble(record);
-    const double longitude = EeDouble(record + 8);
+    const ReferenceRecord line = GuidanceLine();
+    const double latitude = line.latitude;
+    const double longitude = line.longitude;
     gps.referenceLatitude = latitude;
     gps.referenceLongitude = longitude;
     GeoSetLatitudeScales(latitude);
@@ -237,8 +251,8 @@ void GuidanceReference()
         g.pivotLost = false;
         return;
     }
-    const double north = EeFloat(record + 16);
-    const double east = EeFloat(record + 20);
+    const double north = line.a;
+    const double east = line.b;
     if (north == 0.0 && east == 0.0) {
         g.vectorNorth = g.vectorEast = 0;
         g.lineLength = 0.0;
@@ -265,9 +279,9 @@ void GuidanceReference()
 void LineFrame()
 {
     GuidanceState& g = g_guidance;
-    const GpsState& gps = Gps();
     if (!g.lineUsable)
         return;
+    const GuidedPoint gps = AntennaCorrected();
     const std::int32_t travel = TravelHeading();
     if (Family() == 0x9) {
         const std::int32_t radial = static_cast<std::int32_t>(GeoDistance(0, 0, gps.north, gps.east));
@@ -286,7 +300,7 @@ void LineFrame()
         g.gCrossTrack = -GeoMulQ31(gps.east, g.vectorNorth) + GeoMulQ31(gps.north, g.vectorEast);
         g.alongDistance = GeoMulQ31(gps.east, g.vectorEast) + GeoMulQ31(gps.north, g.vectorNorth);
         g.gCrossTrack8 = -GeoMulQ31(gps.east8, g.vectorNorth) + GeoMulQ31(gps.north8, g.vectorEast);
-        const std::int32_t shownTenths = static_cast<std::int32_t>(gps.smoothedHeading * 10.0F);
+        const std::int32_t shownTenths = static_cast<std::int32_t>(Gps().smoothedHeading * 10.0F);
         const std::int32_t diff = Wrap(shownTenths - g.gDesiredHeadingTenths, 1800);
         g.gReverse = std::abs(diff) > 900;
     }
@@ -485,8 +499,13 @@ void GuidanceCycle()
     if (g.newPositionFlag) {
         g.steerCross = 0;
         g.gOffset = 0;
+        GuidanceShiftCount();
         g.widthInches = ImplementWidthUpdate();
-        if (g.lineValid && g.gpsSecondMark != 'F' && Fw().machineType == eeImage[kEeSavedMachineType]) {
+        // A position the decoder could not place (latitude 99 or longitude 199
+        // with the differential state still '2') is no position: measured from
+        // the line it gives cross-tracks of hundreds of millions of inches.
+        if (g.lineValid && g.gpsSecondMark != 'F' && Fw().machineType == eeImage[kEeSavedMachineType] &&
+            Gps().fix.quality >= '2') {
             if (CurveType()) {
                 CurveFrame();
             } else {
@@ -495,13 +514,14 @@ void GuidanceCycle()
                 TrackFromOffset();
                 SteerCrossTrack();
             }
-            if (g.recentreRequest) {
-                g.recentreRequest = false;
-                if (g.gOffset != 0 && UsableFix())
-                    Spd().recentreApplied = true;
-            }
+            if (g.recentreRequest)
+                GuidanceRecentre(UsableFix());
             g.savedOffset = g.gOffset;
             g.savedHeadingError = g.headingError;
+            const std::uint8_t family = Family();
+            const std::uint8_t alert = eeImage[kEeRowEndAlert];
+            if ((alert == 1 || alert == 2) && (family == 0x3 || family == 0x5 || family == 0x9))
+                RowEndWatch();
         }
         GuidanceStatusWarnings();
         SteerCommandMark();
@@ -514,7 +534,9 @@ void GuidanceCycle()
     }
     if (Gps().fix.differential != '2') {
         g.gSegCounter = 0;
+        GuidanceShiftClear();
         g.trackOffsetFiltered = 0;
+        GuidanceResetEngagement(false, 3);
     }
     if (Nav().pageActive && Nav().pointValid)
         NavDrawDistance();
@@ -564,6 +586,7 @@ void GuidanceStep()
     if (g_guidance.areaSetUp) {
         if (Fw().mode == 3 || Fw().mode == 4)
             GuidanceKeyStep();
+        GuidanceShiftStep();
         const std::uint8_t layout = static_cast<std::uint8_t>(Fw().machineType & 0x03);
         if (layout != 3 && !RunQueue().in.curveMapActive)
             LightbarStepTop(layout);

@@ -5,6 +5,8 @@
 
 #include "KXD4/FwGps.hpp"
 
+struct ReferenceRecord;
+
 // The per-position guidance cycle: the active line, the machine's place in
 // the line's frame (track, offset, cross-track and heading error for the
 // steering controller), the steering status flags and the watch over the
@@ -58,8 +60,6 @@ struct GuidanceState {
     bool recentreRequest = false;
     bool shiftRequest = false;
     std::uint8_t trackSlot = 1;
-    // The partner's track number (below 16: shared tracks are in use).
-    std::uint8_t sharedTrack = 16;
     std::uint32_t widthInches = 0;
     bool areaSetUp = false;
     // Inches driven while a curve is recorded.
@@ -78,6 +78,10 @@ void GuidanceCycle();
 void GuidanceReference();
 // The EEPROM offset of the current line's 24-byte record.
 std::size_t GuidanceLineRecord();
+// True while the current line is the other display's, held in memory
+// (tracks shared, and a circle or a track number outside 1-5).
+bool GuidanceLineShared();
+ReferenceRecord GuidanceLine();
 void GpsWatch();
 // The position set the receive side collected, when one is complete.
 bool GuidancePositionIntake();

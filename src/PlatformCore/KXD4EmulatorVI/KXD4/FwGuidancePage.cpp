@@ -105,7 +105,7 @@ void ModeReferenceLoad()
     const std::uint8_t track = eeImage[kEeTrackNumber];
     if (Shared() && (LiveIndex() == kIndexCircle || track == 0 || track > 5)) {
         Track().requestedTrack = track;
-        ShareTrackRequest(track);
+        ShareTrackRequest(track, LiveIndex() == kIndexCircle);
         return;
     }
     GuidanceReference();
@@ -183,7 +183,7 @@ void GuidancePageBuild()
         } else if (index == kIndexPivot) {
             PageRules(8);
             ChoiceField(168, static_cast<std::uint8_t>(PivotOption()), 0, 339);
-            if (SetupScreens().steerStatus & 0x04)
+            if (SteerState() & 0x04)
                 Text(355, 84, 0, 1);
         } else if (index == kIndexCurve) {
             PageRules(8);
@@ -196,7 +196,7 @@ void GuidancePageBuild()
             Text(375, 126, 0, 1);
             Text(374, 126, 0, -184);
             FieldFrame(150, 129, 50);
-            if ((SetupScreens().steerStatus & 0x04) && !(eeImage[kEeGuidanceMode] & kGuidanceOn))
+            if ((SteerState() & 0x04) && !(eeImage[kEeGuidanceMode] & kGuidanceOn))
                 Text(355, 42, 0, 1);
         }
         list.Post();
@@ -366,11 +366,6 @@ void ModeApply()
     EeMarkDirty(kEeGuidanceMode, 1);
     g_page.modeChangePending = false;
     GuidanceStateReset();
-    RunQueue().in.curveMapActive = false;
-    RunQueue().in.curveAlarm0 = false;
-    RunQueue().in.curveAlarm1 = false;
-    Track().circleLost = false;
-    GuidanceReference();
 }
 
 void ModeRows(bool ownRecord)
@@ -486,14 +481,7 @@ void ReferenceSave()
     const bool circle = TrackCircleMode();
     if (Shared() && (circle || number == 0 || number > 5)) {
         track.sentTrack = number;
-        // The chain carries the line record of the image: the shared line
-        // stands in for it while it is sent, and the local record is put back.
-        const std::size_t record = GuidanceLineRecord();
-        std::uint8_t kept[24];
-        std::memcpy(kept, eeImage.data() + record, sizeof kept);
-        ReferenceWrite(record, track.sharedReference);
         PeerSendLine(252, number, circle ? 1 : 0);
-        std::memcpy(eeImage.data() + record, kept, sizeof kept);
         return;
     }
     const std::size_t offset = ReferenceOffset();

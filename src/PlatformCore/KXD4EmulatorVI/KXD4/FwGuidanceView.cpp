@@ -18,6 +18,7 @@
 #include "KXD4/FwNav.hpp"
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwRings.hpp"
+#include "KXD4/FwRowEnd.hpp"
 #include "KXD4/FwRunQueue.hpp"
 #include "KXD4/IO_NRV.hpp"
 
@@ -402,6 +403,7 @@ void GuidanceViewClose()
     Fw().guidanceView = false;
     Nodes().viewMarker = 0;
     GuidanceStatusBroadcast(0);
+    GuidanceShiftClear();
     {
         RunList list;
         CmdBegin(kLayer);

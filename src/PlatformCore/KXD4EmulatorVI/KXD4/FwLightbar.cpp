@@ -8,6 +8,7 @@
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwCmdBuf.hpp"
 #include "KXD4/FwGps.hpp"
+#include "KXD4/FwLinePage.hpp"
 #include "KXD4/FwLang.hpp"
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwPathStore.hpp"
@@ -15,10 +16,13 @@
 
 namespace {
 
+// The run page's option (a 32-bit choice) to show the current segment
+// number in curve mode.
+bool SegmentNumberShown() { return EeGet32(kEeShowSegNumber) != 0; }
+
 LightbarState g_lb;
 
 constexpr std::size_t kEeShiftOption = 496;
-constexpr std::size_t kEeCurveValue = 500;
 constexpr std::uint8_t kTopForm = 1;
 constexpr std::uint8_t kPageForm = 8;
 constexpr std::uint8_t kPageLayout = 3;
@@ -137,7 +141,7 @@ void LeftField(std::uint8_t layer, std::int16_t x, std::int16_t y, std::int16_t 
                bool full)
 {
     char text[32];
-    if (CurveMode() && eeImage[kEeCurveValue] != 0) {
+    if (CurveMode() && SegmentNumberShown()) {
         RunList list;
         CmdBegin(layer);
         CmdFillRect(x, y, w, h, true);
@@ -198,13 +202,15 @@ void LightbarReset()
 
 void OffTrackText(std::int32_t crossTrack, bool metric, char out[16])
 {
-    const std::int32_t magnitude = std::abs(crossTrack);
+    // A line far from the machine (another field's) gives cross-tracks whose
+    // scaled magnitude no longer fits 32 bits.
+    const long long magnitude = std::llabs(static_cast<long long>(crossTrack));
     if (metric) {
-        const std::int32_t mm = magnitude * 254 / 400;
-        std::snprintf(out, 16, "%d.%02d", static_cast<int>(mm / 1000), static_cast<int>(mm % 1000 / 10));
+        const long long mm = magnitude * 254 / 400;
+        std::snprintf(out, 16, "%lld.%02lld", mm / 1000, mm % 1000 / 10);
     } else {
-        const std::int32_t hundredths = magnitude * 10 / 48;
-        std::snprintf(out, 16, "%d.%d", static_cast<int>(hundredths / 100), static_cast<int>(hundredths % 100 / 10));
+        const long long hundredths = magnitude * 10 / 48;
+        std::snprintf(out, 16, "%lld.%lld", hundredths / 100, hundredths % 100 / 10);
     }
 }
 

@@ -90,7 +90,7 @@ void WidthEntry()
         SetupEntry().errorText = kTextOffset1Cleared;
         Numbers().entryFlags &= static_cast<std::uint8_t>(~kEntryRestart);
     }
-    SetupScreens().steerHoldOff = 5;
+    Guidance().steerHoldOff = 5;
     GuidanceWidthRefresh();
     if (!EntryFinish(kStatePage, kKeyB)) {
         RunList list;
@@ -116,7 +116,7 @@ void Row65Entry()
     eeImage[kEeRow65Value] = static_cast<std::uint8_t>(stored);
     eeImage[kEeRow65Value + 1] = static_cast<std::uint8_t>(stored >> 8);
     EeMarkDirty(kEeRow65Value, 2);
-    GuidanceWidthRefresh();
+    OutputPercent(SteerState());
     if (!EntryFinish(kStatePage2Keys, kKeyC, 0))
         SetupValueDraw322(1);
 }

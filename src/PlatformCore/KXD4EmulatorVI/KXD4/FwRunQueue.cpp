@@ -9,16 +9,22 @@
 #include "KXD4/FwDiag.hpp"
 #include "KXD4/FwFrame.hpp"
 #include "KXD4/FwGps.hpp"
+#include "KXD4/FwLinePage.hpp"
 #include "KXD4/FwNodes.hpp"
+#include "KXD4/FwRelay.hpp"
 #include "KXD4/FwRings.hpp"
 #include "KXD4/IO_NRV.hpp"
 
 namespace {
 
+// The run page's option (a 32-bit choice) to show the current segment
+// number in curve mode.
+bool SegmentNumberShown() { return EeGet32(kEeShowSegNumber) != 0; }
+
 RunQueueState g_run;
 
 constexpr std::size_t kEeShiftOption = 496;
-constexpr std::size_t kEeCurveValue = 500;
+constexpr std::size_t kEeGuidanceStarted = 504;
 constexpr std::size_t kEeSubModeSymbols = 548;
 constexpr std::uint8_t kCompactLayout = 60;
 constexpr std::uint8_t kGuidancePage = 8;
@@ -103,7 +109,7 @@ void ElementSteerPage2()
     Text(EeMetric() ? 260 : 259, 184, 95);
     if (!CurveMode())
         Text(258, 184, 1);
-    else if (eeImage[kEeCurveValue] != 0)
+    else if (SegmentNumberShown())
         Text(382, 184, 1, 2);
 }
 
@@ -121,7 +127,7 @@ void ElementSteerPage3()
     }
     if (!CurveMode())
         Text(261, 220, 1);
-    else if (eeImage[kEeCurveValue] != 0)
+    else if (SegmentNumberShown())
         Text(383, 220, 1);
     Text(262, 220, 91);
 }
@@ -167,7 +173,7 @@ void ElementGuidancePage()
         Text(EeMetric() ? 398 : 397, 125, 137);
         CmdRowMarker(252);
         Text(396, 252, 1);
-        if (eeImage[kEeCurveValue] != 0)
+        if (SegmentNumberShown())
             Text(381, 137, 137);
         ChoiceField(0, g_run.in.curveOption ? 1 : 0, 0, 346);
         Text(347, 14, 1);
@@ -504,6 +510,10 @@ void GpsStatusUpdate(bool force, bool post)
     const bool compact = Compact();
     bool queued6 = false;
     bool queued22 = false;
+    // A rebuilt run page with guidance started (also when it was started in
+    // SETUP after power-on) greets the other displays as the start does.
+    if (force && eeImage[kEeGuidanceStarted] != 0)
+        DisplayHello();
     if (force || fix != last) {
         if (CurveMode() && r.in.runPageActive && !(FixHeld(fix) && FixHeld(last))) {
             if (FixHeld(last) && !FixHeld(fix) && r.in.curveOption) {

@@ -15,6 +15,7 @@
 #include "KXD4/FwNumbers.hpp"
 #include "KXD4/FwRegion.hpp"
 #include "KXD4/FwRings.hpp"
+#include "KXD4/FwRowEnd.hpp"
 #include "KXD4/FwRunQueue.hpp"
 #include "KXD4/FwSetupEntry.hpp"
 #include "KXD4/FwSetupScreens.hpp"
@@ -782,6 +783,8 @@ void SetupModeKeys()
     const std::uint8_t key = fw.keyIndex;
     if (!ModeKey(key))
         return;
+    // Leaving for another mode abandons a drift measuring under way.
+    GuidanceShiftClear();
     if (key == kKeyS) {
         if (!g_setup.entryActive)
             fw.setupState = 0;

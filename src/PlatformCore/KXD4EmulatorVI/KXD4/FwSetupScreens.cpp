@@ -3,6 +3,7 @@
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwCmdBuf.hpp"
 #include "KXD4/FwFrame.hpp"
+#include "KXD4/FwGuidance.hpp"
 #include "KXD4/FwGuidancePage.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwModes.hpp"
@@ -132,7 +133,7 @@ void Screen3()
 void Screen8()
 {
     if (Key() == kKeyF) {
-        const std::uint16_t s = g_screens.steerStatus;
+        const std::uint8_t s = SteerState();
         SndPlay((s & 0x0A) == 0x0A && (s & 1) == 0 ? 10 : kClick, 0);
         eeImage[kEeSetupFlags] = static_cast<std::uint8_t>(eeImage[kEeSetupFlags] | 0x10);
         EeMarkDirty(kEeSetupFlags, 1);
@@ -164,8 +165,8 @@ void Screen9()
     ItemDrawRow(kTxtConfirmDone);
     SetupBottomRow();
     Post();
-    if ((g_screens.steerStatus & 0x04) != 0)
-        g_screens.steerHoldOff = 5;
+    if ((SteerState() & 0x04) != 0)
+        Guidance().steerHoldOff = 5;
     g_screens.screen = 10;
 }
 

@@ -13,9 +13,6 @@ struct SetupScreenState {
     // saves it.
     std::uint8_t liveMode = 0;
     bool fixUp = false;
-    // The steering status word and hold-off the steering module keeps.
-    std::uint16_t steerStatus = 0;
-    std::uint8_t steerHoldOff = 0;
 };
 SetupScreenState& SetupScreens();
 void SetupScreensReset();

@@ -8,6 +8,7 @@
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwRaster.hpp"
 #include "KXD4/FwRings.hpp"
+#include "KXD4/FwSetupMode.hpp"
 #include "KXD4/IO_NRV.hpp"
 
 #include <algorithm>
@@ -512,7 +513,13 @@ void OwnPopupKeys(std::uint8_t code, std::uint8_t key)
         }
         break;
     case 230:
-        if (g) {
+        if (c) {
+            // The address page keeps only the displays' own addresses.
+            const std::uint8_t candidate = SetupMode().addressCandidate;
+            if (candidate >= 128 && candidate <= 131)
+                MarkEeprom(EE_OWN_ADDRESS, candidate);
+            CloseOwnPopup();
+        } else if (g) {
             diag.timers[224] = 0;
             CloseOwnPopup();
         }

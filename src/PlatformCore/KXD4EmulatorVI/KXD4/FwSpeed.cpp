@@ -142,7 +142,7 @@ void OnSteeringState(const std::uint8_t* m, std::uint32_t n)
         return;
     g_speed.steeringCaps = m[1];
     g_speed.steeringState = m[2];
-    g_speed.steeringStateShown = 0;
+    g_speed.steeringBlock = 0;
 }
 
 using Handler = void (*)(const std::uint8_t*, std::uint32_t);

@@ -52,7 +52,9 @@ struct SpeedState {
     std::uint8_t engageWatchLimit = 0;
     std::uint8_t steeringCaps = 0;
     std::uint8_t steeringState = 0;
-    std::uint8_t steeringStateShown = 0;
+    // The steering block flag of the CCD steering status: nothing on this
+    // bus sets it; each steering state frame clears it.
+    std::uint8_t steeringBlock = 0;
 
     // The navigation speed record (1/256 km/h) and its status byte.
     std::uint16_t navigationSpeed = 0;

@@ -13,13 +13,16 @@
 #include "KXD4/FwGuidancePage.hpp"
 #include "KXD4/FwLang.hpp"
 #include "KXD4/FwLightbar.hpp"
+#include "KXD4/FwLinePage.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwNumbers.hpp"
 #include "KXD4/FwRings.hpp"
 #include "KXD4/FwRunQueue.hpp"
 #include "KXD4/FwSetupMode.hpp"
+#include "KXD4/FwSetupScreens.hpp"
 #include "KXD4/FwSpeed.hpp"
+#include "KXD4/FwTrack.hpp"
 #include "KXD4/FwTransfer.hpp"
 #include "KXD4/FwWork.hpp"
 #include "KXD4/IO_NRV.hpp"
@@ -32,6 +35,11 @@ constexpr std::size_t kEeSteeringEnabled = 504;
 constexpr std::uint8_t kReceiverAddress = 28;
 constexpr std::uint8_t kRemoteAddress = 246;
 constexpr std::uint8_t kEngagedState = 14;
+constexpr std::uint8_t kSetupGuidancePage = 2;
+constexpr std::uint8_t kStraightIndex = 1;
+constexpr std::uint8_t kCircleIndex = 4;
+constexpr std::uint8_t kInfoMapPage = 6;
+constexpr std::uint8_t kLinePageKeys = 2;
 
 StatusState g_status;
 
@@ -70,6 +78,40 @@ void RemoteSwitch(std::uint8_t value, std::uint8_t hold)
     if (old == 3 && (value & 0x02) == 0) {
         s.guidanceChoiceRedraw = true;
         g_status.switchHold = hold;
+    }
+}
+
+// The steering controller reports while the line cannot be kept: the line
+// is dropped until it is selected again, as a lost pivot line is.
+void SteeringLineLost()
+{
+    AlarmRaise(240, 0, 0);
+    GuidanceState& g = Guidance();
+    g.lineUsable = false;
+    g.gOffset = 0;
+    g.trackOffsetFiltered = 0;
+    Gps().offLineFlag = false;
+}
+
+// The page that shows the track number shows the partner's: the guidance
+// setup page while tracks are shared, or the line page in INFO.
+void PartnerTrackFollow(std::uint8_t track)
+{
+    if (track < 1 || track > 250)
+        return;
+    if (Fw().mode == 2 && SetupScreens().screen == kSetupGuidancePage && track > kShareLevel) {
+        const std::uint8_t index = static_cast<std::uint8_t>(SetupScreens().liveMode >> 5);
+        if (index != kStraightIndex && index != kCircleIndex)
+            return;
+        if (eeImage[kEeTrackNumber] != track) {
+            eeImage[kEeTrackNumber] = track;
+            EeMarkDirty(kEeTrackNumber, 1);
+        }
+        NumberField(track, true, 160, 181);
+    } else if (Fw().mode == 1 && Nodes().infoState == kInfoMapPage && LinePage().state == kLinePageKeys &&
+               !LinePage().entryOpen && LinePage().lineSel != track) {
+        LinePage().lineSel = track;
+        LinePage().state = 0;
     }
 }
 
@@ -124,6 +166,16 @@ void HandleSteeringStatus()
         st.statusActive = true;
     if (gCurMsg[0] == 240 && spread != 0)
         st.from240 = true;
+    if (!st.alarm240Marker && st.from240 && Guidance().steerHoldOff != 0) {
+        SteeringLineLost();
+        st.alarm240Marker = false;
+    } else {
+        st.alarm240Marker = false;
+        if (Spd().steeringBlock != 0 && st.statusActive) {
+            SteeringLineLost();
+            st.alarm240Marker = true;
+        }
+    }
     if (p3 != spread) {
         const std::uint8_t state = Pack(p3);
         SteerState() = state;
@@ -213,8 +265,8 @@ void HandlePartnerGroup()
         return;
     case 17: {
         const std::uint8_t track = static_cast<std::uint8_t>(CmdByte(4) * 16 + CmdByte(5));
-        const std::uint8_t before = Guidance().sharedTrack;
-        Guidance().sharedTrack = track;
+        const std::uint8_t before = Track().sharingLevel;
+        Track().sharingLevel = track;
         if (track >= 16) {
             if (Guidance().trackSlot >= 1 && Guidance().trackSlot <= 5 && (eeImage[kEeGuidanceConfig] >> 4) != 9)
                 GuidanceReference();
@@ -224,6 +276,7 @@ void HandlePartnerGroup()
             GuidanceReference();
             DefinitionAbort();
         }
+        PartnerTrackFollow(track);
         if (track != before && Lightbar().gShownTrackNo != Guidance().trackNumberSigned) {
             GuidanceResetEngagement(true, 3);
             const std::uint8_t family = static_cast<std::uint8_t>(eeImage[kEeGuidanceConfig] >> 4);

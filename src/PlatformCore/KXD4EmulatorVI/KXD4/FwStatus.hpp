@@ -20,6 +20,8 @@ struct StatusState {
     bool extendedSeen = false;
     bool steeringPresent = false;
     bool from240 = false;
+    // Set when alarm 240 was raised for the blocked steering.
+    bool alarm240Marker = false;
     bool lineOnce = false;
     std::array<std::uint8_t, 2> versions{};
 

@@ -32,6 +32,3 @@ void DisplayStatusCode(std::uint8_t) {}
 void StartupTextDraw(std::uint16_t) {}
 void CalibrationResultShow(std::uint16_t) {}
 
-void GuidanceStateReset() {}
-void GuidanceWidthRefresh() {}
-void ShareTrackRequest(std::uint8_t) {}

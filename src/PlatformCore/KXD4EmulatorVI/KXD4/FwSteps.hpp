@@ -10,6 +10,7 @@
 #include "KXD4/FwSetupMode.hpp"
 #include "KXD4/FwFuel.hpp"
 #include "KXD4/FwGuidance.hpp"
+#include "KXD4/FwGuidanceSetup.hpp"
 #include "KXD4/FwRelay.hpp"
 #include "KXD4/FwSilentNames.hpp"
 #include "KXD4/FwStatus.hpp"
@@ -61,8 +62,3 @@ void CalibrationResultShow(std::uint16_t text);
 void GuidanceSteerRelease();
 void GuidanceSpacingRecompute();
 
-// The guidance module's parts the setup pages call.
-void GuidanceStateReset();
-void GuidanceWidthRefresh();
-// Line sharing with the other display.
-void ShareTrackRequest(std::uint8_t track);

@@ -19,7 +19,6 @@ namespace {
 
 constexpr std::size_t kEeFirstSlot = 72;
 constexpr std::uint8_t kCircleIndex = 4;
-constexpr std::uint8_t kShareLevel = 15;
 
 constexpr EntryField kTrackNumberField{145, 171, 50, 20};
 constexpr EntryField kHeadingField{100, 45, 95, 20};
@@ -256,7 +255,7 @@ void TrackNumberKey()
     } else {
         // The other display keeps tracks above 5; nothing is stored here.
         g_track.requestedTrack = track;
-        ShareTrackRequest(track);
+        ShareTrackRequest(track, TrackCircleMode());
     }
 }
 

@@ -10,6 +10,9 @@
 
 constexpr std::size_t kEeTrackSlot = 480;
 constexpr std::size_t kEeTrackNumber = 481;
+// A received sharing level above this: tracks are shared with the other
+// display and typed by number.
+constexpr std::uint8_t kShareLevel = 15;
 constexpr std::size_t kEeCircleRecord = 520;
 constexpr std::size_t kEeOffset1 = 424;
 constexpr std::size_t kEeOffset2 = 432;

@@ -3,6 +3,7 @@
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwCmdBuf.hpp"
 #include "KXD4/FwFrame.hpp"
+#include "KXD4/FwGuidance.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwNumbers.hpp"
 #include "KXD4/FwOffsetPages.hpp"
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr std::uint8_t kSetupLayer = 12;
-constexpr std::uint8_t kShareLevel = 15;
 constexpr std::uint16_t kMovingSpeed = 500;  // metres per hour
 constexpr std::size_t kEeChoice472 = 472;
 constexpr std::size_t kEeChoice476 = 476;
@@ -300,7 +300,7 @@ void InfoPageBuild()
         list.Post();
     }
     SetupFramePost();
-    if (SetupScreens().steerStatus & 0x04)
-        SetupScreens().steerHoldOff = 5;
+    if ((SteerState() & 0x04) != 0)
+        Guidance().steerHoldOff = 5;
     Screen(8);
 }

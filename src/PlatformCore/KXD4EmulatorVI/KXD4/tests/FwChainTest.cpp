@@ -7,7 +7,11 @@
 
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwChain.hpp"
+#include "KXD4/FwGps.hpp"
 #include "KXD4/FwGuidance.hpp"
+#include "KXD4/FwGuidancePage.hpp"
+#include "KXD4/FwSetupScreens.hpp"
+#include "KXD4/FwTrack.hpp"
 #include "KXD4/FwLinePage.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwNodes.hpp"
@@ -238,3 +242,118 @@ TEST_F(FwChainTest, ClearingTheLineDuringAnEditOnTheLinePageClearsOnlyTheEdit)
 }
 
 } // namespace
+
+namespace {
+
+void StoreSlot(std::uint8_t slot, double latitude, float north, float east)
+{
+    ReferenceWrite(72 + 24u * slot, ReferenceRecord{latitude, 10.0, north, east});
+}
+
+void PartnerClears()
+{
+    static std::uint8_t clear[] = {40, 2, 0x4F, 19};
+    gCurMsg = clear;
+    gCurNode = nullptr;
+    gCurRing = 0;
+    CmdDispatch();
+}
+
+} // namespace
+
+TEST_F(FwChainTest, WhileTracksAreSharedTheGuidanceFollowsTheLineHeldInMemory)
+{
+    TrackReset();
+    StoreSlot(1, 52.0, 1.0F, 0.0F);
+    StoreSlot(3, 52.5, 0.0F, 1.0F);
+    Guidance().trackSlot = 1;
+    Track().sharedReference = ReferenceRecord{53.0, 11.0, -1.0F, 0.0F};
+    struct Case {
+        const char* name;
+        std::uint8_t level;
+        std::uint8_t track;
+        std::uint16_t heading;
+    };
+    // Headings in tenths of a degree: slot 1 north, slot 3 east, memory south.
+    const Case cases[] = {
+        {"not shared: the own slot", 15, 40, 0},
+        {"shared, track 3: its slot", 16, 3, 900},
+        {"shared, track 40: the line in memory", 16, 40, 1800},
+        {"shared, track 0: the line in memory", 200, 0, 1800},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Track().sharingLevel = c.level;
+        eeImage[kEeTrackNumber] = c.track;
+        GuidanceReference();
+        EXPECT_TRUE(Guidance().lineValid);
+        EXPECT_EQ(Guidance().gDesiredHeadingTenths, c.heading);
+    }
+
+    // A circle while tracks are shared is the other display's too.
+    Fw().machineType = 0x90;
+    ReferenceWrite(520, ReferenceRecord{51.0, 9.0, 0.0F, 0.0F});
+    eeImage[kEeTrackNumber] = 3;
+    GuidanceReference();
+    EXPECT_EQ(Gps().referenceLatitude, 53.0);
+    Track().sharingLevel = 15;
+    GuidanceReference();
+    EXPECT_EQ(Gps().referenceLatitude, 51.0);
+    Fw().machineType = 0x30;
+
+    // The line sent to the other display is the one guided along.
+    Track().sharingLevel = 16;
+    eeImage[kEeTrackNumber] = 40;
+    PeerSendLine(252, 40, 0);
+    std::vector<Bytes> data;
+    while (const std::uint8_t* r = TxPeek()) {
+        data.emplace_back(r + 6, r + 6 + (r[5] >> 4));
+        TxPop();
+    }
+    ASSERT_EQ(data.size(), 9u);
+    double latitude = 0.0;
+    std::uint8_t first[10];
+    std::memcpy(first, data[1].data() + 3, 5);
+    std::memcpy(first + 5, data[2].data() + 3, 5);
+    std::memcpy(&latitude, first, 8);
+    EXPECT_EQ(latitude, 53.0);
+
+    // Clearing the shared line clears the memory and leaves the slots alone.
+    PartnerClears();
+    EXPECT_FALSE(Guidance().lineValid);
+    EXPECT_EQ(Track().sharedReference.latitude, 0.0);
+    EXPECT_EQ(ReferenceRead(72 + 24).latitude, 52.0);
+    TrackReset();
+}
+
+TEST_F(FwChainTest, AClearedLineRedrawsTheSetupRowsOrSendsTheLinePageBackToItsList)
+{
+    StoreSlot(1, 52.0, 1.0F, 0.0F);
+    GuidancePageReset();
+    LinePageReset();
+    Fw().mode = 2;
+    SetupScreens().screen = 2;
+    PartnerClears();
+    EXPECT_EQ(GuidancePage().setupRowsRequest, 1);
+    EXPECT_FALSE(LinePage().leave);
+
+    GuidancePageReset();
+    StoreSlot(1, 52.0, 1.0F, 0.0F);
+    Fw().mode = 1;
+    Nodes().infoState = 6;
+    LinePage().state = 2;
+    LinePage().editPending = true;
+    PartnerClears();
+    EXPECT_TRUE(LinePage().leave) << "also when only the edit was cleared";
+    EXPECT_EQ(GuidancePage().setupRowsRequest, 0);
+
+    // Elsewhere nobody is told.
+    LinePageReset();
+    Fw().mode = 3;
+    PartnerClears();
+    EXPECT_FALSE(LinePage().leave);
+    EXPECT_EQ(GuidancePage().setupRowsRequest, 0);
+    Nodes().infoState = 0;
+    LinePageReset();
+    SetupScreensReset();
+}

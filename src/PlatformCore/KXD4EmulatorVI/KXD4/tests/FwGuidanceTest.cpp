@@ -230,6 +230,23 @@ TEST_F(FwGuidanceTest, EightPositionsWithoutAFixRaiseTheAlarmOnceAndTheNextFixSo
     EXPECT_EQ(NRV().soundPattern, 0);
 }
 
+TEST_F(FwGuidanceTest, APositionTheReceiverCouldNotPlaceLeavesTheTrackAndOffsetAlone)
+{
+    Line(0.0);
+    At(0.0, 1000.0, 30.0);
+    const std::int32_t offset = Guidance().gOffset;
+    ASSERT_EQ(std::abs(offset), 30);
+    const std::int32_t cross = Guidance().gCrossTrack;
+    // Latitude 95 decodes as 99 with fix quality 1; the differential stays 2.
+    for (int i = 0; i < 3; ++i)
+        Position(95.0, kRefLon, 0.0, 2, 2);
+    EXPECT_EQ(Gps().fix.quality, '1');
+    EXPECT_EQ(Guidance().gCrossTrack, cross);
+    EXPECT_EQ(Guidance().gOffset, 0);
+    At(0.0, 1100.0, 30.0);
+    EXPECT_EQ(Guidance().gOffset, offset) << "the next placed position guides again";
+}
+
 TEST_F(FwGuidanceTest, AZeroDirectionMakesTheLineInvalid)
 {
     At(0.0, 0, 0);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BuildPaths.hpp"
+#include "KXD4/Eeprom.hpp"
 #include "KXD4/FwCmdBuf.hpp"
 #include "KXD4/FwGps.hpp"
 #include "KXD4/FwLang.hpp"
@@ -149,6 +150,7 @@ TEST_F(LightbarTest, OffTrackReadoutsHaveNoSign)
     const Case cases[] = {
         {-600, true, "0.38"}, {-600, false, "1.2"}, {600, true, "0.38"}, {0, true, "0.00"},
         {0, false, "0.0"},    {4800, false, "10.0"}, {-40000, true, "25.40"},
+        {30000000, true, "19050.00"}, {-30000000, false, "62500.0"}, {INT32_MIN, true, "1363652.11"},
     };
     for (const Case& c : cases) {
         char text[16];
@@ -296,6 +298,35 @@ TEST_F(LightbarTest, ShiftReadoutShowsTheMeasuredShiftInItsUnit)
         shown.push_back(static_cast<int>(TakeTexts().size()));
     }
     EXPECT_EQ(shown, (std::vector<int>{0, 1, 0, 1, 0}));
+}
+
+TEST_F(LightbarTest, InCurveModeTheSegmentNumberOptionShowsTheCurrentSegmentForTheTrack)
+{
+    struct Case {
+        std::uint8_t mode;
+        std::uint32_t option;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0x70, 1, "12"},
+        {0x70, 0, "3-W"},
+        {0x30, 1, "3-W"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.mode) << " " << c.option);
+        eeImage[kEeGuidanceMode] = c.mode;
+        EePut32(500, c.option);
+        Lightbar().in.trackNumber = 3;
+        Lightbar().in.side = 1;
+        Lightbar().in.referenceHeading = 0;
+        Lightbar().in.curveValue = 12;
+        Lightbar().fullRedrawPage = true;
+        ReadoutsPage();
+        const std::vector<std::string> texts = TakeTexts();
+        ASSERT_GE(texts.size(), 2u);
+        EXPECT_EQ(texts[1], c.text);
+    }
+    EePut32(500, 0);
 }
 
 }  // namespace

@@ -4,6 +4,11 @@
 
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwFrame.hpp"
+#include "KXD4/FwGps.hpp"
+#include "KXD4/FwGuidance.hpp"
+#include "KXD4/FwMain.hpp"
+#include "KXD4/FwSpeed.hpp"
+#include "KXD4/FwTransferPages.hpp"
 #include "KXD4/FwOffsetPages.hpp"
 #include "SetupKeys.hpp"
 
@@ -245,6 +250,44 @@ TEST_F(OffsetPagesTest, TheOffsetsPageOpensItsKeysAndShowsBothValues)
     KeyIs(kKeyG);
     OffsetsPageKey();
     EXPECT_EQ(SetupScreens().screen, 1);
+}
+
+TEST_F(OffsetPagesTest, ANewSteeringValueRefreshesTheOutputPercentAtOnce)
+{
+    struct Case {
+        bool metric;
+        const char* typed;
+        std::uint8_t percent;
+    };
+    for (const Case c : {Case{false, "100", 100}, Case{true, "127", 50}}) {
+        SCOPED_TRACE(c.typed);
+        SetUp();
+        GpsReset();
+        Units(c.metric, false);
+        Fw().machineType = 0x30;
+        Spd().groundSpeed = 3218;
+        SteerState() = 0;
+        EnterValue(3, 0, c.typed, Row65Entry, kKeyA);
+        EXPECT_EQ(Gps().outputPercent, c.percent);
+    }
+    Spd().groundSpeed = 0;
+}
+
+TEST_F(OffsetPagesTest, ANewWidthAndTheInfoPageWithASteeringControllerHoldTheSteeringReadiness)
+{
+    GuidanceReset();
+    Units(false, false);
+    EnterValue(3, 3, "40.000", WidthEntry, kKeyB);
+    EXPECT_EQ(Guidance().steerHoldOff, 5) << "the hold the guidance counts down";
+
+    for (const std::uint8_t status : {std::uint8_t{0x04}, std::uint8_t{0x0B}}) {
+        SCOPED_TRACE(int(status));
+        GuidanceReset();
+        SteerState() = status;
+        InfoPageBuild();
+        EXPECT_EQ(Guidance().steerHoldOff, (status & 0x04) != 0 ? 5 : 0);
+    }
+    SteerState() = 0;
 }
 
 }  // namespace

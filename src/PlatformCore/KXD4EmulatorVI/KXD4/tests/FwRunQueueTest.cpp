@@ -396,3 +396,37 @@ TEST_F(RunQueueTest, EveryElementDrawsItsPicture)
 }
 
 }  // namespace
+
+namespace {
+
+// The destinations of the hello frames [3][0x61][1][0] waiting to go out.
+std::vector<int> HelloDestinations()
+{
+    std::vector<int> out;
+    while (const std::uint8_t* r = TxPeek()) {
+        const std::uint32_t id =
+            (std::uint32_t(r[1]) << 24 | std::uint32_t(r[2]) << 16 | std::uint32_t(r[3]) << 8 | r[4]) >> 3;
+        if ((r[5] >> 4) == 3 && r[6] == 0x61 && r[7] == 1 && r[8] == 0 && ((id >> 16) & 0xFF) == 0xEF)
+            out.push_back(static_cast<int>((id >> 8) & 0xFF));
+        TxPop();
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(RunQueueTest, ARebuiltRunPageGreetsTheOtherDisplaysOnceGuidanceIsStarted)
+{
+    while (TxPeek() != nullptr)
+        TxPop();
+    Fw().ownAddress = 129;
+    GpsStatusUpdate(true, true);
+    EXPECT_TRUE(HelloDestinations().empty()) << "guidance not started";
+
+    eeImage[504] = 1;
+    GpsStatusUpdate(false, true);
+    EXPECT_TRUE(HelloDestinations().empty()) << "an ordinary pass greets nobody";
+    GpsStatusUpdate(true, true);
+    EXPECT_EQ(HelloDestinations(), (std::vector<int>{130, 131, 128}));
+    eeImage[504] = 0;
+}

@@ -4,6 +4,7 @@
 #include "KXD4/FwDiag.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwModes.hpp"
+#include "KXD4/FwSetupMode.hpp"
 #include "KXD4/FwShare.hpp"
 #include "KXD4/IO_NRV.hpp"
 
@@ -268,6 +269,30 @@ TEST_F(ShareTest, NoPageIsTakenInTheSetupStateThatHoldsTheScreen)
     Pass();
     EXPECT_EQ(State(), kSharePopup);
     EXPECT_EQ(Rings().mcCount, 1u);
+}
+
+TEST_F(ShareTest, ConfirmingTheAddressChangeStoresTheCandidateAndKeyGKeepsTheOldAddress)
+{
+    struct Case {
+        std::uint8_t key;
+        std::uint8_t stored;
+    };
+    for (const Case c : {Case{7, 130}, Case{kKeyG, 128}}) {
+        SCOPED_TRACE(int(c.key));
+        eeImage[EE_OWN_ADDRESS] = 128;
+        SetupMode().addressCandidate = 130;
+        AlarmRaise(224, 130, 0);
+        Settle();
+        ASSERT_EQ(State(), kSharePopup);
+        ASSERT_EQ(Rings().mcAlarms[0].code, 230);
+        Pass(7 + 1);
+        EXPECT_EQ(Rings().mcCount, 1u) << "other keys leave the question open";
+        Pass(c.key);
+        EXPECT_EQ(Rings().mcCount, 0u);
+        EXPECT_EQ(eeImage[EE_OWN_ADDRESS], c.stored);
+        Diag().timers[224] = 0;
+        Settle();
+    }
 }
 
 } // namespace

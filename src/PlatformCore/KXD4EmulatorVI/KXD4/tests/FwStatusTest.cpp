@@ -18,6 +18,8 @@
 #include "KXD4/FwRings.hpp"
 #include "KXD4/FwRunQueue.hpp"
 #include "KXD4/FwSetupMode.hpp"
+#include "KXD4/FwSetupScreens.hpp"
+#include "KXD4/FwLinePage.hpp"
 #include "KXD4/FwSpeed.hpp"
 #include "KXD4/FwStatus.hpp"
 #include "KXD4/IO_NRV.hpp"
@@ -314,7 +316,7 @@ TEST_F(FwStatusTest, ThePartnersTrackEndsADefinitionAndHoldsReadinessOnlyOnLines
         Track().lineBeingDefined = true;
         Track().defineState = 1;
         Command(252, 0x4F, {17, 0, 3});
-        EXPECT_EQ(Guidance().sharedTrack, 3);
+        EXPECT_EQ(Track().sharingLevel, 3);
         EXPECT_FALSE(Track().lineBeingDefined);
         EXPECT_EQ(Track().defineState, 0);
         ASSERT_TRUE(Guidance().lineValid);
@@ -389,4 +391,109 @@ TEST_F(FwStatusTest, APartnersNewTrackResetsTheEngagementOnlyWhenTheShownTrackDi
     engaged();
     Command(129, 0x4F, {17, 0, 4});
     EXPECT_EQ(Gps().engageCount[1], 7) << "the same track again changes nothing";
+}
+
+namespace {
+
+bool Alarm240Sent(const std::vector<Bytes>& frames)
+{
+    for (const Bytes& f : frames)
+        if (f.size() == 4 && f[0] == 0x4E && f[1] == 240)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(FwStatusTest, ControllerAt240DuringALineHoldRaisesAlarm240AndDropsTheLine)
+{
+    struct Case {
+        const char* name;
+        std::uint8_t firstState;
+        std::uint8_t holdOff;
+        bool alarm;
+    };
+    const Case cases[] = {
+        {"engaged before, line hold running", 0x54, 5, true},
+        {"engaged before, no hold", 0x54, 0, false},
+        {"idle before, hold running", 0x00, 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Guidance().lineValid = Guidance().lineUsable = true;
+        Command(240, 0x76, {c.firstState});
+        (void)Sent();
+        Guidance().steerHoldOff = c.holdOff;
+        Guidance().gOffset = 120;
+        Command(240, 0x76, {c.firstState});
+        EXPECT_EQ(Alarm240Sent(Sent()), c.alarm);
+        EXPECT_EQ(Guidance().lineUsable, !c.alarm);
+        EXPECT_EQ(Guidance().gOffset, c.alarm ? 0 : 120);
+        EXPECT_FALSE(Status().alarm240Marker);
+    }
+}
+
+TEST_F(FwStatusTest, BlockedCcdSteeringWhileActiveRaisesAlarm240AndAFrameUnblocksIt)
+{
+    Guidance().lineValid = Guidance().lineUsable = true;
+    Spd().steeringBlock = 1;
+    Command(30, 0x76, {0x54});
+    EXPECT_FALSE(Alarm240Sent(Sent())) << "no alarm before the controller was active";
+    EXPECT_TRUE(Guidance().lineUsable);
+
+    Command(30, 0x76, {0x54});
+    EXPECT_TRUE(Alarm240Sent(Sent()));
+    EXPECT_FALSE(Guidance().lineUsable);
+    EXPECT_TRUE(Status().alarm240Marker);
+
+    // The controller's steering state frame on the CCD bus lifts the block.
+    Guidance().lineUsable = true;
+    const std::uint8_t frame[] = {0xC7, 0x01, 0x00};
+    CcdHandle(frame, sizeof frame);
+    Command(30, 0x76, {0x54});
+    EXPECT_FALSE(Alarm240Sent(Sent()));
+    EXPECT_TRUE(Guidance().lineUsable);
+    EXPECT_FALSE(Status().alarm240Marker);
+}
+
+TEST_F(FwStatusTest, ThePagesShowingATrackFollowThePartnersTrack)
+{
+    TrackReset();
+    SetupScreensReset();
+    LinePageReset();
+    // SETUP, the guidance page in straight mode while tracks are shared.
+    Fw().mode = 2;
+    SetupScreens().screen = 2;
+    SetupScreens().liveMode = 0x30;
+    eeImage[kEeTrackNumber] = 7;
+    Command(129, 0x4F, {17, 2, 4});
+    EXPECT_EQ(Track().sharingLevel, 36);
+    EXPECT_EQ(eeImage[kEeTrackNumber], 36);
+
+    // Not shared (below 16) the page shows slots, not a track number.
+    Command(129, 0x4F, {17, 0, 3});
+    EXPECT_EQ(eeImage[kEeTrackNumber], 36);
+
+    // In pivot mode the page shows no track.
+    SetupScreens().liveMode = 0x50;
+    Command(129, 0x4F, {17, 2, 8});
+    EXPECT_EQ(eeImage[kEeTrackNumber], 36);
+
+    // INFO with the line page on its keys: the page turns to that line.
+    SetupScreensReset();
+    Fw().mode = 1;
+    Nodes().infoState = 6;
+    LinePage().state = 2;
+    LinePage().lineSel = 1;
+    Command(129, 0x4F, {17, 1, 4});
+    EXPECT_EQ(LinePage().lineSel, 20);
+    EXPECT_EQ(LinePage().state, 0) << "redrawn for the new line";
+    // While a number is typed the page is left alone.
+    LinePage().state = 6;
+    Command(129, 0x4F, {17, 1, 5});
+    EXPECT_EQ(LinePage().lineSel, 20);
+    Nodes().infoState = 0;
+    LinePageReset();
+    TrackReset();
 }
