@@ -502,6 +502,9 @@ void GuidanceOwnPageEntered()
         RunQueue().in.guidancePageActive = true;
         RunQueuePost(5);
         GpsStatusUpdate(true, true);
+        // The cleared layer holds no cursor: the first erase stays at the
+        // edge, clear of the frame's vehicle symbol.
+        Lightbar().cursorPage = 0;
     }
 }
 

@@ -196,8 +196,10 @@ TEST_F(GuidanceViewTest, TheOwnPageTakenByAGuidancePageDrawingIsTheKeyPage)
 {
     Fw().mode = 4;
     Nodes().pageOwner = kOwnSource;
+    Lightbar().cursorPage = 98;
     GuidanceOwnPageEntered();
     EXPECT_TRUE(RunQueue().in.guidancePageActive);
+    EXPECT_EQ(Lightbar().cursorPage, 0) << "no erase through the vehicle symbol";
     EXPECT_TRUE(Queued(5)) << "its frame again after the layer was cleared";
     EXPECT_TRUE(Queued(6));
     // Each guidance step redraws its GPS status as the fix changes.
