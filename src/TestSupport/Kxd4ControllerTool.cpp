@@ -15,8 +15,13 @@
 #include "KXD4/IO_NRV.hpp"
 #include "TestSupport/ScriptedKxd4Controller.hpp"
 #include "TestSupport/ToolCommandLine.hpp"
+#include "CANController/CANFrame.hpp"
+#include "ISO11783/ISOName.hpp"
 
 #include <atomic>
+#include <cmath>
+#include <iostream>
+#include <mutex>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -31,6 +36,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using testsupport::ScriptedKxd4Controller;
+using testsupport::ScriptedNode;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint8_t kAddress = 0x70;
@@ -45,10 +51,22 @@ int Usage()
                  "Registers with the emulated KXD4, draws on its run page 1 and checks a page dump of it;\n"
                  "with --popup raises alarm pop-up 208 and waits for the key that answers it;\n"
                  "with --info offers an information page on the display's page list until SIGTERM.\n"
-                 "       kxd4_controller --gps [--longitude DEG] [--differential TYPE] --udp LOCAL0 PEER0 LOCAL1 PEER1\n"
+                 "       kxd4_controller --gps [--longitude DEG] [--differential TYPE] [--steering STATE] [--drive]\n"
+                 "                       --udp LOCAL0 PEER0 LOCAL1 PEER1\n"
                  "Sends a GPS fix (at 48.1 N and DEG E, default 11.5) and a ground speed from address 28 until\n"
                  "it is stopped; with --differential also the receiver's own frames of a 3-D differential fix\n"
-                 "with correction type TYPE (0-15).\n");
+                 "with correction type TYPE (0-15); with --steering STATE also a steering controller that\n"
+                 "registers as \"Helmsure\" and reports state bits STATE (0x76, twice a second); with --drive\n"
+                 "it stands heading north and takes lines on standard input: \"north M\" drives M metres north\n"
+                 "at 10 km/h, \"east M\" moves M metres sideways.\n"
+                 "       kxd4_controller --steering STATE --udp LOCAL0 PEER0 LOCAL1 PEER1\n"
+                 "The steering controller alone; it prints the display's steering commands (0x77) as they change.\n"
+                 "       kxd4_controller --ident --udp LOCAL0 PEER0 LOCAL1 PEER1\n"
+                 "Asks the display for every identification text (type 255) and prints each type received, the\n"
+                 "languages of the list, and exits 0 after type 15.\n"
+                 "       kxd4_controller --display ID --udp LOCAL0 PEER0 LOCAL1 PEER1\n"
+                 "A further display at 129 that subscribes at the primary display to CCD frame id ID and prints\n"
+                 "every relayed chunk and frame until SIGTERM.\n");
     return 2;
 }
 
@@ -178,6 +196,8 @@ void OnSignal(int) { g_stop = true; }
 struct GpsOptions {
     double longitude = 11.5;
     int differential = -1;  // correction type; below 0 none of the receiver's own frames
+    int steering = -1;      // the steering controller's state bits; below 0 no steering controller
+    bool drive = false;
 };
 
 // The receiver's own frames that complete a position set, to everybody: the
@@ -194,9 +214,167 @@ std::vector<Bytes> ReceiverFrames(int correctionType)
     };
 }
 
+// The display's mode status addressed to a node of this process that is not
+// the scripted controller's own (its messages reach only this callback).
+std::atomic<int> g_secondNodeAddress{-1};
+std::atomic<bool> g_secondNodeRegistered{false};
+
+void OnSecondNodeMessage(const std::uint8_t* data, const CANFrame* frame)
+{
+    if (data == nullptr || frame == nullptr || frame->dataLength < 3 || data[0] != 0x04)
+        return;
+    if (frame->pduFormat < 0xF0 && frame->pduSpecific == g_secondNodeAddress.load())
+        g_secondNodeRegistered = true;
+}
+
+// A steering controller of the maker beside another node of this process on
+// the same stack: it registers with the display as "Helmsure" (the name of
+// the steering role) and reports its state bits; the display takes them only
+// from a registered node.
+class SteeringController {
+public:
+    SteeringController(ScriptedNode& host, std::uint8_t state) : m_host(host), m_state(state) {}
+
+    bool Start()
+    {
+        ISO_NAME name;
+        ISOBuildNAME(1, 2, 0, 0, 130, 0, 0, ScriptedKxd4Controller::kManufacturer, 88, &name);
+        m_node = m_host.stack->AddInternalNode(0x71, &name, 1, nullptr, m_host.Queue());
+        if (m_node == ISO_NO_NODE ||
+            m_host.stack->RegisterReceivePGN(0xEF00, &OnSecondNodeMessage, m_node, m_host.Queue()) != 0)
+            return false;
+        const bool claimed = Await(
+            [&] { return m_host.stack->GetAddressClaimStatus(m_node) == ISO_AC_SUCCESS; }, std::chrono::seconds(10));
+        if (claimed)
+            g_secondNodeAddress = m_host.stack->GetNodeAddress(m_node);
+        return claimed;
+    }
+
+    std::uint8_t Address() const { return m_host.stack->GetNodeAddress(m_node); }
+
+    // One pass of its script, called often: registration until the display
+    // answers it (again every second), then the state every 500 ms, well
+    // inside the display's supervision of its clients.
+    void Step()
+    {
+        const auto now = Clock::now();
+        if (!g_secondNodeRegistered.load()) {
+            if (now - m_last < std::chrono::seconds(1))
+                return;
+            m_last = now;
+            Send({0x1F, 1, 'H', 'e', 'l', 'm', 's', 'u'});
+            Send({0x1F, 2, 'r', 'e'});
+            Send({0x1F, 4, 0});
+            Send({0x1F, 6});
+            return;
+        }
+        if (!m_announced) {
+            m_announced = true;
+            std::printf("kxd4 steering: registered at %u\n", unsigned(Address()));
+            std::fflush(stdout);
+        }
+        if (now - m_last < std::chrono::milliseconds(500))
+            return;
+        m_last = now;
+        Send({0x76, m_state, 0, 0});
+        if (++m_reports == 1) {
+            std::printf("kxd4 steering: state %02X reported\n", unsigned(m_state));
+            std::fflush(stdout);
+        }
+    }
+
+private:
+    void Send(const Bytes& record)
+    {
+        m_host.stack->SendPGN(7, 0xEF00, ScriptedKxd4Controller::kDisplay, record.data(),
+                              static_cast<std::uint32_t>(record.size()), m_node);
+    }
+
+    ScriptedNode& m_host;
+    std::uint8_t m_state;
+    std::uint8_t m_node = ISO_NO_NODE;
+    Clock::time_point m_last{};
+    bool m_announced = false;
+    unsigned m_reports = 0;
+};
+
+// The display's steering commands on CAN (0x77, to everybody), printed when
+// they differ from the last one printed.
+class SteeringCommandPrinter {
+public:
+    explicit SteeringCommandPrinter(const ScriptedKxd4Controller& peer) : m_peer(peer) {}
+    void Step()
+    {
+        const auto commands = m_peer.With(0x77);
+        for (; m_seen < commands.size(); ++m_seen) {
+            if (commands[m_seen].data == m_last)
+                continue;
+            m_last = commands[m_seen].data;
+            std::printf("kxd4 steering: command");
+            for (std::uint8_t byte : m_last)
+                std::printf(" %02X", unsigned(byte));
+            std::printf("\n");
+            std::fflush(stdout);
+        }
+    }
+
+private:
+    const ScriptedKxd4Controller& m_peer;
+    std::size_t m_seen = 0;
+    Bytes m_last;
+};
+
+// The drive's commands from standard input, read on a thread of their own so
+// that the fixes go on while none comes.
+class DriveScript {
+public:
+    struct Leg {
+        double north = 0;
+        double east = 0;
+    };
+    void Start()
+    {
+        m_thread = std::thread([this] {
+            std::string word;
+            double metres = 0;
+            while (std::cin >> word >> metres) {
+                std::lock_guard lock(m_lock);
+                if (word == "north")
+                    m_legs.push_back({metres, 0});
+                else if (word == "east")
+                    m_legs.push_back({0, metres});
+                else
+                    std::printf("kxd4 gps: unknown drive command %s\n", word.c_str());
+            }
+        });
+        m_thread.detach();
+    }
+    bool Next(Leg* leg)
+    {
+        std::lock_guard lock(m_lock);
+        if (m_legs.empty())
+            return false;
+        *leg = m_legs.front();
+        m_legs.erase(m_legs.begin());
+        return true;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<Leg> m_legs;
+    std::thread m_thread;
+};
+
+Bytes Le32(std::uint32_t v)
+{
+    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
+            static_cast<std::uint8_t>(v >> 24)};
+}
+
 // The GPS receiver's vehicle messages: a fix at 48.1 N (11.5 E unless told),
 // mid-day on 12 June 2026, heading east at 10 km/h, and the same speed as the
-// ground-based speed (2778 mm/s).
+// ground-based speed (2778 mm/s). Driving, the fix starts there heading
+// north and stands still between the legs of the script, 10 fixes a second.
 int RunGps(const CANControllerConfig& bus, const GpsOptions& options)
 {
     std::signal(SIGTERM, &OnSignal);
@@ -210,18 +388,61 @@ int RunGps(const CANControllerConfig& bus, const GpsOptions& options)
     }
     std::printf("kxd4 gps: started at 28\n");
     std::fflush(stdout);
-    const auto le32 = [](std::uint32_t v) {
-        return Bytes{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
-                     static_cast<std::uint8_t>(v >> 24)};
-    };
-    Bytes position = le32(static_cast<std::uint32_t>((48.1 + 210.0) * 1e7));
-    const Bytes east = le32(static_cast<std::uint32_t>((options.longitude + 210.0) * 1e7));
-    position.insert(position.end(), east.begin(), east.end());
-    // Bearing 90 degrees in 1/128 degree, speed 10 km/h in 1/256 km/h.
-    const Bytes direction = {0x00, 0x2D, 0x00, 0x0A, 0xFF, 0xFF, 0xFF, 0xFF};
-    const Bytes groundSpeed = {0xDA, 0x0A, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF};
+    std::unique_ptr<SteeringController> steering;
+    if (options.steering >= 0) {
+        steering = std::make_unique<SteeringController>(peer.Node(), static_cast<std::uint8_t>(options.steering));
+        if (!steering->Start()) {
+            std::printf("kxd4 steering: could not claim an address\n");
+            return 1;
+        }
+    }
+    SteeringCommandPrinter commands(peer);
+    DriveScript script;
+    if (options.drive)
+        script.Start();
+    // Metres from the start, with the WGS-84 lengths of a degree of
+    // latitude and of longitude there (their usual series, good to a
+    // centimetre per kilometre).
+    constexpr double kLatitude = 48.1;
+    const double phi = kLatitude * 3.14159265358979 / 180.0;
+    const double kMetresPerDegree = 111132.954 - 559.822 * std::cos(2 * phi) + 1.175 * std::cos(4 * phi);
+    const double metresPerDegreeEast = 111412.84 * std::cos(phi) - 93.5 * std::cos(3 * phi) + 0.118 * std::cos(5 * phi);
+    double north = 0;
+    double east = 0;
+    double legLeft = 0;
+    DriveScript::Leg leg;
     unsigned sent = 0;
     while (!g_stop.load()) {
+        if (options.drive && legLeft <= 0 && script.Next(&leg)) {
+            east += leg.east;
+            legLeft = leg.north;
+            if (legLeft <= 0) {
+                std::printf("kxd4 gps: at %.1f m north, %.1f m east\n", north, east);
+                std::fflush(stdout);
+            }
+        }
+        const bool moving = options.drive ? legLeft > 0 : true;
+        if (options.drive && moving) {
+            // 10 km/h for a tenth of a second.
+            const double step = legLeft < 0.2778 ? legLeft : 0.2778;
+            north += step;
+            legLeft -= step;
+            if (legLeft <= 0) {
+                std::printf("kxd4 gps: at %.1f m north, %.1f m east\n", north, east);
+                std::fflush(stdout);
+            }
+        }
+        Bytes position = Le32(static_cast<std::uint32_t>(std::lround((kLatitude + north / kMetresPerDegree + 210.0) * 1e7)));
+        const Bytes longitude =
+            Le32(static_cast<std::uint32_t>(std::lround((options.longitude + east / metresPerDegreeEast + 210.0) * 1e7)));
+        position.insert(position.end(), longitude.begin(), longitude.end());
+        // Bearing in 1/128 degree (90 east, or 0 north while driving),
+        // speed 10 km/h (or 0 standing) in 1/256 km/h.
+        const std::uint8_t bearingHigh = options.drive ? 0x00 : 0x2D;
+        const std::uint8_t speedHigh = moving ? 0x0A : 0x00;
+        const Bytes direction = {0x00, bearingHigh, 0x00, speedHigh, 0xFF, 0xFF, 0xFF, 0xFF};
+        const Bytes groundSpeed =
+            moving ? Bytes{0xDA, 0x0A, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF} : Bytes{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
         // Seconds in 1/4 s, minutes, hours, month, day in 1/4 day, year - 1985.
         const Bytes time = {static_cast<std::uint8_t>(sent / 10 % 60 * 4), 30, 12, 6, 48, 41, 0x7D, 0x7D};
         for (const auto& [pgn, data] : {std::pair{0xFEF3u, position}, std::pair{0xFEE6u, time},
@@ -236,9 +457,167 @@ int RunGps(const CANControllerConfig& bus, const GpsOptions& options)
             std::printf("kxd4 gps: sending\n");
             std::fflush(stdout);
         }
+        if (steering) {
+            steering->Step();
+            commands.Step();
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     std::printf("kxd4 gps: %u fixes sent\n", sent);
+    peer.Stop();
+    return 0;
+}
+
+// The steering controller alone, on a node of its own.
+int RunSteering(const CANControllerConfig& bus, std::uint8_t state)
+{
+    std::signal(SIGTERM, &OnSignal);
+    std::signal(SIGINT, &OnSignal);
+    ScriptedKxd4Controller peer;
+    if (!peer.Start(bus, 0x72, 89, 5) || !Await([&] { return peer.Node().IsClaimed(); }, std::chrono::seconds(10))) {
+        std::printf("kxd4 steering: could not claim an address\n");
+        return 1;
+    }
+    SteeringController steering(peer.Node(), state);
+    if (!steering.Start()) {
+        std::printf("kxd4 steering: could not claim an address\n");
+        return 1;
+    }
+    SteeringCommandPrinter commands(peer);
+    while (!g_stop.load()) {
+        steering.Step();
+        commands.Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    peer.Stop();
+    return 0;
+}
+
+// Identification type 255 asked of the display (again every 5 s until it
+// answers): each text's type is printed with its bytes, the language list's
+// entries as "language I of N: NAME", and the run ends after type 15.
+int RunIdent(const CANControllerConfig& bus)
+{
+    ScriptedKxd4Controller peer;
+    if (!peer.Start(bus, 0x73, 90, 5) || !Await([&] { return peer.Node().IsClaimed(); }, std::chrono::seconds(10))) {
+        std::printf("kxd4 ident: could not claim an address\n");
+        return 1;
+    }
+    const unsigned address = peer.Node().Address();
+    std::printf("kxd4 ident: started at %u\n", address);
+    std::fflush(stdout);
+    std::size_t seen = 0;
+    std::string name;
+    bool done = false;
+    auto asked = Clock::now() - std::chrono::seconds(10);
+    const auto end = Clock::now() + std::chrono::seconds(120);
+    while (!done && Clock::now() < end) {
+        const auto texts = peer.With(0x2D);
+        if (texts.empty() && Clock::now() - asked > std::chrono::seconds(5)) {
+            peer.Send({0x2C, 0, 0, 255});
+            asked = Clock::now();
+        }
+        for (; seen < texts.size(); ++seen) {
+            const auto& message = texts[seen];
+            if (message.destination != address || message.data.size() < 3)
+                continue;
+            const Bytes& d = message.data;
+            const unsigned type = d[1];
+            std::printf("kxd4 ident: type %u", type);
+            for (std::size_t at = 2; at < d.size(); ++at)
+                std::printf(" %02X", unsigned(d[at]));
+            std::printf("\n");
+            // The language list: [14][i][n][code], then the name in chunks
+            // [16 + k][i][5 characters] and the version [20][i][text].
+            if (type == 14) {
+                name.clear();
+            } else if (type >= 16 && type < 20 && d.size() >= 4) {
+                for (std::size_t at = 3; at < d.size() && d[at] != 0; ++at)
+                    name += static_cast<char>(d[at]);
+            } else if (type == 20) {
+                std::printf("kxd4 ident: language %u: %s\n", unsigned(d[2]), name.c_str());
+            } else if (type == 15) {
+                done = true;
+            }
+            std::fflush(stdout);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    peer.Stop();
+    if (!done) {
+        std::printf("kxd4 ident: no type 15\n");
+        return 1;
+    }
+    return 0;
+}
+
+// A further display at 129 (the primary display knows the further displays'
+// addresses without a registration): it subscribes to the CCD frame id
+// (again every second until a frame comes; a repeated subscription changes
+// nothing) and prints each relay chunk and each frame they complete until
+// SIGTERM.
+int RunFurtherDisplay(const CANControllerConfig& bus, std::uint8_t id)
+{
+    std::signal(SIGTERM, &OnSignal);
+    std::signal(SIGINT, &OnSignal);
+    constexpr std::uint8_t kFurther = 129;
+    ScriptedKxd4Controller peer;
+    if (!peer.Start(bus, kFurther, 91, 5) || !Await([&] { return peer.Node().IsClaimed(); }, std::chrono::seconds(10)) ||
+        peer.Node().Address() != kFurther) {
+        std::printf("kxd4 display: could not claim address 129\n");
+        return 1;
+    }
+    std::printf("kxd4 display: started at 129\n");
+    std::fflush(stdout);
+    std::size_t seen = 0;
+    std::size_t frames = 0;
+    Bytes frame;
+    unsigned expected = 1;
+    auto subscribed = Clock::now() - std::chrono::seconds(10);
+    bool announced = false;
+    while (!g_stop.load()) {
+        if (frames == 0 && Clock::now() - subscribed > std::chrono::seconds(1)) {
+            peer.Send({0x3F, 0, id}, 5);
+            if (!announced) {
+                announced = true;
+                std::printf("kxd4 display: subscribed to %02X\n", unsigned(id));
+                std::fflush(stdout);
+            }
+            subscribed = Clock::now();
+        }
+        const auto relayed = peer.With(0x3F);
+        for (; seen < relayed.size(); ++seen) {
+            const Bytes& d = relayed[seen].data;
+            if (d.size() < 2)
+                continue;
+            std::printf("kxd4 display: relayed to %u:", unsigned(relayed[seen].destination));
+            for (std::uint8_t byte : d)
+                std::printf(" %02X", unsigned(byte));
+            std::printf("\n");
+            const unsigned index = d[1] & 15;
+            const unsigned count = d[1] >> 4;
+            if (index == 1)
+                frame.clear();
+            if (index == expected || index == 1) {
+                frame.insert(frame.end(), d.begin() + 2, d.end());
+                expected = index + 1;
+            } else {
+                frame.clear();
+                expected = 1;
+            }
+            if (index == count && !frame.empty()) {
+                ++frames;
+                std::printf("kxd4 display: CCD frame");
+                for (std::uint8_t byte : frame)
+                    std::printf(" %02X", unsigned(byte));
+                std::printf("\n");
+                frame.clear();
+                expected = 1;
+            }
+            std::fflush(stdout);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     peer.Stop();
     return 0;
 }
@@ -304,14 +683,48 @@ int main(int argc, char** argv)
     controller.txQueueNames[0] = "Kxd4CtlTx1";
     controller.txQueueNames[1] = "Kxd4CtlTx2";
     int i = 1;
-    const bool popup = argc > 1 && std::string(argv[1]) == "--popup";
-    const bool gps = argc > 1 && std::string(argv[1]) == "--gps";
-    const bool info = argc > 1 && std::string(argv[1]) == "--info";
-    if (popup || gps || info)
+    const std::string mode = argc > 1 ? argv[1] : "";
+    const bool popup = mode == "--popup";
+    const bool gps = mode == "--gps";
+    const bool info = mode == "--info";
+    const bool steering = mode == "--steering";
+    const bool ident = mode == "--ident";
+    const bool display = mode == "--display";
+    if (popup || gps || info || steering || ident || display)
+        ++i;
+    // A byte given in decimal or as 0x.. hexadecimal.
+    const auto byteArgument = [&](int at, int* out) {
+        if (at >= argc)
+            return false;
+        char* end = nullptr;
+        const long value = std::strtol(argv[at], &end, 0);
+        if (end == argv[at] || *end != '\0' || value < 0 || value > 255)
+            return false;
+        *out = static_cast<int>(value);
+        return true;
+    };
+    int argument = -1;
+    if ((steering || display) && (!byteArgument(i, &argument) || (steering && (argument & 0xAA) != 0)))
+        return Usage();
+    if (steering || display)
         ++i;
     GpsOptions gpsOptions;
-    while (gps && i + 1 < argc && (std::string(argv[i]) == "--longitude" || std::string(argv[i]) == "--differential")) {
+    while (gps && i < argc) {
         const std::string option = argv[i];
+        if (option == "--drive") {
+            gpsOptions.drive = true;
+            ++i;
+            continue;
+        }
+        if (option == "--steering") {
+            // Only the state bits the display takes (bits 0, 2, 4, 6).
+            if (!byteArgument(i + 1, &gpsOptions.steering) || (gpsOptions.steering & 0xAA) != 0)
+                return Usage();
+            i += 2;
+            continue;
+        }
+        if (i + 1 >= argc || (option != "--longitude" && option != "--differential"))
+            break;
         char* end = nullptr;
         const double value = std::strtod(argv[i + 1], &end);
         if (end == argv[i + 1] || *end != '\0')
@@ -333,6 +746,12 @@ int main(int argc, char** argv)
         return 1;
     if (gps)
         return RunGps(controller, gpsOptions);
+    if (steering)
+        return RunSteering(controller, static_cast<std::uint8_t>(argument));
+    if (ident)
+        return RunIdent(controller);
+    if (display)
+        return RunFurtherDisplay(controller, static_cast<std::uint8_t>(argument));
 
     ScriptedKxd4Controller peer;
     if (!peer.Start(controller, kAddress, 86, 5) ||

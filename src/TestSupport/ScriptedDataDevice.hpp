@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "TestSupport/ReferenceCrc.hpp"
@@ -168,6 +170,38 @@ public:
         default: break;
         }
         return out;
+    }
+
+    // What came of the exchange once it has ended with a CRC or an abort,
+    // as a line for a tool to print; empty while it runs.
+    std::string Outcome() const
+    {
+        char line[160];
+        if (aborted) {
+            std::snprintf(line, sizeof line, "the display aborted the exchange of data set %u", unsigned(setNumber));
+        } else if (crcSeen && !script_.ignoreCrc) {
+            const std::uint16_t own = ReferenceCrc16Mcrf4xx(received.data(), received.size());
+            std::snprintf(line, sizeof line, "received %zu bytes, CRC 0x%04X, the display's CRC 0x%04X: %s",
+                          received.size(), unsigned(own), unsigned(displayCrc),
+                          crcMatched ? "they match" : "they differ");
+        } else if (crcResult >= 0) {
+            const std::size_t n = std::min(sent_, script_.data.size());
+            std::snprintf(line, sizeof line, "sent %zu bytes, CRC 0x%04X, the display found it %s", n,
+                          unsigned(ReferenceCrc16Mcrf4xx(script_.data.data(), n)),
+                          crcResult == 1 ? "matching" : "not matching");
+        } else {
+            return {};
+        }
+        return line;
+    }
+    // Whether the CRCs of an ended exchange matched.
+    bool Matched() const
+    {
+        if (aborted)
+            return false;
+        if (crcSeen && !script_.ignoreCrc)
+            return crcMatched && !script_.rejectCrc;
+        return crcResult == 1;
     }
 
     static Frame Make(std::uint8_t group, std::uint8_t step, std::initializer_list<std::uint8_t> params)

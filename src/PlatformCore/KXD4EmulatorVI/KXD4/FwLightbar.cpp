@@ -202,15 +202,17 @@ void LightbarReset()
 
 void OffTrackText(std::int32_t crossTrack, bool metric, char out[16])
 {
+    // Quarter inches x 254 / 400 are centimetres (6.35 mm each) and x 10 / 48
+    // tenths of a foot: a metre off the line reads 0.99, not a tenth of it.
     // A line far from the machine (another field's) gives cross-tracks whose
     // scaled magnitude no longer fits 32 bits.
     const long long magnitude = std::llabs(static_cast<long long>(crossTrack));
     if (metric) {
-        const long long mm = magnitude * 254 / 400;
-        std::snprintf(out, 16, "%lld.%02lld", mm / 1000, mm % 1000 / 10);
+        const long long cm = magnitude * 254 / 400;
+        std::snprintf(out, 16, "%lld.%02lld", cm / 100, cm % 100);
     } else {
-        const long long hundredths = magnitude * 10 / 48;
-        std::snprintf(out, 16, "%lld.%lld", hundredths / 100, hundredths % 100 / 10);
+        const long long tenths = magnitude * 10 / 48;
+        std::snprintf(out, 16, "%lld.%lld", tenths / 10, tenths % 10);
     }
 }
 

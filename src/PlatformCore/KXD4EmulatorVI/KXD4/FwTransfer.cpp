@@ -10,6 +10,7 @@
 #include "KXD4/FwPathStore.hpp"
 #include "KXD4/FwRings.hpp"
 #include "KXD4/FwRunQueue.hpp"
+#include "KXD4/FwShare.hpp"
 #include "KXD4/IO_NRV.hpp"
 
 namespace {
@@ -19,6 +20,7 @@ LinkState g_link;
 std::array<std::uint8_t, kLinkBlockBytes> g_block{};
 
 constexpr std::uint16_t kReplyFrames = 93;
+constexpr std::uint8_t kPopupCode = 254;
 constexpr std::uint8_t kReceiveRetries = 3;
 constexpr std::uint8_t kSizeRepeats = 2;
 
@@ -62,10 +64,12 @@ void End()
     g_xfer.waiting = false;
 }
 
+// The exchange's pop-ups are the display's own alarm pop-up 254: only the
+// display's close request for that code takes it off the screen (ending the
+// list with page control 0 leaves it up over the result page).
 void ClosePopup()
 {
-    static constexpr std::uint8_t kClose[] = {128, 2, 0x10, 0, 0};
-    CmdPostLocal(kClose);
+    ShareCloseOwn(kPopupCode);
 }
 
 void LinkArmNow(std::uint16_t frames)
@@ -633,7 +637,7 @@ void LinkArm(std::uint16_t frames)
 void XferMessage(std::uint16_t text)
 {
     RunList list;
-    CmdBeginPopup(254, 7);
+    CmdBeginPopup(kPopupCode, 7);
     gTxtRow = 42;
     gTxtX = 10100;
     ItemDraw(text, 0, 0);
@@ -644,7 +648,7 @@ void XferProgress(std::uint32_t done, std::uint32_t total)
 {
     const std::uint32_t share = total == 0 ? 0 : std::min<std::uint64_t>(std::uint64_t(done) * 100 / total, 99);
     RunList list;
-    CmdBeginPopup(254, 7);
+    CmdBeginPopup(kPopupCode, 7);
     CmdFrame(5, 20, 189, 19, 1, 1);
     if (share > 0)
         CmdFillRect(5, 20, static_cast<std::int16_t>(share * 189 / 100), 19, false);
@@ -660,7 +664,7 @@ int XferEraseStep()
         return 1;
     ++g_xfer.erasePos;
     RunList list;
-    CmdBeginPopup(254, 7);
+    CmdBeginPopup(kPopupCode, 7);
     CmdFillRect(static_cast<std::int16_t>(5 + 47 * sector), 20, sector == 3 ? 48 : 47, 19, false);
     list.Post();
     return 0;

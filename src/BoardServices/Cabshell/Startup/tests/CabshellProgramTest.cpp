@@ -97,6 +97,7 @@
 #include "TestSupport/PillowDecoder.hpp"
 #include "TestSupport/PalettePng.hpp"
 #include "TestSupport/PtyPair.hpp"
+#include "TestSupport/ReferenceCrc.hpp"
 #include "TestSupport/ScriptedFileServerClient.hpp"
 #include "TestSupport/ScriptedWorkingSet.hpp"
 #include "TestSupport/TempDir.hpp"
@@ -3222,6 +3223,458 @@ TEST(CabshellProgram, TheEmulatedDisplayAsksATractorOnTheCcdBusForItsSpeedAndSho
         },
         60s);
     ExpectScreenMatchesGolden(screen, "kxd4_emulator_speed.png");
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
+namespace {
+
+// The emulator forced on and its settings image changed between two starts:
+// the first start creates the image, then each (offset, value) is written.
+void PrepareTheEmulatorsImage(const testsupport::TempDir& dir,
+                              const std::vector<std::pair<std::size_t, std::uint8_t>>& changes)
+{
+    ASSERT_TRUE(SetTheEmulatorMode(dir, '1'));
+    std::filesystem::path image;
+    {
+        RunningCabshell first(dir, dir.Str() + "/root");
+        ASSERT_TRUE(StartSettled(first, dir)) << first.Log();
+        ASSERT_TRUE(testsupport::WaitFor([&] {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path() / "root"))
+                if (entry.path().filename() == "KXD4EEPROM.dat" && std::filesystem::file_size(entry.path()) == 1024) {
+                    image = entry.path();
+                    return true;
+                }
+            return false;
+        })) << first.Log();
+        first.Signal(SIGTERM);
+        ASSERT_EQ(first.WaitExit(), 0) << first.Log();
+    }
+    std::string bytes = testsupport::ReadFileBytes(image);
+    ASSERT_EQ(bytes.size(), 1024u);
+    for (const auto& [offset, value] : changes)
+        bytes[offset] = static_cast<char>(value);
+    testsupport::WriteFileBytes(image, bytes);
+}
+
+// Straight-line guidance on (machine type 0x30: family 3, guidance bit 4)
+// and the steering controller enabled.
+const std::vector<std::pair<std::size_t, std::uint8_t>> kSteeredStraightLines = {{468, 0x30}, {504, 1}};
+
+// The CCD frames the display sent, one a line, gathered from `ccd-sent`
+// until pred holds for one of them.
+bool TheDisplaySentOnTheCcdBus(const testsupport::TempDir& dir, const std::function<bool(const std::string&)>& pred,
+                               std::string* all, std::string* found)
+{
+    return testsupport::WaitFor(
+        [&] {
+            const std::string more = RunShellbridge(dir, "--board ccd-sent").out;
+            *all += more;
+            std::istringstream lines(more);
+            for (std::string line; std::getline(lines, line);)
+                if (pred(line)) {
+                    *found = line;
+                    return true;
+                }
+            return false;
+        },
+        60s);
+}
+
+std::vector<unsigned> HexBytes(const std::string& line)
+{
+    std::vector<unsigned> bytes;
+    std::istringstream in(line);
+    for (std::string token; in >> token;)
+        bytes.push_back(static_cast<unsigned>(std::stoul(token, nullptr, 16)));
+    return bytes;
+}
+
+// A steering command on the CCD bus: 0x64, the flags with bit 1 always set,
+// the cross-track and heading words and the XOR of every other byte in
+// byte 6.
+bool IsSteeringCommand(const std::string& line)
+{
+    const std::vector<unsigned> b = HexBytes(line);
+    if (b.size() != 7 || b[0] != 0x64 || (b[1] & 0x02) == 0)
+        return false;
+    unsigned checksum = 0;
+    for (std::size_t i = 0; i < b.size(); ++i)
+        if (i != 6)
+            checksum ^= b[i];
+    return checksum == b[6];
+}
+
+}  // namespace
+
+// The guidance cycle runs on the scripted receiver's differential fixes, the
+// steering controller on the bridge reports itself ready (state bit 2), and
+// the display sends its steering command on the CCD bus once the bus is
+// wired, beside the same command on CAN.
+TEST(CabshellProgram, TheEmulatedDisplaySendsItsSteeringCommandOnTheCcdBusToAReadySteeringController)
+{
+    testsupport::TempDir dir("cabshell");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    ASSERT_NO_FATAL_FAILURE(PrepareTheEmulatorsImage(dir, kSteeredStraightLines));
+
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir) && cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
+    EXPECT_EQ(RunShellbridge(dir, "--board ccd-send 19 05 00 01 02").status, 0);
+    BackgroundProgram peers(dir.Path() / "kxd4_gps.log",
+                            Kxd4Controller(bridged, {"--gps", "--differential", "4", "--steering", "0x10"}));
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return peers.Log().find("kxd4 steering: state 10 reported\n") != std::string::npos; }, 90s))
+        << peers.Log() << cabshell.Log();
+    // Without a line the command is not ready (bit 0), but it tells of the
+    // receiver's differential fix with correction type 4 (bit 2).
+    std::string sent;
+    std::string command;
+    EXPECT_TRUE(TheDisplaySentOnTheCcdBus(
+        dir, [](const std::string& line) { return IsSteeringCommand(line) && (HexBytes(line)[1] & 0x05) == 0x04; },
+        &sent, &command))
+        << sent << peers.Log();
+    // The same command on CAN carries the cross-track word in the same two
+    // bytes, low byte first.
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] { return peers.Log().find("kxd4 steering: command 77 ") != std::string::npos; }, 30s))
+        << peers.Log();
+    EXPECT_EQ(peers.Stop(), 0) << peers.Log();
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
+// A controller on the bridge asks for every identification text: the
+// serial and part numbers, the firmware texts, the language list naming
+// the display's language from LANG01.LAN, and the boot version last. Then a
+// further display at 129 subscribes to CCD frame 0x99 at the primary
+// display, and a 7-byte frame on the CCD bus reaches it in two relay chunks.
+TEST(CabshellProgram, TheEmulatedDisplayIdentifiesItselfAndRelaysASubscribedCcdFrameToAFurtherDisplay)
+{
+    testsupport::TempDir dir("cabshell");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    ASSERT_TRUE(SetTheEmulatorMode(dir, '1'));
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir) && cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
+
+    BackgroundProgram ident(dir.Path() / "kxd4_ident.log", Kxd4Controller(bridged, {"--ident"}));
+    ASSERT_EQ(ident.WaitExit(150s), 0) << ident.Log();
+    const std::string log = ident.Log();
+    std::vector<unsigned> types;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("kxd4 ident: type ", 0) == 0)
+            types.push_back(static_cast<unsigned>(std::stoul(line.substr(17))));
+    ASSERT_GE(types.size(), 10u) << log;
+    EXPECT_EQ(types[0], 0u) << log;
+    EXPECT_EQ(types[1], 1u) << log;
+    EXPECT_TRUE(types[2] == 2 || types[2] == 3) << log;
+    EXPECT_EQ((std::vector<unsigned>{types[3], types[4], types[5]}), (std::vector<unsigned>{3, 4, 9})) << log;
+    // Each language: its entry (14), one to four name chunks (16-19) and its
+    // version (20); the boot version (15) closes the answer.
+    std::size_t at = 6;
+    unsigned languages = 0;
+    while (at < types.size() && types[at] == 14) {
+        ++languages;
+        ++at;
+        std::size_t chunks = 0;
+        for (; at < types.size() && types[at] == 16 + chunks && chunks < 4; ++at)
+            ++chunks;
+        EXPECT_GE(chunks, 1u) << log;
+        ASSERT_LT(at, types.size()) << log;
+        EXPECT_EQ(types[at++], 20u) << log;
+    }
+    EXPECT_GE(languages, 1u) << log;
+    ASSERT_EQ(at + 1, types.size()) << log;
+    EXPECT_EQ(types[at], 15u) << log;
+    EXPECT_NE(log.find("kxd4 ident: language 1: English\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("kxd4 ident: type 3 5A 54 37 31 36 38\n"), std::string::npos) << log;  // "ZT7168"
+    EXPECT_NE(log.find("kxd4 ident: type 9 31 2E 39 33 41 00\n"), std::string::npos) << log;  // "1.93A"
+
+    BackgroundProgram further(dir.Path() / "kxd4_display.log", Kxd4Controller(bridged, {"--display", "0x99"}));
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return further.Log().find("kxd4 display: subscribed to 99\n") != std::string::npos; }, 90s))
+        << further.Log();
+    // The subscription may reach the display after a frame: the frame goes
+    // on the bus again until it is relayed.
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            RunShellbridge(dir, "--board ccd-send 99 01 02 03 04 05 06");
+            return further.Log().find("kxd4 display: CCD frame 99 01 02 03 04 05 06\n") != std::string::npos;
+        },
+        60s))
+        << further.Log();
+    const std::string relayed = further.Log();
+    const std::size_t first = relayed.find("kxd4 display: relayed to 129: 3F 21 99 01 02 03 04 05\n");
+    EXPECT_NE(first, std::string::npos) << relayed;
+    EXPECT_NE(relayed.find("kxd4 display: relayed to 129: 3F 22 06\n", first), std::string::npos) << relayed;
+    EXPECT_EQ(further.Stop(), 0) << further.Log();
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
+namespace {
+
+// The emulator's picture, beside its keys, differs between the two screens.
+bool TheEmulatorsPictureDiffers(const testsupport::PaletteImage& a, const testsupport::PaletteImage& b)
+{
+    if (a.pixels.size() != b.pixels.size() || a.pixels.empty())
+        return true;
+    for (int y = 15; y < 336; ++y)
+        for (int x = 176; x < 377; ++x)
+            if (a.At(x, y) != b.At(x, y))
+                return true;
+    return false;
+}
+
+// One of the emulator's keys touched until the page it leads to shows as in
+// its golden image. On a busy machine a touch now and then never reaches
+// the emulator: the key is touched again while the picture stays as it was.
+// The terminal may still report the keypad's leaving in front of the page;
+// its OK puts the page in front again.
+bool TouchTheEmulatorsKeyFor(const testsupport::TempDir& dir, const std::string& key, const std::string& golden,
+                             testsupport::PaletteImage* screen)
+{
+    const testsupport::PaletteImage before = *screen;
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        RunShellbridge(dir, "--board touch 400 443");
+        RunShellbridge(dir, "--board touch " + key);
+        if (testsupport::WaitFor(
+                [&] {
+                    return SnapshotScreen(dir, screen) &&
+                           (MatchesGolden(*screen, golden) || TheEmulatorsPictureDiffers(before, *screen));
+                },
+                15s))
+            return testsupport::WaitFor([&] { return SnapshotScreen(dir, screen) && MatchesGolden(*screen, golden); },
+                                        60s);
+    }
+    return false;
+}
+
+// The emulator's keys by their place on its page.
+constexpr const char* kEmulatorKeyD = "412 195";
+constexpr const char* kEmulatorKeyF = "412 299";
+constexpr const char* kEmulatorKeyA = "412 39";
+constexpr const char* kEmulatorKeyS = "477 91";
+constexpr const char* kEmulatorKeyR = "477 195";
+
+}  // namespace
+
+// The operator defines a straight line on the emulated display's own pages:
+// SETUP, its guidance entry, A where the machine stands, 50 m driven north
+// and B there, back to RUN. One metre east of the line the lightbar and the
+// off-track readout show the offset, and the steering command on the CCD bus
+// carries it: 200 steps of 5 mm off the centre word 32000.
+TEST(CabshellProgram, AStraightLineSetOnTheEmulatedDisplaysPagesGuidesAMachineOneMetreBesideIt)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("cabshell");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    testsupport::WriteFileBytes(dir.Path() / "root/NAND Flash/sys/DATA/PlatformVT/PlatformVT.sdm",
+                                "[VTMetrics]\nSystemUnitFormat = 0\n");
+    ASSERT_NO_FATAL_FAILURE(PrepareTheEmulatorsImage(dir, kSteeredStraightLines));
+
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    testsupport::PaletteImage screen;
+    ASSERT_TRUE(BringTheEmulatorToFront(cabshell, dir, bridged, &screen));
+    EXPECT_EQ(RunShellbridge(dir, "--board ccd-send 19 05 00 01 02").status, 0);
+    BackgroundProgram peers(
+        dir.Path() / "kxd4_gps.log",
+        Kxd4Controller(bridged, {"--gps", "--differential", "4", "--steering", "0x10", "--drive"}), true);
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return peers.Log().find("kxd4 steering: state 10 reported\n") != std::string::npos; }, 90s))
+        << peers.Log();
+    ASSERT_TRUE(SnapshotScreen(dir, &screen));
+    // SETUP lists the guidance entry on row A; it opens the guidance page in
+    // straight-line mode, where F takes A at the machine's place.
+    ASSERT_TRUE(TouchTheEmulatorsKeyFor(dir, kEmulatorKeyS, "kxd4_setup_list.png", &screen))
+        << KeepTheScreen(screen, "kxd4_setup_list.png");
+    ASSERT_TRUE(TouchTheEmulatorsKeyFor(dir, kEmulatorKeyA, "kxd4_guidance_setup.png", &screen))
+        << KeepTheScreen(screen, "kxd4_guidance_setup.png");
+    ASSERT_TRUE(TouchTheEmulatorsKeyFor(dir, kEmulatorKeyF, "kxd4_guidance_point_a.png", &screen))
+        << KeepTheScreen(screen, "kxd4_guidance_point_a.png");
+    ASSERT_TRUE(peers.Send("north 50"));
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return peers.Log().find("kxd4 gps: at 50.0 m north, 0.0 m east\n") != std::string::npos; }, 90s))
+        << peers.Log();
+    // B 50 m north of A: the line heads 0 degrees from A at 48.1 N 11.5 E.
+    ASSERT_TRUE(TouchTheEmulatorsKeyFor(dir, kEmulatorKeyD, "kxd4_guidance_line_set.png", &screen))
+        << KeepTheScreen(screen, "kxd4_guidance_line_set.png");
+    ASSERT_TRUE(TouchTheEmulatorsKeyFor(dir, kEmulatorKeyR, "kxd4_guidance_on_line.png", &screen))
+        << KeepTheScreen(screen, "kxd4_guidance_on_line.png");
+    ASSERT_TRUE(peers.Send("east 1"));
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return peers.Log().find("kxd4 gps: at 50.0 m north, 1.0 m east\n") != std::string::npos; }, 30s))
+        << peers.Log();
+    // Steering ready (bit 0) with the line defined, 200 steps of 5 mm off
+    // the centre word to the right of the line; a ten-millionth of a degree
+    // of longitude, the receiver's step, is 7 mm.
+    std::string sent;
+    std::string command;
+    EXPECT_TRUE(TheDisplaySentOnTheCcdBus(
+        dir,
+        [](const std::string& line) {
+            if (!IsSteeringCommand(line))
+                return false;
+            const std::vector<unsigned> b = HexBytes(line);
+            const int word = static_cast<int>(b[2] << 8 | b[3]);
+            return word >= 31798 && word <= 31802 && (b[1] & 0x01) != 0;
+        },
+        &sent, &command))
+        << sent.substr(sent.size() > 4000 ? sent.size() - 4000 : 0) << peers.Log();
+    // The lightbar's cursor a metre to the right and the off-track readout
+    // of 0.99 m.
+    testsupport::WaitFor(
+        [&] { return SnapshotScreen(dir, &screen) && MatchesGolden(screen, "kxd4_guidance_one_metre_off.png"); }, 60s);
+    ExpectScreenMatchesGolden(screen, "kxd4_guidance_one_metre_off.png");
+    EXPECT_EQ(peers.Stop(), 0) << peers.Log();
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
+namespace {
+
+// The emulated display's picture on the terminal's screen, 200 x 320 left
+// of its keys.
+bool EmulatorPictureDiffers(const testsupport::PaletteImage& a, const testsupport::PaletteImage& b)
+{
+    for (int y = 15; y < 336; ++y)
+        for (int x = 176; x < 376; ++x)
+            if (a.At(x, y) != b.At(x, y))
+                return true;
+    return false;
+}
+
+// The emulator's keys in front as on its first page: the terminal may report
+// the keypad's leaving over them, and its OK puts the page in front again.
+bool TheEmulatorsKeysInFront(const testsupport::TempDir& dir, testsupport::PaletteImage* screen)
+{
+    testsupport::PaletteImage emulator;
+    if (!testsupport::ReadPalettePng(std::string(CABSHELL_GOLDEN_DIR) + "/kxd4_emulator_screen.png", emulator))
+        return false;
+    const auto keysShown = [&](const testsupport::PaletteImage& s) {
+        for (int y = 15; y < 375; ++y)
+            for (int x = 380; x < 630; ++x)
+                if (s.At(x, y) != emulator.At(x, y))
+                    return false;
+        return s.At(400, 10) == emulator.At(400, 10);
+    };
+    testsupport::WaitFor([&] { return SnapshotScreen(dir, screen) && !keysShown(*screen); }, 10s);
+    return testsupport::WaitFor(
+        [&] {
+            if (SnapshotScreen(dir, screen) && keysShown(*screen))
+                return true;
+            RunShellbridge(dir, "--board touch 400 443");
+            return false;
+        },
+        60s);
+}
+
+// One of the emulator's keys touched, and the picture the firmware draws for
+// it, settled (two snapshots alike) and no longer the one before. A touch
+// that changed nothing in 20 s is made again: on a busy machine one now and
+// then does not reach the emulator.
+bool TouchTheEmulatorsKey(const testsupport::TempDir& dir, int x, int y, testsupport::PaletteImage* screen)
+{
+    testsupport::PaletteImage before;
+    if (!SnapshotScreen(dir, &before))
+        return false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (RunShellbridge(dir, "--board touch " + std::to_string(x) + " " + std::to_string(y)).status != 0)
+            return false;
+        testsupport::PaletteImage last = before;
+        if (testsupport::WaitFor(
+                [&] {
+                    if (!SnapshotScreen(dir, screen))
+                        return false;
+                    const bool settled = !EmulatorPictureDiffers(*screen, last) && EmulatorPictureDiffers(*screen, before);
+                    last = *screen;
+                    return settled;
+                },
+                20s))
+            return true;
+    }
+    return false;
+}
+
+// The terminal's reprogramming keycard node switched off: it claims 252 at
+// start, the address where the emulated display expects its data device.
+void WithoutTheKeycardNode(const testsupport::TempDir& dir)
+{
+    const std::filesystem::path file = dir.Path() / "root/NAND Flash/sys/DATA/StartUp/ComponentSettings.sdm";
+    testsupport::WriteFileBytes(file, testsupport::ReadFileBytes(file) + "\n[ControllerReprog]\nEnabled = 0\n");
+}
+
+// The maker's data device on the bridge, holding a data set of these bytes.
+std::vector<std::string> DataDevice(const BridgedRoot& bridged, std::size_t bytes)
+{
+    return {KXD4_DATA_DEVICE_PROGRAM, "--holds", std::to_string(bytes), "--udp", std::to_string(bridged.peer[0]),
+            std::to_string(bridged.program[0]), std::to_string(bridged.peer[1]), std::to_string(bridged.program[1])};
+}
+
+}  // namespace
+
+// The operator copies a data set from the maker's data device at 252 on the
+// bridge into the emulated display: S, the guidance entry A, the curve mode
+// (A three times), the transfer page E, the receive choice B and its
+// confirmation C. The exchange runs to its end: the display erases its
+// store, takes the device's reference point and 250 bytes in three
+// acknowledged blocks (its flash stand-ins log each word they are given),
+// finds the device's CRC matching and shows the result page.
+TEST(CabshellProgram, TheEmulatedDisplayReceivesACurveDataSetFromTheDataDeviceAndShowsTheResult)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("cabshell");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    ASSERT_TRUE(SetTheEmulatorMode(dir, '1'));
+    WithoutTheKeycardNode(dir);
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    testsupport::PaletteImage screen;
+    ASSERT_TRUE(BringTheEmulatorToFront(cabshell, dir, bridged, &screen));
+    BackgroundProgram device(dir.Path() / "kxd4_data_device.log", DataDevice(bridged, 250));
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return device.Log().find("kxd4 data device: tracks shared\n") != std::string::npos; }, 60s))
+        << device.Log();
+    ASSERT_TRUE(TheEmulatorsKeysInFront(dir, &screen));
+
+    const struct {
+        const char* what;
+        int x, y;
+    } touches[] = {
+        {"S (setup list)", 476, 91}, {"A (guidance setup)", 412, 39}, {"A (straight)", 412, 39},
+        {"A (pivot)", 412, 39},      {"A (curve)", 412, 39},          {"E (transfer page)", 412, 247},
+        {"B (receive)", 412, 91},    {"C (confirmed)", 412, 143},
+    };
+    for (const auto& touch : touches)
+        ASSERT_TRUE(TouchTheEmulatorsKey(dir, touch.x, touch.y, &screen))
+            << touch.what << ": the picture stayed; the screen is "
+            << KeepTheScreen(screen, ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                         std::string("-touch.png"))
+            << "\n"
+            << device.Log();
+    EXPECT_EQ(device.WaitExit(std::chrono::seconds(120)), 0) << device.Log() << cabshell.Log();
+    const std::string log = device.Log();
+    EXPECT_NE(log.find("kxd4 data device: the display opened data set 1\n"), std::string::npos) << log;
+    std::vector<std::uint8_t> data(250);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    char crc[8];
+    std::snprintf(crc, sizeof crc, "0x%04X", unsigned(testsupport::ReferenceCrc16Mcrf4xx(data.data(), data.size())));
+    EXPECT_NE(log.find(std::string("kxd4 data device: sent 250 bytes, CRC ") + crc + ", the display found it matching\n"),
+              std::string::npos)
+        << log;
+
+    testsupport::WaitFor(
+        [&] { return SnapshotScreen(dir, &screen) && MatchesGolden(screen, "kxd4_transfer_received.png"); }, 60s);
+    ExpectScreenMatchesGolden(screen, "kxd4_transfer_received.png");
+    const std::string program = cabshell.Log();
+    EXPECT_EQ(Occurrences(program, "KXD4E: ERROR - illegal call to EraseAbsSector()\n"), 4u);
+    EXPECT_EQ(Occurrences(program, "KXD4E: ERROR - illegal call to WriteWordAbs()\n"), 125u);
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }

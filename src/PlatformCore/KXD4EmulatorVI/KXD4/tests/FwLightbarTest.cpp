@@ -148,9 +148,11 @@ TEST_F(LightbarTest, OffTrackReadoutsHaveNoSign)
         const char* text;
     };
     const Case cases[] = {
-        {-600, true, "0.38"}, {-600, false, "1.2"}, {600, true, "0.38"}, {0, true, "0.00"},
-        {0, false, "0.0"},    {4800, false, "10.0"}, {-40000, true, "25.40"},
-        {30000000, true, "19050.00"}, {-30000000, false, "62500.0"}, {INT32_MIN, true, "1363652.11"},
+        // 600 quarter inches are 3.81 m or 12.5 ft; a metre is 157.5 of them.
+        {-600, true, "3.81"}, {-600, false, "12.5"}, {600, true, "3.81"}, {157, true, "0.99"},
+        {0, true, "0.00"},    {0, false, "0.0"},     {4800, false, "100.0"}, {1200, false, "25.0"},
+        {-40000, true, "254.00"},
+        {30000000, true, "190500.00"}, {-30000000, false, "625000.0"}, {INT32_MIN, true, "13636521.16"},
     };
     for (const Case& c : cases) {
         char text[16];
@@ -161,7 +163,7 @@ TEST_F(LightbarTest, OffTrackReadoutsHaveNoSign)
     Lightbar().in.crossTrack = -600;
     Lightbar().fullRedrawTop = true;
     ReadoutsTop(0);
-    EXPECT_EQ(TakeTexts(), (std::vector<std::string>{"0.38", "0"}));
+    EXPECT_EQ(TakeTexts(), (std::vector<std::string>{"3.81", "0"}));
 }
 
 TEST_F(LightbarTest, TheTrackNumberCarriesItsSide)
@@ -234,7 +236,7 @@ TEST_F(LightbarTest, TopReadoutsAreRedrawnEveryThirdPassWithoutChanges)
     for (int pass = 1; pass <= 9; ++pass) {
         LightbarStepTop(1);
         for (const std::string& t : TakeTexts())
-            drawn += t == "0.38" ? 1 : 0;
+            drawn += t == "3.81" ? 1 : 0;
     }
     EXPECT_EQ(drawn, 3);
     // A new track number is drawn at once.

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "KXD4/FwCommands.hpp"
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwPathStore.hpp"
 #include "KXD4/FwSpeed.hpp"
@@ -162,6 +164,105 @@ TEST_F(TransferTest, AnEmptyStoreEndsByTheDevicesAnswer)
         EXPECT_EQ(device.heard[0], ScriptedDataDevice::Make(0x17, c.start == 2 ? 0 : 1, {7}));
         EXPECT_FALSE(device.aborted);
         EXPECT_TRUE(Of(device.heard, 0x15, 1).empty()) << "no data link for an empty store";
+    }
+}
+
+// The line the device's tool prints when an exchange has ended: the bytes
+// it received and both CRCs, or the bytes it sent and the display's verdict,
+// or the display's abort; nothing while the exchange runs.
+TEST_F(TransferTest, TheDevicesOutcomeNamesTheBytesAndTheirCrcInEitherDirection)
+{
+    const std::vector<std::uint8_t> data = Pattern(250);
+    char crc[8];
+    std::snprintf(crc, sizeof crc, "0x%04X", unsigned(testsupport::ReferenceCrc16Mcrf4xx(data.data(), data.size())));
+    struct Case {
+        const char* what;
+        std::uint8_t start;
+        bool wrongCrc;
+        std::uint8_t startAnswer;
+        std::string outcome;
+        bool matched;
+    };
+    const Case cases[] = {
+        {"send", 2, false, 1, std::string("received 250 bytes, CRC ") + crc + ", the display's CRC " + crc + ": they match",
+         true},
+        {"receive", 1, false, 1, std::string("sent 250 bytes, CRC ") + crc + ", the display found it matching", true},
+        {"receive, a wrong CRC sent", 1, true, 1, std::string("sent 250 bytes, CRC ") + crc + ", the display found it not matching",
+         false},
+        {"receive refused", 1, false, 0, "the display aborted the exchange of data set 7", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XferReset();
+        PathReset();
+        ScriptedDataDevice::Script script;
+        if (c.start == 2) {
+            StoreHolds(data);
+        } else {
+            script.openAnswer = 1;
+            script.data = data;
+        }
+        script.wrongCrc = c.wrongCrc;
+        script.startAnswer = c.startAnswer;
+        ScriptedDataDevice device(script);
+        CurveTransferStart(c.start);
+        EXPECT_EQ(device.Outcome(), "");
+        for (int i = 0; i < 40 && Xfer().step != 0; ++i) {
+            lastStep = Xfer().step;
+            CurveTransferStep(nullptr);
+            Exchange(device);
+            if (LinkStatus() != 0 && Xfer().step < 18) {
+                EXPECT_EQ(device.Outcome(), "") << "while the data link runs";
+            }
+            ++NRV().frameCounter;
+        }
+        Run(device);
+        EXPECT_EQ(device.Outcome(), c.outcome);
+        EXPECT_EQ(device.Matched(), c.matched);
+    }
+}
+
+// A finished exchange takes its pop-up (the display's own, 254) off with the
+// display's close request for that code, the last record the main loop reads
+// off the local queue; the queue is read to its end without running past a
+// record.
+TEST_F(TransferTest, TheEndOfAnExchangeClosesItsPopupThroughTheLocalQueue)
+{
+    for (const std::uint8_t start : {std::uint8_t{1}, std::uint8_t{2}}) {
+        SCOPED_TRACE(int(start));
+        XferReset();
+        PathReset();
+        CmdLocalReset();
+        ScriptedDataDevice::Script script;
+        if (start == 2) {
+            StoreHolds(Pattern(130));
+        } else {
+            script.openAnswer = 1;
+            script.data = Pattern(130);
+        }
+        ScriptedDataDevice device(script);
+        CurveTransferStart(start);
+        // The main loop's order: the exchange, then the local queue.
+        int records = 0;
+        std::vector<std::uint8_t> last;
+        for (int i = 0; i < 3000 && (Xfer().step != 0 || CmdLocalPeek() != nullptr); ++i) {
+            lastStep = Xfer().step;
+            CurveTransferStep(nullptr);
+            Exchange(device);
+            while (const std::uint8_t* record = CmdLocalPeek()) {
+                last.assign(record, record + 2 + record[1]);
+                LocalCmdPoll();
+                if (++records > 100000)
+                    break;
+            }
+            ++NRV().frameCounter;
+        }
+        ASSERT_EQ(Xfer().result, start == 1 ? 3 : 4);
+        EXPECT_GT(records, 0);
+        EXPECT_EQ(CmdLocalPeek(), nullptr);
+        EXPECT_FALSE(Rings().pagePending);
+        // Its last record is the display's close request for pop-up 254.
+        EXPECT_EQ(last, (std::vector<std::uint8_t>{kOwnSource, 2, 0x07, 254}));
     }
 }
 
@@ -609,6 +710,46 @@ TEST_F(TransferPagesExchangeTest, EachEndOfTheExchangeShowsItsResult)
         Pass(device);
         Pass(device, kKeyG);
         EXPECT_EQ(SetupScreens().screen, c.afterG);
+    }
+}
+
+// Whether tracks are shared is what the device itself says with its track
+// number (group 17): below 16 the confirmation ends on result 0 and nothing
+// goes on the bus; from 16 on the same key starts the exchange.
+TEST_F(TransferPagesExchangeTest, TheDevicesTrackNumberDecidesWhetherTheConfirmationStartsAnExchange)
+{
+    struct Case {
+        std::uint8_t high;
+        std::uint8_t low;
+        bool starts;
+    };
+    for (const Case c : {Case{0, 3, false}, Case{0, 15, false}, Case{1, 0, true}, Case{15, 10, true}}) {
+        SCOPED_TRACE(testing::Message() << int(c.high) << " " << int(c.low));
+        SetUp();
+        Track().sharingLevel = 0;
+        std::uint8_t record[] = {kXferDevice, 4, 0x4F, 17, c.high, c.low};
+        gCurMsg = record;
+        gCurNode = nullptr;
+        gCurRing = 0;
+        CmdDispatch();
+        (void)TakeSent();
+        ScriptedDataDevice device(ScriptedDataDevice::Script{});
+        SetupScreens().screen = 20;
+        Pass(device);
+        Pass(device, kKeyC);
+        Pass(device);
+        ASSERT_EQ(SetupScreens().screen, 26);
+        Pass(device, kKeyC);
+        if (c.starts) {
+            EXPECT_EQ(SetupScreens().screen, 27);
+            Pass(device);
+            EXPECT_EQ(Xfer().direction, 2);
+        } else {
+            EXPECT_EQ(SetupScreens().screen, 23);
+            EXPECT_EQ(TransferPages().result, 0);
+            Pass(device);
+            EXPECT_TRUE(device.heard.empty());
+        }
     }
 }
 
