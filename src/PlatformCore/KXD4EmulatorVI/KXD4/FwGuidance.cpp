@@ -592,12 +592,8 @@ void GuidanceStep()
             LightbarStepTop(layout);
     } else {
         g_guidance.areaSetUp = true;
-        // Each top-row layout has its own title element on run page 1 (4
-        // for one row, 3 for two, 2 for three); the guidance page's header
-        // (element 5) would take the screen from the run page.
-        const std::uint8_t layout = static_cast<std::uint8_t>(Fw().machineType & 0x03);
-        if (layout != 3)
-            RunQueuePost(static_cast<std::uint8_t>(4 - layout));
+        if ((Fw().machineType & 0x03) != 3)
+            RunQueuePost(5);
         Lightbar().fullRedrawTop = true;
     }
     GuidanceView().key = 0;

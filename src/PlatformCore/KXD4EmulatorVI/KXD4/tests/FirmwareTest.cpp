@@ -988,8 +988,7 @@ TEST_F(FirmwareTest, TheInfoKeyListsARegisteredControllerAndAOpensItsPage)
 
 // --- The guidance keys in the running firmware ---
 
-// With guidance on, sub-mode 1, and the guidance view setting kept, the
-// display shows its guidance page; F there
+// With guidance on, sub-mode 1, the display shows its guidance page; F there
 // opens the point-navigation page and G returns to it; the page's close key
 // leaves for the run page, whose row B belongs to the guidance texts and
 // opens the navigation page too; G on it returns to the run page.
@@ -1008,7 +1007,6 @@ TEST_F(FirmwareTest, TheNavigationPageIsReachedFromTheGuidancePageAndFromTheRunP
     RunQueueReset();
     GuidanceReset();
     eeImage[468] = 0x31;
-    eeImage[484] = 1;
     Start();
     Fw().modeRequest = 3;
     auto press = [&](std::uint8_t key) {
