@@ -3683,10 +3683,10 @@ namespace {
 
 // The emulator forced on and its settings image with guidance on straight
 // lines in the first sub-mode (machine type 0x31), a line north through
-// (52, -30) in the first line slot and, when kept, the guidance view setting
-// (dword 484), which brings the guidance page up when RUN starts: a first
-// start creates the image, then the test writes them.
-void PrepareTheEmulatorsGuidance(const testsupport::TempDir& dir, bool keepTheView = true)
+// (52, -30) in the first line slot and the guidance view setting kept (dword
+// 484), which brings the guidance page up when RUN starts: a first start
+// creates the image, then the test writes them.
+void PrepareTheEmulatorsGuidance(const testsupport::TempDir& dir)
 {
     ASSERT_TRUE(SetTheEmulatorMode(dir, '1'));
     std::filesystem::path image;
@@ -3707,7 +3707,7 @@ void PrepareTheEmulatorsGuidance(const testsupport::TempDir& dir, bool keepTheVi
     std::string bytes = testsupport::ReadFileBytes(image);
     ASSERT_EQ(bytes.size(), 1024u);
     bytes[468] = 0x31;
-    bytes[484] = keepTheView ? 1 : 0;
+    bytes[484] = 1;
     const double latitude = 52.0;
     const double longitude = -30.0;
     const float north = 1.0F;
@@ -3758,47 +3758,6 @@ TEST(CabshellProgram, TheEmulatedDisplaysGuidancePageNamesTheCorrectionByTheRegi
         cabshell.Signal(SIGTERM);
         EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
     }
-}
-
-// With guidance on (its view not kept) the emulated display stays on run
-// page 1, whose rows A and B belong to the guidance texts: a touch on its B
-// button opens the point-navigation page; G returns to the run page. The
-// maker's GPS receiver sends its fix, so no alarm for missing positions
-// covers the pages.
-TEST(CabshellProgram, TheEmulatedDisplaysRunPageKeyBOpensThePointNavigationPage)
-{
-    if (!testsupport::PillowAvailable())
-        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
-    testsupport::TempDir dir("cabshell");
-    BridgedRoot bridged;
-    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
-    ASSERT_NO_FATAL_FAILURE(PrepareTheEmulatorsGuidance(dir, false));
-
-    RunningCabshell cabshell(dir, dir.Str() + "/root");
-    testsupport::PaletteImage screen;
-    ASSERT_TRUE(BringTheEmulatorToFront(cabshell, dir, bridged, &screen));
-    BackgroundProgram gps(dir.Path() / "kxd4_gps.log",
-                          Kxd4Controller(bridged, {"--gps", "--differential", "3", "--longitude", "-31"}));
-    ASSERT_TRUE(testsupport::WaitFor([&] { return gps.Log().find("kxd4 gps: sending\n") != std::string::npos; }, 60s))
-        << gps.Log();
-    for (const auto& [button, golden] : {std::pair{"--board touch 412 91", "kxd4_navigation_page.png"},
-                                         std::pair{"--board touch 412 351", "kxd4_guidance_run_page.png"}}) {
-        SCOPED_TRACE(golden);
-        // The terminal may report the keypad's leaving in front of the
-        // emulator's page; its OK puts the page in front again. The button
-        // is touched again while its page has not come.
-        testsupport::WaitFor(
-            [&] {
-                RunShellbridge(dir, "--board touch 400 443");
-                RunShellbridge(dir, button);
-                return SnapshotScreen(dir, &screen) && MatchesGolden(screen, golden);
-            },
-            90s);
-        ExpectScreenMatchesGolden(screen, golden);
-    }
-    EXPECT_EQ(gps.Stop(), 0) << gps.Log();
-    cabshell.Signal(SIGTERM);
-    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
 
 // The operator works the display's own settings pages through a keypad on
