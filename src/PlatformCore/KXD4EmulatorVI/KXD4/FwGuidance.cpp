@@ -10,6 +10,7 @@
 #include "KXD4/FwDiag.hpp"
 #include "KXD4/FwGeo.hpp"
 #include "KXD4/FwGuidancePage.hpp"
+#include "KXD4/FwGuidanceView.hpp"
 #include "KXD4/FwNav.hpp"
 #include "KXD4/FwPathStore.hpp"
 #include "KXD4/FwLightbar.hpp"
@@ -552,10 +553,8 @@ void PivotLostCheck()
         g.trackOffsetFiltered = 0;
         Gps().offLineFlag = false;
         g.pivotLost = true;
-        if (Fw().guidanceView) {
-            Fw().guidanceView = false;
-            GuidanceStatusBroadcast(0);
-        }
+        if (Fw().guidanceView)
+            GuidanceViewClose();
     } else if (along < 4 * width - width / 2 && g.pivotLost) {
         g.pivotLost = false;
         Lightbar().fullRedrawTop = true;
@@ -565,11 +564,14 @@ void PivotLostCheck()
 
 void GuidanceStep()
 {
+    GuidanceTopClearStep();
     GuidancePositionIntake();
     GuidanceCycle();
     SteerStatusFlags();
-    if (!GuidanceBit())
+    if (!GuidanceBit()) {
+        GuidanceView().key = 0;
         return;
+    }
     if (Family() == 0x5 && eeImage[kEePivotOption] != 0)
         PivotLostCheck();
     if (CurveType() && GpsCurveMode()) {
@@ -582,6 +584,8 @@ void GuidanceStep()
         g_guidance.lineUsable = true;
     }
     if (g_guidance.areaSetUp) {
+        if (Fw().mode == 3 || Fw().mode == 4)
+            GuidanceKeyStep();
         GuidanceShiftStep();
         const std::uint8_t layout = static_cast<std::uint8_t>(Fw().machineType & 0x03);
         if (layout != 3 && !RunQueue().in.curveMapActive)
@@ -592,4 +596,5 @@ void GuidanceStep()
             RunQueuePost(5);
         Lightbar().fullRedrawTop = true;
     }
+    GuidanceView().key = 0;
 }

@@ -1,4 +1,5 @@
 #include "KXD4/FwMain.hpp"
+#include "KXD4/FwGuidanceView.hpp"
 #include "KXD4/FwTransfer.hpp"
 
 #include <cstring>
@@ -207,6 +208,7 @@ void FwInit()
     for (std::size_t i = 0; i < kRingCount; ++i)
         RingReset(i);
     CmdLocalReset();
+    GuidanceViewReset();
     TransferTablesReset();
     CcdRelayTableReset();
     g_fw.requestTable.fill(255);

@@ -4,6 +4,7 @@
 #include "KXD4/FwAreas.hpp"
 #include "KXD4/FwGps.hpp"
 #include "KXD4/FwGuidance.hpp"
+#include "KXD4/FwGuidanceView.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwRings.hpp"
@@ -89,8 +90,10 @@ void ForgetGuidanceView()
     view = 0;
     for (unsigned i = 0; i < 4; ++i)
         view |= std::uint32_t(eeImage[EE_GUIDANCE_VIEW + i]) << (8 * i);
-    if ((eeImage[EE_GUIDANCE_CONFIG] & 0x10) != 0 && view != 0 && (SteerState() & 0x02) == 0)
+    if ((eeImage[EE_GUIDANCE_CONFIG] & 0x10) != 0 && view != 0 && (SteerState() & 0x02) == 0) {
+        GuidancePageChainPost();
         GuidanceMarkChanged();
+    }
 }
 
 bool Shared() { return (Nodes().shareState & 0x10) != 0; }
@@ -146,7 +149,13 @@ void LocalKeyAction(std::uint8_t key)
     case kKeyP:
         Click();
         nodes.runPage = nodes.runPage == 1 ? 2 : 1;
-        ShowRunPage();
+        // The full-page guidance form stands in for run page 1.
+        if (nodes.runPage == 1 && (eeImage[EE_GUIDANCE_CONFIG] & 0x13) == 0x13) {
+            GuidancePageChainPost();
+            GuidanceMarkChanged();
+        } else {
+            ShowRunPage();
+        }
         ModeStatusBroadcast(0, static_cast<std::uint8_t>(0x20 + nodes.runPage));
         return;
     case kKeyS:
@@ -171,7 +180,11 @@ void LocalKeyAction(std::uint8_t key)
     const std::uint8_t route = RowRouting(key);
     // The display's own windows and guidance texts take their keys in their
     // own modules; nobody's row does nothing.
-    if (route == kNoAddress || route == kOwnWindows || route == kOwnGuidanceText)
+    if (route == kOwnGuidanceText) {
+        GuidanceKeyPost(key);
+        return;
+    }
+    if (route == kNoAddress || route == kOwnWindows)
         return;
     SendKey(route, key);
 }
@@ -241,6 +254,8 @@ void ClientPageModeStep()
         if (!g_modes.steeringEngaged)
             HalClearPage(8, false);
         HalShowPage(8);
+        if (nodes.pageOwner == kOwnSource)
+            GuidanceOwnPageEntered();
         fw.setupState = 0;
         nodes.infoState = 0;
         if (nodes.pageOwner != kNoAddress && nodes.pageOwner != kOwnSource)
@@ -276,13 +291,17 @@ void ClientPageModeStep()
         return;
     }
     const std::uint8_t key = fw.keyIndex;
+    const bool modeKey = key == kKeyS || key == kKeyI || key == kKeyR;
+    // The display's own pages take the other keys (and their periodic
+    // steps) in their own modules.
+    if (nodes.pageOwner == kOwnSource && g_modes.keysEnabled && !modeKey)
+        GuidanceOwnPageStep(key);
     if (!g_modes.keysEnabled || key == 0)
         return;
-    const bool modeKey = key == kKeyS || key == kKeyI || key == kKeyR;
     if (nodes.pageOwner == kOwnSource) {
-        // The guidance view takes the other keys in its own module.
         if (!modeKey)
             return;
+        GuidanceOwnPageEnded();
         nodes.pageOwner = kNoAddress;
         nodes.viewOpen = false;
         nodes.viewMarker = 0;

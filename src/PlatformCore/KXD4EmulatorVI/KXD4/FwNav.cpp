@@ -77,7 +77,7 @@ void VehicleMarker()
 
 void LayerClearShow()
 {
-    static constexpr std::uint8_t kClearShow[] = {128, 2, 0x1B, kNavLayer, 0};
+    static constexpr std::uint8_t kClearShow[] = {128, 2, 0x1B, kNavLayer, 0, 0};
     CmdPostLocal(kClearShow);
 }
 
@@ -133,7 +133,7 @@ void LeavePage()
         Lightbar().fullRedrawTop = true;
         Lightbar().fullRedrawPage = true;
     } else {
-        static constexpr std::uint8_t kPageEnd[] = {128, 2, 0x07, 0, 0};
+        static constexpr std::uint8_t kPageEnd[] = {128, 2, 0x07, 0, 0, 0};
         CmdPostLocal(kPageEnd);
     }
     g_nav.entryOpen = false;

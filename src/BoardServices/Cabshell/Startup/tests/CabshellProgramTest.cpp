@@ -3679,6 +3679,87 @@ TEST(CabshellProgram, TheEmulatedDisplayReceivesACurveDataSetFromTheDataDeviceAn
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
 
+namespace {
+
+// The emulator forced on and its settings image with guidance on straight
+// lines in the first sub-mode (machine type 0x31), a line north through
+// (52, -30) in the first line slot and the guidance view setting kept (dword
+// 484), which brings the guidance page up when RUN starts: a first start
+// creates the image, then the test writes them.
+void PrepareTheEmulatorsGuidance(const testsupport::TempDir& dir)
+{
+    ASSERT_TRUE(SetTheEmulatorMode(dir, '1'));
+    std::filesystem::path image;
+    {
+        RunningCabshell first(dir, dir.Str() + "/root");
+        ASSERT_TRUE(StartSettled(first, dir)) << first.Log();
+        ASSERT_TRUE(testsupport::WaitFor([&] {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path() / "root"))
+                if (entry.path().filename() == "KXD4EEPROM.dat" && std::filesystem::file_size(entry.path()) == 1024) {
+                    image = entry.path();
+                    return true;
+                }
+            return false;
+        })) << first.Log();
+        first.Signal(SIGTERM);
+        ASSERT_EQ(first.WaitExit(), 0) << first.Log();
+    }
+    std::string bytes = testsupport::ReadFileBytes(image);
+    ASSERT_EQ(bytes.size(), 1024u);
+    bytes[468] = 0x31;
+    bytes[484] = 1;
+    const double latitude = 52.0;
+    const double longitude = -30.0;
+    const float north = 1.0F;
+    const float east = 0.0F;
+    std::memcpy(bytes.data() + 96, &latitude, 8);
+    std::memcpy(bytes.data() + 104, &longitude, 8);
+    std::memcpy(bytes.data() + 112, &north, 4);
+    std::memcpy(bytes.data() + 116, &east, 4);
+    testsupport::WriteFileBytes(image, bytes);
+}
+
+}  // namespace
+
+// With guidance on and its view kept, the emulated display shows its
+// guidance page; the maker's GPS receiver on the bridge sends a 3-D fix with
+// corrections of type 3: west of 30 degrees west the page shows "3D" and
+// "WAAS", east of it "EGNOS" (each on a fresh root: a lost fix brings an
+// alarm over the page).
+TEST(CabshellProgram, TheEmulatedDisplaysGuidancePageNamesTheCorrectionByTheRegionOfTheFix)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    for (const auto& [longitude, golden] :
+         {std::pair{"-31", "kxd4_guidance_waas.png"}, std::pair{"-29", "kxd4_guidance_egnos.png"}}) {
+        SCOPED_TRACE(golden);
+        testsupport::TempDir dir("cabshell");
+        BridgedRoot bridged;
+        ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+        ASSERT_NO_FATAL_FAILURE(PrepareTheEmulatorsGuidance(dir));
+
+        RunningCabshell cabshell(dir, dir.Str() + "/root");
+        testsupport::PaletteImage screen;
+        ASSERT_TRUE(BringTheEmulatorToFront(cabshell, dir, bridged, &screen));
+        BackgroundProgram gps(dir.Path() / "kxd4_gps.log",
+                              Kxd4Controller(bridged, {"--gps", "--differential", "3", "--longitude", longitude}));
+        ASSERT_TRUE(testsupport::WaitFor([&] { return gps.Log().find("kxd4 gps: sending\n") != std::string::npos; }, 60s))
+            << gps.Log();
+        // The terminal may report the keypad's leaving in front of the
+        // emulator's page; its OK puts the page in front again.
+        testsupport::WaitFor(
+            [&] {
+                RunShellbridge(dir, "--board touch 400 443");
+                return SnapshotScreen(dir, &screen) && MatchesGolden(screen, golden);
+            },
+            90s);
+        ExpectScreenMatchesGolden(screen, golden);
+        EXPECT_EQ(gps.Stop(), 0) << gps.Log();
+        cabshell.Signal(SIGTERM);
+        EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    }
+}
+
 // The operator works the display's own settings pages through a keypad on
 // the implement bus: the working-set menu opens on the menu key and its
 // letter I (F9) brings the settings pool to the front. German chosen in the

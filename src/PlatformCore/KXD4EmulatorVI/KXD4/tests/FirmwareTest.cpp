@@ -15,6 +15,11 @@
 #include "KXD4/FwGps.hpp"
 #include "KXD4/FwInfo.hpp"
 #include "KXD4/FwNodes.hpp"
+#include "KXD4/FwAreas.hpp"
+#include "KXD4/FwNav.hpp"
+#include "KXD4/FwGuidance.hpp"
+#include "KXD4/FwModes.hpp"
+#include "KXD4/FwRunQueue.hpp"
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwTexts.hpp"
 #include "KXD4/FwRings.hpp"
@@ -979,4 +984,129 @@ TEST_F(FirmwareTest, TheInfoKeyListsARegisteredControllerAndAOpensItsPage)
     Run(500);
     EXPECT_EQ(Nodes().infoState, 3);
     EXPECT_EQ(Nodes().pageOwner, kController);
+}
+
+// --- The guidance keys in the running firmware ---
+
+// With guidance on, sub-mode 1, the display shows its guidance page; F there
+// opens the point-navigation page and G returns to it; the page's close key
+// leaves for the run page, whose row B belongs to the guidance texts and
+// opens the navigation page too; G on it returns to the run page.
+TEST_F(FirmwareTest, TheNavigationPageIsReachedFromTheGuidancePageAndFromTheRunPage)
+{
+    LanguageFiles files(false);
+    files.InstallShipped();
+    {
+        testsupport::OutputCapture quiet;
+        ASSERT_EQ(LangInit(), 0);
+    }
+    // The modules the pages live in start afresh, as in a new program.
+    InfoReset();
+    ModesResetAll();
+    NavReset();
+    RunQueueReset();
+    GuidanceReset();
+    eeImage[468] = 0x31;
+    Start();
+    Fw().modeRequest = 3;
+    auto press = [&](std::uint8_t key) {
+        NRVSetPendingKey(key, true);
+        Run(100);
+        NRVSetPendingKey(key, false);
+        Run(1500);
+    };
+    // Something drawn on the page: its frame survived the mode's clearing.
+    auto drawn = [] {
+        const std::uint8_t* layer = NRVVideoMemory() + HalPageOffset(8) + kKXD4PageHead;
+        int set = 0;
+        for (unsigned i = 0; i < 200 * kKXD4ColumnBytes; ++i)
+            set += layer[i] != 0 ? 1 : 0;
+        return set;
+    };
+    Run(1500);
+    ASSERT_EQ(Fw().mode, 4);
+    EXPECT_EQ(Nodes().pageOwner, 128);
+    EXPECT_TRUE(RunQueue().in.guidancePageActive);
+    EXPECT_EQ(NRV().shownOffset.load(), HalPageOffset(8));
+    EXPECT_GT(drawn(), 100);
+
+    press(10);
+    EXPECT_TRUE(Nav().pageActive);
+    EXPECT_EQ(Fw().mode, 4);
+    press(11);
+    EXPECT_FALSE(Nav().pageActive);
+    EXPECT_EQ(Fw().mode, 4) << "back on the guidance page";
+    EXPECT_TRUE(RunQueue().in.guidancePageActive);
+
+    press(1);
+    ASSERT_EQ(Fw().mode, 3);
+    EXPECT_EQ(Nodes().pageOwner, kNoAddress);
+    EXPECT_FALSE(RunQueue().in.guidancePageActive);
+    EXPECT_EQ(NRV().shownOffset.load(), HalPageOffset(1));
+    EXPECT_EQ(EeGet32(484), 0u);
+    ASSERT_EQ(Areas().routing[0][2], 145);
+
+    press(6);
+    EXPECT_EQ(Fw().mode, 4);
+    EXPECT_EQ(Nodes().pageOwner, 128);
+    EXPECT_TRUE(Nav().pageActive);
+    EXPECT_EQ(NRV().shownOffset.load(), HalPageOffset(8));
+    EXPECT_GT(drawn(), 100);
+    press(11);
+    EXPECT_EQ(Fw().mode, 3);
+    EXPECT_EQ(Nodes().pageOwner, kNoAddress);
+    EXPECT_FALSE(Nav().pageActive);
+    EXPECT_EQ(NRV().shownOffset.load(), HalPageOffset(1));
+}
+
+// A kept guidance view setting (EEPROM dword 484) with guidance on brings the
+// guidance page up when RUN starts, and the setting is given up; with
+// guidance on the full page (sub-mode 3) the page key's way back to run
+// page 1 leads to it too.
+TEST_F(FirmwareTest, TheGuidancePageComesUpForAKeptSettingAndInPlaceOfRunPageOne)
+{
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept);
+        SetUp();
+        LanguageFiles files(false);
+        files.InstallShipped();
+        {
+            testsupport::OutputCapture quiet;
+            ASSERT_EQ(LangInit(), 0);
+        }
+        InfoReset();
+        ModesResetAll();
+        NavReset();
+        RunQueueReset();
+        GuidanceReset();
+        // Sub-mode 3 leaves the guidance area's set-up out, so only the
+        // setting or the page key bring the page.
+        eeImage[468] = 0x33;
+        eeImage[484] = kept ? 1 : 0;
+        Start();
+        Fw().modeRequest = 3;
+        Run(1500);
+        if (kept) {
+            EXPECT_EQ(Fw().mode, 4);
+            EXPECT_EQ(Nodes().pageOwner, 128);
+            EXPECT_TRUE(RunQueue().in.guidancePageActive);
+            EXPECT_EQ(EeGet32(484), 0u);
+        } else {
+            ASSERT_EQ(Fw().mode, 3);
+            NRVSetPendingKey(1, true);
+            Run(100);
+            NRVSetPendingKey(1, false);
+            Run(1000);
+            EXPECT_EQ(Nodes().runPage, 2);
+            EXPECT_EQ(Fw().mode, 3);
+            NRVSetPendingKey(1, true);
+            Run(100);
+            NRVSetPendingKey(1, false);
+            Run(1000);
+            EXPECT_EQ(Fw().mode, 4);
+            EXPECT_TRUE(RunQueue().in.guidancePageActive);
+        }
+        EXPECT_EQ(NRV().shownOffset.load(), HalPageOffset(8));
+        TearDown();
+    }
 }
