@@ -22,7 +22,7 @@
 namespace {
 
 constexpr std::uint8_t kSetupLayer = 12;
-constexpr std::uint8_t kDegreeCode = 23;
+constexpr std::uint8_t kDegreeCode = 26;
 constexpr std::size_t kEePivotOption = 492;
 constexpr std::size_t kEeGuidanceStarted = 504;
 constexpr std::uint8_t kIndexStraight = 1;
