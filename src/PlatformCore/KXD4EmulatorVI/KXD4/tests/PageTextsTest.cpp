@@ -34,6 +34,7 @@ struct TextHelper {
     const char* file;  // nullptr: every file
     const char* name;
     std::vector<std::size_t> arguments;
+    bool choiceList = false;
 };
 
 const std::vector<TextHelper>& Helpers()
@@ -51,6 +52,8 @@ const std::vector<TextHelper>& Helpers()
         {nullptr, "EntryError", {0}},
         {nullptr, "XferMessage", {0}},
         {nullptr, "InitFixed", {2}},
+        {nullptr, "ChoiceField", {3}, true},
+        {nullptr, "ChoiceNext", {1}, true},
         {"FwGuidancePage.cpp", "Text", {0}},
         {"FwRunQueue.cpp", "Text", {0}},
         {"FwRunQueue.cpp", "ElementCentred", {1}},
@@ -108,10 +111,15 @@ std::string WithoutComments(const std::string& code)
     return std::regex_replace(code, kComment, "");
 }
 
+struct Use {
+    std::string where;
+    bool choiceList = false;
+};
+
 // text number -> the places that draw it.
-std::map<unsigned, std::vector<std::string>> DrawnTexts(const std::string& file, const std::string& code)
+std::map<unsigned, std::vector<Use>> DrawnTexts(const std::string& file, const std::string& code)
 {
-    std::map<unsigned, std::vector<std::string>> drawn;
+    std::map<unsigned, std::vector<Use>> drawn;
     static const std::vector<std::regex> calls = [] {
         std::vector<std::regex> out;
         for (const TextHelper& helper : Helpers())
@@ -131,7 +139,7 @@ std::map<unsigned, std::vector<std::string>> DrawnTexts(const std::string& file,
                 if (index >= arguments.size())
                     continue;
                 for (unsigned number : Numbers(arguments[index]))
-                    drawn[number].push_back(file + ":" + std::to_string(line) + " " + helper.name);
+                    drawn[number].push_back({file + ":" + std::to_string(line) + " " + helper.name, helper.choiceList});
             }
         }
     }
@@ -175,12 +183,19 @@ TEST(PageTexts, TheHelperScanFindsTheNumbersOfEveryForm)
     EXPECT_EQ(numbers, (std::set<unsigned>{42, 44, 45, 300, 301, 302}));
     // A helper local to another file is not taken for this file's.
     EXPECT_EQ(DrawnTexts("FwSetupMode.cpp", "RowText(row, 16);").count(16), 1u);
+    const auto choice = DrawnTexts("FwGuidancePage.cpp", "ChoiceField(252, index, 0, 43);");
+    ASSERT_EQ(choice.count(43), 1u);
+    EXPECT_TRUE(choice.at(43).front().choiceList);
     EXPECT_EQ(DrawnTexts("FwGuidancePage.cpp", "RowText(row, 16);").count(16), 0u);
 }
 
 TEST(PageTexts, EveryTextThePagesDrawIsInLanguageOne)
 {
-    const std::set<unsigned> present = TextsWithItems(English());
+    const lan::Language english = English();
+    const std::set<unsigned> present = TextsWithItems(english);
+    // Choice lists whose choices are still to be worded: the spacing in
+    // both units and the guidance sub-mode.
+    const std::set<unsigned> choicesToCome = {64, 332, 338};
     ASSERT_FALSE(present.empty());
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(KXD4_SOURCE_DIR))
@@ -194,7 +209,11 @@ TEST(PageTexts, EveryTextThePagesDrawIsInLanguageOne)
         for (const auto& [number, where] : DrawnTexts(file.filename().string(), WithoutComments(ReadAll(file)))) {
             ++checked;
             if (present.count(number) == 0)
-                missing << "text " << number << " drawn at " << where.front() << "\n";
+                missing << "text " << number << " drawn at " << where.front().where << "\n";
+            for (const Use& use : where)
+                if (use.choiceList && english.choiceLists.count(static_cast<std::uint16_t>(number)) == 0 &&
+                    choicesToCome.count(number) == 0)
+                    missing << "text " << number << " is no choice list at " << use.where << "\n";
         }
     }
     // The setup list, the guidance pages and the run page each draw dozens.
