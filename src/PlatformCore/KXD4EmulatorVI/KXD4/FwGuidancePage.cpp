@@ -384,8 +384,8 @@ void ModeRows(bool ownRecord)
     gTxtX = 1;
     if (index == kIndexStraight && track.defineState == 0) {
         Text(47, 126, 2, 1);
-        Text(50, 118, 2, 1);
-        Text(51, 92, 2, 1);
+        Text(50, 118, 0, 1);
+        Text(51, 92, 0, 1);
         Text(416, 42, 1, 1);
         Text(54, 42, 0, 77, true);
         if (!ReferenceDefined(index)) {
