@@ -139,6 +139,19 @@ void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
     Put16(b, at + 2, v >> 16);
 }
 
+namespace {
+
+// The index of a choice list's first choice, as the drawing counts it.
+std::size_t FirstChoice(const Choices& choices)
+{
+    std::size_t first = choices.labels == 0 ? 0 : choices.labels <= 2 ? 1 : 2;
+    if (choices.type == 5 || choices.type == 6)
+        ++first;
+    return first;
+}
+
+}  // namespace
+
 bool ParseSource(std::string_view source, Language& language, std::string& error)
 {
     language = Language{};
@@ -183,9 +196,19 @@ bool ParseSource(std::string_view source, Language& language, std::string& error
                 return fail("the name is longer than 39 characters");
         } else if (keyword == "text") {
             std::uint32_t kind = 0;
-            if (!Number(Word(line), value, 0xFFFE) || Word(line) != "kind" ||
-                !Number(Word(line), kind, 0xFFFF) || !Trim(line).empty())
+            if (!Number(Word(line), value, 0xFFFE) || Word(line) != "kind" || !Number(Word(line), kind, 0xFFFF))
                 return fail("text NUMBER kind KIND expected");
+            if (!Trim(line).empty()) {
+                std::uint32_t labels = 0;
+                std::uint32_t type = 0;
+                if (Word(line) != "choices" || !Number(Word(line), labels, 3) || !Number(Word(line), type, 6) ||
+                    !Trim(line).empty())
+                    return fail("text NUMBER kind KIND [choices LABELS TYPE] expected");
+                if (kind == 1)
+                    return fail("an item list has no choices");
+                language.choiceLists[static_cast<std::uint16_t>(value)] =
+                    Choices{static_cast<std::uint8_t>(labels), static_cast<std::uint8_t>(type)};
+            }
             if (!seen.insert(static_cast<std::uint16_t>(value)).second)
                 return fail("text " + std::to_string(value) + " appears twice");
             language.records.push_back(
@@ -223,12 +246,18 @@ bool ParseSource(std::string_view source, Language& language, std::string& error
         error = "no language code";
         return false;
     }
-    for (const Record& record : language.records)
+    for (const Record& record : language.records) {
         if (record.kind != 1 && record.items.empty()) {
             error = "text " + std::to_string(record.number) + " of kind " + std::to_string(record.kind) +
                     " has no item";
             return false;
         }
+        const auto choices = language.choiceLists.find(record.number);
+        if (choices != language.choiceLists.end() && record.items.size() <= FirstChoice(choices->second)) {
+            error = "text " + std::to_string(record.number) + " has no choice after its labels";
+            return false;
+        }
+    }
     std::sort(language.records.begin(), language.records.end(),
               [](const Record& a, const Record& b) { return a.number < b.number; });
     return true;
@@ -286,6 +315,14 @@ bool BuildFile(const Language& language, std::vector<std::uint8_t>& file, std::s
         const Record& record = language.records[next];
         Put16(file, at, record.kind);
         std::size_t itemAt = at + 10;
+        if (const auto choices = language.choiceLists.find(record.number); choices != language.choiceLists.end()) {
+            // The buttons' table is the record's own items: the drawing
+            // indexes both from the first item.
+            file[at + 2] = choices->second.labels;
+            file[at + 3] = choices->second.type;
+            file[at + 4] = static_cast<std::uint8_t>(record.items.size() - FirstChoice(choices->second));
+            Put32(file, at + 6, static_cast<std::uint32_t>(itemAt));
+        }
         if (record.kind == 1) {
             Put16(file, at + 2, static_cast<std::uint32_t>(record.items.size()));
             itemAt = at + 8;
@@ -353,6 +390,8 @@ bool ReadFile(const std::vector<std::uint8_t>& file, Language& language, std::st
         } else {
             const std::size_t end = *std::upper_bound(sorted.begin(), sorted.end(), at);
             items = end > first ? (end - first) / kItemBytes : 0;
+            if (first <= size && Get32(file, at + 6) != 0)
+                language.choiceLists[record.number] = Choices{file[at + 2], file[at + 3]};
         }
         if (first + kItemBytes * items > size) {
             error = where + "'s items run past the end";
@@ -391,7 +430,10 @@ std::string WriteSource(const Language& language)
     out += "version " + language.version + "\n";
     out += "name " + language.name + "\n";
     for (const Record& record : language.records) {
-        out += "\ntext " + std::to_string(record.number) + " kind " + std::to_string(record.kind) + "\n";
+        out += "\ntext " + std::to_string(record.number) + " kind " + std::to_string(record.kind);
+        if (const auto choices = language.choiceLists.find(record.number); choices != language.choiceLists.end())
+            out += " choices " + std::to_string(choices->second.labels) + " " + std::to_string(choices->second.type);
+        out += "\n";
         for (const Item& item : record.items) {
             out += "  item " + std::to_string(item.code);
             if (item.first != 0 || item.second != 0)

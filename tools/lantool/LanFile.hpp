@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,9 @@
 //   version 1.93A            at most 12 characters
 //   name English             at most 39 characters
 //   text 204 kind 2          a record: its text number and kind (1 an item list)
+//   text 43 kind 2 choices 1 0
+//                            a choice list: its label lines (0-3) and choice
+//                            type; the items are the labels, then the choices
 //   item 16 "Calibrated"     an item: drawing code, optionally two more values, the string
 //   item 16 0 3 "On"
 // Strings take \" \\ and \xNN (the display's codes 14-16 are \x0E-\x10).
@@ -25,6 +29,14 @@ struct Item {
     std::uint16_t second = 0;
     std::string text;
     bool operator==(const Item&) const = default;
+};
+
+// The header a choice list's drawing reads: without it a record of kind 2
+// has no choices and draws nothing.
+struct Choices {
+    std::uint8_t labels = 0;
+    std::uint8_t type = 0;
+    bool operator==(const Choices&) const = default;
 };
 
 struct Record {
@@ -41,6 +53,8 @@ struct Language {
     std::string name;
     // Rising text numbers; a number between them has no record of its own.
     std::vector<Record> records;
+    // The records of kind 2 that are choice lists, by text number.
+    std::map<std::uint16_t, Choices> choiceLists;
     bool operator==(const Language&) const = default;
 };
 

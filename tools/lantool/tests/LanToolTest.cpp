@@ -151,6 +151,12 @@ TEST(LanTool, ASourceThatCannotBecomeAFileIsRefusedWithItsLine)
         {"language 255", "language 255\n", "line 1: a language number"},
         {"a kind without items", head + "text 1 kind 2\n", "text 1 of kind 2 has no item"},
         {"too big", big, "the file must stay below 32768"},
+        {"choices of an item list", head + "text 1 kind 1 choices 1 0\n  item 16 \"x\"\n",
+         "line 3: an item list has no choices"},
+        {"four label lines", head + "text 1 kind 2 choices 4 0\n  item 16 \"x\"\n", "line 3: text NUMBER"},
+        {"choices without a type", head + "text 1 kind 2 choices 1\n  item 16 \"x\"\n", "line 3: text NUMBER"},
+        {"only the label", head + "text 1 kind 2 choices 1 0\n  item 16 \"Mode\"\n",
+         "text 1 has no choice after its labels"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -202,3 +208,40 @@ TEST(LanTool, ReadingBackRefusesAFileWhoseFieldsPointOutside)
 }
 
 }  // namespace
+
+// A choice list's header is what its drawing reads: the label lines, the
+// type, the number of choices after the labels, and the buttons' table at
+// the record's first item.
+TEST(LanTool, AChoiceListGetsTheHeaderItsDrawingReads)
+{
+    const std::string source = "language 1\ncode en\n"
+                               "text 1 kind 2 choices 1 0\n  item 16 1 0 \"Mode\"\n  item 16 \"Off\"\n"
+                               "  item 16 \"Straight\"\n  item 16 \"Curve\"\n"
+                               "text 2 kind 2 choices 3 5\n  item 12 \"a\"\n  item 12 \"b\"\n  item 12 \"c\"\n"
+                               "  item 12 \"On\"\n  item 12 \"Off\"\n"
+                               "text 3 kind 2\n  item 16 \"plain\"\n";
+    lan::Language language;
+    std::string error;
+    std::vector<std::uint8_t> file;
+    ASSERT_TRUE(lan::ParseSource(source, language, error)) << error;
+    ASSERT_TRUE(lan::BuildFile(language, file, error)) << error;
+    const std::size_t table = lan::Get16(file, 4);
+    struct Case {
+        unsigned number, labels, type, count;
+    };
+    for (const Case c : {Case{1, 1, 0, 3}, Case{2, 3, 5, 2}, Case{3, 0, 0, 0}}) {
+        SCOPED_TRACE(c.number);
+        const std::size_t at = lan::Get32(file, table + 4 * c.number);
+        EXPECT_EQ(lan::Get16(file, at), 2u);
+        EXPECT_EQ(file[at + 2], c.labels);
+        EXPECT_EQ(file[at + 3], c.type);
+        EXPECT_EQ(file[at + 4], c.count);
+        EXPECT_EQ(lan::Get32(file, at + 6), c.count == 0 ? 0u : at + 10) << "the buttons are the record's items";
+    }
+    lan::Language back;
+    ASSERT_TRUE(lan::ReadFile(file, back, error)) << error;
+    EXPECT_EQ(back, language);
+    lan::Language again;
+    ASSERT_TRUE(lan::ParseSource(lan::WriteSource(back), again, error)) << error;
+    EXPECT_EQ(again, language);
+}

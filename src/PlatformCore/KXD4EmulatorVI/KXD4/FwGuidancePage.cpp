@@ -22,7 +22,7 @@
 namespace {
 
 constexpr std::uint8_t kSetupLayer = 12;
-constexpr std::uint8_t kDegreeCode = 23;
+constexpr std::uint8_t kDegreeCode = 26;
 constexpr std::size_t kEePivotOption = 492;
 constexpr std::size_t kEeGuidanceStarted = 504;
 constexpr std::uint8_t kIndexStraight = 1;
@@ -384,8 +384,8 @@ void ModeRows(bool ownRecord)
     gTxtX = 1;
     if (index == kIndexStraight && track.defineState == 0) {
         Text(47, 126, 2, 1);
-        Text(50, 118, 2, 1);
-        Text(51, 92, 2, 1);
+        Text(50, 118, 0, 1);
+        Text(51, 92, 0, 1);
         Text(416, 42, 1, 1);
         Text(54, 42, 0, 77, true);
         if (!ReferenceDefined(index)) {

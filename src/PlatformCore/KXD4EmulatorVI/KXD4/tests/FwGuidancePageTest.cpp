@@ -105,11 +105,11 @@ TEST_F(GuidancePageTest, CoordinatesShowEightDecimalsAndTheDegreeSymbol)
         const char* shown;
     };
     static const Case kCases[] = {
-        {52.0, "52.00000000\x17"},
-        {-4.0, "-4.00000000\x17"},
-        {5.123456789, "5.12345679\x17"},
-        {179.999999999, "180.00000000\x17"},
-        {0.000000004, "0.00000000\x17"},
+        {52.0, "52.00000000\x1A"},
+        {-4.0, "-4.00000000\x1A"},
+        {5.123456789, "5.12345679\x1A"},
+        {179.999999999, "180.00000000\x1A"},
+        {0.000000004, "0.00000000\x1A"},
     };
     for (const Case& c : kCases) {
         char text[24];
@@ -118,9 +118,9 @@ TEST_F(GuidancePageTest, CoordinatesShowEightDecimalsAndTheDegreeSymbol)
     }
     char heading[24];
     HeadingText(1000000.0F, 0.0F, heading, sizeof heading);
-    EXPECT_STREQ(heading, "0.0000\x17");
+    EXPECT_STREQ(heading, "0.0000\x1A");
     HeadingText(-1.0F, -1.0F, heading, sizeof heading);
-    EXPECT_STREQ(heading, "225.0000\x17");
+    EXPECT_STREQ(heading, "225.0000\x1A");
 }
 
 TEST_F(GuidancePageTest, TheWidthKeyOpensTheWidthEntry)

@@ -46,7 +46,7 @@ TEST_F(FwLangTest, TheShippedEnglishFileAloneGivesOneLanguageAndItsTexts)
     EXPECT_EQ(Lang().langPrimary + (item[0] | item[1] << 8 | item[2] << 16 | item[3] << 24),
               reinterpret_cast<const std::uint8_t*>(text));
     EXPECT_STREQ(LangText(kTxtSecondaryDisplay131), "Secondary display 131");
-    EXPECT_EQ(LangText(11), nullptr) << "a number without a text of its own draws nothing";
+    EXPECT_EQ(LangText(7), nullptr) << "a number without a text of its own draws nothing";
     EXPECT_EQ(LangText(60000), nullptr);
 }
 

@@ -1,0 +1,222 @@
+#include "BuildPaths.hpp"
+#include "LanFile.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The build's own check of language 1 sees only direct lookups; the pages
+// mostly pass their text numbers through drawing helpers, so a text they
+// draw could be missing and its row stay empty on the display.
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// The helper calls that draw a text item, with the argument positions that
+// hold a text number; a helper local to one file is named with the file.
+struct TextHelper {
+    const char* file;  // nullptr: every file
+    const char* name;
+    std::vector<std::size_t> arguments;
+    bool choiceList = false;
+};
+
+const std::vector<TextHelper>& Helpers()
+{
+    static const std::vector<TextHelper> helpers = {
+        {nullptr, "LangText", {0}},
+        {nullptr, "LangTextAt", {0}},
+        {nullptr, "PageHeader", {2}},
+        {nullptr, "ItemDraw", {0}},
+        {nullptr, "ItemDrawRow", {0}},
+        {nullptr, "ItemDrawNumber", {0}},
+        {nullptr, "AlarmPopup", {2, 3, 4}},
+        {nullptr, "AlarmPopupQuiet", {2, 3, 4}},
+        {nullptr, "AlarmPopupChoice", {2, 3, 4}},
+        {nullptr, "EntryError", {0}},
+        {nullptr, "XferMessage", {0}},
+        {nullptr, "InitFixed", {2}},
+        {nullptr, "ChoiceField", {3}, true},
+        {nullptr, "ChoiceNext", {1}, true},
+        {"FwGuidancePage.cpp", "Text", {0}},
+        {"FwRunQueue.cpp", "Text", {0}},
+        {"FwRunQueue.cpp", "ElementCentred", {1}},
+        {"FwInfo.cpp", "Row", {1}},
+        {"FwInfo.cpp", "Bottom", {0}},
+        {"FwInfo.cpp", "Header", {2}},
+        {"FwInfo.cpp", "KeyTab", {1}},
+        {"FwLinePage.cpp", "Row", {0}},
+        {"FwLinePage.cpp", "Message", {0}},
+        {"FwSetupMode.cpp", "RowText", {1}},
+        {"FwSoftkeySetup.cpp", "Page", {0}},
+        {"FwTransferPages.cpp", "RowText", {1}},
+        {"FwTransferPages.cpp", "InverseText", {0}},
+        {"FwTransferPages.cpp", "CentredText", {1}},
+    };
+    return helpers;
+}
+
+// The top-level arguments of the call whose '(' ends just before `at`.
+std::vector<std::string> Arguments(const std::string& code, std::size_t at)
+{
+    std::vector<std::string> out(1);
+    int depth = 0;
+    for (; at < code.size(); ++at) {
+        const char c = code[at];
+        if (c == '(' || c == '[' || c == '{')
+            ++depth;
+        if (c == ')' || c == ']' || c == '}') {
+            if (depth == 0)
+                return out;
+            --depth;
+        }
+        if (c == ',' && depth == 0)
+            out.emplace_back();
+        else
+            out.back() += c;
+    }
+    return {};
+}
+
+// Every literal text number of an argument: a plain number or each branch
+// of a choice such as `metric ? 45 : 44`.
+std::vector<unsigned> Numbers(const std::string& argument)
+{
+    static const std::regex kNumber(R"((^|[^\w.])(\d+)(?![\w.]))");
+    std::vector<unsigned> numbers;
+    for (auto it = std::sregex_iterator(argument.begin(), argument.end(), kNumber); it != std::sregex_iterator(); ++it)
+        numbers.push_back(static_cast<unsigned>(std::stoul((*it)[2].str())));
+    return numbers;
+}
+
+std::string WithoutComments(const std::string& code)
+{
+    static const std::regex kComment(R"(//[^\n]*)");
+    return std::regex_replace(code, kComment, "");
+}
+
+struct Use {
+    std::string where;
+    bool choiceList = false;
+};
+
+// text number -> the places that draw it.
+std::map<unsigned, std::vector<Use>> DrawnTexts(const std::string& file, const std::string& code)
+{
+    std::map<unsigned, std::vector<Use>> drawn;
+    static const std::vector<std::regex> calls = [] {
+        std::vector<std::regex> out;
+        for (const TextHelper& helper : Helpers())
+            out.emplace_back(std::string(R"((^|[^\w.>:])()") + helper.name + R"()\s*\()");
+        return out;
+    }();
+    for (std::size_t h = 0; h < Helpers().size(); ++h) {
+        const TextHelper& helper = Helpers()[h];
+        if (helper.file != nullptr && file != helper.file)
+            continue;
+        const std::regex& call = calls[h];
+        for (auto it = std::sregex_iterator(code.begin(), code.end(), call); it != std::sregex_iterator(); ++it) {
+            const std::size_t open = static_cast<std::size_t>(it->position(0) + it->length(0));
+            const std::vector<std::string> arguments = Arguments(code, open);
+            const auto line = 1 + std::count(code.begin(), code.begin() + it->position(0), '\n');
+            for (std::size_t index : helper.arguments) {
+                if (index >= arguments.size())
+                    continue;
+                for (unsigned number : Numbers(arguments[index]))
+                    drawn[number].push_back({file + ":" + std::to_string(line) + " " + helper.name, helper.choiceList});
+            }
+        }
+    }
+    return drawn;
+}
+
+lan::Language English()
+{
+    lan::Language language;
+    std::string error;
+    EXPECT_TRUE(lan::ParseSource(ReadAll(fs::path(KXD4_SOURCE_DIR) / "Language" / "English.lang"), language, error))
+        << error;
+    return language;
+}
+
+std::set<unsigned> TextsWithItems(const lan::Language& language)
+{
+    std::set<unsigned> present;
+    for (const lan::Record& record : language.records)
+        if (!record.items.empty())
+            present.insert(record.number);
+    return present;
+}
+
+}  // namespace
+
+TEST(PageTexts, TheHelperScanFindsTheNumbersOfEveryForm)
+{
+    const std::string code = "void F() {\n"
+                             "    Text(metric ? 45 : 44, 210, 0, 1);\n"
+                             "    // Text(999, 1, 2, 3);\n"
+                             "    PageHeader(1, 199, 42, kSetupLayer, 12);\n"
+                             "    g.Text(77, 1, 1, 1);\n"
+                             "    RowText(row, 16);\n"
+                             "    AlarmPopup(3, 1, 300, EeMetric() ? 301 : 302, kNoText, 4);\n"
+                             "}\n";
+    const auto guidance = DrawnTexts("FwGuidancePage.cpp", WithoutComments(code));
+    std::set<unsigned> numbers;
+    for (const auto& [number, where] : guidance)
+        numbers.insert(number);
+    EXPECT_EQ(numbers, (std::set<unsigned>{42, 44, 45, 300, 301, 302}));
+    // A helper local to another file is not taken for this file's.
+    EXPECT_EQ(DrawnTexts("FwSetupMode.cpp", "RowText(row, 16);").count(16), 1u);
+    const auto choice = DrawnTexts("FwGuidancePage.cpp", "ChoiceField(252, index, 0, 43);");
+    ASSERT_EQ(choice.count(43), 1u);
+    EXPECT_TRUE(choice.at(43).front().choiceList);
+    EXPECT_EQ(DrawnTexts("FwGuidancePage.cpp", "RowText(row, 16);").count(16), 0u);
+}
+
+TEST(PageTexts, EveryTextThePagesDrawIsInLanguageOne)
+{
+    const lan::Language english = English();
+    const std::set<unsigned> present = TextsWithItems(english);
+    // Choice lists whose choices are still to be worded: the spacing in
+    // both units and the guidance sub-mode.
+    const std::set<unsigned> choicesToCome = {64, 332, 338};
+    ASSERT_FALSE(present.empty());
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(KXD4_SOURCE_DIR))
+        if (entry.path().extension() == ".cpp")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_GT(files.size(), 20u);
+    std::size_t checked = 0;
+    std::ostringstream missing;
+    for (const fs::path& file : files) {
+        for (const auto& [number, where] : DrawnTexts(file.filename().string(), WithoutComments(ReadAll(file)))) {
+            ++checked;
+            if (present.count(number) == 0)
+                missing << "text " << number << " drawn at " << where.front().where << "\n";
+            for (const Use& use : where)
+                if (use.choiceList && english.choiceLists.count(static_cast<std::uint16_t>(number)) == 0 &&
+                    choicesToCome.count(number) == 0)
+                    missing << "text " << number << " is no choice list at " << use.where << "\n";
+        }
+    }
+    // The setup list, the guidance pages and the run page each draw dozens.
+    EXPECT_GT(checked, 150u);
+    EXPECT_EQ(missing.str(), "");
+}
