@@ -9713,6 +9713,20 @@ std::unique_ptr<BackgroundProgram> StartTheController(const testsupport::TempDir
         input);
 }
 
+// Hides the OBD tool with the message center's key until its engine task
+// has ended, so that the program's stop finds it closed.
+void ExpectTheOBDToolHidden(const testsupport::TempDir& dir)
+{
+    const auto tasks = [&] { return RunShellbridge(dir, "i").out; };
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            RunShellbridge(dir, "--board touch 760 40");
+            return tasks().find("OBDTE") == std::string::npos;
+        },
+        60s, 2s))
+        << tasks();
+}
+
 // The message center through the working-set menu (letter H), then its OBD
 // tool key (H), once its soft keys show (the settings key silver where the
 // menu was).
@@ -9992,11 +10006,7 @@ TEST(CabshellProgram, ChoosingTheControllerInTheOBDToolListsItsAddressesAndFollo
                                       [&] { ChooseTheControllerInTheNodeSelection(dir); });
     EXPECT_NE(node->Log().find("E1 10", before), std::string::npos) << node->Log().substr(before);
     // The tool hidden (its engine closed) before the program stops.
-    const auto tasks = [&] { return RunShellbridge(dir, "i").out; };
-    EXPECT_TRUE(testsupport::WaitFor([&] {
-        RunShellbridge(dir, "--board touch 760 40");
-        return tasks().find("OBDTE") == std::string::npos;
-    }, 60s, 2s)) << tasks();
+    ExpectTheOBDToolHidden(dir);
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
@@ -10208,14 +10218,7 @@ TEST(CabshellProgram, AnInputAddressWrittenFromTheOBDToolReachesTheController)
     });
     EXPECT_NE(node->Log().find("67 12", before), std::string::npos) << node->Log().substr(before);
     // The tool hidden (its engine closed) before the program stops.
-    const auto tasks = [&] { return RunShellbridge(dir, "i").out; };
-    EXPECT_TRUE(testsupport::WaitFor(
-        [&] {
-            RunShellbridge(dir, "--board touch 760 40");
-            return tasks().find("OBDTE") == std::string::npos;
-        },
-        60s, 2s))
-        << tasks();
+    ExpectTheOBDToolHidden(dir);
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
@@ -10269,14 +10272,8 @@ TEST(CabshellProgram, AnEngineeringOnlyInputAddressIsListedAndWrittenAfterTheLon
     EXPECT_TRUE(engineeringOn(dialogue));
     ExpectScreenMatchesGolden(dialogue, "obdtool_engineering_input_dialogue.png");
     ExpectScreenMatchesGolden(typed, "obdtool_engineering_input_typed.png");
-    const auto tasks = [&] { return RunShellbridge(dir, "i").out; };
-    EXPECT_TRUE(testsupport::WaitFor(
-        [&] {
-            RunShellbridge(dir, "--board touch 760 40");
-            return tasks().find("OBDTE") == std::string::npos;
-        },
-        60s, 2s))
-        << tasks();
+    // The tool hidden (its engine closed) before the program stops.
+    ExpectTheOBDToolHidden(dir);
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
