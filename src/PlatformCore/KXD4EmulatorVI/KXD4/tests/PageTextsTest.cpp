@@ -146,6 +146,53 @@ std::map<unsigned, std::vector<Use>> DrawnTexts(const std::string& file, const s
     return drawn;
 }
 
+// The constant tables whose rows name the texts a page draws later: the
+// alarm pop-ups' title, body, key and choice, and the warnings' row text.
+struct TextTable {
+    const char* file;
+    const char* name;
+    std::vector<std::size_t> fields;
+};
+
+const std::vector<TextTable>& Tables()
+{
+    static const std::vector<TextTable> tables = {
+        {"FwDiag.cpp", "kContents", {3, 4, 5, 6}},
+        {"FwDiag.cpp", "kWarnTexts", {1}},
+    };
+    return tables;
+}
+
+// text number -> the table rows that name it; a 0 field names no text.
+std::map<unsigned, std::vector<Use>> TableTexts(const std::string& file, const std::string& code)
+{
+    std::map<unsigned, std::vector<Use>> named;
+    for (const TextTable& table : Tables()) {
+        if (file != table.file)
+            continue;
+        const std::regex start(std::string(R"(\b)") + table.name + R"(\s*\[\s*\]\s*=\s*\{)");
+        std::smatch match;
+        if (!std::regex_search(code, match, start))
+            continue;
+        const std::size_t open = static_cast<std::size_t>(match.position(0) + match.length(0));
+        const auto line = 1 + std::count(code.begin(), code.begin() + match.position(0), '\n');
+        for (std::string row : Arguments(code, open)) {
+            const std::size_t brace = row.find('{');
+            if (brace == std::string::npos)
+                continue;
+            const std::vector<std::string> fields = Arguments(row, brace + 1);
+            for (std::size_t index : table.fields) {
+                if (index >= fields.size())
+                    continue;
+                for (unsigned number : Numbers(fields[index]))
+                    if (number != 0)
+                        named[number].push_back({file + ":" + std::to_string(line) + " " + table.name});
+            }
+        }
+    }
+    return named;
+}
+
 lan::Language English()
 {
     lan::Language language;
@@ -187,6 +234,18 @@ TEST(PageTexts, TheHelperScanFindsTheNumbersOfEveryForm)
     ASSERT_EQ(choice.count(43), 1u);
     EXPECT_TRUE(choice.at(43).front().choiceList);
     EXPECT_EQ(DrawnTexts("FwGuidancePage.cpp", "RowText(row, 16);").count(16), 0u);
+
+    const std::string tables = "constexpr PopupContent kContents[] = {\n"
+                               "    {200, PopupKind::Plain, 4, 154, 155, 156, 0},\n"
+                               "    // {201, PopupKind::Choice, 4, 901, 902, 903, 904},\n"
+                               "    {239, PopupKind::Plain, 7, 487, 488, kNoText, 0},\n"
+                               "};\n"
+                               "constexpr WarnText kWarnTexts[] = {{10, 215}, {31, 453}};\n";
+    std::set<unsigned> named;
+    for (const auto& [number, where] : TableTexts("FwDiag.cpp", WithoutComments(tables)))
+        named.insert(number);
+    EXPECT_EQ(named, (std::set<unsigned>{154, 155, 156, 215, 453, 487, 488}));
+    EXPECT_TRUE(TableTexts("FwInfo.cpp", tables).empty());
 }
 
 TEST(PageTexts, EveryTextThePagesDrawIsInLanguageOne)
@@ -206,7 +265,13 @@ TEST(PageTexts, EveryTextThePagesDrawIsInLanguageOne)
     std::size_t checked = 0;
     std::ostringstream missing;
     for (const fs::path& file : files) {
-        for (const auto& [number, where] : DrawnTexts(file.filename().string(), WithoutComments(ReadAll(file)))) {
+        const std::string code = WithoutComments(ReadAll(file));
+        for (const auto& [number, where] : TableTexts(file.filename().string(), code)) {
+            ++checked;
+            if (present.count(number) == 0)
+                missing << "text " << number << " named at " << where.front().where << "\n";
+        }
+        for (const auto& [number, where] : DrawnTexts(file.filename().string(), code)) {
             ++checked;
             if (present.count(number) == 0)
                 missing << "text " << number << " drawn at " << where.front().where << "\n";
