@@ -1,6 +1,8 @@
 #include "BuildPaths.hpp"
 #include "LanFile.hpp"
 
+#include "KXD4/FwCmdBuf.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -114,6 +116,7 @@ std::string WithoutComments(const std::string& code)
 struct Use {
     std::string where;
     bool choiceList = false;
+    int room = 0;  // 0: not measured
 };
 
 // text number -> the places that draw it.
@@ -152,13 +155,16 @@ struct TextTable {
     const char* file;
     const char* name;
     std::vector<std::size_t> fields;
+    // Pixels each field's lines may take: a pop-up's title is centred
+    // right of its symbol, the other rows start at the left edge.
+    std::vector<int> rooms;
 };
 
 const std::vector<TextTable>& Tables()
 {
     static const std::vector<TextTable> tables = {
-        {"FwDiag.cpp", "kContents", {3, 4, 5, 6}},
-        {"FwDiag.cpp", "kWarnTexts", {1}},
+        {"FwDiag.cpp", "kContents", {3, 4, 5, 6}, {110, 198, 198, 198}},
+        {"FwDiag.cpp", "kWarnTexts", {1}, {198}},
     };
     return tables;
 }
@@ -181,12 +187,13 @@ std::map<unsigned, std::vector<Use>> TableTexts(const std::string& file, const s
             if (brace == std::string::npos)
                 continue;
             const std::vector<std::string> fields = Arguments(row, brace + 1);
-            for (std::size_t index : table.fields) {
-                if (index >= fields.size())
+            for (std::size_t f = 0; f < table.fields.size(); ++f) {
+                if (table.fields[f] >= fields.size())
                     continue;
-                for (unsigned number : Numbers(fields[index]))
+                for (unsigned number : Numbers(fields[table.fields[f]]))
                     if (number != 0)
-                        named[number].push_back({file + ":" + std::to_string(line) + " " + table.name});
+                        named[number].push_back(
+                            {file + ":" + std::to_string(line) + " " + table.name, false, table.rooms[f]});
             }
         }
     }
@@ -284,4 +291,28 @@ TEST(PageTexts, EveryTextThePagesDrawIsInLanguageOne)
     // The setup list, the guidance pages and the run page each draw dozens.
     EXPECT_GT(checked, 150u);
     EXPECT_EQ(missing.str(), "");
+}
+
+TEST(PageTexts, EveryPopupAndWarningLineFitsItsRow)
+{
+    const lan::Language english = English();
+    const fs::path diag = fs::path(KXD4_SOURCE_DIR) / "FwDiag.cpp";
+    const auto named = TableTexts("FwDiag.cpp", WithoutComments(ReadAll(diag)));
+    ASSERT_GT(named.size(), 90u);
+    std::ostringstream wide;
+    for (const lan::Record& record : english.records) {
+        const auto it = named.find(record.number);
+        if (it == named.end())
+            continue;
+        for (const Use& use : it->second)
+            for (const lan::Item& item : record.items) {
+                // A number drawn into a line takes up to five digits.
+                std::string shown = std::regex_replace(item.text, std::regex("%d"), "00000");
+                const int width = TxtWidth(shown.c_str(), 0, static_cast<std::uint8_t>(item.code));
+                if (width > use.room)
+                    wide << "text " << record.number << " \"" << item.text << "\" is " << width << " of "
+                         << use.room << " pixels at " << use.where << "\n";
+            }
+    }
+    EXPECT_EQ(wide.str(), "");
 }
