@@ -331,13 +331,25 @@ protected:
     }
 };
 
-TEST_F(OwnAlarmPictureTest, ThePopupWithoutAFixReadsItsTitleBodyAndKey)
+TEST_F(OwnAlarmPictureTest, APlainAndAChoicePopupReadTheirTitleBodyQuestionAndKey)
 {
-    AlarmRaise(214, 0, 0);
-    Settle();
-    ASSERT_EQ(State(), kSharePopup);
-    ASSERT_TRUE(ShownLayer(7));
-    ExpectPicture("popup_226_no_fix.txt", 0, 0, 200, 320, 7);
+    struct Case {
+        std::uint8_t code;
+        const char* golden;
+    };
+    // Pop-up 226 (no fix) and pop-up 237 (the speeds disagree, with a question).
+    for (const Case& c : {Case{214, "popup_226_no_fix.txt"}, Case{199, "popup_237_speeds.txt"}}) {
+        SCOPED_TRACE(c.golden);
+        DiagResetAll();
+        AlarmRaise(c.code, 0, 0);
+        Settle();
+        ASSERT_EQ(State(), kSharePopup);
+        ASSERT_TRUE(ShownLayer(7));
+        ExpectPicture(c.golden, 0, 0, 200, 320, 7);
+        Pass(kKeyG);
+        Settle();
+        ASSERT_EQ(State(), 0);
+    }
 }
 
 TEST_F(OwnAlarmPictureTest, TheServiceWarningRowShowsTheIntervalInHours)

@@ -156,14 +156,15 @@ struct TextTable {
     const char* name;
     std::vector<std::size_t> fields;
     // Pixels each field's lines may take: a pop-up's title is centred
-    // right of its symbol, the other rows start at the left edge.
+    // right of its symbol, its key and question rows end at a row marker,
+    // the other rows start at the left edge.
     std::vector<int> rooms;
 };
 
 const std::vector<TextTable>& Tables()
 {
     static const std::vector<TextTable> tables = {
-        {"FwDiag.cpp", "kContents", {3, 4, 5, 6}, {110, 198, 198, 198}},
+        {"FwDiag.cpp", "kContents", {3, 4, 5, 6}, {110, 198, 172, 172}},
         {"FwDiag.cpp", "kWarnTexts", {1}, {198}},
     };
     return tables;
