@@ -113,6 +113,19 @@ std::string WithoutComments(const std::string& code)
     return std::regex_replace(code, kComment, "");
 }
 
+// An argument that is only the name of a constant of the file stands for
+// the constant's value.
+std::string Constant(const std::string& code, const std::string& argument)
+{
+    static const std::regex kName(R"(^\s*(k\w+)\s*$)");
+    std::smatch name;
+    if (!std::regex_match(argument, name, kName))
+        return argument;
+    const std::regex definition("constexpr[^;=]*\\b" + name[1].str() + R"(\s*=\s*(\d+)\s*;)");
+    std::smatch value;
+    return std::regex_search(code, value, definition) ? value[1].str() : argument;
+}
+
 struct Use {
     std::string where;
     bool choiceList = false;
@@ -141,7 +154,7 @@ std::map<unsigned, std::vector<Use>> DrawnTexts(const std::string& file, const s
             for (std::size_t index : helper.arguments) {
                 if (index >= arguments.size())
                     continue;
-                for (unsigned number : Numbers(arguments[index]))
+                for (unsigned number : Numbers(Constant(code, arguments[index])))
                     drawn[number].push_back({file + ":" + std::to_string(line) + " " + helper.name, helper.choiceList});
             }
         }
@@ -230,12 +243,14 @@ TEST(PageTexts, TheHelperScanFindsTheNumbersOfEveryForm)
                              "    g.Text(77, 1, 1, 1);\n"
                              "    RowText(row, 16);\n"
                              "    AlarmPopup(3, 1, 300, EeMetric() ? 301 : 302, kNoText, 4);\n"
-                             "}\n";
+                             "    ItemDrawRow(kFrameText);\n"
+                             "}\n"
+                             "constexpr std::uint16_t kFrameText = 313;\n";
     const auto guidance = DrawnTexts("FwGuidancePage.cpp", WithoutComments(code));
     std::set<unsigned> numbers;
     for (const auto& [number, where] : guidance)
         numbers.insert(number);
-    EXPECT_EQ(numbers, (std::set<unsigned>{42, 44, 45, 300, 301, 302}));
+    EXPECT_EQ(numbers, (std::set<unsigned>{42, 44, 45, 300, 301, 302, 313}));
     // A helper local to another file is not taken for this file's.
     EXPECT_EQ(DrawnTexts("FwSetupMode.cpp", "RowText(row, 16);").count(16), 1u);
     const auto choice = DrawnTexts("FwGuidancePage.cpp", "ChoiceField(252, index, 0, 43);");
