@@ -1,4 +1,7 @@
 #include "ControllerFixture.hpp"
+#include "LanguageFolder.hpp"
+
+#include "BuildPaths.hpp"
 
 #include "KXD4/FwCmdBuf.hpp"
 #include "KXD4/FwDiag.hpp"
@@ -9,6 +12,11 @@
 #include "KXD4/IO_NRV.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -293,6 +301,67 @@ TEST_F(ShareTest, ConfirmingTheAddressChangeStoresTheCandidateAndKeyGKeepsTheOld
         Diag().timers[224] = 0;
         Settle();
     }
+}
+
+// The display's own pop-up and warning row with the shipped English texts,
+// compared with committed pictures ('#' set, '.' clear, top row first).
+class OwnAlarmPictureTest : public ShareTest, protected LanguageFiles {
+protected:
+    OwnAlarmPictureTest() : LanguageFiles(false) {}
+    void SetUp() override
+    {
+        ShareTest::SetUp();
+        InstallShipped();
+        ASSERT_EQ(LangInit(), 0);
+        ASSERT_EQ(LangSelect(1), 1);
+    }
+    static std::string Golden(const std::string& name)
+    {
+        std::ifstream in(std::string(KXD4_GOLDEN_DIR) + "/" + name);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    static void ExpectPicture(const std::string& name, int x, int y, int w, int h, int layer)
+    {
+        const std::string picture = Picture(x, y, w, h, layer);
+        if (std::getenv("KXD4_WRITE_GOLDEN") != nullptr)
+            std::ofstream(std::string(KXD4_GOLDEN_DIR) + "/" + name) << picture;
+        EXPECT_EQ(picture, Golden(name)) << name << ":\n" << picture;
+    }
+};
+
+TEST_F(OwnAlarmPictureTest, APlainAndAChoicePopupReadTheirTitleBodyQuestionAndKey)
+{
+    struct Case {
+        std::uint8_t code;
+        const char* golden;
+    };
+    // Pop-up 226 (no fix) and pop-up 237 (the speeds disagree, with a question).
+    for (const Case& c : {Case{214, "popup_226_no_fix.txt"}, Case{199, "popup_237_speeds.txt"}}) {
+        SCOPED_TRACE(c.golden);
+        DiagResetAll();
+        AlarmRaise(c.code, 0, 0);
+        Settle();
+        ASSERT_EQ(State(), kSharePopup);
+        ASSERT_TRUE(ShownLayer(7));
+        ExpectPicture(c.golden, 0, 0, 200, 320, 7);
+        Pass(kKeyG);
+        Settle();
+        ASSERT_EQ(State(), 0);
+    }
+}
+
+TEST_F(OwnAlarmPictureTest, TheServiceWarningRowShowsTheIntervalInHours)
+{
+    // The first service interval, a 16-bit word stored low byte first.
+    constexpr std::size_t kInterval = 72;
+    eeImage[kInterval] = 250 & 0xFF;
+    eeImage[kInterval + 1] = 250 >> 8;
+    WarnPush(14);
+    Settle();
+    ASSERT_EQ(State(), kShareHalf1);
+    ExpectPicture("warning_14_service.txt", 0, 0, 200, 42, 1);
 }
 
 } // namespace
