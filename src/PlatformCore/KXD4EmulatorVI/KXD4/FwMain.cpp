@@ -1,5 +1,6 @@
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwGuidanceView.hpp"
+#include "KXD4/FwLinePage.hpp"
 #include "KXD4/FwTransfer.hpp"
 
 #include <cstring>
@@ -267,6 +268,7 @@ void FwInit()
     RunTopLinesAssign();
     GuidanceReference();
     NavSelectPoint();
+    LinePageOfferInInfo();
 
     FwCheckSerialNumber();
 

@@ -3090,16 +3090,17 @@ TEST(CabshellProgram, TheEmulatedDisplaysInfoListOpensAControllersInformationPag
                          60s);
     ExpectScreenMatchesGolden(screen, "kxd4_info_list.png");
 
-    // Its key A, touched again while the controller has not heard of it: on
-    // a two-core machine a touch now and then never reaches it.
+    // Its key B (A is the guidance map's), touched again while the
+    // controller has not heard of it: on a two-core machine a touch now and
+    // then never reaches it.
     auto touched = std::chrono::steady_clock::now();
-    EXPECT_EQ(RunShellbridge(dir, "--board touch 412 39").status, 0);
+    EXPECT_EQ(RunShellbridge(dir, "--board touch 412 91").status, 0);
     EXPECT_TRUE(testsupport::WaitFor(
         [&] {
             if (controller.Log().find("kxd4 controller: info page requested\n") != std::string::npos)
                 return true;
             if (std::chrono::steady_clock::now() - touched > 10s) {
-                RunShellbridge(dir, "--board touch 412 39");
+                RunShellbridge(dir, "--board touch 412 91");
                 touched = std::chrono::steady_clock::now();
             }
             return false;

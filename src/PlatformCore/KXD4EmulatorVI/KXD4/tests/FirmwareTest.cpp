@@ -971,16 +971,21 @@ TEST_F(FirmwareTest, TheInfoKeyListsARegisteredControllerAndAOpensItsPage)
     ASSERT_EQ(Fw().mode, 1);
     EXPECT_FALSE(Rings().pagePending);
     EXPECT_EQ(Nodes().infoState, 2);
-    EXPECT_EQ(Info().slots[0], kController);
+    // Row A is the guidance map entry; the controller follows on row B.
+    EXPECT_EQ(Info().slots[1], kController);
     const std::uint8_t* layer = NRVVideoMemory() + HalPageOffset(13) + kKXD4PageHead;
-    int set = 0;
-    for (int x = 1; x < 100; ++x)
-        for (int y = 255; y < 291; ++y)
-            set += (layer[kKXD4ColumnBytes * x + y / 8] & (0x80 >> (y % 8))) != 0 ? 1 : 0;
-    EXPECT_GT(set, 20) << "the controller's name on row A";
-    NRVSetPendingKey(5, true);
+    auto setIn = [&](int top) {
+        int set = 0;
+        for (int x = 1; x < 100; ++x)
+            for (int y = top; y < top + 36; ++y)
+                set += (layer[kKXD4ColumnBytes * x + y / 8] & (0x80 >> (y % 8))) != 0 ? 1 : 0;
+        return set;
+    };
+    EXPECT_GT(setIn(255), 20) << "the guidance map entry on row A";
+    EXPECT_GT(setIn(213), 20) << "the controller's name on row B";
+    NRVSetPendingKey(6, true);
     Run(100);
-    NRVSetPendingKey(5, false);
+    NRVSetPendingKey(6, false);
     Run(500);
     EXPECT_EQ(Nodes().infoState, 3);
     EXPECT_EQ(Nodes().pageOwner, kController);
