@@ -173,6 +173,15 @@ void OffTrackField(std::uint8_t layer, std::int16_t x, std::int16_t y, std::int1
 {
     char text[16];
     OffTrackText(g_lb.in.crossTrack, EeMetric(), text);
+    // A line far from the machine has more digits than the field holds: the
+    // smaller fonts first, then the whole feet or metres alone, rather than
+    // digits run past the field or off the screen.
+    while (font > 12 && TxtWidth(text, 0, font) > w)
+        font = static_cast<std::uint8_t>(font - 2);
+    if (TxtWidth(text, 0, font) > w) {
+        if (char* point = std::strchr(text, '.'))
+            *point = 0;
+    }
     RunList list;
     CmdBegin(layer);
     CmdFillRect(x, y, w, h, true);

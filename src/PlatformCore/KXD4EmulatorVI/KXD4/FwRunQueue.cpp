@@ -9,6 +9,7 @@
 #include "KXD4/FwDiag.hpp"
 #include "KXD4/FwFrame.hpp"
 #include "KXD4/FwGps.hpp"
+#include "KXD4/FwLang.hpp"
 #include "KXD4/FwLinePage.hpp"
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwRelay.hpp"
@@ -154,8 +155,13 @@ void ElementGuidancePage()
     const std::uint8_t sub = Mode() & 0x03;
     PageHeader(sub == 3 ? 3 : 99, CurveMode() ? 227 : 225, 263, kGuidancePage, kGuidancePage);
     if (StraightMode()) {
-        Text(450, 73, 1);
-        Text(eeImage[kEeShiftOption] != 0 ? 330 : 451, 73, 20000);
+        // The shift readout redraws this line at (1, 86) with its value four
+        // pixels past the label; mid-row on 73 is that base line, so both
+        // drawings land on the same pixels instead of one over the other.
+        Text(450, 73, 1, 1);
+        const char* label = LangText(450);
+        const std::int16_t after = static_cast<std::int16_t>((label != nullptr ? TxtWidth(label, 0, 12) : 0) + 4);
+        Text(eeImage[kEeShiftOption] != 0 ? 330 : 451, 73, after, 1);
     }
     if (eeImage[kEeSubModeSymbols] != 0)
         Text(325, 53, 58);
@@ -335,7 +341,8 @@ void PostGuidancePageExtras()
             CmdFillRect(89, 152, 44, 8, false);
             CmdFillRect(100, 160, 22, 18, false);
         } else {
-            CmdFillRect(100, 95, 22, 60, false);
+            // From y 102, clear of the shift line's row (86 to 100).
+            CmdFillRect(100, 102, 22, 53, false);
             CmdFillRect(80, 155, 62, 10, false);
             CmdFillRect(95, 165, 32, 25, false);
         }

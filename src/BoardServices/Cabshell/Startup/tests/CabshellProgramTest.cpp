@@ -3683,11 +3683,12 @@ TEST(CabshellProgram, TheEmulatedDisplayReceivesACurveDataSetFromTheDataDeviceAn
 namespace {
 
 // The emulator forced on and its settings image with guidance on straight
-// lines in the first sub-mode (machine type 0x31), a line north through
-// (52, -30) in the first line slot and the guidance view setting kept (dword
-// 484), which brings the guidance page up when RUN starts: a first start
-// creates the image, then the test writes them.
-void PrepareTheEmulatorsGuidance(const testsupport::TempDir& dir)
+// lines in the first sub-mode (machine type 0x31), a line north through the
+// scripted receiver's fix (48.1 N and the longitude given) in the first line
+// slot, so that the machine stands on the line, and the guidance view setting
+// kept (dword 484), which brings the guidance page up when RUN starts: a
+// first start creates the image, then the test writes them.
+void PrepareTheEmulatorsGuidance(const testsupport::TempDir& dir, double longitude = -30.0)
 {
     ASSERT_TRUE(SetTheEmulatorMode(dir, '1'));
     std::filesystem::path image;
@@ -3709,8 +3710,7 @@ void PrepareTheEmulatorsGuidance(const testsupport::TempDir& dir)
     ASSERT_EQ(bytes.size(), 1024u);
     bytes[468] = 0x31;
     bytes[484] = 1;
-    const double latitude = 52.0;
-    const double longitude = -30.0;
+    const double latitude = 48.1;
     const float north = 1.0F;
     const float east = 0.0F;
     std::memcpy(bytes.data() + 96, &latitude, 8);
@@ -3737,7 +3737,7 @@ TEST(CabshellProgram, TheEmulatedDisplaysGuidancePageNamesTheCorrectionByTheRegi
         testsupport::TempDir dir("cabshell");
         BridgedRoot bridged;
         ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
-        ASSERT_NO_FATAL_FAILURE(PrepareTheEmulatorsGuidance(dir));
+        ASSERT_NO_FATAL_FAILURE(PrepareTheEmulatorsGuidance(dir, std::stod(longitude)));
 
         RunningCabshell cabshell(dir, dir.Str() + "/root");
         testsupport::PaletteImage screen;

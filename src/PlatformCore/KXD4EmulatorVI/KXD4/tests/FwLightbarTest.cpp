@@ -60,6 +60,31 @@ protected:
         CmdLocalReset();
         return out;
     }
+    // The (x, font, text) of every text of the lists waiting in the local
+    // queue; the queue is emptied.
+    struct Placed {
+        int x;
+        int font;
+        std::string text;
+    };
+    static std::vector<Placed> TakePlacedTexts()
+    {
+        std::vector<Placed> out;
+        const RingState& r = Rings();
+        int x = 0;
+        int font = 0;
+        for (std::size_t i = r.localRead; i != r.localWrite; i = (i + 1) % r.local.size())
+            for (const std::uint8_t* at = r.local[i]; at != nullptr && at[0] != 0; at += at[1] + 2) {
+                if (at[2] == 0x11)
+                    font = at[3];
+                else if (at[2] == 0x14)
+                    out.push_back({x, font, std::string(reinterpret_cast<const char*>(at + 3), at[1] - 1u)});
+                else if (at[2] == 0x12)
+                    x = (at[3] >> 4) << 8 | at[4];
+            }
+        CmdLocalReset();
+        return out;
+    }
     static std::vector<int> Queued()
     {
         std::vector<int> out;
@@ -329,6 +354,106 @@ TEST_F(LightbarTest, InCurveModeTheSegmentNumberOptionShowsTheCurrentSegmentForT
         EXPECT_EQ(texts[1], c.text);
     }
     EePut32(500, 0);
+}
+
+TEST_F(LightbarTest, AFarOffTrackValueStaysInsideItsField)
+{
+    struct Case {
+        std::int32_t crossTrack;
+        bool metric;
+        const char* page;
+        bool topFits;
+    };
+    const Case cases[] = {
+        {-600, false, "12.5", true},
+        {10815432, false, "225321.5", true},  // a line another field away
+        {10815432, true, "68677.99", true},
+        {INT32_MIN, true, "13636521", false},  // no room left for the decimals
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        eeImage[443] = c.metric ? 1 : 0;
+        Lightbar().in.crossTrack = c.crossTrack;
+        Lightbar().fullRedrawPage = true;
+        ReadoutsPage();
+        Lightbar().in.crossTrack = c.crossTrack;
+        Lightbar().fullRedrawTop = true;
+        ReadoutsTop(0);
+        const std::vector<Placed> texts = TakePlacedTexts();
+        ASSERT_EQ(texts.size(), 4u);
+        EXPECT_EQ(texts[0].text, c.page);
+        const struct {
+            const Placed& value;
+            int x, width;
+            bool fits;
+        } fields[] = {{texts[0], 136, 63, true}, {texts[2], 91, 44, c.topFits}};
+        for (const auto& f : fields) {
+            EXPECT_EQ(f.value.x, f.x);
+            if (f.fits)
+                EXPECT_LE(TxtWidth(f.value.text.c_str(), 0, static_cast<std::uint8_t>(f.value.font)), f.width)
+                    << f.value.text << " in font " << f.value.font;
+        }
+    }
+    // A value that fits keeps the field's own font.
+    eeImage[443] = 0;
+    Lightbar().in.crossTrack = -600;
+    Lightbar().fullRedrawPage = true;
+    ReadoutsPage();
+    EXPECT_EQ(TakePlacedTexts().at(0).font, 16);
+}
+
+TEST_F(LightbarTest, TheGuidancePageDrawsItsShiftLineOnce)
+{
+    for (std::uint8_t option : {1, 0}) {
+        SCOPED_TRACE(int(option));
+        eeImage[496] = option;
+        Lightbar().in.shiftState = 1;
+        HalClearPage(8, false);
+        RunQueuePost(5);
+        RunQueueDrawNext();
+        Interpret();
+        const std::string page = Picture(0, 70, 131, 32, 8);
+        ASSERT_NE(page.find('#'), std::string::npos);
+        // The readout draws the label (on a full redraw) and the state over
+        // the page's own line: nothing may move.
+        Lightbar().fullRedrawPage = true;
+        ShiftReadout(false);
+        Interpret();
+        EXPECT_EQ(Picture(0, 70, 131, 32, 8), page) << Picture(0, 70, 131, 32, 8);
+        // Clear of the rule at y 84 and of the fix text below it.
+        for (int x = 0; x < 52; ++x)
+            EXPECT_FALSE(Pixel(x, 82, 8)) << x;
+    }
+    eeImage[496] = 0;
+}
+
+TEST_F(LightbarTest, TheGuidancePageShowsItsModeLabelWhole)
+{
+    // The label drawn alone on a clean page, then the page's element with the
+    // rules, symbols and boxes posted after it: every pixel of the label stays.
+    const char* label = LangText(264);
+    ASSERT_NE(label, nullptr);
+    HalClearPage(8, false);
+    {
+        RunList list;
+        CmdBegin(8);
+        // Row 42 with the bottom alignment of a font 12 item: y 48.
+        CmdTextAt(label, static_cast<std::int16_t>(176 - TxtWidth(label, 0, 12)), 48, 12, 0);
+        list.Post();
+    }
+    Interpret();
+    std::vector<std::pair<int, int>> glyph;
+    for (int y = 40; y < 64; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (Pixel(x, y, 8))
+                glyph.emplace_back(x, y);
+    ASSERT_FALSE(glyph.empty());
+    HalClearPage(8, false);
+    RunQueuePost(5);
+    RunQueueDrawNext();
+    Interpret();
+    for (const auto& [x, y] : glyph)
+        EXPECT_TRUE(Pixel(x, y, 8)) << label << " loses (" << x << ", " << y << ")";
 }
 
 }  // namespace
