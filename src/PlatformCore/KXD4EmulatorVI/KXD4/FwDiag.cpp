@@ -6,7 +6,11 @@
 #include "KXD4/FwNodes.hpp"
 #include "KXD4/FwRings.hpp"
 #include "KXD4/FwShare.hpp"
+#include "KXD4/FwStatus.hpp"
 #include "KXD4/IO_NRV.hpp"
+
+#include <algorithm>
+#include <array>
 
 namespace {
 
@@ -196,6 +200,37 @@ void DiagListAge()
             MarkEntry(slot, 1);
         }
     }
+}
+
+void DiagListDraw(std::uint8_t selection)
+{
+    std::array<std::array<std::uint8_t, 2>, kDiagEntries> sorted{};
+    for (unsigned slot = 0; slot < kDiagEntries; ++slot)
+        sorted[slot] = {Entry(slot)[0], Entry(slot)[1]};
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a[1] > b[1]; });
+    gTxtFont = 12;
+    gTxtRow = 230;
+    gTxtVAlign = 0;
+    gTxtX = 5;
+    gTxtInverse = 0;
+    bool drawn = false;
+    for (const auto& entry : sorted) {
+        const std::uint8_t code = entry[0];
+        if (code == 0)
+            break;
+        const bool devices = (code >= 40 && code <= 46) || code == 50 || (code >= 60 && code <= 80);
+        const bool own = !((code >= 40 && code <= 55) || (code >= 60 && code <= 80));
+        if (!(selection == 1 ? devices : own))
+            continue;
+        Rings().valueX = static_cast<std::uint16_t>(gTxtX);
+        Rings().valueY = static_cast<std::uint16_t>(gTxtRow);
+        AddressLineDraw(code);
+        gTxtRow = static_cast<std::int16_t>(gTxtRow - 15);
+        drawn = true;
+    }
+    if (!drawn)
+        ItemDrawRow(selection == 1 ? 214 : 101);
 }
 
 void PopupRaise(std::uint8_t diagClass)

@@ -37,6 +37,9 @@ std::uint8_t DiagClassOf(std::uint8_t code);
 void DiagCodeNote(std::uint8_t code);
 void DiagTick();
 void DiagListAge();
+// The stored classes of one group (0: the display's own, 1: the bus
+// devices') into the current record list, most recently stored first.
+void DiagListDraw(std::uint8_t selection);
 void PopupRaise(std::uint8_t diagClass);
 void WarnRaise(std::uint8_t diagClass);
 void WarnPush(std::uint8_t code);

@@ -12,6 +12,7 @@
 #include "KXD4/FwRings.hpp"
 #include "KXD4/FwShare.hpp"
 #include "KXD4/FwSpeed.hpp"
+#include "KXD4/FwStatus.hpp"
 #include "KXD4/FwSteps.hpp"
 #include "KXD4/IO_NRV.hpp"
 
@@ -432,6 +433,7 @@ void StoredCodesPage()
     Row(252, kTxtCodesLabel);
     Row(42, kTxtCodesClearLabel);
     KeyTab(42, kTxtCodesClearKey, 73);
+    DiagListDraw(0);
     Bottom(kTxtBackKey);
     AppendBottomRow();
     Post();
@@ -444,12 +446,9 @@ void StoredCodesKeys()
     if (key != kKeyF && key != kKeyG)
         return;
     Click();
-    if (key == kKeyF) {
-        // The stored entries of the classes this page lists.
-        for (std::size_t i = 0; i < kDiagEntries; ++i)
-            eeImage[EE_DIAG_LIST + 2 * i] = 0;
-        EeMarkDirty(EE_DIAG_LIST, 2 * kDiagEntries);
-    }
+    // Only the classes this page lists: the bus devices' stay for their page.
+    if (key == kKeyF)
+        AlarmCodesClear(0);
     for (std::uint8_t code : {10, 11, 13})
         ShareCloseOwn(code);
     g_info.page = key == kKeyF ? 4 : 0;

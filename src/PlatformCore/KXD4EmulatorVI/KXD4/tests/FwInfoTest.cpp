@@ -1,6 +1,7 @@
 #include "PageFixture.hpp"
 
 #include "KXD4/Eeprom.hpp"
+#include "KXD4/FwDiag.hpp"
 #include "KXD4/FwGuidance.hpp"
 #include "KXD4/FwInfo.hpp"
 #include "KXD4/FwLinePage.hpp"
@@ -182,6 +183,38 @@ TEST_F(InfoTest, TheIdentityPageShowsTheStoredChoice)
     }
     EXPECT_EQ(eeImage[52], 0);
     EXPECT_EQ(eeImage[48], 1);
+}
+
+TEST_F(InfoTest, TheStoredCodesPageListsTheDisplaysOwnCodesNewestFirstAndClearsOnlyThose)
+{
+    // Class and age per entry: 44 and 62 are bus devices' classes.
+    const std::uint8_t entries[][2] = {{5, 1}, {44, 7}, {120, 3}, {62, 1}, {7, 15}};
+    for (std::size_t i = 0; i < kDiagEntries; ++i) {
+        eeImage[EE_DIAG_LIST + 2 * i] = i < std::size(entries) ? entries[i][0] : 0;
+        eeImage[EE_DIAG_LIST + 2 * i + 1] = i < std::size(entries) ? entries[i][1] : 0;
+    }
+    auto page = [] {
+        Nodes().infoState = 4;
+        Info().page = 4;
+        Fw().modePrevious = 1;
+        Press(InfoModeStep, 0);
+        std::vector<std::string> codes;
+        for (const std::string& t : Texts())
+            if (t.size() >= 5 && t.compare(3, 2, "  ") == 0)
+                codes.push_back(t.substr(0, 3));
+        return codes;
+    };
+    EXPECT_EQ(page(), (std::vector<std::string>{"007", "120", "005"}));
+    EXPECT_FALSE(Shows("No codes stored"));
+    Drain();
+    Step('F');
+    for (std::size_t i = 0; i < std::size(entries); ++i) {
+        const bool device = entries[i][0] == 44 || entries[i][0] == 62;
+        EXPECT_EQ(eeImage[EE_DIAG_LIST + 2 * i], device ? entries[i][0] : 0) << int(entries[i][0]);
+    }
+    EXPECT_TRUE(page().empty());
+    EXPECT_TRUE(Shows("No codes stored"));
+    Drain();
 }
 
 // Types an entry into the open field and ends it with `end`.

@@ -389,9 +389,10 @@ TEST_F(LightbarTest, AFarOffTrackValueStaysInsideItsField)
         } fields[] = {{texts[0], 136, 63, true}, {texts[2], 91, 44, c.topFits}};
         for (const auto& f : fields) {
             EXPECT_EQ(f.value.x, f.x);
-            if (f.fits)
+            if (f.fits) {
                 EXPECT_LE(TxtWidth(f.value.text.c_str(), 0, static_cast<std::uint8_t>(f.value.font)), f.width)
                     << f.value.text << " in font " << f.value.font;
+            }
         }
     }
     // A value that fits keeps the field's own font.
