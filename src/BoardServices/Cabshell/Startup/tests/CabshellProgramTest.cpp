@@ -2837,7 +2837,9 @@ private:
 };
 
 // The emulator's picture (its pale background) beside its key G.
-bool EmulatorPageShown(const testsupport::PaletteImage& s) { return s.At(180, 20) == 230 && s.At(412, 351) == kSilver; }
+// Any of the emulator's pages: its pale ground in the picture's bottom-left
+// corner (a page's header may be dark) and its keys beside it.
+bool EmulatorPageShown(const testsupport::PaletteImage& s) { return s.At(178, 330) == 230 && s.At(412, 351) == kSilver; }
 
 // The emulator's working set chosen in the working-set menu and its page
 // shown. Its letter depends on which pools have joined the terminal by then,
@@ -3438,17 +3440,27 @@ bool TouchTheEmulatorsKeyFor(const testsupport::TempDir& dir, const std::string&
                              testsupport::PaletteImage* screen)
 {
     const testsupport::PaletteImage before = *screen;
+    // The terminal's notice that the test's keypad has left the bus may come
+    // up over the picture at any moment; its OK (400 443) puts it back, and a
+    // key the notice took is touched again.
+    const auto noticeDismissed = [&] {
+        if (screen->At(412, 351) == kSilver)
+            return true;
+        RunShellbridge(dir, "--board touch 400 443");
+        return false;
+    };
     for (int attempt = 0; attempt < 6; ++attempt) {
         RunShellbridge(dir, "--board touch 400 443");
         RunShellbridge(dir, "--board touch " + key);
         if (testsupport::WaitFor(
                 [&] {
-                    return SnapshotScreen(dir, screen) &&
+                    return SnapshotScreen(dir, screen) && noticeDismissed() &&
                            (MatchesGolden(*screen, golden) || TheEmulatorsPictureDiffers(before, *screen));
                 },
                 15s))
-            return testsupport::WaitFor([&] { return SnapshotScreen(dir, screen) && MatchesGolden(*screen, golden); },
-                                        60s);
+            return testsupport::WaitFor(
+                [&] { return SnapshotScreen(dir, screen) && noticeDismissed() && MatchesGolden(*screen, golden); },
+                60s);
     }
     return false;
 }

@@ -218,7 +218,9 @@ TEST_F(NIMDataCollectionFull, TheRequestsGoOutInTheStandardsLayoutAndTheAnswersA
         EXPECT_EQ(sent[i].data, (std::vector<std::uint8_t>{std::uint8_t(pgns[i]), std::uint8_t(pgns[i] >> 8),
                                                            std::uint8_t(pgns[i] >> 16)}));
     }
-    EXPECT_GE(sent[3].at - sent[0].at, 300u) << "100 ms after each of the first three";
+    // Stamped when the tap's thread sees each frame: on a busy machine the
+    // first may be seen a step or two (2 ms each) after it went out.
+    EXPECT_GE(sent[3].at - sent[0].at, 296u) << "100 ms after each of the first three";
     EXPECT_LE(sent[3].at - sent[0].at, 310u);
     EXPECT_EQ(PrintedCount("rx request"), 4u);
 
