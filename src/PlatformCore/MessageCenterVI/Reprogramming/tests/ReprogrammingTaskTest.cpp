@@ -140,8 +140,11 @@ protected:
             stepStart();
             return (SyncComponent::GetSyncFlag(SYNC_FLAG_RUNNING) & COMP_REPROG_TASK) != 0;
         }));
-        ASSERT_TRUE(WaitFor([this] { return !Values(m_ui->Peek(), MT_RPG_LIST_ENTRY).empty(); }))
-            << "the start clears the list";
+        // The list's clearing may wait for the task's next tick.
+        ASSERT_TRUE(WaitFor([&] {
+            stepStart();
+            return !Values(m_ui->Peek(), MT_RPG_LIST_ENTRY).empty();
+        })) << "the start clears the list";
     }
     void Send(const std::vector<std::uint8_t>& body, std::uint32_t type)
     {
