@@ -3702,34 +3702,18 @@ namespace {
 // first start creates the image, then the test writes them.
 void PrepareTheEmulatorsGuidance(const testsupport::TempDir& dir, double longitude = -30.0)
 {
-    ASSERT_TRUE(SetTheEmulatorMode(dir, '1'));
-    std::filesystem::path image;
-    {
-        RunningCabshell first(dir, dir.Str() + "/root");
-        ASSERT_TRUE(StartSettled(first, dir)) << first.Log();
-        ASSERT_TRUE(testsupport::WaitFor([&] {
-            for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path() / "root"))
-                if (entry.path().filename() == "KXD4EEPROM.dat" && std::filesystem::file_size(entry.path()) == 1024) {
-                    image = entry.path();
-                    return true;
-                }
-            return false;
-        })) << first.Log();
-        first.Signal(SIGTERM);
-        ASSERT_EQ(first.WaitExit(), 0) << first.Log();
-    }
-    std::string bytes = testsupport::ReadFileBytes(image);
-    ASSERT_EQ(bytes.size(), 1024u);
-    bytes[468] = 0x31;
-    bytes[484] = 1;
-    const double latitude = 48.1;
-    const float north = 1.0F;
-    const float east = 0.0F;
-    std::memcpy(bytes.data() + 96, &latitude, 8);
-    std::memcpy(bytes.data() + 104, &longitude, 8);
-    std::memcpy(bytes.data() + 112, &north, 4);
-    std::memcpy(bytes.data() + 116, &east, 4);
-    testsupport::WriteFileBytes(image, bytes);
+    std::vector<std::pair<std::size_t, std::uint8_t>> changes = {{468, 0x31}, {484, 1}};
+    const auto put = [&changes](std::size_t offset, const auto& value) {
+        std::uint8_t raw[sizeof value];
+        std::memcpy(raw, &value, sizeof value);
+        for (std::size_t n = 0; n < sizeof value; ++n)
+            changes.emplace_back(offset + n, raw[n]);
+    };
+    put(96, 48.1);
+    put(104, longitude);
+    put(112, 1.0F);
+    put(116, 0.0F);
+    PrepareTheEmulatorsImage(dir, changes);
 }
 
 }  // namespace
