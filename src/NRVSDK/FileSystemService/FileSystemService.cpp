@@ -438,6 +438,11 @@ void FileSystemService::StartTransferCommand()
     SysMgrResetWatchdog(SMW_WAIT_FOR_SLEEP);
     if (m_deletePending) {
         DoDelete();
+        // The session was opened for the delete alone: left open it would
+        // keep the apps data unloaded and every shutdown waiting for it. A
+        // copy begun meanwhile still needs it.
+        if (!m_copier.IsActive() && !m_transferActive && !m_transferSuspended)
+            EndSession();
     } else if (m_copier.IsActive()) {
         if (MediaCheck(true) && SpaceCheck(true))
             StartTransfer();
@@ -689,7 +694,14 @@ void FileSystemService::HandleShutdownPending()
     if (m_transferActive) {
         m_transferSuspended = true;
         ReportStatus(FS_STATUS_TRANSFER_SUSPENDED);
+        return;
     }
+    // The system manager unloads the apps data before it announces the
+    // shutdown, and a load still under way is not unloaded: a session still
+    // waiting for the unload gets none before this shutdown, and held it
+    // would keep the shutdown waiting until its limit.
+    if (m_session && m_appsDataState != ADAS_NO_DATA_LOADED)
+        EndSession();
 }
 
 // --- Reserved blocks and statistics ---
