@@ -658,6 +658,21 @@ TEST_F(FileSystemServiceTest, ADeleteThatWaitedForTheUnloadEndsItsSession)
     const auto requests = SysMgrRequests();
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back(), std::make_pair(MT_SYS_MGR_FORCE_UNLOAD, 0u));
+
+    // Within a session asked for, the delete leaves it to its sender.
+    WriteFileBytes(Apps() / "Old" / "x", "x");
+    s.Handle(Availability(ADAS_DATA_LOADED));
+    s.Handle(Plain(FILE_SYSTEM_START_SESSION));
+    s.Handle(Delete(FS_MEDIUM_APPS_FLASH, "Old", true));
+    s.Handle(Availability(ADAS_NO_DATA_LOADED, ADNLRC_FORCED_UNLOAD));
+    s.Handle(Plain(FILE_SYSTEM_START_TRANSFER));
+    EXPECT_EQ(s.Codes().back(), FS_STATUS_FOLDER_DELETED);
+    EXPECT_FALSE(fs::exists(Apps() / "Old"));
+    EXPECT_TRUE(held(SYNC_FLAG_WAIT_FOR_SHUTDOWN));
+    SysMgrRequests();
+    s.Handle(Plain(FILE_SYSTEM_STOP_SESSION));
+    EXPECT_FALSE(held(SYNC_FLAG_WAIT_FOR_SHUTDOWN));
+    EXPECT_EQ(SysMgrRequests().back(), std::make_pair(MT_SYS_MGR_FORCE_UNLOAD, 0u));
 }
 
 // A shutdown that comes while the apps data are still being loaded never
@@ -690,6 +705,12 @@ TEST_F(FileSystemServiceTest, AShutdownDuringTheLoadReleasesASessionStillWaiting
     s.Handle(Plain(FILE_SYSTEM_START_TRANSFER));
     EXPECT_EQ(s.Codes().back(), FS_STATUS_FOLDER_DELETED);
     EXPECT_FALSE(held());
+
+    // A session asked for is its sender's to end, whatever the shutdown.
+    s.Handle(Availability(ADAS_LOADING));
+    s.Handle(Plain(FILE_SYSTEM_START_SESSION));
+    s.Handle(shutdownPending);
+    EXPECT_TRUE(held());
 }
 
 // Folders, patterns and names in commands come from other tasks' messages:
