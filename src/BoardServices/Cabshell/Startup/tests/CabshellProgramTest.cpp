@@ -7702,7 +7702,12 @@ void MapPageProgram::DriveTheFieldsRingAndALine()
             [&] { return StoredOrigin(farm.fields[0], originLongitude, originLatitude); }, 60s, 100ms));
         EXPECT_NEAR(originLongitude, fieldtest::Longitude(corners[0]), 2e-7);
         EXPECT_NEAR(originLatitude, fieldtest::Latitude(corners[0]), 2e-7);
+        // The ring starts at the corner: the program publishes the last fix
+        // again while the receiver is silent, and one published after the
+        // start, on a busy machine, put the corner on the ring; so it is
+        // always there.
         ASSERT_NO_FATAL_FAILURE(SendBoundaryRecordingRequest(BR_REQUEST_RECORD));
+        ASSERT_TRUE(drive.At(corners[0], 90.0, knots));
         for (const RingFix& fix : AroundTheRing(corners, 10.0))
             ASSERT_TRUE(drive.At(fix.at, fix.course, knots)) << "fix at " << fix.at.east << "," << fix.at.north;
         ASSERT_NO_FATAL_FAILURE(SendBoundaryRecordingRequest(BR_REQUEST_FINISH));
