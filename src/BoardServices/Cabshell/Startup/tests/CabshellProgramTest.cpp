@@ -7585,6 +7585,15 @@ protected:
         if (clock != nullptr)
             clock->SetPace(1);
     }
+    // The clock hurried again while the receiver is silent and what the test
+    // waits for comes only on the program's own timers (the loss of the fixes
+    // that the pictures after a drive show). No touch meanwhile: the program
+    // would see it held that many times longer.
+    void HurryWhileTheReceiverIsSilent()
+    {
+        if (clock != nullptr)
+            clock->SetPace(kPace);
+    }
     // Outlives the program: its time never goes back while the program runs.
     std::unique_ptr<PacedClock> clock;
     std::unique_ptr<ProgramInThisProcess> running;
@@ -7880,6 +7889,7 @@ protected:
 
 TEST_F(MapRunPageProgram, TheRunPageDrawsTheFieldMapItsViewsAndTheRecordedCoverage)
 {
+    HurryThroughTheDetection();
     namespace pool = kx3::cormira;
     ASSERT_NO_FATAL_FAILURE(DriveTheFieldsRingAndALine());
     const auto touch = [&](const std::string& where) { ASSERT_EQ(RunShellbridge(dir, where).status, 0) << where; };
@@ -7894,8 +7904,10 @@ TEST_F(MapRunPageProgram, TheRunPageDrawsTheFieldMapItsViewsAndTheRecordedCovera
     // The focus as the run page got it: on zoom in after the main page's run
     // button, on the side panel's Home when the run page was the first screen
     // drawn, as with the display's other pages.
+    HurryWhileTheReceiverIsSilent();
     ExpectSnapshotMatchesGolden(
         dir, std::vector<std::string>{"run_page_field_map.png", "run_page_field_map_home_focused.png"});
+    AtTheWallClocksPace();
 
     // The finger stays on zoom in for a second, the operator's hold, then
     // the view toggle.
@@ -7968,6 +7980,7 @@ TEST_F(MapRunPageProgram, TheRunPageDrawsTheFieldMapItsViewsAndTheRecordedCovera
             ASSERT_TRUE(drive.At({30.0, 60.0}, 0.0, 0.0));
         drive.Unsubscribe();
     }
+    HurryWhileTheReceiverIsSilent();
     ExpectSnapshotMatchesGolden(dir, "run_page_recorded_coverage.png");
 
     // The hold zoomed the perspective view step by step; its zoom is kept.
@@ -8673,6 +8686,7 @@ TEST_F(MapRunPageProgram, AfterADriveTheRunPagesShortcutsLeadToTheFieldQuickChan
     // The focus where the terminal left it: on the check box, or on the
     // boundary button under the main page button's touch when the field
     // step was drawn before the touch ended.
+    HurryWhileTheReceiverIsSilent();
     ExpectSnapshotMatchesGolden(
         dir, std::vector<std::string>{"ui_field_page_after_drive.png", "ui_field_page_after_drive_boundary_focused.png"});
 }
@@ -8757,6 +8771,19 @@ TEST_F(MapRunPageProgram, ComingBackToTheDrivenFieldAndNotKeepingItsCoverageLeav
         ASSERT_TRUE(DropDownRowsShown());
         ASSERT_EQ(RunShellbridge(dir, TouchAt(x, y + 36 + 36 * row + 18)).status, 0);
     };
+    // The field list takes touches only some seconds after the machine's
+    // last fix, on the program's own timers: waited for with the clock
+    // hurried, the receiver being silent, and touched on the wall clock.
+    const auto fieldListTakesTouches = [&] {
+        HurryWhileTheReceiverIsSilent();
+        const bool selectable = testsupport::WaitFor([&] {
+            VTHold messages(vt.MessageLock());
+            const VTInputList* list = FrontList(vt, kFieldList);
+            return list != nullptr && list->IsSelectable();
+        }, 60s);
+        AtTheWallClocksPace();
+        ASSERT_TRUE(selectable) << history();
+    };
     // Next until the page is in front: the guidance step takes it once the
     // business logic has answered the mode.
     const auto next = [&](std::uint16_t to) {
@@ -8797,6 +8824,7 @@ TEST_F(MapRunPageProgram, ComingBackToTheDrivenFieldAndNotKeepingItsCoverageLeav
 
     // A new field typed into the list's new entry (its second row).
     ASSERT_NO_FATAL_FAILURE(toTheFieldStep("North 40"));
+    ASSERT_NO_FATAL_FAILURE(fieldListTakesTouches());
     ASSERT_NO_FATAL_FAILURE(pickRow(208, 224, 1));
     ASSERT_TRUE(testsupport::WaitFor([&] { return vt.IsKeyboardOpen(); }, 30s)) << history();
     for (char c : std::string("south"))
@@ -8811,6 +8839,7 @@ TEST_F(MapRunPageProgram, ComingBackToTheDrivenFieldAndNotKeepingItsCoverageLeav
     ASSERT_NO_FATAL_FAILURE(toTheFieldStep("south"));
     const int driven = FrontListRow(kFieldList, "North 40");
     ASSERT_GE(driven, 0);
+    ASSERT_NO_FATAL_FAILURE(fieldListTakesTouches());
     ASSERT_NO_FATAL_FAILURE(pickRow(208, 224, driven));
     // The coverage files stored, for a popup that does not come.
     const auto stored = [&] {
