@@ -9166,6 +9166,36 @@ void RecordTheField(const std::filesystem::path& root, testsupport::PtyPair& rec
     ASSERT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
 }
 
+// The same in a process of its own, whose failures its exit status reports:
+// the program's catalogues are made once per process, and each spraying run
+// after it starts the program in a process of its own from this one. The
+// name of the field's coverage file comes back through a file.
+void RecordTheFieldApart(const testsupport::TempDir& dir, testsupport::PtyPair& receiver, std::string& coverageName)
+{
+    const std::filesystem::path named = dir.Path() / "coverage_name";
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        BDC_ERID field;
+        RecordTheField(dir.Path() / "root", receiver, field);
+        if (!::testing::Test::HasFailure())
+            testsupport::WriteFileBytes(named, BSCBitMap::GetFileName(field));
+        std::fflush(nullptr);
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    const bool ended = testsupport::WaitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 300s, 20ms);
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "the field's recording did not end";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the field's recording failed (its output is above)";
+    coverageName = testsupport::ReadFileBytes(named);
+    ASSERT_FALSE(coverageName.empty());
+}
+
 // Passes at a self-propelled sprayer's working speed; turns slower.
 constexpr double kPassKmh = 25.0;
 constexpr double kTurnKmh = 8.0;
@@ -9173,26 +9203,130 @@ constexpr double kTurnKmh = 8.0;
 // have margins of metres for the program's delay.
 constexpr unsigned kStraightPace = 3;
 
+// The display program in a process of its own, as the executable runs it,
+// started from this test's code so that its clock can hurry through the
+// implement detection (a fixed wait of the implement manager's own timer):
+// at four times the wall clock from the boot until section control first
+// commands the sprayer, whose log says so; then at the wall clock's pace,
+// which the drives' fixes and the turns' yaw rates need, and which it notes in
+// its console. Signals reach the program's own handlers, as in the
+// executable; a kill ends it on the spot.
+class HurriedCabshell {
+public:
+    HurriedCabshell(const testsupport::TempDir& dir, const std::filesystem::path& root,
+                    const std::filesystem::path& sprayerLog)
+        : m_log(dir.Path() / ("hurried_cabshell" + std::to_string(++s_count) + ".log"))
+    {
+        std::fflush(nullptr);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            const int fd = ::open(m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+            ::setenv("KX3_RUN_DIR", (dir.Str() + "/run").c_str(), 1);
+            CabshellOptions options;
+            options.dataRoot = root.string();
+            options.contentFolder = NRV_CONTENT_DIR;
+            options.generatedFolder = NRV_GENERATED_CONTENT_DIR;
+            std::atomic<bool> done{false};
+            std::thread pacer([&] { Pace(m_log, sprayerLog, done); });
+            const int status = CabshellRun(options);
+            done = true;
+            pacer.join();
+            std::fflush(nullptr);
+            // Its clock's thread is gone with the pacer, and nothing of the
+            // test's process is the child's to tear down.
+            ::_exit(status);
+        }
+    }
+    ~HurriedCabshell()
+    {
+        if (m_pid > 0 && !Ended()) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    HurriedCabshell(const HurriedCabshell&) = delete;
+    HurriedCabshell& operator=(const HurriedCabshell&) = delete;
+
+    std::string Log() const { return testsupport::ReadFileBytes(m_log); }
+    // Until the console shows text; false at once when the program has ended.
+    bool WaitFor(const std::string& text, std::chrono::seconds limit = 60s)
+    {
+        return testsupport::WaitFor([&] { return Log().find(text) != std::string::npos || Ended(); }, limit, 20ms) &&
+               Log().find(text) != std::string::npos;
+    }
+    // The exit status (128 and the signal when one ended it), or -1 when it
+    // did not end in time.
+    int WaitExit(std::chrono::seconds limit = 60s)
+    {
+        return testsupport::WaitFor([&] { return Ended(); }, limit, 20ms) ? m_status : -1;
+    }
+    void Signal(int sig) { ::kill(m_pid, sig); }
+
+    static constexpr const char* kAtTheWallClocksPace = "test: the clock at the wall clock's pace\n";
+
+private:
+    // In the child: the clock hurried from the boot on, for as long as the
+    // sprayer has no command. Made only once the program has booted, as the
+    // in-process map tests make theirs: the boot's own waits keep the wall
+    // clock.
+    static void Pace(const std::filesystem::path& console, const std::filesystem::path& sprayerLog,
+                     const std::atomic<bool>& done)
+    {
+        const auto booted = [&] {
+            return testsupport::ReadFileBytes(console).find("SystemManager: Boot completed") != std::string::npos;
+        };
+        if (!testsupport::WaitFor([&] { return done || booted(); }, 180s, 5ms) || done)
+            return;
+        PacedClock clock(4);
+        testsupport::WaitFor([&] { return done || !SectionCommands(testsupport::ReadFileBytes(sprayerLog)).empty(); },
+                             180s, 5ms);
+        clock.SetPace(1);
+        [[maybe_unused]] const ssize_t written = ::write(2, kAtTheWallClocksPace, std::strlen(kAtTheWallClocksPace));
+        while (!done)
+            std::this_thread::sleep_for(20ms);
+    }
+    bool Ended()
+    {
+        int status = 0;
+        if (!m_exited && ::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_exited = true;
+            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        return m_exited;
+    }
+
+    static inline int s_count = 0;
+    std::filesystem::path m_log;
+    pid_t m_pid = -1;
+    bool m_exited = false;
+    int m_status = -1;
+};
+
 // The program on the data root with the simulated six-section sprayer and
 // the receiver standing at start.
 struct SprayingRun {
     SprayingRun(const testsupport::TempDir& dir, const std::filesystem::path& root,
                 const std::vector<std::string>& sprayerArgs, const char* log, testsupport::PtyPair& receiver,
                 TenHertzReceiver::Pose start)
-        : cabshell(dir, root.string()), booted(cabshell.WaitFor("SystemManager: Boot completed")),
+        : cabshell(dir, root, dir.Path() / log), booted(cabshell.WaitFor("SystemManager: Boot completed")),
           sprayer(dir.Path() / log, sprayerArgs), gps(receiver, start)
     {
     }
     // Once the sprayer is known and the field's grid is set, section control
-    // commands it, every section off while the machine stands.
+    // commands it, every section off while the machine stands; the program's
+    // clock keeps the wall clock's pace from then on.
     bool Commanded()
     {
-        return booted && testsupport::WaitFor([&] { return !Commands().empty(); }, 180s);
+        return booted && testsupport::WaitFor([&] { return !Commands().empty(); }, 180s) &&
+               cabshell.WaitFor(HurriedCabshell::kAtTheWallClocksPace, 60s);
     }
     std::vector<std::string> Commands() const { return SectionCommands(sprayer.Log()); }
     std::string Logs() const { return sprayer.Log() + cabshell.Log(); }
 
-    RunningCabshell cabshell;
+    HurriedCabshell cabshell;
     bool booted;
     BackgroundProgram sprayer;
     TenHertzReceiver gps;
@@ -9221,10 +9355,9 @@ TEST(CabshellProgram, SectionControlSwitchesASimulatedSprayerOverCoveredGroundAn
     testsupport::PtyPair receiver;
     ASSERT_TRUE(receiver.Ok());
     ASSERT_NO_FATAL_FAILURE(PrepareReceiverRoot(root, receiver));
-    BDC_ERID field;
-    ASSERT_NO_FATAL_FAILURE(RecordTheField(root, receiver, field));
-    const std::filesystem::path coverage =
-        root / "NAND Flash/apps/NRV/BoomSectionControl" / BSCBitMap::GetFileName(field);
+    std::string coverageName;
+    ASSERT_NO_FATAL_FAILURE(RecordTheFieldApart(dir, receiver, coverageName));
+    const std::filesystem::path coverage = root / "NAND Flash/apps/NRV/BoomSectionControl" / coverageName;
 
     const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
     const std::vector<std::uint16_t> program{ports[0], ports[1]};
