@@ -7585,13 +7585,15 @@ protected:
         if (clock != nullptr)
             clock->SetPace(1);
     }
-    // The clock hurried again while the receiver is silent and what the test
-    // waits for comes only on the program's own timers (the loss of the fixes
-    // that the pictures after a drive show). No touch meanwhile: the program
-    // would see it held that many times longer.
+    // The clock hurried (again) while the receiver is silent and what the
+    // test waits for comes only on the program's own timers (the loss of the
+    // fixes that the pictures after a drive show). No touch meanwhile: the
+    // program would see it held that many times longer.
     void HurryWhileTheReceiverIsSilent()
     {
-        if (clock != nullptr)
+        if (clock == nullptr)
+            clock = std::make_unique<PacedClock>(kPace);
+        else
             clock->SetPace(kPace);
     }
     // Outlives the program: its time never goes back while the program runs.
@@ -7887,9 +7889,11 @@ protected:
 
 }  // namespace
 
+// The detection before the drive keeps the wall clock: its pictures show the
+// ring's start, where a hurried roll leaves the last fix older when the
+// recording starts (see the clock's note above).
 TEST_F(MapRunPageProgram, TheRunPageDrawsTheFieldMapItsViewsAndTheRecordedCoverage)
 {
-    HurryThroughTheDetection();
     namespace pool = kx3::cormira;
     ASSERT_NO_FATAL_FAILURE(DriveTheFieldsRingAndALine());
     const auto touch = [&](const std::string& where) { ASSERT_EQ(RunShellbridge(dir, where).status, 0) << where; };
