@@ -7585,6 +7585,17 @@ protected:
         if (clock != nullptr)
             clock->SetPace(1);
     }
+    // The clock hurried (again) while the receiver is silent and what the
+    // test waits for comes only on the program's own timers (the loss of the
+    // fixes that the pictures after a drive show). No touch meanwhile: the
+    // program would see it held that many times longer.
+    void HurryWhileTheReceiverIsSilent()
+    {
+        if (clock == nullptr)
+            clock = std::make_unique<PacedClock>(kPace);
+        else
+            clock->SetPace(kPace);
+    }
     // Outlives the program: its time never goes back while the program runs.
     std::unique_ptr<PacedClock> clock;
     std::unique_ptr<ProgramInThisProcess> running;
@@ -7883,6 +7894,9 @@ protected:
 
 }  // namespace
 
+// The detection before the drive keeps the wall clock: its pictures show the
+// ring's start, where a hurried roll leaves the last fix older when the
+// recording starts (see the clock's note above).
 TEST_F(MapRunPageProgram, TheRunPageDrawsTheFieldMapItsViewsAndTheRecordedCoverage)
 {
     namespace pool = kx3::cormira;
@@ -7899,8 +7913,10 @@ TEST_F(MapRunPageProgram, TheRunPageDrawsTheFieldMapItsViewsAndTheRecordedCovera
     // The focus as the run page got it: on zoom in after the main page's run
     // button, on the side panel's Home when the run page was the first screen
     // drawn, as with the display's other pages.
+    HurryWhileTheReceiverIsSilent();
     ExpectSnapshotMatchesGolden(
         dir, std::vector<std::string>{"run_page_field_map.png", "run_page_field_map_home_focused.png"});
+    AtTheWallClocksPace();
 
     // The finger stays on zoom in for a second, the operator's hold, then
     // the view toggle.
@@ -7973,6 +7989,7 @@ TEST_F(MapRunPageProgram, TheRunPageDrawsTheFieldMapItsViewsAndTheRecordedCovera
             ASSERT_TRUE(drive.At({30.0, 60.0}, 0.0, 0.0));
         drive.Unsubscribe();
     }
+    HurryWhileTheReceiverIsSilent();
     ExpectSnapshotMatchesGolden(dir, "run_page_recorded_coverage.png");
 
     // The hold zoomed the perspective view step by step; its zoom is kept.
@@ -8678,6 +8695,7 @@ TEST_F(MapRunPageProgram, AfterADriveTheRunPagesShortcutsLeadToTheFieldQuickChan
     // The focus where the terminal left it: on the check box, or on the
     // boundary button under the main page button's touch when the field
     // step was drawn before the touch ended.
+    HurryWhileTheReceiverIsSilent();
     ExpectSnapshotMatchesGolden(
         dir, std::vector<std::string>{"ui_field_page_after_drive.png", "ui_field_page_after_drive_boundary_focused.png"});
 }
@@ -8762,6 +8780,19 @@ TEST_F(MapRunPageProgram, ComingBackToTheDrivenFieldAndNotKeepingItsCoverageLeav
         ASSERT_TRUE(DropDownRowsShown());
         ASSERT_EQ(RunShellbridge(dir, TouchAt(x, y + 36 + 36 * row + 18)).status, 0);
     };
+    // The field list takes touches only some seconds after the machine's
+    // last fix, on the program's own timers: waited for with the clock
+    // hurried, the receiver being silent, and touched on the wall clock.
+    const auto fieldListTakesTouches = [&] {
+        HurryWhileTheReceiverIsSilent();
+        const bool selectable = testsupport::WaitFor([&] {
+            VTHold messages(vt.MessageLock());
+            const VTInputList* list = FrontList(vt, kFieldList);
+            return list != nullptr && list->IsSelectable();
+        }, 60s);
+        AtTheWallClocksPace();
+        ASSERT_TRUE(selectable) << history();
+    };
     // Next until the page is in front: the guidance step takes it once the
     // business logic has answered the mode.
     const auto next = [&](std::uint16_t to) {
@@ -8802,6 +8833,7 @@ TEST_F(MapRunPageProgram, ComingBackToTheDrivenFieldAndNotKeepingItsCoverageLeav
 
     // A new field typed into the list's new entry (its second row).
     ASSERT_NO_FATAL_FAILURE(toTheFieldStep("North 40"));
+    ASSERT_NO_FATAL_FAILURE(fieldListTakesTouches());
     ASSERT_NO_FATAL_FAILURE(pickRow(208, 224, 1));
     ASSERT_TRUE(testsupport::WaitFor([&] { return vt.IsKeyboardOpen(); }, 30s)) << history();
     for (char c : std::string("south"))
@@ -8816,6 +8848,7 @@ TEST_F(MapRunPageProgram, ComingBackToTheDrivenFieldAndNotKeepingItsCoverageLeav
     ASSERT_NO_FATAL_FAILURE(toTheFieldStep("south"));
     const int driven = FrontListRow(kFieldList, "North 40");
     ASSERT_GE(driven, 0);
+    ASSERT_NO_FATAL_FAILURE(fieldListTakesTouches());
     ASSERT_NO_FATAL_FAILURE(pickRow(208, 224, driven));
     // The coverage files stored, for a popup that does not come.
     const auto stored = [&] {
@@ -9142,6 +9175,36 @@ void RecordTheField(const std::filesystem::path& root, testsupport::PtyPair& rec
     ASSERT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
 }
 
+// The same in a process of its own, whose failures its exit status reports:
+// the program's catalogues are made once per process, and each spraying run
+// after it starts the program in a process of its own from this one. The
+// name of the field's coverage file comes back through a file.
+void RecordTheFieldApart(const testsupport::TempDir& dir, testsupport::PtyPair& receiver, std::string& coverageName)
+{
+    const std::filesystem::path named = dir.Path() / "coverage_name";
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        BDC_ERID field;
+        RecordTheField(dir.Path() / "root", receiver, field);
+        if (!::testing::Test::HasFailure())
+            testsupport::WriteFileBytes(named, BSCBitMap::GetFileName(field));
+        std::fflush(nullptr);
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    const bool ended = testsupport::WaitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 300s, 20ms);
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "the field's recording did not end";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the field's recording failed (its output is above)";
+    coverageName = testsupport::ReadFileBytes(named);
+    ASSERT_FALSE(coverageName.empty());
+}
+
 // Passes at a self-propelled sprayer's working speed; turns slower.
 constexpr double kPassKmh = 25.0;
 constexpr double kTurnKmh = 8.0;
@@ -9149,26 +9212,130 @@ constexpr double kTurnKmh = 8.0;
 // have margins of metres for the program's delay.
 constexpr unsigned kStraightPace = 3;
 
+// The display program in a process of its own, as the executable runs it,
+// started from this test's code so that its clock can hurry through the
+// implement detection (a fixed wait of the implement manager's own timer):
+// at four times the wall clock from the boot until section control first
+// commands the sprayer, whose log says so; then at the wall clock's pace,
+// which the drives' fixes and the turns' yaw rates need, and which it notes in
+// its console. Signals reach the program's own handlers, as in the
+// executable; a kill ends it on the spot.
+class HurriedCabshell {
+public:
+    HurriedCabshell(const testsupport::TempDir& dir, const std::filesystem::path& root,
+                    const std::filesystem::path& sprayerLog)
+        : m_log(dir.Path() / ("hurried_cabshell" + std::to_string(++s_count) + ".log"))
+    {
+        std::fflush(nullptr);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            const int fd = ::open(m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+            ::setenv("KX3_RUN_DIR", (dir.Str() + "/run").c_str(), 1);
+            CabshellOptions options;
+            options.dataRoot = root.string();
+            options.contentFolder = NRV_CONTENT_DIR;
+            options.generatedFolder = NRV_GENERATED_CONTENT_DIR;
+            std::atomic<bool> done{false};
+            std::thread pacer([&] { Pace(m_log, sprayerLog, done); });
+            const int status = CabshellRun(options);
+            done = true;
+            pacer.join();
+            std::fflush(nullptr);
+            // Its clock's thread is gone with the pacer, and nothing of the
+            // test's process is the child's to tear down.
+            ::_exit(status);
+        }
+    }
+    ~HurriedCabshell()
+    {
+        if (m_pid > 0 && !Ended()) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    HurriedCabshell(const HurriedCabshell&) = delete;
+    HurriedCabshell& operator=(const HurriedCabshell&) = delete;
+
+    std::string Log() const { return testsupport::ReadFileBytes(m_log); }
+    // Until the console shows text; false at once when the program has ended.
+    bool WaitFor(const std::string& text, std::chrono::seconds limit = 60s)
+    {
+        return testsupport::WaitFor([&] { return Log().find(text) != std::string::npos || Ended(); }, limit, 20ms) &&
+               Log().find(text) != std::string::npos;
+    }
+    // The exit status (128 and the signal when one ended it), or -1 when it
+    // did not end in time.
+    int WaitExit(std::chrono::seconds limit = 60s)
+    {
+        return testsupport::WaitFor([&] { return Ended(); }, limit, 20ms) ? m_status : -1;
+    }
+    void Signal(int sig) { ::kill(m_pid, sig); }
+
+    static constexpr const char* kAtTheWallClocksPace = "test: the clock at the wall clock's pace\n";
+
+private:
+    // In the child: the clock hurried from the boot on, for as long as the
+    // sprayer has no command. Made only once the program has booted, as the
+    // in-process map tests make theirs: the boot's own waits keep the wall
+    // clock.
+    static void Pace(const std::filesystem::path& console, const std::filesystem::path& sprayerLog,
+                     const std::atomic<bool>& done)
+    {
+        const auto booted = [&] {
+            return testsupport::ReadFileBytes(console).find("SystemManager: Boot completed") != std::string::npos;
+        };
+        if (!testsupport::WaitFor([&] { return done || booted(); }, 180s, 5ms) || done)
+            return;
+        PacedClock clock(4);
+        testsupport::WaitFor([&] { return done || !SectionCommands(testsupport::ReadFileBytes(sprayerLog)).empty(); },
+                             180s, 5ms);
+        clock.SetPace(1);
+        [[maybe_unused]] const ssize_t written = ::write(2, kAtTheWallClocksPace, std::strlen(kAtTheWallClocksPace));
+        while (!done)
+            std::this_thread::sleep_for(20ms);
+    }
+    bool Ended()
+    {
+        int status = 0;
+        if (!m_exited && ::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_exited = true;
+            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        return m_exited;
+    }
+
+    static inline int s_count = 0;
+    std::filesystem::path m_log;
+    pid_t m_pid = -1;
+    bool m_exited = false;
+    int m_status = -1;
+};
+
 // The program on the data root with the simulated six-section sprayer and
 // the receiver standing at start.
 struct SprayingRun {
     SprayingRun(const testsupport::TempDir& dir, const std::filesystem::path& root,
                 const std::vector<std::string>& sprayerArgs, const char* log, testsupport::PtyPair& receiver,
                 TenHertzReceiver::Pose start)
-        : cabshell(dir, root.string()), booted(cabshell.WaitFor("SystemManager: Boot completed")),
+        : cabshell(dir, root, dir.Path() / log), booted(cabshell.WaitFor("SystemManager: Boot completed")),
           sprayer(dir.Path() / log, sprayerArgs), gps(receiver, start)
     {
     }
     // Once the sprayer is known and the field's grid is set, section control
-    // commands it, every section off while the machine stands.
+    // commands it, every section off while the machine stands; the program's
+    // clock keeps the wall clock's pace from then on.
     bool Commanded()
     {
-        return booted && testsupport::WaitFor([&] { return !Commands().empty(); }, 180s);
+        return booted && testsupport::WaitFor([&] { return !Commands().empty(); }, 180s) &&
+               cabshell.WaitFor(HurriedCabshell::kAtTheWallClocksPace, 60s);
     }
     std::vector<std::string> Commands() const { return SectionCommands(sprayer.Log()); }
     std::string Logs() const { return sprayer.Log() + cabshell.Log(); }
 
-    RunningCabshell cabshell;
+    HurriedCabshell cabshell;
     bool booted;
     BackgroundProgram sprayer;
     TenHertzReceiver gps;
@@ -9197,10 +9364,9 @@ TEST(CabshellProgram, SectionControlSwitchesASimulatedSprayerOverCoveredGroundAn
     testsupport::PtyPair receiver;
     ASSERT_TRUE(receiver.Ok());
     ASSERT_NO_FATAL_FAILURE(PrepareReceiverRoot(root, receiver));
-    BDC_ERID field;
-    ASSERT_NO_FATAL_FAILURE(RecordTheField(root, receiver, field));
-    const std::filesystem::path coverage =
-        root / "NAND Flash/apps/NRV/BoomSectionControl" / BSCBitMap::GetFileName(field);
+    std::string coverageName;
+    ASSERT_NO_FATAL_FAILURE(RecordTheFieldApart(dir, receiver, coverageName));
+    const std::filesystem::path coverage = root / "NAND Flash/apps/NRV/BoomSectionControl" / coverageName;
 
     const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
     const std::vector<std::uint16_t> program{ports[0], ports[1]};
