@@ -276,6 +276,7 @@ void FileSystemService::HandleCommand(const IPCMessage& message)
     switch (command) {
     case FILE_SYSTEM_START_SESSION:
         DebugHistoryLog(Log(), "Received FILE_SYSTEM_START_SESSION command");
+        m_sessionForWork = false;
         StartSession();
         break;
     case FILE_SYSTEM_STOP_SESSION:
@@ -383,9 +384,17 @@ void FileSystemService::StartSession()
 void FileSystemService::EndSession()
 {
     m_session = false;
+    m_sessionForWork = false;
     ResetSync(SYNC_FLAG_EXT_MEDIA_IN_USE);
     ResetSync(SYNC_FLAG_WAIT_FOR_SHUTDOWN);
     SysMgrForceUnload(0, 0);
+}
+
+void FileSystemService::OpenSessionForWork()
+{
+    if (!m_session)
+        m_sessionForWork = true;
+    StartSession();
 }
 
 void FileSystemService::EndTransfer()
@@ -426,7 +435,7 @@ void FileSystemService::BeginCopy(const FSCopyFilesMessage& command)
         }
     }
     if (m_appsDataState != ADAS_NO_DATA_LOADED) {
-        StartSession();
+        OpenSessionForWork();
         return;
     }
     if (MediaCheck(true) && SpaceCheck(true))
@@ -438,6 +447,11 @@ void FileSystemService::StartTransferCommand()
     SysMgrResetWatchdog(SMW_WAIT_FOR_SLEEP);
     if (m_deletePending) {
         DoDelete();
+        // A session opened for the delete alone ends with it: left open it
+        // would keep the apps data unloaded and every shutdown waiting for
+        // it. A copy begun meanwhile still needs it.
+        if (m_sessionForWork && !m_copier.IsActive() && !m_transferActive && !m_transferSuspended)
+            EndSession();
     } else if (m_copier.IsActive()) {
         if (MediaCheck(true) && SpaceCheck(true))
             StartTransfer();
@@ -636,7 +650,7 @@ void FileSystemService::DeleteDirectory(const FSDeleteDirectoryMessage& command)
         DoDelete();
     } else {
         m_deletePending = true;
-        StartSession();
+        OpenSessionForWork();
     }
 }
 
@@ -689,7 +703,14 @@ void FileSystemService::HandleShutdownPending()
     if (m_transferActive) {
         m_transferSuspended = true;
         ReportStatus(FS_STATUS_TRANSFER_SUSPENDED);
+        return;
     }
+    // The system manager unloads the apps data before it announces the
+    // shutdown, and a load still under way is not unloaded: a session still
+    // waiting for the unload gets none before this shutdown, and held it
+    // would keep the shutdown waiting until its limit.
+    if (m_sessionForWork && m_appsDataState != ADAS_NO_DATA_LOADED)
+        EndSession();
 }
 
 // --- Reserved blocks and statistics ---

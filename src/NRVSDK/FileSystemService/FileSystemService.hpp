@@ -77,6 +77,7 @@ private:
     void HandleReservedBlock(std::uint32_t blockId, std::uint32_t size);
 
     void StartSession();
+    void OpenSessionForWork();
     void EndSession();
     void EndTransfer();
     void BeginCopy(const FSCopyFilesMessage& command);
@@ -116,6 +117,9 @@ private:
     bool m_transferActive = false;
     bool m_transferSuspended = false;
     bool m_session = false;
+    // The session was opened for a copy or delete waiting for the unload,
+    // not by a session command whose sender ends it.
+    bool m_sessionForWork = false;
     bool m_deletePending = false;
     bool m_recoveryDone = false;
     bool m_serviceError = false;

@@ -622,6 +622,97 @@ TEST_F(FileSystemServiceTest, DeletingAFolderWaitsForTheAppsDataToBeUnloaded)
     EXPECT_FALSE(fs::exists(Apps() / "Old"));
 }
 
+// The copy's end lifts the forced unload and the reload may reach the service
+// before the user interface's delete of the copied folder: the delete waits
+// for a second unload, and once done it must hand the data and the shutdown
+// back, or the data stay unloaded and every stop waits for the session.
+TEST_F(FileSystemServiceTest, ADeleteThatWaitedForTheUnloadEndsItsSession)
+{
+    MakeTree(Apps() / "DebugFiles");
+    DrivenService& s = *m_service;
+    const auto held = [](std::uint32_t flag) {
+        return (SyncComponent::GetSyncFlag(flag) & COMP_FILE_SYSTEM_SERVICE) != 0;
+    };
+    s.Handle(ExtMedia(3));
+    s.Handle(Availability(ADAS_NO_DATA_LOADED));
+    s.Handle(CopyFiles(FS_MEDIUM_APPS_FLASH, FS_MEDIUM_CARD, "DebugFiles", "DebugFiles", 1));
+    s.Pump();
+    ASSERT_EQ(s.Codes().back(), FS_STATUS_TRANSFER_FINISHED);
+    ASSERT_FALSE(held(SYNC_FLAG_WAIT_FOR_SHUTDOWN));
+    s.Handle(Availability(ADAS_LOADING));
+    SysMgrRequests();
+    s.statuses.clear();
+
+    s.Handle(Delete(FS_MEDIUM_APPS_FLASH, "DebugFiles", true));
+    EXPECT_TRUE(s.statuses.empty());
+    EXPECT_TRUE(held(SYNC_FLAG_WAIT_FOR_SHUTDOWN));
+    EXPECT_EQ(SysMgrRequests().front(), std::make_pair(MT_SYS_MGR_FORCE_UNLOAD, 1u));
+    s.Handle(Availability(ADAS_DATA_LOADED));
+    s.Handle(Availability(ADAS_UNLOADING, ADNLRC_FORCED_UNLOAD));
+    s.Handle(Availability(ADAS_NO_DATA_LOADED, ADNLRC_FORCED_UNLOAD));
+    s.Handle(Plain(FILE_SYSTEM_START_TRANSFER));
+    EXPECT_EQ(s.Codes().back(), FS_STATUS_FOLDER_DELETED);
+    EXPECT_FALSE(fs::exists(Apps() / "DebugFiles"));
+    EXPECT_FALSE(held(SYNC_FLAG_WAIT_FOR_SHUTDOWN));
+    EXPECT_FALSE(held(SYNC_FLAG_EXT_MEDIA_IN_USE));
+    const auto requests = SysMgrRequests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back(), std::make_pair(MT_SYS_MGR_FORCE_UNLOAD, 0u));
+
+    // Within a session asked for, the delete leaves it to its sender.
+    WriteFileBytes(Apps() / "Old" / "x", "x");
+    s.Handle(Availability(ADAS_DATA_LOADED));
+    s.Handle(Plain(FILE_SYSTEM_START_SESSION));
+    s.Handle(Delete(FS_MEDIUM_APPS_FLASH, "Old", true));
+    s.Handle(Availability(ADAS_NO_DATA_LOADED, ADNLRC_FORCED_UNLOAD));
+    s.Handle(Plain(FILE_SYSTEM_START_TRANSFER));
+    EXPECT_EQ(s.Codes().back(), FS_STATUS_FOLDER_DELETED);
+    EXPECT_FALSE(fs::exists(Apps() / "Old"));
+    EXPECT_TRUE(held(SYNC_FLAG_WAIT_FOR_SHUTDOWN));
+    SysMgrRequests();
+    s.Handle(Plain(FILE_SYSTEM_STOP_SESSION));
+    EXPECT_FALSE(held(SYNC_FLAG_WAIT_FOR_SHUTDOWN));
+    EXPECT_EQ(SysMgrRequests().back(), std::make_pair(MT_SYS_MGR_FORCE_UNLOAD, 0u));
+}
+
+// A shutdown that comes while the apps data are still being loaded never
+// unloads them: a session that waits for the unload lets the shutdown go on,
+// while one whose unload came keeps it until its work is done.
+TEST_F(FileSystemServiceTest, AShutdownDuringTheLoadReleasesASessionStillWaitingForTheUnload)
+{
+    WriteFileBytes(Apps() / "DebugFiles" / "a.txt", "a");
+    DrivenService& s = *m_service;
+    const auto held = [] {
+        return (SyncComponent::GetSyncFlag(SYNC_FLAG_WAIT_FOR_SHUTDOWN) & COMP_FILE_SYSTEM_SERVICE) != 0;
+    };
+    const auto shutdownPending = Make<IPCAppsDataAvailabilityMessage>(MT_SYS_MGR_SHUTDOWN_PENDING);
+    s.Handle(ExtMedia(3));
+    s.Handle(Availability(ADAS_LOADING));
+    s.Handle(Delete(FS_MEDIUM_APPS_FLASH, "DebugFiles", true));
+    ASSERT_TRUE(held());
+    SysMgrRequests();
+    s.Handle(shutdownPending);
+    EXPECT_FALSE(held());
+    const auto requests = SysMgrRequests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back(), std::make_pair(MT_SYS_MGR_FORCE_UNLOAD, 0u));
+
+    s.Handle(Availability(ADAS_DATA_LOADED));
+    s.Handle(Delete(FS_MEDIUM_APPS_FLASH, "DebugFiles", true));
+    s.Handle(Availability(ADAS_NO_DATA_LOADED, ADNLRC_FORCED_UNLOAD));
+    s.Handle(shutdownPending);
+    EXPECT_TRUE(held()) << "the unload came: the delete is about to run";
+    s.Handle(Plain(FILE_SYSTEM_START_TRANSFER));
+    EXPECT_EQ(s.Codes().back(), FS_STATUS_FOLDER_DELETED);
+    EXPECT_FALSE(held());
+
+    // A session asked for is its sender's to end, whatever the shutdown.
+    s.Handle(Availability(ADAS_LOADING));
+    s.Handle(Plain(FILE_SYSTEM_START_SESSION));
+    s.Handle(shutdownPending);
+    EXPECT_TRUE(held());
+}
+
 // Folders, patterns and names in commands come from other tasks' messages:
 // whatever would reach outside the medium is refused and nothing is touched.
 TEST_F(FileSystemServiceTest, HostileFolderNamesInCommandsAreRefused)
