@@ -8314,7 +8314,8 @@ testsupport::PaletteImage BesideTheSmallMap(const testsupport::PaletteImage& act
 // on the first custom home page, the program starts again: the run page
 // still draws the current field's coverage, and beside the settings page the
 // left column shows the small map with the field, the machine and the
-// curved-track icon.
+// curved-track icon; home again brings the run page back, the small map
+// beside it as it was last drawn.
 TEST_F(LeftMapProgram, TheLeftColumnShowsTheSmallMapAndAClearKeepsOnlyTheCurrentFieldsCoverage)
 {
     namespace pool = kx3::cormira;
@@ -8411,6 +8412,10 @@ TEST_F(LeftMapProgram, TheLeftColumnShowsTheSmallMapAndAClearKeepsOnlyTheCurrent
     // Home: the settings pool's main page, the small map beside it.
     ASSERT_EQ(RunShellbridge(dir, "--board key home").status, 0);
     EXPECT_TRUE(standingSnapshotMatches({"left_map_beside_the_settings_page.png"})) << cabshell.Log();
+    // Home again: the run page, and beside it the small map as it was last
+    // drawn beside the settings page.
+    ASSERT_EQ(RunShellbridge(dir, "--board key home").status, 0);
+    EXPECT_TRUE(standingSnapshotMatches({"left_map_run_page_beside_the_drawn_small_map.png"})) << cabshell.Log();
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
