@@ -8304,6 +8304,27 @@ bool DirectoryHasFiles(const std::filesystem::path& folder)
     return false;
 }
 
+// The screen with the golden image's pixels in place of the left column's
+// small map picture (picture 5992 at the column's top). While the display's
+// own run page is in front the small map is not redrawn, so beside the run
+// page after a start it keeps whatever it drew while another working set's
+// home page came first: nothing, the machine before the first fix reached
+// the map, or the machine before the stored coverage was loaded.
+testsupport::PaletteImage BesideTheSmallMap(const testsupport::PaletteImage& actual, const std::string& name)
+{
+    constexpr int kPictureWidth = 160, kPictureHeight = 218;
+    testsupport::PaletteImage golden;
+    testsupport::PaletteImage shown = actual;
+    if (!testsupport::ReadPalettePng(std::string(CABSHELL_GOLDEN_DIR) + "/" + name, golden) ||
+        golden.width != shown.width || golden.height != shown.height || shown.width < kPictureWidth ||
+        shown.height < kPictureHeight)
+        return shown;
+    for (int y = 0; y < kPictureHeight; ++y)
+        for (int x = 0; x < kPictureWidth; ++x)
+            shown.pixels[std::size_t(y) * std::size_t(shown.width) + std::size_t(x)] = golden.At(x, y);
+    return shown;
+}
+
 }  // namespace
 
 // After the field map's drive the operator clears every coverage map but the
@@ -8315,7 +8336,8 @@ bool DirectoryHasFiles(const std::filesystem::path& folder)
 // on the first custom home page, the program starts again: the run page
 // still draws the current field's coverage, and beside the settings page the
 // left column shows the small map with the field, the machine and the
-// curved-track icon.
+// curved-track icon; home again brings the run page back, the small map
+// beside it as it was last drawn.
 TEST_F(LeftMapProgram, TheLeftColumnShowsTheSmallMapAndAClearKeepsOnlyTheCurrentFieldsCoverage)
 {
     namespace pool = kx3::cormira;
@@ -8394,17 +8416,28 @@ TEST_F(LeftMapProgram, TheLeftColumnShowsTheSmallMapAndAClearKeepsOnlyTheCurrent
             ExpectScreenMatchesGolden(screen, MatchedGolden(screen, goldens));
         return matched;
     };
-    // Whether the small map has drawn its picture in the left column by the
-    // time the run page is in front depends on the start's timing (it may
-    // draw once while the settings page is the first home page); either
-    // picture shows the cleared field's coverage gone.
-    EXPECT_TRUE(standingSnapshotMatches({"left_map_run_page_after_the_clear.png",
-                                         "left_map_run_page_after_the_clear_small_map_drawn.png"}))
-        << cabshell.Log();
+    // The run page draws the current field's coverage; the small map beside
+    // it shows what the start's timing left there, and is looked at beside
+    // the settings page below, where it is redrawn.
+    const std::string runPage = "left_map_run_page_after_the_clear.png";
+    testsupport::PaletteImage runPageScreen;
+    const bool runPageMatched = testsupport::WaitFor(
+        [&] {
+            return SnapshotScreen(dir, &runPageScreen) &&
+                   MatchesGolden(BesideTheSmallMap(runPageScreen, runPage), runPage);
+        },
+        120s);
+    if (!runPageMatched)
+        ExpectScreenMatchesGolden(BesideTheSmallMap(runPageScreen, runPage), runPage);
+    EXPECT_TRUE(runPageMatched) << cabshell.Log();
     EXPECT_FALSE(std::filesystem::exists(other));
     // Home: the settings pool's main page, the small map beside it.
     ASSERT_EQ(RunShellbridge(dir, "--board key home").status, 0);
     EXPECT_TRUE(standingSnapshotMatches({"left_map_beside_the_settings_page.png"})) << cabshell.Log();
+    // Home again: the run page, and beside it the small map as it was last
+    // drawn beside the settings page.
+    ASSERT_EQ(RunShellbridge(dir, "--board key home").status, 0);
+    EXPECT_TRUE(standingSnapshotMatches({"left_map_run_page_beside_the_drawn_small_map.png"})) << cabshell.Log();
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
