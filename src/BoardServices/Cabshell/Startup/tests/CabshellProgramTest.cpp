@@ -7894,11 +7894,9 @@ protected:
 
 }  // namespace
 
-// The detection before the drive keeps the wall clock: its pictures show the
-// ring's start, where a hurried roll leaves the last fix older when the
-// recording starts (see the clock's note above).
 TEST_F(MapRunPageProgram, TheRunPageDrawsTheFieldMapItsViewsAndTheRecordedCoverage)
 {
+    HurryThroughTheDetection();
     namespace pool = kx3::cormira;
     ASSERT_NO_FATAL_FAILURE(DriveTheFieldsRingAndALine());
     const auto touch = [&](const std::string& where) { ASSERT_EQ(RunShellbridge(dir, where).status, 0) << where; };
