@@ -10209,6 +10209,36 @@ TEST(CabshellProgram, ChoosingTheControllerInTheOBDToolListsItsAddressesAndFollo
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
 
+namespace {
+
+// What the OBD tool shows, each look one snapshot: its trouble-code screen's
+// node list, and the codes area of a node's codes (its Clear and Back keys).
+bool TheNodeListShows(const testsupport::PaletteImage& s) { return s.At(400, 100) != kWhite; }
+bool TheCodesAreaShows(const testsupport::PaletteImage& s) { return s.At(300, 430) == kSilver; }
+
+// Snapshots until one shows what is waited for; after each other one, the
+// step that its screen asks for. Each look acts on what it has seen, so a
+// screen that needs time to fill is looked at again, not waited out in a
+// wait for another screen.
+bool StepThroughTheTool(const testsupport::TempDir& dir, testsupport::PaletteImage* screen,
+                        const std::function<bool(const testsupport::PaletteImage&)>& done,
+                        const std::function<void(const testsupport::PaletteImage&)>& step,
+                        std::chrono::seconds limit = 120s)
+{
+    return testsupport::WaitFor(
+        [&] {
+            if (!SnapshotScreen(dir, screen))
+                return false;
+            if (done(*screen))
+                return true;
+            step(*screen);
+            return false;
+        },
+        limit, 250ms);
+}
+
+}  // namespace
+
 // A fault switched on at the controller: the trouble-code screen marks it,
 // its codes list shows the fault's SPN and FMI, and the clear key ends it at
 // the controller (its DM11) and takes the mark away. The controller lists
@@ -10243,24 +10273,35 @@ TEST(CabshellProgram, AFaultAtTheControllerIsMarkedListedAndClearedInTheOBDTool)
         return AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) { return s.At(400, 100) != kWhite; },
                              &screen, 20s);
     }, 150s, 1s)) << cabshell.Log();
-    ExpectSnapshotMatchesGolden(dir, "obdtool_trouble_codes_marked.png", [&] { TouchTheTroubleCodeKey(dir); });
-    // Each claim's restart brings the addresses screen back: every step is
-    // repeated from the trouble-code key (which does nothing on its own
-    // screen) until its screen shows. The controller's row opens its codes.
-    const auto nodeListShown = [](const testsupport::PaletteImage& s) { return s.At(400, 100) != kWhite; };
-    const auto codesAreaShown = [](const testsupport::PaletteImage& s) { return s.At(300, 430) == kSilver; };
-    ExpectSnapshotMatchesGolden(dir, "obdtool_controller_codes.png", [&] {
+    // The node list just seen may already be the marked one.
+    if (!MatchesGolden(screen, "obdtool_trouble_codes_marked.png"))
+        ExpectSnapshotMatchesGolden(dir, "obdtool_trouble_codes_marked.png", [&] { TouchTheTroubleCodeKey(dir); });
+    // Each claim's restart brings the addresses screen back: from there the
+    // trouble-code key (which does nothing on its own screens but take the
+    // focus) leads on until each step's screen shows. The controller's row
+    // opens its codes, which are left alone while they are read, until its
+    // row shows.
+    const auto toTheCodes = [&](const testsupport::PaletteImage& s) {
+        const bool codesRowShown = s.At(300, 130) != kWhite;
+        if (TheCodesAreaShows(s) && !codesRowShown)
+            return;
         TouchTheTroubleCodeKey(dir);
-        if (AwaitSnapshot(dir, nodeListShown, &screen, 5s))
+        if (TheNodeListShows(s) && !TheCodesAreaShows(s))
             RunShellbridge(dir, "--board touch 400 100");
-    });
-    // Clear codes: the controller hears the DM11.
+    };
+    StepThroughTheTool(
+        dir, &screen, [](const testsupport::PaletteImage& s) { return MatchesGolden(s, "obdtool_controller_codes.png"); },
+        toTheCodes);
+    ExpectScreenMatchesGolden(screen, "obdtool_controller_codes.png");
+    // Clear codes: the controller hears the DM11. Clear waits behind a look
+    // for the node list: touched as soon as the codes show, the node list
+    // after Back lacks the last two rows of its scroll bar.
     const std::size_t before = node->Log().size();
     EXPECT_TRUE(testsupport::WaitFor([&] {
         TouchTheTroubleCodeKey(dir);
-        if (AwaitSnapshot(dir, nodeListShown, &screen, 5s))
+        if (AwaitSnapshot(dir, TheNodeListShows, &screen, 5s))
             RunShellbridge(dir, "--board touch 400 100");
-        if (AwaitSnapshot(dir, codesAreaShown, &screen, 5s))
+        if (AwaitSnapshot(dir, TheCodesAreaShows, &screen, 5s))
             RunShellbridge(dir, "--board touch 225 443");
         return testsupport::WaitFor(
             [&] { return node->Log().find("rx DM11 from", before) != std::string::npos; }, 10s);
@@ -10268,7 +10309,7 @@ TEST(CabshellProgram, AFaultAtTheControllerIsMarkedListedAndClearedInTheOBDTool)
     // Back on the node list the mark is gone.
     ExpectSnapshotMatchesGolden(dir, "obdtool_trouble_codes.png", [&] {
         TouchTheTroubleCodeKey(dir);
-        if (AwaitSnapshot(dir, codesAreaShown, &screen, 5s))
+        if (AwaitSnapshot(dir, TheCodesAreaShows, &screen, 5s))
             RunShellbridge(dir, "--board touch 345 443");
     });
     cabshell.Signal(SIGTERM);
