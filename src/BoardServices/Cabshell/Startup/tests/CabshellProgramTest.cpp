@@ -208,21 +208,12 @@ public:
     // extraEnv: NAME=value strings added to the program's environment.
     RunningCabshell(const testsupport::TempDir& dir, const std::string& root, const std::string& runDir = {},
                     std::vector<std::string> extraEnv = {})
-        : m_log(dir.Path() / ("cabshell" + std::to_string(++s_count) + ".log"))
+        : RunningCabshell(dir, runDir, [&] {
+              for (std::string& variable : extraEnv)
+                  ::putenv(variable.data());
+              ::execl(CABSHELL_PROGRAM, "cabshell", "--root", root.c_str(), "--content", NRV_CONTENT_DIR, nullptr);
+          })
     {
-        const std::string run = runDir.empty() ? dir.Str() + "/run" : runDir;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            int fd = ::open(m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(fd, 1);
-            ::dup2(fd, 2);
-            ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-            ::setenv("KX3_RUN_DIR", run.c_str(), 1);
-            for (std::string& variable : extraEnv)
-                ::putenv(variable.data());
-            ::execl(CABSHELL_PROGRAM, "cabshell", "--root", root.c_str(), "--content", NRV_CONTENT_DIR, nullptr);
-            ::_exit(127);
-        }
     }
     ~RunningCabshell()
     {
@@ -284,6 +275,26 @@ public:
     }
 
     void Signal(int sig) { ::kill(m_pid, sig); }
+
+protected:
+    // The program run by `child` in a process of its own, its console going
+    // to the log, in the environment the executable is started with.
+    RunningCabshell(const testsupport::TempDir& dir, const std::string& runDir, const std::function<void()>& child)
+        : m_log(dir.Path() / ("cabshell" + std::to_string(++s_count) + ".log"))
+    {
+        const std::string run = runDir.empty() ? dir.Str() + "/run" : runDir;
+        std::fflush(nullptr);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            int fd = ::open(m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+            ::setenv("KX3_RUN_DIR", run.c_str(), 1);
+            child();
+            ::_exit(127);
+        }
+    }
 
 private:
     bool Ended()
@@ -9251,59 +9262,27 @@ constexpr unsigned kStraightPace = 3;
 // which the drives' fixes and the turns' yaw rates need, and which it notes in
 // its console. Signals reach the program's own handlers, as in the
 // executable; a kill ends it on the spot.
-class HurriedCabshell {
+class HurriedCabshell : public RunningCabshell {
 public:
     HurriedCabshell(const testsupport::TempDir& dir, const std::filesystem::path& root,
                     const std::filesystem::path& sprayerLog)
-        : m_log(dir.Path() / ("hurried_cabshell" + std::to_string(++s_count) + ".log"))
+        : RunningCabshell(dir, {}, [&] {
+              CabshellOptions options;
+              options.dataRoot = root.string();
+              options.contentFolder = NRV_CONTENT_DIR;
+              options.generatedFolder = NRV_GENERATED_CONTENT_DIR;
+              std::atomic<bool> done{false};
+              std::thread pacer([&] { Pace(LogPath(), sprayerLog, done); });
+              const int status = CabshellRun(options);
+              done = true;
+              pacer.join();
+              std::fflush(nullptr);
+              // Its clock's thread is gone with the pacer, and nothing of the
+              // test's process is the child's to tear down.
+              ::_exit(status);
+          })
     {
-        std::fflush(nullptr);
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            const int fd = ::open(m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(fd, 1);
-            ::dup2(fd, 2);
-            ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-            ::setenv("KX3_RUN_DIR", (dir.Str() + "/run").c_str(), 1);
-            CabshellOptions options;
-            options.dataRoot = root.string();
-            options.contentFolder = NRV_CONTENT_DIR;
-            options.generatedFolder = NRV_GENERATED_CONTENT_DIR;
-            std::atomic<bool> done{false};
-            std::thread pacer([&] { Pace(m_log, sprayerLog, done); });
-            const int status = CabshellRun(options);
-            done = true;
-            pacer.join();
-            std::fflush(nullptr);
-            // Its clock's thread is gone with the pacer, and nothing of the
-            // test's process is the child's to tear down.
-            ::_exit(status);
-        }
     }
-    ~HurriedCabshell()
-    {
-        if (m_pid > 0 && !Ended()) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    HurriedCabshell(const HurriedCabshell&) = delete;
-    HurriedCabshell& operator=(const HurriedCabshell&) = delete;
-
-    std::string Log() const { return testsupport::ReadFileBytes(m_log); }
-    // Until the console shows text; false at once when the program has ended.
-    bool WaitFor(const std::string& text, std::chrono::seconds limit = 60s)
-    {
-        return testsupport::WaitFor([&] { return Log().find(text) != std::string::npos || Ended(); }, limit, 20ms) &&
-               Log().find(text) != std::string::npos;
-    }
-    // The exit status (128 and the signal when one ended it), or -1 when it
-    // did not end in time.
-    int WaitExit(std::chrono::seconds limit = 60s)
-    {
-        return testsupport::WaitFor([&] { return Ended(); }, limit, 20ms) ? m_status : -1;
-    }
-    void Signal(int sig) { ::kill(m_pid, sig); }
 
     static constexpr const char* kAtTheWallClocksPace = "test: the clock at the wall clock's pace\n";
 
@@ -9328,21 +9307,6 @@ private:
         while (!done)
             std::this_thread::sleep_for(20ms);
     }
-    bool Ended()
-    {
-        int status = 0;
-        if (!m_exited && ::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-            m_exited = true;
-            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        return m_exited;
-    }
-
-    static inline int s_count = 0;
-    std::filesystem::path m_log;
-    pid_t m_pid = -1;
-    bool m_exited = false;
-    int m_status = -1;
 };
 
 // The program on the data root with the simulated six-section sprayer and
