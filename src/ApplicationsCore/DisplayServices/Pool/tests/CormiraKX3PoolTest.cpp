@@ -141,6 +141,12 @@ protected:
         Send(pool, {0xA8, std::uint8_t(id), std::uint8_t(id >> 8), 0xFF, std::uint8_t(value),
                     std::uint8_t(value >> 8), std::uint8_t(value >> 16), std::uint8_t(value >> 24)});
     }
+    // Hide/Show Object: a container shown or hidden.
+    static void Show(VTObjectPool& pool, std::uint16_t container, bool shown)
+    {
+        Send(pool, {0xA0, std::uint8_t(container), std::uint8_t(container >> 8), std::uint8_t(shown ? 1 : 0), 0xFF,
+                    0xFF, 0xFF, 0xFF});
+    }
     // Change Attribute of an output string's variable reference: the string
     // shows that string variable's text.
     static void ShowVariable(VTObjectPool& pool, std::uint16_t string, std::uint16_t variable)
@@ -163,12 +169,26 @@ protected:
         SetValue(pool, kx3::cormira::LightbarErrorPointer, kx3::cormira::LightbarErrorReadout);
         SetValue(pool, 1437, 2300);
     }
-    // The mask as the terminal draws it, against its golden image.
-    static void ExpectMaskMatches(VTObjectPool& pool, std::uint16_t mask, const char* golden)
+    // The mask as the terminal draws it.
+    static VTGALWin32 Drawn(VTObjectPool& pool, std::uint16_t mask)
     {
         VTGALWin32 page = vtgaltest::Surface(480, 480);
         vtobjects_test::DrawMask(pool, mask, page);
-        vtgaltest::ExpectMatchesGolden(page, golden);
+        return page;
+    }
+    // The mask as the terminal draws it, against its golden image.
+    static void ExpectMaskMatches(VTObjectPool& pool, std::uint16_t mask, const char* golden)
+    {
+        vtgaltest::ExpectMatchesGolden(Drawn(pool, mask), golden);
+    }
+    // How many pixels of the rectangle differ between two drawings.
+    static int Differing(const VTGALWin32& a, const VTGALWin32& b, int x0, int y0, int x1, int y1)
+    {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                count += a.GetPixel(x, y) != b.GetPixel(x, y) ? 1 : 0;
+        return count;
     }
 
     testsupport::OutputCapture output;
@@ -317,20 +337,16 @@ TEST_F(CormiraKX3PoolTest, TheLeftMapAndTheMapSettingsShowTheirIconsAndChoices)
     ASSERT_NE(loaded, nullptr);
     VTHold messages(TheVT().MessageLock());
     VTHold resources(TheVT().ResourceLock());
-    const auto showHide = [loaded](std::uint16_t id, bool show) {
-        Send(*loaded, {0xA0, std::uint8_t(id), std::uint8_t(id >> 8), std::uint8_t(show ? 1 : 0), 0xFF, 0xFF, 0xFF,
-                       0xFF});
-    };
     SetValue(*loaded, 6145, 6001);
     SetValue(*loaded, 6149, 6009);
     for (std::uint16_t shown : {6147, 6195, 6197, 6289})
-        showHide(shown, true);
+        Show(*loaded, shown, true);
     ShowVariable(*loaded, 6292, 5018);
     ExpectMaskMatches(*loaded, pool::KXLeftMapDataMask, "cormira_left_map_recording.png");
     SetValue(*loaded, 6119, 6125);
     ExpectMaskMatches(*loaded, pool::KXLeftMapDataMask, "cormira_left_map_unavailable.png");
 
-    showHide(6635, true);
+    Show(*loaded, 6635, true);
     ExpectMaskMatches(*loaded, pool::KXMapSettings, "cormira_map_settings.png");
     ExpectMaskMatches(*loaded, pool::ClearCoveragePopup, "cormira_clear_coverage_popup.png");
     ExpectMaskMatches(*loaded, pool::KXGPSAccuracy, "cormira_gps_accuracy.png");
@@ -636,15 +652,7 @@ TEST_F(CormiraKX3PoolTest, TheRunPagesShowTheGuidanceMessagesTheirControlShows)
     ASSERT_NE(loaded, nullptr);
     VTHold messages(TheVT().MessageLock());
     VTHold resources(TheVT().ResourceLock());
-    const auto show = [&](std::uint16_t id) {
-        Send(*loaded, {0xA0, std::uint8_t(id), std::uint8_t(id >> 8), 1, 0xFF, 0xFF, 0xFF, 0xFF});
-    };
     constexpr std::uint16_t kRunPages[] = {pool::PerspectiveHomePage.id, 4234, 4103, 4123, 2077, 4231, 4240, 4237};
-    const auto drawn = [&](std::uint16_t mask) {
-        VTGALWin32 page = vtgaltest::Surface(480, 480);
-        vtobjects_test::DrawMask(*loaded, mask, page);
-        return page;
-    };
     // Where the area and the exit text lie, and whether a box drew there.
     const auto inked = [](VTGALWin32& page, int x0, int y0, int x1, int y1) {
         int dark = 0;
@@ -653,33 +661,33 @@ TEST_F(CormiraKX3PoolTest, TheRunPagesShowTheGuidanceMessagesTheirControlShows)
                 dark += page.GetPixel(x, y) == 0 ? 1 : 0;
         return dark;
     };
-    VTGALWin32 before = drawn(pool::PerspectiveHomePage.id);
+    VTGALWin32 before = Drawn(*loaded, pool::PerspectiveHomePage.id);
     EXPECT_EQ(inked(before, 340, 54, 476, 86), 0) << "every box hidden at first";
 
-    show(pool::ModeTextBox.id);
+    Show(*loaded, pool::ModeTextBox.id, true);
     ShowVariable(*loaded, pool::ModeText.id, pool::RunPageMessage1472.id);
-    show(pool::TrackChangeBox.id);
+    Show(*loaded, pool::TrackChangeBox.id, true);
     SetValue(*loaded, pool::TrackChangeNumber.id, 12);
-    show(pool::ExitTextBox.id);
+    Show(*loaded, pool::ExitTextBox.id, true);
     ShowVariable(*loaded, pool::ExitText.id, pool::ExitCode0.id);
     // The predictor's fonts and the curve value's box take their commands.
-    show(pool::TurnPredictor.id);
+    Show(*loaded, pool::TurnPredictor.id, true);
     Send(*loaded, {0xAF, std::uint8_t(pool::TurnPredictorDistance.id), std::uint8_t(pool::TurnPredictorDistance.id >> 8),
                    4, std::uint8_t(pool::GuidanceMessageFont.id), std::uint8_t(pool::GuidanceMessageFont.id >> 8), 0, 0});
-    show(pool::CurveValueBox.id);
+    Show(*loaded, pool::CurveValueBox.id, true);
     Send(*loaded, {0xA0, std::uint8_t(pool::CurveValueBox.id), std::uint8_t(pool::CurveValueBox.id >> 8), 0, 0xFF, 0xFF,
                    0xFF, 0xFF});
     // The arrow west, the predictor at the turn point (red), the green lamp.
-    show(pool::TrackChangeArrowBox.id);
+    Show(*loaded, pool::TrackChangeArrowBox.id, true);
     ShowVariable(*loaded, pool::TrackChangeArrow.id, pool::TrackChangeArrowWest.id);
     SetValue(*loaded, pool::TurnPredictorDistance.id, 250);
     for (std::uint16_t id : {pool::TurnPredictorDistance.id, pool::TurnPredictorMark.id, pool::TurnPredictorUnit.id})
         Send(*loaded, {0xAF, std::uint8_t(id), std::uint8_t(id >> 8), 4, std::uint8_t(pool::TurnPredictorTurnFont.id),
                        std::uint8_t(pool::TurnPredictorTurnFont.id >> 8), 0, 0});
-    show(pool::GuidanceIndicator.id);
-    show(pool::GuidanceIndicatorGreen.id);
+    Show(*loaded, pool::GuidanceIndicator.id, true);
+    Show(*loaded, pool::GuidanceIndicatorGreen.id, true);
 
-    VTGALWin32 shown = drawn(pool::PerspectiveHomePage.id);
+    VTGALWin32 shown = Drawn(*loaded, pool::PerspectiveHomePage.id);
     const auto coloured = [](VTGALWin32& page, int x0, int y0, int x1, int y1, std::uint32_t colour) {
         int count = 0;
         for (int y = y0; y < y1; ++y)
@@ -695,7 +703,7 @@ TEST_F(CormiraKX3PoolTest, TheRunPagesShowTheGuidanceMessagesTheirControlShows)
     EXPECT_GT(coloured(shown, 460, 54, 476, 70, 2), 0) << "the green lamp";
     EXPECT_GT(inked(shown, 8, 88, 472, 116), 0) << "the exit text";
     for (std::uint16_t mask : kRunPages) {
-        VTGALWin32 other = drawn(mask);
+        VTGALWin32 other = Drawn(*loaded, mask);
         int differing = 0;
         for (int y = 54; y < 116; ++y)
             for (int x = 340; x < 476; ++x)
@@ -744,43 +752,28 @@ TEST_F(CormiraKX3PoolTest, TheRunPagesShowTheSteeringUnitsStatus)
     ASSERT_NE(loaded, nullptr);
     VTHold messages(TheVT().MessageLock());
     VTHold resources(TheVT().ResourceLock());
-    const auto show = [&](std::uint16_t id, bool shown) {
-        Send(*loaded, {0xA0, std::uint8_t(id), std::uint8_t(id >> 8), std::uint8_t(shown), 0xFF, 0xFF, 0xFF, 0xFF});
-    };
-    const auto drawn = [&](std::uint16_t mask) {
-        VTGALWin32 page = vtgaltest::Surface(480, 480);
-        vtobjects_test::DrawMask(*loaded, mask, page);
-        return page;
-    };
-    const auto differing = [](VTGALWin32& a, VTGALWin32& b, int x0, int y0, int x1, int y1) {
-        int count = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                count += a.GetPixel(x, y) != b.GetPixel(x, y) ? 1 : 0;
-        return count;
-    };
-    VTGALWin32 without = drawn(pool::PerspectiveHomePage.id);
+    VTGALWin32 without = Drawn(*loaded, pool::PerspectiveHomePage.id);
     for (std::uint16_t box : {pool::SteeringStatusPanel.id, pool::SteeringVehicleTypeBox.id, pool::SteeringPieRing.id})
-        show(box, true);
+        Show(*loaded, box, true);
     SetValue(*loaded, pool::SteeringVehicleTypePointer, pool::QJUVehicleType);
     SetValue(*loaded, pool::QJUVehicleType, 3);
     SetValue(*loaded, pool::SteeringPiePointer, pool::SteeringPieHalf);
     ExpectMaskMatches(*loaded, pool::PerspectiveHomePage, "cormira_run_page_steering_status.png");
-    VTGALWin32 with = drawn(pool::PerspectiveHomePage.id);
-    EXPECT_GT(differing(with, without, 8, 324, 132, 394), 0) << "the panel";
-    EXPECT_GT(differing(with, without, 138, 69, 154, 85), 0) << "the ring and the pie";
+    VTGALWin32 with = Drawn(*loaded, pool::PerspectiveHomePage.id);
+    EXPECT_GT(Differing(with, without, 8, 324, 132, 394), 0) << "the panel";
+    EXPECT_GT(Differing(with, without, 138, 69, 154, 85), 0) << "the ring and the pie";
     for (std::uint16_t mask : {4234, 4103, 4123, 2077, 4231, 4240, 4237}) {
-        VTGALWin32 other = drawn(mask);
-        EXPECT_EQ(differing(other, with, 8, 324, 132, 394), 0) << mask;
+        VTGALWin32 other = Drawn(*loaded, mask);
+        EXPECT_EQ(Differing(other, with, 8, 324, 132, 394), 0) << mask;
     }
     // The compatible unit's field, and then no unit: hidden, pointing nowhere.
     SetValue(*loaded, pool::SteeringVehicleTypePointer, pool::CompQJVehicleType);
     for (std::uint16_t box : {pool::SteeringStatusPanel.id, pool::SteeringVehicleTypeBox.id, pool::SteeringPieRing.id})
-        show(box, false);
+        Show(*loaded, box, false);
     SetValue(*loaded, pool::SteeringVehicleTypePointer, 0xFFFF);
     SetValue(*loaded, pool::SteeringPiePointer, 0xFFFF);
-    VTGALWin32 gone = drawn(pool::PerspectiveHomePage.id);
-    EXPECT_EQ(differing(gone, without, 0, 0, 480, 480), 0);
+    VTGALWin32 gone = Drawn(*loaded, pool::PerspectiveHomePage.id);
+    EXPECT_EQ(Differing(gone, without, 0, 0, 480, 480), 0);
 }
 
 // The toggle's keys of the shortcut mode as the run-page controller leaves
@@ -792,9 +785,6 @@ TEST_F(CormiraKX3PoolTest, TheDirectionKeysLabelsGreyOverWhileTheToggleMayNotBeU
     ASSERT_NE(loaded, nullptr);
     VTHold messages(TheVT().MessageLock());
     VTHold resources(TheVT().ResourceLock());
-    const auto show = [&](std::uint16_t id, bool shown) {
-        Send(*loaded, {0xA0, std::uint8_t(id), std::uint8_t(id >> 8), std::uint8_t(shown), 0xFF, 0xFF, 0xFF, 0xFF});
-    };
     const auto keys = [&]() {
         VTGALWin32 drawn = vtgaltest::Surface(160, 400);
         vtobjects_test::DrawMask(*loaded, pool::ShortcutModeSoftKeys.id, drawn);
@@ -805,26 +795,19 @@ TEST_F(CormiraKX3PoolTest, TheDirectionKeysLabelsGreyOverWhileTheToggleMayNotBeU
         SetValue(*loaded, pointer, 0xFFFF);
     SetValue(*loaded, pool::VehicleDirectionShortcut, pool::VehicleForwardKey);
     VTGALWin32 whole = keys();
-    show(pool::VehicleForwardKeyUnusable.id, true);
-    show(pool::VehicleReverseKeyUnusable.id, true);
+    Show(*loaded, pool::VehicleForwardKeyUnusable.id, true);
+    Show(*loaded, pool::VehicleReverseKeyUnusable.id, true);
     VTGALWin32 greyed = keys();
     vtgaltest::ExpectMatchesGolden(greyed, "cormira_run_soft_keys_direction_greyed.png");
     int grey = 0;
-    int changed = 0;
-    for (int y = 0; y < 400; ++y)
-        for (int x = 0; x < 160; ++x) {
-            grey += greyed.GetPixel(x, y) == 8 ? 1 : 0;
-            changed += greyed.GetPixel(x, y) != whole.GetPixel(x, y) ? 1 : 0;
-        }
-    EXPECT_GT(grey, 0) << "the label in grey";
-    EXPECT_GT(changed, 0);
-    show(pool::VehicleForwardKeyUnusable.id, false);
-    VTGALWin32 again = keys();
-    int differing = 0;
     for (int y = 0; y < 400; ++y)
         for (int x = 0; x < 160; ++x)
-            differing += again.GetPixel(x, y) != whole.GetPixel(x, y) ? 1 : 0;
-    EXPECT_EQ(differing, 0) << "whole again";
+            grey += greyed.GetPixel(x, y) == 8 ? 1 : 0;
+    EXPECT_GT(grey, 0) << "the label in grey";
+    EXPECT_GT(Differing(greyed, whole, 0, 0, 160, 400), 0);
+    Show(*loaded, pool::VehicleForwardKeyUnusable.id, false);
+    VTGALWin32 again = keys();
+    EXPECT_EQ(Differing(again, whole, 0, 0, 160, 400), 0) << "whole again";
 }
 
 // The run pages' soft keys as the terminal draws them: the base state's
@@ -866,15 +849,11 @@ TEST_F(CormiraKX3PoolTest, TheDataManagementPagesShowTheChoiceTheTransfersStepAn
     ASSERT_NE(loaded, nullptr);
     VTHold messages(TheVT().MessageLock());
     VTHold resources(TheVT().ResourceLock());
-    const auto show = [loaded](std::uint16_t container, bool shown) {
-        Send(*loaded, {0xA0, std::uint8_t(container), std::uint8_t(container >> 8), std::uint8_t(shown), 0xFF, 0xFF,
-                       0xFF, 0xFF});
-    };
     SetValue(*loaded, pool::DeleteAfterBackupCheck, 1);
-    show(pool::ReportsStep, false);
-    show(pool::PreparingStep, false);
-    show(pool::CopyingStep, true);
-    show(pool::TaskDataImportStep, false);
+    Show(*loaded, pool::ReportsStep, false);
+    Show(*loaded, pool::PreparingStep, false);
+    Show(*loaded, pool::CopyingStep, true);
+    Show(*loaded, pool::TaskDataImportStep, false);
     SetValue(*loaded, pool::TransferProgressBar, 45);
     SetValue(*loaded, pool::CardInUseAccept, pool::OkButton);
     for (const auto& [mask, golden] :
