@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "OBDTool/COBDToolApp.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/SteppedTimerEnvironment.hpp"
@@ -151,6 +154,83 @@ TEST(OBDToolApp, TheEndWaitReportsOnlyAnEndedTask)
     EXPECT_FALSE(app.Events().IsOpen()) << "the loop has closed its queue";
     EXPECT_TRUE(app.WaitForTaskEnd(0)) << "ended stays ended";
     app.JoinTask();
+}
+
+// Holds the tool task in the start of its screens: its queue is open by
+// then, and the start-up's own suspend, which flushes that queue, is still
+// to come.
+class HeldStartScreens : public obdtest::RecordingScreens {
+public:
+    int Initialize(VI* client, char a, char b) override
+    {
+        {
+            std::unique_lock lock(m_gate);
+            m_entered = true;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_released; });
+        }
+        return RecordingScreens::Initialize(client, a, b);
+    }
+    bool Entered()
+    {
+        std::lock_guard lock(m_gate);
+        return m_entered;
+    }
+    void Release()
+    {
+        std::lock_guard lock(m_gate);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_gate;
+    std::condition_variable m_changed;
+    bool m_entered = false;
+    bool m_released = false;
+};
+
+// Steps the clock between looks until the condition holds; only a broken
+// build meets the bound.
+template <typename Pred> bool StepWhileWaitingFor(Pred pred)
+{
+    return testsupport::WaitFor([&] {
+        if (pred())
+            return true;
+        testsupport::SteppedTimerClock().Advance(2);
+        return false;
+    });
+}
+
+// The message center quits the tool at shutdown whatever the task is doing:
+// a quit that comes before the start-up has flushed the queue must still end
+// the task, and the engine wait it cuts short must not report the engine as
+// taken by someone else.
+TEST(OBDToolApp, AQuitWhileTheTaskStartsEndsTheTask)
+{
+    HeldStartScreens screens;
+    Tool tool;
+    tool.app->SetScreens(&screens);
+    COBDToolApp& app = *tool.app;
+    app.Command(7, OBD_KEY_ADDRESSES, 0);
+    ASSERT_TRUE(StepWhileWaitingFor([&] { return screens.Entered(); }));
+    ASSERT_TRUE(app.Events().IsOpen());
+
+    testsupport::OutputCapture out;
+    EXPECT_EQ(app.Command(11, 0, 0), 1u);
+    screens.Release();
+    const bool ended = StepWhileWaitingFor([&] { return app.WaitForTaskEnd(0); });
+    EXPECT_TRUE(ended) << "the quit was lost in the start-up's flush";
+    if (!ended) {
+        // A second quit, with the start-up over, lets the task go.
+        app.Command(11, 0, 0);
+        StepWhileWaitingFor([&] { return app.WaitForTaskEnd(0); });
+    }
+    app.JoinTask();
+    EXPECT_EQ(app.TaskResult(), 0u);
+    EXPECT_FALSE(app.Events().IsOpen()) << "the loop has closed its queue";
+    EXPECT_EQ(tool.port.GetState(), OBDTE_STATE_CLOSED);
+    EXPECT_FALSE(out.Contains("in use by another task")) << out.Text();
 }
 
 }  // namespace
