@@ -10478,6 +10478,25 @@ private:
     }
 };
 
+// ChooseTheControllerInTheNodeSelection on a screen just seen, without a
+// look of its own first.
+void ChooseTheControllerOnTheScreenSeen(const testsupport::TempDir& dir, const testsupport::PaletteImage& screen)
+{
+    // A drop-down dims the whole screen, the title bar too.
+    if (screen.At(400, 10) != kNavy) {
+        RunShellbridge(dir, "--board key escape");
+        return;
+    }
+    if (screen.At(400, 100) != kWhite || screen.At(300, 62) != kWhite ||
+        RunShellbridge(dir, "--board touch 300 57").status != 0)
+        return;
+    testsupport::PaletteImage open;
+    if (AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) {
+            return s.At(400, 10) != kNavy && s.At(300, 110) != kWhite && s.At(300, 140) == kWhite;
+        }, &open, 10s))
+        RunShellbridge(dir, "--board touch 300 140");
+}
+
 // As ExpectTheOBDToolHidden, with the task list read again soon after each
 // touch of the message center's key: the engine task ends a moment after the
 // touch that hides the tool. The key is touched again only after a while,
@@ -10523,12 +10542,16 @@ TEST(CabshellProgram, AnEngineeringOnlyInputAddressIsListedAndWrittenAfterTheLon
     // Without the mode indicator the key is held (a hold while the mode is
     // on would switch it off); with it the controller is chosen.
     const auto engineeringOn = [](const testsupport::PaletteImage& s) { return s.At(535, 8) == kRed; };
+    // The write's first look has just shown the tool as it opened, its mode
+    // off and no drop-down open: the first call holds the key without a look
+    // of its own.
+    bool first = true;
     const auto rowMissing = [&] {
         testsupport::PaletteImage screen;
-        if (!AwaitSnapshot(
-                dir, [](const testsupport::PaletteImage&) { return true; }, &screen, 5s))
+        if (!first && !AwaitSnapshot(
+                          dir, [](const testsupport::PaletteImage&) { return true; }, &screen, 5s))
             return;
-        if (!engineeringOn(screen) && screen.At(400, 10) == kNavy) {
+        if (std::exchange(first, false) || (!engineeringOn(screen) && screen.At(400, 10) == kNavy)) {
             // The gesture is a hold of more than 5 s by the tool's clock: the
             // hold's length is the operator's input itself. One too short
             // under load leaves the indicator off, and is held again.
@@ -10540,7 +10563,7 @@ TEST(CabshellProgram, AnEngineeringOnlyInputAddressIsListedAndWrittenAfterTheLon
             if (!AwaitSnapshot(dir, engineeringOn, &screen, 5s))
                 return;
         }
-        ChooseTheControllerInTheNodeSelection(dir);
+        ChooseTheControllerOnTheScreenSeen(dir, screen);
     };
     testsupport::PaletteImage dialogue, typed;
     ASSERT_TRUE(WriteTheInputAddressRow(dir, *node, "write 14 = 4711", "obdtool_engineering_input", &dialogue,
