@@ -4022,18 +4022,14 @@ TEST(CabshellProgram, TheDisplayServicesTaskShowsItsStartScreen)
     // The agreement is an alarm mask: it brings the working set to the front
     // by itself, and the command router passes the terminal's state on to the
     // user interface's queue (page event 'y' with mask 5725).
-    const auto logged = [&](const char* history, const char* entry) {
-        const std::string histories = AllDebugFiles(debugFiles);
-        const std::size_t at = histories.find(history);
-        return at != std::string::npos && histories.find(entry, at) != std::string::npos;
-    };
-    ASSERT_TRUE(testsupport::WaitFor([&] {
-        RunShellbridge(dir, "HistoryDumpAllToFile");
-        return logged("Display Services ****", "Startup Language set to 101 110 0") &&
-               logged("TheVT Debug Log ****", "VT::AfterObjectPoolLoad()") &&
-               logged("UIKX3Task stand-in ****", "UI support message 32: 79 5D 16 ");
-    }, 60s, kDumpPause)) << AllDebugFiles(debugFiles) << cabshell.Log();
-    EXPECT_EQ(cabshell.Log().find("DISP VI: ERROR"), std::string::npos) << cabshell.Log();
+    // Each of these lines is logged once, and a dump drops what a history
+    // logs while it is written: a dump taken just as the page event came lost
+    // it for good. So the dumps wait for what logs the lines: the terminal
+    // makes the agreement its active mask once the language and the pool's
+    // load are logged, and the page event comes with its status a status
+    // period later, while a snapshot is still being taken, decoded and found
+    // to show the agreement.
+    ASSERT_TRUE(cabshell.WaitFor("OnChangeActiveMask    5,  5725 success")) << cabshell.Log();
 
     // The device's own snapshot (Home held, then menu), as Pillow reads it:
     // the agreement over the whole screen, the side panels blanked. The
@@ -4060,6 +4056,19 @@ TEST(CabshellProgram, TheDisplayServicesTaskShowsItsStartScreen)
         EXPECT_EQ(screen.pixels.size(), 800u * 480u) << "snapshot " << snapshot;
         ExpectScreenMatchesGolden(screen, MatchedGolden(screen, kAgreementAtStart));
     }
+
+    const auto logged = [&](const char* history, const char* entry) {
+        const std::string histories = AllDebugFiles(debugFiles);
+        const std::size_t at = histories.find(history);
+        return at != std::string::npos && histories.find(entry, at) != std::string::npos;
+    };
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        RunShellbridge(dir, "HistoryDumpAllToFile");
+        return logged("Display Services ****", "Startup Language set to 101 110 0") &&
+               logged("TheVT Debug Log ****", "VT::AfterObjectPoolLoad()") &&
+               logged("UIKX3Task stand-in ****", "UI support message 32: 79 5D 16 ");
+    }, 60s, kDumpPause)) << AllDebugFiles(debugFiles) << cabshell.Log();
+    EXPECT_EQ(cabshell.Log().find("DISP VI: ERROR"), std::string::npos) << cabshell.Log();
 
     // A touch and the keys the usage names; a bad one gets the usage.
     EXPECT_EQ(RunShellbridge(dir, "--board touch 400 240").status, 0);
