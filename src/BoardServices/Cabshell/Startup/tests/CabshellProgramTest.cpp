@@ -9356,20 +9356,21 @@ public:
     }
     TickByTickClock(const TickByTickClock&) = delete;
     TickByTickClock& operator=(const TickByTickClock&) = delete;
+    void SetPace(unsigned pace) { m_pace = pace; }
 
 private:
     void Run()
     {
         constexpr std::uint32_t kTick = 2;
-        const auto wake = std::chrono::microseconds(kTick * 1000 / m_pace);
         auto last = std::chrono::steady_clock::now();
         double due = 0.0;  // ms the clock owes the pace
         while (!m_stop) {
-            std::this_thread::sleep_for(wake);
+            const unsigned pace = m_pace;
+            std::this_thread::sleep_for(std::chrono::microseconds(kTick * 1000 / pace));
             const auto now = std::chrono::steady_clock::now();
             // Behind for long: go on from a few ticks behind, not in a rush.
-            due = std::min(due + std::chrono::duration<double, std::milli>(now - last).count() * m_pace,
-                           10.0 * m_pace * kTick);
+            due = std::min(due + std::chrono::duration<double, std::milli>(now - last).count() * pace,
+                           10.0 * pace * kTick);
             last = now;
             // Two ticks at most, so that a late wake catches up without a jump.
             const std::uint32_t step = std::min<std::uint32_t>(std::uint32_t(due) / kTick * kTick, 2 * kTick);
@@ -9381,17 +9382,26 @@ private:
         }
     }
 
-    const unsigned m_pace;
+    std::atomic<unsigned> m_pace;
     SharedProgramClock& m_shown;
     SteppedClock m_clock;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
 
+// The program clock's paces. Through the implement detection (a fixed wait
+// of the implement manager's own timer, the machine standing) as fast as
+// the clock's thread steps it on a busy machine. On the drives, where the
+// program's delay in taking a fix and commanding the sprayer shows as
+// metres driven, six times: the busy sanitizer build switches within a few
+// metres of where it does at the wall clock's pace.
+constexpr unsigned kDetectionPace = 16;
+constexpr unsigned kDrivePace = 6;
+
 // The display program in a process of its own, as the executable runs it,
-// started from this test's code so that its clock can hurry: at pace times
-// the wall clock from the boot on, through the implement detection (a fixed
-// wait of the implement manager's own timer) and the drives, whose receiver
+// started from this test's code so that its clock can hurry from the boot
+// on: at the detection's pace until section control first commands the
+// sprayer, whose log says so, then at the drives' pace. The drives' receiver
 // keeps to the program's clock as the clock shows it, so that the program
 // measures the fixes' intervals, and so the speeds, yaw rates and
 // look-aheads, as at the wall clock's pace. Signals reach the program's own
@@ -9399,14 +9409,14 @@ private:
 class HurriedCabshell : public RunningCabshell {
 public:
     HurriedCabshell(const testsupport::TempDir& dir, const std::filesystem::path& root, SharedProgramClock& shown,
-                    unsigned pace)
+                    const std::filesystem::path& sprayerLog)
         : RunningCabshell(dir, {}, [&] {
               CabshellOptions options;
               options.dataRoot = root.string();
               options.contentFolder = NRV_CONTENT_DIR;
               options.generatedFolder = NRV_GENERATED_CONTENT_DIR;
               std::atomic<bool> done{false};
-              std::thread pacer([&] { Pace(LogPath(), shown, pace, done); });
+              std::thread pacer([&] { Pace(LogPath(), shown, sprayerLog, done); });
               const int status = CabshellRun(options);
               done = true;
               pacer.join();
@@ -9422,23 +9432,22 @@ private:
     // In the child: the clock hurried from the boot on. Made only once the
     // program has booted, as the in-process map tests make theirs: the
     // boot's own waits keep the wall clock.
-    static void Pace(const std::filesystem::path& console, SharedProgramClock& shown, unsigned pace,
-                     const std::atomic<bool>& done)
+    static void Pace(const std::filesystem::path& console, SharedProgramClock& shown,
+                     const std::filesystem::path& sprayerLog, const std::atomic<bool>& done)
     {
         const auto booted = [&] {
             return testsupport::ReadFileBytes(console).find("SystemManager: Boot completed") != std::string::npos;
         };
         if (!testsupport::WaitFor([&] { return done || booted(); }, 180s, 5ms) || done)
             return;
-        TickByTickClock clock(pace, shown);
+        TickByTickClock clock(kDetectionPace, shown);
+        testsupport::WaitFor([&] { return done || !SectionCommands(testsupport::ReadFileBytes(sprayerLog)).empty(); },
+                             180s, 5ms);
+        clock.SetPace(kDrivePace);
         while (!done)
             std::this_thread::sleep_for(20ms);
     }
 };
-
-// The program's clock's pace: the busy sanitizer build keeps up with it,
-// its tasks taking each fix well within the 100 ms to the next.
-constexpr unsigned kProgramPace = 6;
 
 // The program on the data root with the simulated six-section sprayer and
 // the receiver standing at start, keeping to the program's clock.
@@ -9446,7 +9455,7 @@ struct SprayingRun {
     SprayingRun(const testsupport::TempDir& dir, const std::filesystem::path& root,
                 const std::vector<std::string>& sprayerArgs, const char* log, testsupport::PtyPair& receiver,
                 TenHertzReceiver::Pose start)
-        : cabshell(dir, root, programClock, kProgramPace), booted(cabshell.WaitFor("SystemManager: Boot completed")),
+        : cabshell(dir, root, programClock, dir.Path() / log), booted(cabshell.WaitFor("SystemManager: Boot completed")),
           sprayer(dir.Path() / log, sprayerArgs), gps(receiver, start, programClock)
     {
     }
