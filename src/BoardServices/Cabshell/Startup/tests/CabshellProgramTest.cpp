@@ -9428,6 +9428,10 @@ public:
     {
     }
 
+    // What the console of a hurried program notes once its clock is back at
+    // the wall clock's pace (this one's never is: its drives keep to it).
+    static constexpr const char* kAtTheWallClocksPace = "test: the clock at the wall clock's pace\n";
+
 private:
     // In the child: the clock hurried from the boot on. Made only once the
     // program has booted, as the in-process map tests make theirs: the
