@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sstream>
@@ -9009,6 +9010,51 @@ TEST(CabshellProgram, TheSectionControlTasksReportsDrawTheSectionBarOnTheRunPage
 
 namespace {
 
+// The clock of a program forked from the test as the program shows it to
+// the test: a page both processes share, which the program's clock writes
+// its time into at every step, for a peer in the test that has to keep to
+// the program's time rather than the wall clock's.
+class SharedProgramClock {
+public:
+    SharedProgramClock()
+    {
+        void* page = ::mmap(nullptr, sizeof(Shown), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (page != MAP_FAILED)
+            m_shown = new (page) Shown;
+    }
+    ~SharedProgramClock()
+    {
+        if (m_shown != nullptr)
+            ::munmap(m_shown, sizeof(Shown));
+    }
+    SharedProgramClock(const SharedProgramClock&) = delete;
+    SharedProgramClock& operator=(const SharedProgramClock&) = delete;
+
+    bool Ok() const { return m_shown != nullptr; }
+    // In the program: its clock's time now.
+    void Show(std::uint32_t ms)
+    {
+        m_shown->ms = ms;
+        m_shown->shown = true;
+    }
+    // In the test: the program's time, once its clock has shown it.
+    std::optional<std::uint32_t> Now() const
+    {
+        if (m_shown == nullptr || !m_shown->shown)
+            return std::nullopt;
+        return m_shown->ms.load();
+    }
+
+private:
+    // Lock-free, so the same in both processes' views of the page.
+    static_assert(std::atomic<std::uint32_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+    struct Shown {
+        std::atomic<std::uint32_t> ms{0};
+        std::atomic<bool> shown{false};
+    };
+    Shown* m_shown = nullptr;
+};
+
 // A receiver with RTK corrections on the program's first serial port, on its
 // own clock: a fix (GGA of quality 4, GSA and RMC) every 100 ms along the
 // route it is given, then standing where the route ended. On a straight
@@ -9027,6 +9073,15 @@ public:
     };
 
     explicit TenHertzReceiver(testsupport::PtyPair& line, Pose start) : m_line(line), m_last(start)
+    {
+        m_last.kmh = 0.0;
+        m_thread = std::thread([this] { Run(); });
+    }
+    // On the clock of a program of its own instead, as the program's clock
+    // shows it: a fix every 100 ms of the program's time however fast or
+    // slow that runs, from when the clock first shows.
+    TenHertzReceiver(testsupport::PtyPair& line, Pose start, const SharedProgramClock& clock)
+        : m_line(line), m_last(start), m_programClock(&clock)
     {
         m_last.kmh = 0.0;
         m_thread = std::thread([this] { Run(); });
@@ -9096,28 +9151,53 @@ public:
     }
 
 private:
+    Pose Next()
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_route.empty()) {
+            m_last = m_route.front();
+            m_route.pop_front();
+        } else {
+            m_last.kmh = 0.0;
+            m_last.pace = 1;
+            m_end.reset();
+        }
+        return m_last;
+    }
     void Run()
     {
+        if (m_programClock != nullptr) {
+            RunOnTheProgramsClock();
+            return;
+        }
         auto next = std::chrono::steady_clock::now();
         unsigned tenth = 0;
         while (!m_stop) {
-            Pose pose;
-            {
-                std::lock_guard lock(m_lock);
-                if (!m_route.empty()) {
-                    m_last = m_route.front();
-                    m_route.pop_front();
-                } else {
-                    m_last.kmh = 0.0;
-                    m_last.pace = 1;
-                    m_end.reset();
-                }
-                pose = m_last;
-            }
+            const Pose pose = Next();
             m_line.Send(NmeaFix(fieldtest::At(pose.at), tenth++, pose.course, pose.kmh / 1.852, 4));
             m_line.Receive();
             next += 100ms / pose.pace;
             std::this_thread::sleep_until(next);
+        }
+    }
+
+    // Looks at the program's clock about once in each of its 2 ms ticks at
+    // a pace of eight: a fix goes out at most a tick or so late, and the
+    // next is due 100 ms after when this one was due, not after it went.
+    void RunOnTheProgramsClock()
+    {
+        std::optional<std::uint32_t> start;
+        while (!m_stop && !(start = m_programClock->Now()))
+            std::this_thread::sleep_for(250us);
+        double due = 0.0;  // the next fix's time, in ms of the program's clock from the start
+        unsigned tenth = 0;
+        while (!m_stop) {
+            const Pose pose = Next();
+            m_line.Send(NmeaFix(fieldtest::At(pose.at), tenth++, pose.course, pose.kmh / 1.852, 4));
+            m_line.Receive();
+            due += 100.0 / pose.pace;
+            while (!m_stop && double(m_programClock->Now().value_or(*start) - *start) < due)
+                std::this_thread::sleep_for(250us);
         }
     }
 
@@ -9126,6 +9206,7 @@ private:
     std::deque<Pose> m_route;
     Pose m_last;
     std::optional<Pose> m_end;
+    const SharedProgramClock* m_programClock = nullptr;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
@@ -9259,21 +9340,84 @@ void RecordTheFieldApart(const testsupport::TempDir& dir, testsupport::PtyPair& 
 // Passes at a self-propelled sprayer's working speed; turns slower.
 constexpr double kPassKmh = 25.0;
 constexpr double kTurnKmh = 8.0;
-// Receiver seconds per wall-clock second on a straight stretch whose checks
-// have margins of metres for the program's delay.
-constexpr unsigned kStraightPace = 3;
+
+// The program's clock at pace times the wall clock, shown to the test at
+// every step, and stepped one 2 ms tick at a time: a thread wakes pace times
+// as often as the ticks fall due on the wall clock, so what the program
+// times (the gap between two fixes, a consumer's minimum period) is as fine
+// as at the wall clock's pace, not in jumps of pace ticks. A thread starved
+// on a busy machine slows the clock rather than jumping it on, and a peer
+// keeping to the shown time slows with it. Gone only after the program.
+class TickByTickClock {
+public:
+    TickByTickClock(unsigned pace, SharedProgramClock& shown) : m_pace(pace), m_shown(shown)
+    {
+        m_clock.Jump(TimerServiceGetTimestamp() - m_clock.NowMs());
+        TimerServiceSetClock(&m_clock);
+        m_shown.Show(m_clock.NowMs());
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~TickByTickClock()
+    {
+        m_stop = true;
+        m_thread.join();
+        TimerServiceSetClock(nullptr);
+    }
+    TickByTickClock(const TickByTickClock&) = delete;
+    TickByTickClock& operator=(const TickByTickClock&) = delete;
+    void SetPace(unsigned pace) { m_pace = pace; }
+
+private:
+    void Run()
+    {
+        constexpr std::uint32_t kTick = 2;
+        auto last = std::chrono::steady_clock::now();
+        double due = 0.0;  // ms the clock owes the pace
+        while (!m_stop) {
+            const unsigned pace = m_pace;
+            std::this_thread::sleep_for(std::chrono::microseconds(kTick * 1000 / pace));
+            const auto now = std::chrono::steady_clock::now();
+            // Behind for long: go on from a few ticks behind, not in a rush.
+            due = std::min(due + std::chrono::duration<double, std::milli>(now - last).count() * pace,
+                           10.0 * pace * kTick);
+            last = now;
+            // Two ticks at most, so that a late wake catches up without a jump.
+            const std::uint32_t step = std::min<std::uint32_t>(std::uint32_t(due) / kTick * kTick, 2 * kTick);
+            if (step > 0) {
+                m_clock.Advance(step);
+                due -= step;
+                m_shown.Show(m_clock.NowMs());
+            }
+        }
+    }
+
+    std::atomic<unsigned> m_pace;
+    SharedProgramClock& m_shown;
+    SteppedClock m_clock;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// The program clock's paces. Through the implement detection (a fixed wait
+// of the implement manager's own timer, the machine standing) as fast as
+// the clock's thread steps it on a busy machine. On the drives, where the
+// program's delay in taking a fix and commanding the sprayer shows as
+// metres driven, six times: the busy sanitizer build switches within a few
+// metres of where it does at the wall clock's pace.
+constexpr unsigned kDetectionPace = 16;
+constexpr unsigned kDrivePace = 6;
 
 // The display program in a process of its own, as the executable runs it,
-// started from this test's code so that its clock can hurry through the
-// implement detection (a fixed wait of the implement manager's own timer):
-// at four times the wall clock from the boot until section control first
-// commands the sprayer, whose log says so; then at the wall clock's pace,
-// which the drives' fixes and the turns' yaw rates need, and which it notes in
-// its console. Signals reach the program's own handlers, as in the
-// executable; a kill ends it on the spot.
+// started from this test's code so that its clock can hurry from the boot
+// on: at the detection's pace until section control first commands the
+// sprayer, whose log says so, then at the drives' pace. The drives' receiver
+// keeps to the program's clock as the clock shows it, so that the program
+// measures the fixes' intervals, and so the speeds, yaw rates and
+// look-aheads, as at the wall clock's pace. Signals reach the program's own
+// handlers, as in the executable; a kill ends it on the spot.
 class HurriedCabshell : public RunningCabshell {
 public:
-    HurriedCabshell(const testsupport::TempDir& dir, const std::filesystem::path& root,
+    HurriedCabshell(const testsupport::TempDir& dir, const std::filesystem::path& root, SharedProgramClock& shown,
                     const std::filesystem::path& sprayerLog)
         : RunningCabshell(dir, {}, [&] {
               CabshellOptions options;
@@ -9281,7 +9425,7 @@ public:
               options.contentFolder = NRV_CONTENT_DIR;
               options.generatedFolder = NRV_GENERATED_CONTENT_DIR;
               std::atomic<bool> done{false};
-              std::thread pacer([&] { Pace(LogPath(), sprayerLog, done); });
+              std::thread pacer([&] { Pace(LogPath(), shown, sprayerLog, done); });
               const int status = CabshellRun(options);
               done = true;
               pacer.join();
@@ -9293,52 +9437,51 @@ public:
     {
     }
 
+    // What the console of a hurried program notes once its clock is back at
+    // the wall clock's pace (this one's never is: its drives keep to it).
     static constexpr const char* kAtTheWallClocksPace = "test: the clock at the wall clock's pace\n";
 
 private:
-    // In the child: the clock hurried from the boot on, for as long as the
-    // sprayer has no command. Made only once the program has booted, as the
-    // in-process map tests make theirs: the boot's own waits keep the wall
-    // clock.
-    static void Pace(const std::filesystem::path& console, const std::filesystem::path& sprayerLog,
-                     const std::atomic<bool>& done)
+    // In the child: the clock hurried from the boot on. Made only once the
+    // program has booted, as the in-process map tests make theirs: the
+    // boot's own waits keep the wall clock.
+    static void Pace(const std::filesystem::path& console, SharedProgramClock& shown,
+                     const std::filesystem::path& sprayerLog, const std::atomic<bool>& done)
     {
         const auto booted = [&] {
             return testsupport::ReadFileBytes(console).find("SystemManager: Boot completed") != std::string::npos;
         };
         if (!testsupport::WaitFor([&] { return done || booted(); }, 180s, 5ms) || done)
             return;
-        PacedClock clock(4);
+        TickByTickClock clock(kDetectionPace, shown);
         testsupport::WaitFor([&] { return done || !SectionCommands(testsupport::ReadFileBytes(sprayerLog)).empty(); },
                              180s, 5ms);
-        clock.SetPace(1);
-        [[maybe_unused]] const ssize_t written = ::write(2, kAtTheWallClocksPace, std::strlen(kAtTheWallClocksPace));
+        clock.SetPace(kDrivePace);
         while (!done)
             std::this_thread::sleep_for(20ms);
     }
 };
 
 // The program on the data root with the simulated six-section sprayer and
-// the receiver standing at start.
+// the receiver standing at start, keeping to the program's clock.
 struct SprayingRun {
     SprayingRun(const testsupport::TempDir& dir, const std::filesystem::path& root,
                 const std::vector<std::string>& sprayerArgs, const char* log, testsupport::PtyPair& receiver,
                 TenHertzReceiver::Pose start)
-        : cabshell(dir, root, dir.Path() / log), booted(cabshell.WaitFor("SystemManager: Boot completed")),
-          sprayer(dir.Path() / log, sprayerArgs), gps(receiver, start)
+        : cabshell(dir, root, programClock, dir.Path() / log), booted(cabshell.WaitFor("SystemManager: Boot completed")),
+          sprayer(dir.Path() / log, sprayerArgs), gps(receiver, start, programClock)
     {
     }
     // Once the sprayer is known and the field's grid is set, section control
-    // commands it, every section off while the machine stands; the program's
-    // clock keeps the wall clock's pace from then on.
+    // commands it, every section off while the machine stands.
     bool Commanded()
     {
-        return booted && testsupport::WaitFor([&] { return !Commands().empty(); }, 180s) &&
-               cabshell.WaitFor(HurriedCabshell::kAtTheWallClocksPace, 60s);
+        return programClock.Ok() && booted && testsupport::WaitFor([&] { return !Commands().empty(); }, 180s);
     }
     std::vector<std::string> Commands() const { return SectionCommands(sprayer.Log()); }
     std::string Logs() const { return sprayer.Log() + cabshell.Log(); }
 
+    SharedProgramClock programClock;
     HurriedCabshell cabshell;
     bool booted;
     BackgroundProgram sprayer;
@@ -9401,13 +9544,13 @@ TEST(CabshellProgram, SectionControlSwitchesASimulatedSprayerOverCoveredGroundAn
         EXPECT_NE(shown.find("BSC: Reading field start point from boundary file succeeded."), std::string::npos);
         EXPECT_NE(shown.find("Copying boundaries..."), std::string::npos);
         EXPECT_NE(shown.find("Grid created valid: 1"), std::string::npos);
-        // The passes three times as fast as the wall clock: the checks are of
-        // the order of the section states, and the coverage is swept from fix
-        // to fix whatever their pace. The turn stays in real time, since
-        // section control reads the yaw rate from the time between fixes.
-        run.gps.DriveTo({85.0, 15.0}, kPassKmh, kStraightPace);
+        // Passes and turns alike a fix every 100 ms of the program's clock:
+        // section control reads the yaw rate from the time between fixes, and
+        // the look-ahead from their speed, as on a drive at the wall clock's
+        // pace.
+        run.gps.DriveTo({85.0, 15.0}, kPassKmh);
         run.gps.UTurn(8.0, kTurnKmh, true);
-        run.gps.DriveTo({-15.0, 23.0}, kPassKmh, kStraightPace);
+        run.gps.DriveTo({-15.0, 23.0}, kPassKmh);
         ASSERT_TRUE(testsupport::WaitFor([&] { return run.gps.Arrived(); }, 120s));
         ASSERT_TRUE(testsupport::WaitFor([&] { return run.Commands().back() == kAllOff; }, 30s));
         // All on in the first pass; on the return the three sections on the
@@ -9429,7 +9572,7 @@ TEST(CabshellProgram, SectionControlSwitchesASimulatedSprayerOverCoveredGroundAn
         const std::string shown = dump();
         EXPECT_NE(shown.find("BSC: Loading field start point from bitmap file succeeded."), std::string::npos);
         EXPECT_NE(shown.find("Loaded bitmap successfully:"), std::string::npos);
-        run.gps.DriveTo({40.0, 23.0}, kPassKmh, kStraightPace);
+        run.gps.DriveTo({40.0, 23.0}, kPassKmh);
         ASSERT_TRUE(testsupport::WaitFor([&] { return run.gps.Arrived(); }, 120s));
         const std::vector<std::string> again = run.Commands();
         for (const std::string& states : again)
@@ -9437,7 +9580,7 @@ TEST(CabshellProgram, SectionControlSwitchesASimulatedSprayerOverCoveredGroundAn
         run.gps.UTurn(18.0, kTurnKmh, false);
         // On towards the east boundary, so that the machine is still going
         // when it is seen beyond 65 m: standing, every section would be off.
-        run.gps.DriveTo({90.0, 41.0}, kPassKmh, kStraightPace);
+        run.gps.DriveTo({90.0, 41.0}, kPassKmh);
         // Killed with the third pass sprayed from 40 m to 65 m or a little more.
         ASSERT_TRUE(testsupport::WaitFor(
             [&] {
