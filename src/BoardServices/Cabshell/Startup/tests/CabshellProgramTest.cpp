@@ -9557,8 +9557,15 @@ TEST(CabshellProgram, SectionControlSwitchesASimulatedSprayerOverCoveredGroundAn
         // left (south), over the first pass, off; all off once their lines
         // are beyond the exterior.
         EXPECT_TRUE(ShowsInOrder(run.Commands(), {kAllOn, kNorthHalfOn, kAllOff})) << Joined(run.Commands());
+        // Beyond the exterior, the stop lets go of the field's boundaries
+        // and coverage with the machine maybe still moving: no section may
+        // be switched on by it.
+        const std::size_t beforeStop = run.Commands().size();
         run.cabshell.Signal(SIGTERM);
         EXPECT_EQ(run.cabshell.WaitExit(), 0) << run.cabshell.Log();
+        const std::vector<std::string> sent = run.Commands();
+        for (std::size_t i = beforeStop; i < sent.size(); ++i)
+            EXPECT_EQ(sent[i], kAllOff) << "command " << i << " of " << Joined(sent);
         saved = testsupport::ReadFileBytes(coverage);
         ASSERT_FALSE(saved.empty()) << coverage;
     }
