@@ -43,8 +43,10 @@ struct TimerCommand {
     std::uint32_t command;
     std::uint32_t word1;  // timer id, or the time of an expiry check
     std::uint32_t reportingMethod;
-    std::uint32_t reserved;
-    TimerTarget target;  // queue id or event; the sequence number of a sync
+    // Our own: a removal whose caller waits for the service to be done with
+    // the target carries its sync number here (0: nobody waits).
+    std::uint32_t syncNumber;
+    TimerTarget target;  // queue id or event
     std::uint32_t timerType;
     std::uint32_t durationMs;
 };
@@ -86,11 +88,46 @@ std::mutex g_messageLock;
 std::vector<std::uint8_t> g_expiryMessage;  // empty until defined
 std::uint32_t g_headerSize = 0;
 
-// Stepped clocks wait here for the service to reach their sync command.
+// Stepped clocks and removers of event timers wait here for the service to
+// reach their command. Sync numbers count on across the wrap and are never 0.
 std::mutex g_syncLock;
 std::condition_variable g_syncCv;
-std::uint64_t g_syncDone = 0;
-std::atomic<std::uint64_t> g_syncNext{0};
+std::uint32_t g_syncDone = 0;
+std::atomic<std::uint32_t> g_syncNext{0};
+
+bool SendCommand(const TimerCommand& cmd, std::uint32_t timeoutMs);
+
+// Numbers are handed out and their commands queued under one lock, so the
+// service meets them in order and reaching one means every earlier one is done.
+std::mutex g_syncSendLock;
+
+// Gives the command the next sync number and queues it; false when the
+// service has no queue (the number is then left unused, which is harmless).
+bool SendNumberedCommand(TimerCommand& cmd)
+{
+    std::lock_guard<std::mutex> lock(g_syncSendLock);
+    std::uint32_t number = ++g_syncNext;
+    if (number == 0)
+        number = ++g_syncNext;
+    cmd.syncNumber = number;
+    return SendCommand(cmd, MSGQ_WAIT_FOREVER);
+}
+
+bool SyncReached(std::uint32_t number) { return TimestampDiff(g_syncDone, number) >= 0; }
+
+void MarkSyncDone(std::uint32_t number)
+{
+    std::lock_guard<std::mutex> lock(g_syncLock);
+    if (TimestampDiff(number, g_syncDone) > 0)
+        g_syncDone = number;
+    g_syncCv.notify_all();
+}
+
+void WaitForSync(std::uint32_t number)
+{
+    std::unique_lock<std::mutex> lock(g_syncLock);
+    g_syncCv.wait(lock, [&] { return SyncReached(number); });
+}
 
 // Milliseconds until the earliest armed timer is due (0 when it is), or -1
 // when none is armed.
@@ -307,16 +344,14 @@ void TimerServiceTask(void*)
             break;
         case CMD_REMOVE:
             table.Remove(cmd);
+            if (cmd.syncNumber != 0)
+                MarkSyncDone(cmd.syncNumber);
             break;
         case CMD_CLOCK_CHANGED:
             break;
-        case CMD_SYNC: {
-            std::lock_guard<std::mutex> lock(g_syncLock);
-            if (cmd.target > g_syncDone)
-                g_syncDone = cmd.target;
-            g_syncCv.notify_all();
+        case CMD_SYNC:
+            MarkSyncDone(cmd.syncNumber);
             break;
-        }
         default:
             DebugPrintf("TimerService: WARNING - invalid command received (cmd=%d)\n", static_cast<int>(cmd.command));
             break;
@@ -336,11 +371,7 @@ void TimerServiceTask(void*)
     }
     table.Clear();
     // Wake stepped clocks still waiting: nobody will answer them now.
-    {
-        std::lock_guard<std::mutex> lock(g_syncLock);
-        g_syncDone = g_syncNext.load();
-        g_syncCv.notify_all();
-    }
+    MarkSyncDone(g_syncNext.load());
     MsgQDelete(queue);
 }
 
@@ -383,11 +414,9 @@ void TimerServiceSync()
         return;
     TimerCommand cmd{};
     cmd.command = CMD_SYNC;
-    cmd.target = ++g_syncNext;
-    if (!SendCommand(cmd, MSGQ_WAIT_FOREVER))
+    if (!SendNumberedCommand(cmd))
         return;
-    std::unique_lock<std::mutex> lock(g_syncLock);
-    g_syncCv.wait(lock, [&] { return g_syncDone >= cmd.target; });
+    WaitForSync(cmd.syncNumber);
 }
 
 std::uint32_t TimerServiceInit()
@@ -466,14 +495,16 @@ std::uint32_t TimerServiceRemoveTimer(std::uint32_t timerId, std::uint32_t repor
     cmd.word1 = timerId;
     cmd.reportingMethod = reportingMethod;
     cmd.target = target;
-    if (!SendCommand(cmd, MSGQ_WAIT_FOREVER))
-        return SC_FAIL;
     // An event target is an object's address: the caller may destroy it as
     // soon as this returns, so an expiry check queued before the removal must
-    // have been handled by then. (A queue id stays harmless: ids are never
-    // reused.)
-    if (reportingMethod == TIMER_REPORT_EVENT)
-        TimerServiceSync();
+    // have been handled by then. The removal itself says when it is done, so
+    // the service wakes once for it. (A queue id stays harmless: ids are
+    // never reused.)
+    if (reportingMethod != TIMER_REPORT_EVENT)
+        return SendCommand(cmd, MSGQ_WAIT_FOREVER) ? SC_SUCCESS : SC_FAIL;
+    if (!SendNumberedCommand(cmd))
+        return SC_FAIL;
+    WaitForSync(cmd.syncNumber);
     return SC_SUCCESS;
 }
 

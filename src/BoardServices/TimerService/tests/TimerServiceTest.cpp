@@ -4,6 +4,7 @@
 #include <climits>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -375,8 +376,8 @@ TEST_F(TimerServiceTest, RemovingAnEventTimerWaitsForAReportUnderWay)
         removalReturned = true;
     });
     // Either the removal has returned while the report is still under way,
-    // or it waits behind a command of its own.
-    while (!removalReturned.load() && MsgQGetCount(serviceQueue) < 2)
+    // or its command waits behind the report.
+    while (!removalReturned.load() && MsgQGetCount(serviceQueue) < 1)
         std::this_thread::yield();
     event.Open();
     remover.join();
@@ -507,4 +508,65 @@ TEST(TimerServiceLifeTest, ManyThreadsAddAndRemoveWhileTimeIsStepped)
     TimerServiceExit();
     TimerServiceSetClock(nullptr);
     MsgQDelete(queue);
+}
+
+namespace {
+
+// An event that notes a report coming after its owner declared it gone.
+class WatchedEvent : public SemaphoreBase {
+public:
+    StatusCode Give() override
+    {
+        if (gone.load())
+            lateReports.fetch_add(1);
+        gives.fetch_add(1);
+        return SC_SUCCESS;
+    }
+    std::atomic<bool> gone{false};
+    std::atomic<int> gives{0};
+    std::atomic<int> lateReports{0};
+};
+
+}  // namespace
+
+TEST(TimerServiceLifeTest, EventTimersRemovedFromManyThreadsAreNotReportedAfterTheirRemoval)
+{
+    // Removals from several threads at once each return only once the service
+    // is done with their own event, whatever order their commands arrive in.
+    SteppedClock clock(0);
+    TimerServiceSetClock(&clock);
+    ASSERT_EQ(TimerServiceInit(), SC_SUCCESS);
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 30;
+    std::vector<std::unique_ptr<WatchedEvent>> events;
+    for (int i = 0; i < kThreads * kRounds; ++i)
+        events.push_back(std::make_unique<WatchedEvent>());
+    std::atomic<int> running{kThreads};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRounds; ++i) {
+                WatchedEvent& event = *events[t * kRounds + i];
+                const auto target = reinterpret_cast<TimerTarget>(static_cast<SemaphoreBase*>(&event));
+                EXPECT_EQ(TimerServiceAddTimer(7, TIMER_REPORT_EVENT, target, TIMER_PERIODIC, 2), SC_SUCCESS);
+                while (event.gives.load() == 0)
+                    std::this_thread::yield();
+                EXPECT_EQ(TimerServiceRemoveTimer(7, TIMER_REPORT_EVENT, target), SC_SUCCESS);
+                event.gone = true;
+            }
+            running.fetch_sub(1);
+        });
+    }
+    while (running.load() > 0)
+        clock.Advance(2);
+    for (auto& th : threads)
+        th.join();
+    clock.Settle();
+    clock.Advance(10);
+    int late = 0;
+    for (const auto& e : events)
+        late += e->lateReports.load();
+    EXPECT_EQ(late, 0);
+    TimerServiceExit();
+    TimerServiceSetClock(nullptr);
 }
