@@ -129,16 +129,6 @@ void WaitForSync(std::uint32_t number)
     g_syncCv.wait(lock, [&] { return SyncReached(number); });
 }
 
-// Milliseconds until the earliest armed timer is due (0 when it is), or -1
-// when none is armed.
-std::int32_t MsUntilNextExpiry(std::uint32_t now)
-{
-    std::lock_guard<std::mutex> lock(g_expiryLock);
-    if (!g_nextValid)
-        return -1;
-    return std::max<std::int32_t>(0, TimestampDiff(g_nextExpiry, now));
-}
-
 bool SendCommand(const TimerCommand& cmd, std::uint32_t timeoutMs)
 {
     const std::uint32_t queue = g_queueId.load(std::memory_order_acquire);
@@ -218,6 +208,20 @@ public:
             }
         }
         Recompute();
+    }
+
+    // False when no timer is in use.
+    bool GroupedWake(std::uint32_t& wake) const
+    {
+        std::array<std::uint32_t, MAX_TIMERS> expiries{};
+        std::size_t count = 0;
+        for (const auto& e : m_entries)
+            if (e.inUse)
+                expiries[count++] = e.nextExpiry;
+        if (count == 0)
+            return false;
+        wake = TimerServiceGroupedWake(expiries.data(), count);
+        return true;
     }
 
 private:
@@ -311,23 +315,22 @@ void TimerServiceTask(void*)
     SetReadiness(Readiness::Ready);
 
     for (;;) {
-        // With a clock that runs by itself the service sleeps until the
-        // earliest timer is due, or until a command comes, and checks then:
-        // one wake-up per expiry and none while nothing is due. A stepped
-        // clock sends its checks as commands.
+        // With a clock that runs by itself the service sleeps until its
+        // timers are due, or until a command comes, and checks then: no
+        // wake-up while nothing is due, and one for timers that fall due
+        // within one tick of each other, none of them later than one tick,
+        // the time base's own step. Every timer keeps its grid. A stepped
+        // clock sends its checks as commands, on the exact tick.
         std::uint32_t timeoutMs = MSGQ_WAIT_FOREVER;
         TimerClock& clock = TimerServiceGetClock();
-        if (clock.RunsByItself()) {
+        std::uint32_t wake = 0;
+        if (clock.RunsByItself() && table.GroupedWake(wake)) {
             const std::uint32_t now = clock.NowMs();
-            const std::int32_t until = MsUntilNextExpiry(now);
-            if (until == 0) {
+            if (TimestampDiff(now, wake) >= 0) {
                 table.Check(now);
                 continue;
             }
-            // The time base is whole ticks counted from an earlier instant
-            // than now: one tick more, and it has reached the expiry by then.
-            if (until > 0)
-                timeoutMs = static_cast<std::uint32_t>(until) + TIMER_SERVICE_TICK_MS - 1;
+            timeoutMs = clock.MsUntil(wake);
         }
         TimerCommand cmd{};
         const int n = MsgQReceive(queue, &cmd, sizeof(cmd), timeoutMs);
@@ -399,6 +402,21 @@ bool TimerServiceTick(std::uint32_t now)
         g_nextValid = true;
     }
     return false;
+}
+
+std::uint32_t TimerServiceGroupedWake(const std::uint32_t* expiries, std::size_t count)
+{
+    std::uint32_t earliest = expiries[0];
+    for (std::size_t i = 1; i < count; ++i)
+        if (TimestampDiff(expiries[i], earliest) < 0)
+            earliest = expiries[i];
+    std::uint32_t wake = earliest;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int32_t after = TimestampDiff(expiries[i], earliest);
+        if (after <= static_cast<std::int32_t>(TIMER_SERVICE_TICK_MS) && TimestampDiff(expiries[i], wake) > 0)
+            wake = expiries[i];
+    }
+    return wake;
 }
 
 void TimerServiceClockChanged()

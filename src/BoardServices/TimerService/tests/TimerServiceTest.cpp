@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <cstring>
@@ -118,6 +119,47 @@ TEST(TimerClockTest, SteadyClockMovesInTwoMillisecondSteps)
     const std::uint32_t a = TimerServiceGetTimestamp();
     EXPECT_EQ(a % TIMER_SERVICE_TICK_MS, 0u);
     EXPECT_GE(TimestampDiff(TimerServiceGetTimestamp(), a), 0);
+}
+
+TEST(TimerClockTest, SteadyClockWaitEndsOnTheTickThatReachesTheTarget)
+{
+    SteadyTimerClock clock;
+    const std::uint32_t now = clock.NowMs();
+    EXPECT_EQ(clock.MsUntil(now), 1u);  // reached: never a zero wait
+    EXPECT_EQ(clock.MsUntil(now - 10), 1u);
+    // A wait of the given length always ends with the target reached, an odd
+    // target on the tick after it; and it is never longer than the ticks up
+    // to the target.
+    for (const std::uint32_t ahead : {2u, 5u, 12u}) {
+        const std::uint32_t target = clock.NowMs() + ahead;
+        const std::uint32_t wait = clock.MsUntil(target);
+        EXPECT_GE(wait, 1u);
+        EXPECT_LE(wait, ahead + 1) << "ahead " << ahead;
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+        EXPECT_GE(TimestampDiff(clock.NowMs(), target), 0) << "ahead " << ahead;
+    }
+}
+
+TEST(TimerClockTest, OneWakeUpForTimersDueWithinATickOfTheEarliest)
+{
+    struct Case {
+        std::vector<std::uint32_t> expiries;
+        std::uint32_t wake;
+    };
+    const Case cases[] = {
+        {{100}, 100},
+        {{100, 102}, 102},             // the next tick's timer joins the check
+        {{102, 100}, 102},             // whatever the table order
+        {{100, 101}, 101},
+        {{100, 103}, 100},             // further away: a check of its own
+        {{100, 104, 102}, 102},        // one tick at most, not a chain
+        {{100, 100, 300}, 100},
+        {{0xFFFFFFFFu, 1}, 1},         // across the wrap of the time base
+        {{2, 0xFFFFFFFEu, 0}, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TimerServiceGroupedWake(c.expiries.data(), c.expiries.size()), c.wake)
+            << "first " << c.expiries.front();
 }
 
 TEST_F(TimerServiceTest, PeriodicTimerKeepsItsGridWhenACheckComesLate)
