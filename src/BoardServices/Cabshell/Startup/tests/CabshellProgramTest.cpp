@@ -416,8 +416,8 @@ TEST(CabshellProgram, BootsAndStopsInOrderOnSigterm)
     // implement, the start's forced check reports none and nothing recording.
     const char* const implementLines[] = {
         "STATUS - Initialize() - Implement Interfaces Initialization Complete!",
-        "STATUS - SendAllImplementsOfflineNotification() - MT_IMPLEMENT_CONTROLLER_TYPE successfully sent to "
-        "recording source - QB 0 - RS232 - 0",
+        ("STATUS - SendAllImplementsOfflineNotification() - MT_IMPLEMENT_CONTROLLER_TYPE successfully sent to "
+         "recording source - QB 0 - RS232 - 0"),
         "*** EQUIPMENT CONFIG START ***",
         "**** EQUIPMENT CONFIG END ****",
         "STATUS - PopulateAndSendImplementDataObject() - MT_IMPLEMENT_DATA_OBJECT Successfully Sent",
@@ -3757,7 +3757,7 @@ TEST(CabshellProgram, TheEmulatedDisplaysGuidancePageNamesTheCorrectionByTheRegi
         // The terminal may report the keypad's leaving in front of the
         // emulator's page; its OK puts the page in front again.
         testsupport::WaitFor(
-            [&] {
+            [&, golden = golden] {
                 RunShellbridge(dir, "--board touch 400 443");
                 return SnapshotScreen(dir, &screen) && MatchesGolden(screen, golden);
             },
@@ -11698,7 +11698,7 @@ TEST(CabshellProgram, TheOperatorsDayRunsFromTheScreenFromTheAgreementToASprayer
         // logic finds the receiver's rate invalid and raises the steering
         // warning over the run page: the operator's OK closes it, and the
         // held fix comes again.
-        const auto hold = [&] {
+        const auto hold = [&, fix = fix] {
             if (InFront(pool::GenericWarningMask))
                 RunShellbridge(dir, "--board touch 246 428");
             paced.Send(epochs[fix], decoded[fix].first, decoded[fix].second, 5s);
