@@ -5243,6 +5243,11 @@ constexpr std::uint16_t kMonitorWorkButtonY = 290 + 20;
 constexpr std::uint16_t kMonitorWidthX = 160 + 150 + 55;
 constexpr std::uint16_t kMonitorWidthY = 224 + 12;
 
+// The terminal's Language command, which any node may ask for.
+constexpr std::uint32_t kLanguageCommandPgn = 0xFE0F;
+// The monitor's node, as the VT status names the working set in front.
+constexpr std::uint8_t kMonitorAddress = 0x18;
+
 // The monitor's settings in the vehicle's folder.
 std::filesystem::path PerformanceSettingsFile(const testsupport::TempDir& dir)
 {
@@ -5349,6 +5354,13 @@ TEST(CabshellProgram, TheBasicPerformanceMonitorIsTheHomePageItsSettingsPlaceItI
             return std::nullopt;
         return static_cast<std::uint16_t>(status[2] | status[3] << 8);
     };
+    // The work rate reads "---" until the performance data publish one,
+    // which they do on every republish request but the first of the run: the
+    // monitor asks for one when it starts and again whenever the terminal's
+    // language command reaches its accepted pool, and whether such a command
+    // came by then is the machine's timing. The working set asks for the
+    // command (as any node may) while the monitor's page is in front until
+    // the page shows the work rate, 0.0 while standing.
     ASSERT_TRUE(ws.Await([&] {
         const std::optional<std::uint16_t> mask = maskInFront();
         if (displaysOwn(mask)) {
@@ -5359,9 +5371,13 @@ TEST(CabshellProgram, TheBasicPerformanceMonitorIsTheHomePageItsSettingsPlaceItI
             ws.Await([&] { return maskInFront() != mask; }, 3s);
             return false;
         }
+        const Bytes status = ws.LastStatus();
+        if (status.size() == 8 && status[1] == kMonitorAddress)
+            ws.RequestPGN(kLanguageCommandPgn, ws.Terminal());
         return mask.has_value() && ReadScreen(ws, dir, &screen) &&
                MatchesGolden(screen, MatchedGolden(screen, goldens));
-    }, 90s)) << ::testing::PrintToString(ws.LastStatus()) << cabshell.Log();
+    }, 90s)) << ::testing::PrintToString(ws.LastStatus()) << KeepTheScreen(screen, goldens.front())
+              << cabshell.Log();
     ExpectScreenMatchesGolden(screen, MatchedGolden(screen, goldens));
 
     // The work button (1962) of the manual source.
@@ -8082,6 +8098,44 @@ protected:
     {
         return testsupport::WaitFor([] { return FrontPointer(2896) == 2176; }, 30s);
     }
+    // The recording task saves a finished boundary with its collection
+    // marked busy, and the user interface, which never waits for it, keeps
+    // the list it read before until its next look: opened meanwhile, the
+    // offsets step shows the boundary as not recorded (the exterior's step
+    // without the interior list, an interior recorded anew without asking).
+    // The task answers a question sent once the shapes are stored only after
+    // that save and the report of its collection that follows it.
+    static bool RecordingTaskHandledAll()
+    {
+        const std::uint32_t task = MsgQFindByName("AcBoundRecordQ");
+        const std::uint32_t answers = MsgQCreate(4, sizeof(IPCTaskInfoMessage));
+        auto question = IPCMakeMessage<IPCTaskInfoMessage>(MT_TASK_INFO_REQUEST);
+        question.Item = IPC_TASK_INFO_STATE;
+        question.QueueId = answers;
+        const bool answered =
+            task != 0 && answers != 0 && MsgQSend(task, &question, sizeof question, 10000) == 0 &&
+            testsupport::WaitFor([&] {
+                IPCTaskInfoMessage answer{};
+                return MsgQReceive(answers, &answer, sizeof answer, 0) > 0 &&
+                       answer.BasicMessage.Header.MessageType == MT_TASK_INFO_RESPONSE;
+            }, 30s);
+        if (answers != 0)
+            MsgQDelete(answers);
+        return answered;
+    }
+    // The interior list of the offsets step on the screen: its area shown
+    // and drawn (a touch before meets the step as it was, and is lost).
+    static bool InteriorListDrawn()
+    {
+        const bool shown = OnTheTerminal([](VT& vt) {
+            const VTObjectPool* front = vt.GetActivePool();
+            const auto* area =
+                front != nullptr ? dynamic_cast<const VTContainer*>(front->FindObject(kx3::cormira::InteriorBoundaryArea.id))
+                                 : nullptr;
+            return area != nullptr && !area->IsHidden();
+        });
+        return shown && TheScreenIsDrawn();
+    }
     // Next on the offsets step, record on the run page, round the ring,
     // complete and yes: back on the field step.
     void RecordRound(const std::vector<fieldtest::Metres>& corners, double step)
@@ -8180,10 +8234,12 @@ TEST_F(BoundaryPagesProgram, AnInteriorNamedOnTheKeyboardIsRecordedAndChosenAgai
     ASSERT_NO_FATAL_FAILURE(RecordRound(field, 10.0));
     ASSERT_TRUE(testsupport::WaitFor([&] { return StoredShapes() > 0; }, 60s, 100ms));
     const std::uintmax_t exteriorShapes = StoredShapes();
+    ASSERT_TRUE(RecordingTaskHandledAll());
 
     // The interior kind opens; the list's new entry takes a typed name.
     ASSERT_NO_FATAL_FAILURE(OpenTheOffsetsStep());
     VT& vt = TheVT();
+    ASSERT_TRUE(testsupport::WaitFor(InteriorListDrawn, 30s)) << FrontListChoice(kx3::cormira::BoundaryKindList.id);
     ASSERT_NO_FATAL_FAILURE(Touch(TouchAt(kListX, kListY + 18)));
     ASSERT_TRUE(testsupport::WaitFor(DropDownRowsShown, 30s));
     ASSERT_NO_FATAL_FAILURE(Touch(TouchAt(kListX, kListY + 36 + 36 + 18)));
@@ -8198,12 +8254,15 @@ TEST_F(BoundaryPagesProgram, AnInteriorNamedOnTheKeyboardIsRecordedAndChosenAgai
     ASSERT_TRUE(testsupport::WaitFor([&] { return StoredShapes() > exteriorShapes; }, 60s, 100ms))
         << testsupport::HistoryText(BR_DebugHistory());
     drive->Unsubscribe();
+    ASSERT_TRUE(RecordingTaskHandledAll());
 
     // Chosen again (the list opens on the boundary last recorded), next asks.
     ASSERT_NO_FATAL_FAILURE(OpenTheOffsetsStep());
     ASSERT_TRUE(testsupport::WaitFor([] { return FrontListChoice(kInteriorList) == "pond"; }, 30s))
         << FrontListChoice(kInteriorList);
     ASSERT_TRUE(NextOffered()) << FrontPointer(2896);
+    // The key takes a touch once a render pass has drawn it offered.
+    ASSERT_TRUE(testsupport::WaitFor(TheScreenIsDrawn, 30s));
     ASSERT_NO_FATAL_FAILURE(Touch("--board touch 760 200"));
     ASSERT_TRUE(InFrontSoon(kx3::cormira::GenericPopupMask)) << testsupport::HistoryText(DisplayServicesHistory());
     ExpectSnapshotMatchesGolden(dir, "ui_boundary_overwrite_interior.png");
