@@ -8000,7 +8000,13 @@ TEST_F(MapRunPageProgram, TheRunPageDrawsTheFieldMapItsViewsAndTheRecordedCovera
         }, 60s)) << "in front " << ActiveMask() << "\n" << testsupport::HistoryText(RecordingSourceLog())
                   << testsupport::HistoryText(KXRecordingControl::GetHistory())
                   << testsupport::HistoryText(KXMappingCoordinator::GetRecordingHistory());
-        ASSERT_NO_FATAL_FAILURE(driveTo(60.0));
+        // On to 60 m, past the recording's first metres and short of the
+        // end, the fixes are taken on the hurried clock.
+        for (const double from = north; north <= 60.0; north += 0.8333) {
+            const bool away = north > from + 2.5 && north + 2.5 <= 60.0;
+            ASSERT_TRUE(away ? HurriedAt(drive, {30.0, north}, 0.0, 8.099) : drive.At({30.0, north}, 0.0, 8.099))
+                << north;
+        }
         // The map picture is redrawn on the page's own timer, so a snapshot
         // right after the last move may still show the machine's earlier
         // pose: the first one counts once a further fix at the same spot
