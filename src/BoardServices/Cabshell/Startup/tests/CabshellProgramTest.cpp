@@ -10467,6 +10467,95 @@ TEST(CabshellProgram, AnInputAddressWrittenFromTheOBDToolReachesTheController)
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
 
+namespace {
+
+// The display program in a process of its own, started from this test's code
+// so that its clock can hurry through the searches of the start that end
+// only on the program's own timers: the emulator's for an older display,
+// whose pool then goes to the terminal, and the performance monitor's for a
+// tractor controller. Each changes the network when it ends, and a change
+// restarts an open OBD tool, which drops a key held on it. At four times the
+// wall clock from the boot until both have ended, before the test's
+// controller is on the bus; at the wall clock's pace from then on, for the
+// operator's hold and the controller's answers, as its console notes.
+class SearchesHurriedCabshell : public RunningCabshell {
+public:
+    SearchesHurriedCabshell(const testsupport::TempDir& dir, const std::filesystem::path& root)
+        : RunningCabshell(dir, {}, [&] {
+              CabshellOptions options;
+              options.dataRoot = root.string();
+              options.contentFolder = NRV_CONTENT_DIR;
+              options.generatedFolder = NRV_GENERATED_CONTENT_DIR;
+              std::atomic<bool> done{false};
+              std::thread pacer([&] { Pace(LogPath(), done); });
+              const int status = CabshellRun(options);
+              done = true;
+              pacer.join();
+              std::fflush(nullptr);
+              ::_exit(status);
+          })
+    {
+    }
+
+private:
+    // In the child. The boot's own waits keep the wall clock, as in the
+    // other hurried programs.
+    static void Pace(const std::filesystem::path& console, const std::atomic<bool>& done)
+    {
+        const auto shows = [&](const char* text) {
+            return testsupport::ReadFileBytes(console).find(text) != std::string::npos;
+        };
+        if (!testsupport::WaitFor([&] { return done || shows("SystemManager: Boot completed"); }, 180s, 5ms) || done)
+            return;
+        PacedClock clock(4);
+        testsupport::WaitFor(
+            [&] { return done || (shows("KXD4E: pool transfer completed") && shows("BPM: No TECU found")); }, 180s,
+            5ms);
+        clock.SetPace(1);
+        [[maybe_unused]] const ssize_t written = ::write(2, HurriedCabshell::kAtTheWallClocksPace,
+                                                         std::strlen(HurriedCabshell::kAtTheWallClocksPace));
+        while (!done)
+            std::this_thread::sleep_for(20ms);
+    }
+};
+
+// ChooseTheControllerInTheNodeSelection on a screen just seen, without a
+// look of its own first.
+void ChooseTheControllerOnTheScreenSeen(const testsupport::TempDir& dir, const testsupport::PaletteImage& screen)
+{
+    // A drop-down dims the whole screen, the title bar too.
+    if (screen.At(400, 10) != kNavy) {
+        RunShellbridge(dir, "--board key escape");
+        return;
+    }
+    if (screen.At(400, 100) != kWhite || screen.At(300, 62) != kWhite ||
+        RunShellbridge(dir, "--board touch 300 57").status != 0)
+        return;
+    testsupport::PaletteImage open;
+    if (AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) {
+            return s.At(400, 10) != kNavy && s.At(300, 110) != kWhite && s.At(300, 140) == kWhite;
+        }, &open, 10s))
+        RunShellbridge(dir, "--board touch 300 140");
+}
+
+// As ExpectTheOBDToolHidden, with the task list read again soon after each
+// touch of the message center's key: the engine task ends a moment after the
+// touch that hides the tool. The key is touched again only after a while,
+// for a touch the tool dropped while busy.
+void ExpectTheOBDToolHiddenOnceTouched(const testsupport::TempDir& dir)
+{
+    const auto engineGone = [&] { return RunShellbridge(dir, "i").out.find("OBDTE") == std::string::npos; };
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            RunShellbridge(dir, "--board touch 760 40");
+            return testsupport::WaitFor(engineGone, 2s, 200ms);
+        },
+        60s, 0ms))
+        << RunShellbridge(dir, "i").out;
+}
+
+} // namespace
+
 // An input address the controller offers only in engineering mode: the
 // addresses list holds it once the addresses-screen key has been held for
 // 6.5 s (the tool's mode indicator on), and it is written from its dialogue
@@ -10478,8 +10567,9 @@ TEST(CabshellProgram, AnEngineeringOnlyInputAddressIsListedAndWrittenAfterTheLon
     testsupport::TempDir dir("obdengineering");
     BridgedRoot bridged;
     ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
-    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    SearchesHurriedCabshell cabshell(dir, dir.Path() / "root");
     ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    ASSERT_TRUE(cabshell.WaitFor(HurriedCabshell::kAtTheWallClocksPace)) << cabshell.Log();
     const std::unique_ptr<BackgroundProgram> node =
         StartTheController(dir, bridged, true, std::string(kControllerTable) + "14 5 2 0 0 5 300\n");
     ASSERT_TRUE(
@@ -10493,20 +10583,28 @@ TEST(CabshellProgram, AnEngineeringOnlyInputAddressIsListedAndWrittenAfterTheLon
     // Without the mode indicator the key is held (a hold while the mode is
     // on would switch it off); with it the controller is chosen.
     const auto engineeringOn = [](const testsupport::PaletteImage& s) { return s.At(535, 8) == kRed; };
+    // The write's first look has just shown the tool as it opened, its mode
+    // off and no drop-down open: the first call holds the key without a look
+    // of its own.
+    bool first = true;
     const auto rowMissing = [&] {
         testsupport::PaletteImage screen;
-        if (!AwaitSnapshot(
-                dir, [](const testsupport::PaletteImage&) { return true; }, &screen, 5s))
+        if (!first && !AwaitSnapshot(
+                          dir, [](const testsupport::PaletteImage&) { return true; }, &screen, 5s))
             return;
-        if (!engineeringOn(screen) && screen.At(400, 10) == kNavy) {
+        if (std::exchange(first, false) || (!engineeringOn(screen) && screen.At(400, 10) == kNavy)) {
             // The gesture is a hold of more than 5 s by the tool's clock: the
             // hold's length is the operator's input itself. One too short
             // under load leaves the indicator off, and is held again.
             TouchTheScreen(dir, "760 200 down");
             std::this_thread::sleep_for(6500ms);
             TouchTheScreen(dir, "760 200 up");
-        } else
-            ChooseTheControllerInTheNodeSelection(dir);
+            // The controller is chosen in the same go once the indicator
+            // shows, rather than after another pause and look of the write's.
+            if (!AwaitSnapshot(dir, engineeringOn, &screen, 5s))
+                return;
+        }
+        ChooseTheControllerOnTheScreenSeen(dir, screen);
     };
     testsupport::PaletteImage dialogue, typed;
     ASSERT_TRUE(WriteTheInputAddressRow(dir, *node, "write 14 = 4711", "obdtool_engineering_input", &dialogue,
@@ -10517,7 +10615,7 @@ TEST(CabshellProgram, AnEngineeringOnlyInputAddressIsListedAndWrittenAfterTheLon
     ExpectScreenMatchesGolden(dialogue, "obdtool_engineering_input_dialogue.png");
     ExpectScreenMatchesGolden(typed, "obdtool_engineering_input_typed.png");
     // The tool hidden (its engine closed) before the program stops.
-    ExpectTheOBDToolHidden(dir);
+    ExpectTheOBDToolHiddenOnceTouched(dir);
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
