@@ -7613,8 +7613,8 @@ protected:
     // time between fixes stays what its serial poll and its rate window make
     // it; only the wall clock's share shrinks. The sprayer's simulator keeps
     // the wall clock, so where the machine crosses covered ground and its
-    // sections switch, or turns, the drive keeps the wall clock: the answers
-    // to the section commands then come within the fix's own rate window.
+    // sections switch, the drive keeps the wall clock: the answers to the
+    // section commands then come within the fix's own rate window.
     bool HurriedAt(FieldDrive& drive, const fieldtest::Metres& at, double course, double knots)
     {
         if (clock == nullptr)
@@ -7747,8 +7747,9 @@ void MapPageProgram::DriveTheFieldsRingAndALine()
         // always there.
         ASSERT_NO_FATAL_FAILURE(SendBoundaryRecordingRequest(BR_REQUEST_RECORD));
         ASSERT_TRUE(drive.At(corners[0], 90.0, knots));
-        // Along the sides, away from the corners and the ring's closing,
-        // each fix is taken on the hurried clock.
+        // Each fix but the ring's first and last few (its start at the corner
+        // and its closing over the start's coverage) is taken on the hurried
+        // clock: on fresh ground, corners included, no section switches.
         const std::vector<RingFix> ring = AroundTheRing(corners, 10.0);
         for (std::size_t n = 0; n < ring.size(); ++n) {
             const RingFix& fix = ring[n];
