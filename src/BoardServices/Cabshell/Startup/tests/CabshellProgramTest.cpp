@@ -9658,8 +9658,17 @@ TEST(CabshellProgram, SectionControlSwitchesASimulatedSprayerOverCoveredGroundAn
         // left (south), over the first pass, off; all off once their lines
         // are beyond the exterior.
         EXPECT_TRUE(ShowsInOrder(run.Commands(), {kAllOn, kNorthHalfOn, kAllOff})) << Joined(run.Commands());
+        // On west beyond the exterior, stopped while driving: the stop lets
+        // go of the field's boundaries and coverage with the machine above
+        // its minimum speed, and no section may be switched on by it.
+        run.gps.DriveTo({-60.0, 23.0}, kPassKmh);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return run.gps.Where().east < -20.0; }, 30s));
+        const std::size_t beforeStop = run.Commands().size();
         run.cabshell.Signal(SIGTERM);
         EXPECT_EQ(run.cabshell.WaitExit(), 0) << run.cabshell.Log();
+        const std::vector<std::string> sent = run.Commands();
+        for (std::size_t i = beforeStop; i < sent.size(); ++i)
+            EXPECT_EQ(sent[i], kAllOff) << "command " << i << " of " << Joined(sent);
         saved = testsupport::ReadFileBytes(coverage);
         ASSERT_FALSE(saved.empty()) << coverage;
     }
