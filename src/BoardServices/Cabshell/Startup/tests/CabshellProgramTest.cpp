@@ -3505,9 +3505,12 @@ TEST(CabshellProgram, AStraightLineSetOnTheEmulatedDisplaysPagesGuidesAMachineOn
     testsupport::PaletteImage screen;
     ASSERT_TRUE(BringTheEmulatorToFront(cabshell, dir, bridged, &screen));
     EXPECT_EQ(RunShellbridge(dir, "--board ccd-send 19 05 00 01 02").status, 0);
-    BackgroundProgram peers(
-        dir.Path() / "kxd4_gps.log",
-        Kxd4Controller(bridged, {"--gps", "--differential", "4", "--steering", "0x10", "--drive"}), true);
+    // The drive at 36 km/h: the 50 m take five seconds of fixes a tenth
+    // of a second apart.
+    BackgroundProgram peers(dir.Path() / "kxd4_gps.log",
+                            Kxd4Controller(bridged, {"--gps", "--differential", "4", "--steering", "0x10", "--drive",
+                                                     "--drive-speed", "36"}),
+                            true);
     ASSERT_TRUE(testsupport::WaitFor(
         [&] { return peers.Log().find("kxd4 steering: state 10 reported\n") != std::string::npos; }, 90s))
         << peers.Log();
@@ -3557,6 +3560,8 @@ TEST(CabshellProgram, AStraightLineSetOnTheEmulatedDisplaysPagesGuidesAMachineOn
     EXPECT_EQ(peers.Stop(), 0) << peers.Log();
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    // The emulator, its tones played, stops with the program in time.
+    EXPECT_EQ(cabshell.Log().find("timeout waiting for terminal clients to quit"), std::string::npos) << cabshell.Log();
 }
 
 namespace {
