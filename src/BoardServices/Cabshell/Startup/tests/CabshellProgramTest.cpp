@@ -3476,6 +3476,34 @@ bool TouchTheEmulatorsKeyFor(const testsupport::TempDir& dir, const std::string&
     return false;
 }
 
+// The terminal's notice that the keypad at 0x81 has left the bus, taken away
+// before the emulator's keys are worked. It comes up three seconds after
+// the keypad's last maintenance, over whatever the test does then, and the
+// page it leaves for has its focus on its first key: a key touched just
+// before it would no longer show focused. Its OK is touched while a snapshot
+// shows it, until the terminal logs it answered and the page is back.
+bool DismissTheKeypadsLeaving(RunningCabshell& cabshell, const testsupport::TempDir& dir,
+                              testsupport::PaletteImage* screen)
+{
+    const std::string shown = "OnChangeActiveMask 3205,  1594 PushActiveAlarmMask\n";
+    const std::string answered = "OnChangeActiveMask 3205,  1594 ACKActiveAlarmMask\n";
+    if (!testsupport::WaitFor([&] {
+            const std::string log = cabshell.Log();
+            const std::size_t left = log.find("sourceAddress: 0x81\n");
+            return left != std::string::npos && log.find(shown, left) != std::string::npos;
+        }, testsupport::kWaitBound, 20ms))
+        return false;
+    return testsupport::WaitFor([&] {
+        if (!SnapshotScreen(dir, screen))
+            return false;
+        if (cabshell.Log().find(answered) != std::string::npos)
+            return EmulatorPageShown(*screen);
+        if (!EmulatorPageShown(*screen))
+            RunShellbridge(dir, "--board touch 400 443");
+        return false;
+    });
+}
+
 // The emulator's keys by their place on its page.
 constexpr const char* kEmulatorKeyD = "412 195";
 constexpr const char* kEmulatorKeyF = "412 299";
@@ -3514,7 +3542,8 @@ TEST(CabshellProgram, AStraightLineSetOnTheEmulatedDisplaysPagesGuidesAMachineOn
     ASSERT_TRUE(testsupport::WaitFor(
         [&] { return peers.Log().find("kxd4 steering: state 10 reported\n") != std::string::npos; }, 90s))
         << peers.Log();
-    ASSERT_TRUE(SnapshotScreen(dir, &screen));
+    ASSERT_TRUE(DismissTheKeypadsLeaving(cabshell, dir, &screen))
+        << KeepTheScreen(screen, "keypad_notice.png") << cabshell.Log();
     // SETUP lists the guidance entry on row A; it opens the guidance page in
     // straight-line mode, where F takes A at the machine's place.
     ASSERT_TRUE(TouchTheEmulatorsKeyFor(dir, kEmulatorKeyS, "kxd4_setup_list.png", &screen))
