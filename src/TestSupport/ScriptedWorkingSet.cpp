@@ -310,7 +310,7 @@ bool ScriptedWorkingSet::BringHome(std::uint16_t object, std::uint8_t region, By
     const Bytes show = {0x65, std::uint8_t(object), std::uint8_t(object >> 8), region, 0xFF, 0xFF, 0xFF, 0xFF};
     const bool placed = Send(show) == 0 &&
                         Await([&] { return WaitForResponse(0x65, answer, std::chrono::milliseconds(0)); },
-                              std::chrono::seconds(5)) &&
+                              kWaitBound) &&
                         answer->size() == 8 && (*answer)[4] == region && (*answer)[5] == 0;
     // Home is an extended scan code; its release follows in a message of its
     // own, as a module sends it.

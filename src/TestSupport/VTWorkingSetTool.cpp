@@ -1,6 +1,10 @@
 // Runs the scripted working set's steps against a running program over the
 // UDP bridge or SocketCAN and prints one line per step. Exit status 0 when
 // every step passed, 1 when one failed, 2 for a bad command line.
+// Every wait is for an answer the terminal owes: its bound only keeps a
+// broken run from hanging, so it is the tests' shared one, sized for two
+// loaded cores, where a pool's End of Object Pool or a claim can take
+// seconds.
 
 #include <chrono>
 #include <cstdio>
@@ -22,6 +26,7 @@
 
 namespace {
 
+using testsupport::kWaitBound;
 using testsupport::ScriptedWorkingSet;
 using Bytes = ScriptedWorkingSet::Bytes;
 
@@ -172,14 +177,14 @@ void UploadPool(ScriptedWorkingSet& ws, const StepFn& step, const std::string& s
     transfer.insert(transfer.end(), pool.begin(), pool.end());
     const std::uint32_t before = ws.SessionsDone();
     bool sent = ws.Send(transfer) == 0 &&
-                ws.Await([&] { return ws.SessionsDone() + ws.SessionsFailed() > before; }, std::chrono::seconds(5)) &&
+                ws.Await([&] { return ws.SessionsDone() + ws.SessionsFailed() > before; }, kWaitBound) &&
                 ws.SessionsFailed() == 0;
     if (!step("Object Pool Transfer", sent, std::to_string(transfer.size()) + " bytes"))
         return;
     auto answer = [&](const Bytes& request, Bytes& response) {
         return ws.Send(request) == 0 &&
                ws.Await([&] { return ws.WaitForResponse(request[0], &response, std::chrono::milliseconds(0)); },
-                     std::chrono::seconds(5));
+                     kWaitBound);
     };
     auto status = [&](std::uint16_t mask) {
         Bytes last;
@@ -187,7 +192,7 @@ void UploadPool(ScriptedWorkingSet& ws, const StepFn& step, const std::string& s
             last = ws.LastStatus();
             return last.size() == 8 && last[1] == ws.Address() && last[2] == std::uint8_t(mask) &&
                    last[3] == std::uint8_t(mask >> 8);
-        }, std::chrono::seconds(3));
+        }, kWaitBound);
         return std::make_pair(ok, Hex(last));
     };
     Bytes response;
@@ -233,7 +238,7 @@ void StoreAndLoadVersion(ScriptedWorkingSet& ws, const StepFn& step, const std::
     auto answer = [&](const Bytes& request, std::uint8_t code, Bytes& response) {
         return ws.Send(request) == 0 &&
                ws.Await([&] { return ws.WaitForResponse(code, &response, std::chrono::milliseconds(0)); },
-                     std::chrono::seconds(5));
+                     kWaitBound);
     };
     const Bytes done = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF};
     auto versionDone = [&](std::uint8_t code, const Bytes& response) {
@@ -254,7 +259,7 @@ void StoreAndLoadVersion(ScriptedWorkingSet& ws, const StepFn& step, const std::
     ok = ws.Await([&] {
         last = ws.LastStatus();
         return last.size() == 8 && last[1] != ws.Address();
-    }, std::chrono::seconds(3));
+    }, kWaitBound);
     if (!step("VT status after the delete", ok, Hex(last)))
         return;
     // Back as a working set without a pool: announced, then maintained.
@@ -274,7 +279,7 @@ void StoreAndLoadVersion(ScriptedWorkingSet& ws, const StepFn& step, const std::
         last = ws.LastStatus();
         return last.size() == 8 && shown.size() == 8 && last[1] == ws.Address() && last[2] == shown[2] &&
                last[3] == shown[3];
-    }, std::chrono::seconds(3));
+    }, kWaitBound);
     step("VT status after the load", ok, Hex(last));
 }
 
@@ -287,7 +292,7 @@ void NewcomerWithoutPool(ScriptedWorkingSet& ws, const StepFn& step, const std::
     auto answer = [&](const Bytes& request, Bytes& response) {
         return ws.Send(request) == 0 &&
                ws.Await([&] { return ws.WaitForResponse(request[0], &response, std::chrono::milliseconds(0)); },
-                     std::chrono::seconds(5));
+                     kWaitBound);
     };
     Bytes response;
     bool ok = answer({0x12, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, response);
@@ -308,7 +313,10 @@ void NewcomerWithoutPool(ScriptedWorkingSet& ws, const StepFn& step, const std::
 void SaveScreen(ScriptedWorkingSet& ws, const StepFn& step, const std::string& path, const std::string& name)
 {
     Bytes file;
-    if (!step((name + ": Print Screen").c_str(), ws.PrintScreen(&file), std::to_string(file.size()) + " bytes"))
+    // Asked for before the size is read: the order of a call's arguments is
+    // not fixed, and the size read first was always 0.
+    const bool answered = ws.PrintScreen(&file);
+    if (!step((name + ": Print Screen").c_str(), answered, std::to_string(file.size()) + " bytes"))
         return;
     std::FILE* out = std::fopen(path.c_str(), "wb");
     const bool written = out != nullptr && std::fwrite(file.data(), 1, file.size(), out) == file.size();
@@ -405,11 +413,11 @@ int main(int argc, char** argv)
         };
         char text[64];
         const bool started = step("start", ws.Start(), "");
-        const bool claimed = started && ws.Await([&] { return ws.IsClaimed(); }, std::chrono::seconds(3));
+        const bool claimed = started && ws.Await([&] { return ws.IsClaimed(); }, kWaitBound);
         std::snprintf(text, sizeof text, "0x%02X", ws.Address());
         if (started && step("claim", claimed, text)) {
             ws.RequestAddressClaims();
-            const bool found = ws.Await([&] { return ws.FindTerminal() != 254; }, std::chrono::seconds(3));
+            const bool found = ws.Await([&] { return ws.FindTerminal() != 254; }, kWaitBound);
             std::snprintf(text, sizeof text, "0x%02X", ws.Terminal());
             if (step("terminal", found, found ? text : "")) {
                 step("working set master", ws.SendWorkingSetMaster() == 0, "");
@@ -425,7 +433,7 @@ int main(int argc, char** argv)
                     bool ok = ws.Send(r.bytes) == 0;
                     ok = ok && ws.Await([&] { return ws.WaitForResponse(r.bytes[0], &response,
                                                                          std::chrono::milliseconds(0)); },
-                                     std::chrono::seconds(3));
+                                     kWaitBound);
                     ok = ok && response.size() == 8;
                     for (int position : r.reserved)
                         ok = ok && response[std::size_t(position)] == 0xFF;
@@ -440,7 +448,7 @@ int main(int argc, char** argv)
                         const bool ok = ws.Send(command) == 0 &&
                                         ws.Await([&] { return ws.WaitForResponse(command[0], &response,
                                                                                   std::chrono::milliseconds(0)); },
-                                              std::chrono::seconds(3));
+                                              kWaitBound);
                         const std::string name = "send " + Hex(command);
                         step(name.c_str(), ok, Hex(response));
                     }

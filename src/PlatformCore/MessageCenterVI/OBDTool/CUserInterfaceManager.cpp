@@ -98,6 +98,13 @@ std::uint32_t CUserInterfaceManager::Run()
     std::uint32_t last = 0;
     OBDEvent_T event;
     for (;;) {
+        // The quit command marks the manager before it posts its event, and
+        // the task's own flushes (the start-up's and every later suspend's,
+        // a recovery's) can drop that event but never the mark: without
+        // this look a quit that came while the task started would be lost
+        // and the task would wait here for ever.
+        if (m_manager && m_manager->Quitting())
+            break;
         // A wait for ever that fails has lost its queue (the program is
         // ending): no event, the quit included, can come any more.
         if (!queue.Receive(event, true))
@@ -356,7 +363,9 @@ std::uint32_t CUserInterfaceManager::Resume()
         TimeBaseSleep(kEngineFreeSleepMs);
     }
     if (!free) {
-        DebugPrintf("OBD Tool: ERROR - OBD Tool Engine is in use by another task.\n");
+        // A quit ends the wait early: the engine was not found in use.
+        if (!m_manager->Quitting())
+            DebugPrintf("OBD Tool: ERROR - OBD Tool Engine is in use by another task.\n");
         BusyCursor(false);
         return std::uint32_t(-1);
     }

@@ -671,6 +671,11 @@ bool VT::InvalidateItemsOf(const VTPoolObjRef& object)
     return m_screenManager.InvalidateObject(object.GetPoolId(), object.GetObjectId());
 }
 
+void VT::InvalidateNewItemsOf(const VTPoolObjRef& object)
+{
+    m_screenManager.QueueObjectRedraw(object.GetPoolId(), object.GetObjectId());
+}
+
 bool VT::InvalidateChildArea(const VTPoolObjRef& parent, const VTRect& relative)
 {
     return m_screenManager.InvalidateObjectArea(parent.GetPoolId(), parent.GetObjectId(), relative);

@@ -108,6 +108,7 @@ public:
     bool InvalidateUsersOf(const VTPoolObjRef& object) override;
     bool IsObjectShown(const VTPoolObjRef& object) override;
     bool InvalidateItemsOf(const VTPoolObjRef& object) override;
+    void InvalidateNewItemsOf(const VTPoolObjRef& object) override;
     bool InvalidateChildArea(const VTPoolObjRef& parent, const VTRect& relative) override;
     void HideKeyboard() override;
     bool IsKeyboardOpen() override { return VTKeyboardKX3::IsShown(); }

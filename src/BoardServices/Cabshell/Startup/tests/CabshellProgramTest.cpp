@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sstream>
@@ -415,8 +416,8 @@ TEST(CabshellProgram, BootsAndStopsInOrderOnSigterm)
     // implement, the start's forced check reports none and nothing recording.
     const char* const implementLines[] = {
         "STATUS - Initialize() - Implement Interfaces Initialization Complete!",
-        "STATUS - SendAllImplementsOfflineNotification() - MT_IMPLEMENT_CONTROLLER_TYPE successfully sent to "
-        "recording source - QB 0 - RS232 - 0",
+        ("STATUS - SendAllImplementsOfflineNotification() - MT_IMPLEMENT_CONTROLLER_TYPE successfully sent to "
+         "recording source - QB 0 - RS232 - 0"),
         "*** EQUIPMENT CONFIG START ***",
         "**** EQUIPMENT CONFIG END ****",
         "STATUS - PopulateAndSendImplementDataObject() - MT_IMPLEMENT_DATA_OBJECT Successfully Sent",
@@ -3790,7 +3791,7 @@ TEST(CabshellProgram, TheEmulatedDisplaysGuidancePageNamesTheCorrectionByTheRegi
         // The terminal may report the keypad's leaving in front of the
         // emulator's page; its OK puts the page in front again.
         testsupport::WaitFor(
-            [&] {
+            [&, golden = golden] {
                 RunShellbridge(dir, "--board touch 400 443");
                 return SnapshotScreen(dir, &screen) && MatchesGolden(screen, golden);
             },
@@ -4056,18 +4057,14 @@ TEST(CabshellProgram, TheDisplayServicesTaskShowsItsStartScreen)
     // The agreement is an alarm mask: it brings the working set to the front
     // by itself, and the command router passes the terminal's state on to the
     // user interface's queue (page event 'y' with mask 5725).
-    const auto logged = [&](const char* history, const char* entry) {
-        const std::string histories = AllDebugFiles(debugFiles);
-        const std::size_t at = histories.find(history);
-        return at != std::string::npos && histories.find(entry, at) != std::string::npos;
-    };
-    ASSERT_TRUE(testsupport::WaitFor([&] {
-        RunShellbridge(dir, "HistoryDumpAllToFile");
-        return logged("Display Services ****", "Startup Language set to 101 110 0") &&
-               logged("TheVT Debug Log ****", "VT::AfterObjectPoolLoad()") &&
-               logged("UIKX3Task stand-in ****", "UI support message 32: 79 5D 16 ");
-    }, 60s, kDumpPause)) << AllDebugFiles(debugFiles) << cabshell.Log();
-    EXPECT_EQ(cabshell.Log().find("DISP VI: ERROR"), std::string::npos) << cabshell.Log();
+    // Each of these lines is logged once, and a dump drops what a history
+    // logs while it is written: a dump taken just as the page event came lost
+    // it for good. So the dumps wait for what logs the lines: the terminal
+    // makes the agreement its active mask once the language and the pool's
+    // load are logged, and the page event comes with its status a status
+    // period later, while a snapshot is still being taken, decoded and found
+    // to show the agreement.
+    ASSERT_TRUE(cabshell.WaitFor("OnChangeActiveMask    5,  5725 success")) << cabshell.Log();
 
     // The device's own snapshot (Home held, then menu), as Pillow reads it:
     // the agreement over the whole screen, the side panels blanked. The
@@ -4094,6 +4091,19 @@ TEST(CabshellProgram, TheDisplayServicesTaskShowsItsStartScreen)
         EXPECT_EQ(screen.pixels.size(), 800u * 480u) << "snapshot " << snapshot;
         ExpectScreenMatchesGolden(screen, MatchedGolden(screen, kAgreementAtStart));
     }
+
+    const auto logged = [&](const char* history, const char* entry) {
+        const std::string histories = AllDebugFiles(debugFiles);
+        const std::size_t at = histories.find(history);
+        return at != std::string::npos && histories.find(entry, at) != std::string::npos;
+    };
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        RunShellbridge(dir, "HistoryDumpAllToFile");
+        return logged("Display Services ****", "Startup Language set to 101 110 0") &&
+               logged("TheVT Debug Log ****", "VT::AfterObjectPoolLoad()") &&
+               logged("UIKX3Task stand-in ****", "UI support message 32: 79 5D 16 ");
+    }, 60s, kDumpPause)) << AllDebugFiles(debugFiles) << cabshell.Log();
+    EXPECT_EQ(cabshell.Log().find("DISP VI: ERROR"), std::string::npos) << cabshell.Log();
 
     // A touch and the keys the usage names; a bad one gets the usage.
     EXPECT_EQ(RunShellbridge(dir, "--board touch 400 240").status, 0);
@@ -5267,6 +5277,11 @@ constexpr std::uint16_t kMonitorWorkButtonY = 290 + 20;
 constexpr std::uint16_t kMonitorWidthX = 160 + 150 + 55;
 constexpr std::uint16_t kMonitorWidthY = 224 + 12;
 
+// The terminal's Language command, which any node may ask for.
+constexpr std::uint32_t kLanguageCommandPgn = 0xFE0F;
+// The monitor's node, as the VT status names the working set in front.
+constexpr std::uint8_t kMonitorAddress = 0x18;
+
 // The monitor's settings in the vehicle's folder.
 std::filesystem::path PerformanceSettingsFile(const testsupport::TempDir& dir)
 {
@@ -5373,6 +5388,13 @@ TEST(CabshellProgram, TheBasicPerformanceMonitorIsTheHomePageItsSettingsPlaceItI
             return std::nullopt;
         return static_cast<std::uint16_t>(status[2] | status[3] << 8);
     };
+    // The work rate reads "---" until the performance data publish one,
+    // which they do on every republish request but the first of the run: the
+    // monitor asks for one when it starts and again whenever the terminal's
+    // language command reaches its accepted pool, and whether such a command
+    // came by then is the machine's timing. The working set asks for the
+    // command (as any node may) while the monitor's page is in front until
+    // the page shows the work rate, 0.0 while standing.
     ASSERT_TRUE(ws.Await([&] {
         const std::optional<std::uint16_t> mask = maskInFront();
         if (displaysOwn(mask)) {
@@ -5383,9 +5405,13 @@ TEST(CabshellProgram, TheBasicPerformanceMonitorIsTheHomePageItsSettingsPlaceItI
             ws.Await([&] { return maskInFront() != mask; }, 3s);
             return false;
         }
+        const Bytes status = ws.LastStatus();
+        if (status.size() == 8 && status[1] == kMonitorAddress)
+            ws.RequestPGN(kLanguageCommandPgn, ws.Terminal());
         return mask.has_value() && ReadScreen(ws, dir, &screen) &&
                MatchesGolden(screen, MatchedGolden(screen, goldens));
-    }, 90s)) << ::testing::PrintToString(ws.LastStatus()) << cabshell.Log();
+    }, 90s)) << ::testing::PrintToString(ws.LastStatus()) << KeepTheScreen(screen, goldens.front())
+              << cabshell.Log();
     ExpectScreenMatchesGolden(screen, MatchedGolden(screen, goldens));
 
     // The work button (1962) of the manual source.
@@ -8106,6 +8132,44 @@ protected:
     {
         return testsupport::WaitFor([] { return FrontPointer(2896) == 2176; }, 30s);
     }
+    // The recording task saves a finished boundary with its collection
+    // marked busy, and the user interface, which never waits for it, keeps
+    // the list it read before until its next look: opened meanwhile, the
+    // offsets step shows the boundary as not recorded (the exterior's step
+    // without the interior list, an interior recorded anew without asking).
+    // The task answers a question sent once the shapes are stored only after
+    // that save and the report of its collection that follows it.
+    static bool RecordingTaskHandledAll()
+    {
+        const std::uint32_t task = MsgQFindByName("AcBoundRecordQ");
+        const std::uint32_t answers = MsgQCreate(4, sizeof(IPCTaskInfoMessage));
+        auto question = IPCMakeMessage<IPCTaskInfoMessage>(MT_TASK_INFO_REQUEST);
+        question.Item = IPC_TASK_INFO_STATE;
+        question.QueueId = answers;
+        const bool answered =
+            task != 0 && answers != 0 && MsgQSend(task, &question, sizeof question, 10000) == 0 &&
+            testsupport::WaitFor([&] {
+                IPCTaskInfoMessage answer{};
+                return MsgQReceive(answers, &answer, sizeof answer, 0) > 0 &&
+                       answer.BasicMessage.Header.MessageType == MT_TASK_INFO_RESPONSE;
+            }, 30s);
+        if (answers != 0)
+            MsgQDelete(answers);
+        return answered;
+    }
+    // The interior list of the offsets step on the screen: its area shown
+    // and drawn (a touch before meets the step as it was, and is lost).
+    static bool InteriorListDrawn()
+    {
+        const bool shown = OnTheTerminal([](VT& vt) {
+            const VTObjectPool* front = vt.GetActivePool();
+            const auto* area =
+                front != nullptr ? dynamic_cast<const VTContainer*>(front->FindObject(kx3::cormira::InteriorBoundaryArea.id))
+                                 : nullptr;
+            return area != nullptr && !area->IsHidden();
+        });
+        return shown && TheScreenIsDrawn();
+    }
     // Next on the offsets step, record on the run page, round the ring,
     // complete and yes: back on the field step.
     void RecordRound(const std::vector<fieldtest::Metres>& corners, double step)
@@ -8204,10 +8268,12 @@ TEST_F(BoundaryPagesProgram, AnInteriorNamedOnTheKeyboardIsRecordedAndChosenAgai
     ASSERT_NO_FATAL_FAILURE(RecordRound(field, 10.0));
     ASSERT_TRUE(testsupport::WaitFor([&] { return StoredShapes() > 0; }, 60s, 100ms));
     const std::uintmax_t exteriorShapes = StoredShapes();
+    ASSERT_TRUE(RecordingTaskHandledAll());
 
     // The interior kind opens; the list's new entry takes a typed name.
     ASSERT_NO_FATAL_FAILURE(OpenTheOffsetsStep());
     VT& vt = TheVT();
+    ASSERT_TRUE(testsupport::WaitFor(InteriorListDrawn, 30s)) << FrontListChoice(kx3::cormira::BoundaryKindList.id);
     ASSERT_NO_FATAL_FAILURE(Touch(TouchAt(kListX, kListY + 18)));
     ASSERT_TRUE(testsupport::WaitFor(DropDownRowsShown, 30s));
     ASSERT_NO_FATAL_FAILURE(Touch(TouchAt(kListX, kListY + 36 + 36 + 18)));
@@ -8222,12 +8288,15 @@ TEST_F(BoundaryPagesProgram, AnInteriorNamedOnTheKeyboardIsRecordedAndChosenAgai
     ASSERT_TRUE(testsupport::WaitFor([&] { return StoredShapes() > exteriorShapes; }, 60s, 100ms))
         << testsupport::HistoryText(BR_DebugHistory());
     drive->Unsubscribe();
+    ASSERT_TRUE(RecordingTaskHandledAll());
 
     // Chosen again (the list opens on the boundary last recorded), next asks.
     ASSERT_NO_FATAL_FAILURE(OpenTheOffsetsStep());
     ASSERT_TRUE(testsupport::WaitFor([] { return FrontListChoice(kInteriorList) == "pond"; }, 30s))
         << FrontListChoice(kInteriorList);
     ASSERT_TRUE(NextOffered()) << FrontPointer(2896);
+    // The key takes a touch once a render pass has drawn it offered.
+    ASSERT_TRUE(testsupport::WaitFor(TheScreenIsDrawn, 30s));
     ASSERT_NO_FATAL_FAILURE(Touch("--board touch 760 200"));
     ASSERT_TRUE(InFrontSoon(kx3::cormira::GenericPopupMask)) << testsupport::HistoryText(DisplayServicesHistory());
     ExpectSnapshotMatchesGolden(dir, "ui_boundary_overwrite_interior.png");
@@ -9034,6 +9103,51 @@ TEST(CabshellProgram, TheSectionControlTasksReportsDrawTheSectionBarOnTheRunPage
 
 namespace {
 
+// The clock of a program forked from the test as the program shows it to
+// the test: a page both processes share, which the program's clock writes
+// its time into at every step, for a peer in the test that has to keep to
+// the program's time rather than the wall clock's.
+class SharedProgramClock {
+public:
+    SharedProgramClock()
+    {
+        void* page = ::mmap(nullptr, sizeof(Shown), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (page != MAP_FAILED)
+            m_shown = new (page) Shown;
+    }
+    ~SharedProgramClock()
+    {
+        if (m_shown != nullptr)
+            ::munmap(m_shown, sizeof(Shown));
+    }
+    SharedProgramClock(const SharedProgramClock&) = delete;
+    SharedProgramClock& operator=(const SharedProgramClock&) = delete;
+
+    bool Ok() const { return m_shown != nullptr; }
+    // In the program: its clock's time now.
+    void Show(std::uint32_t ms)
+    {
+        m_shown->ms = ms;
+        m_shown->shown = true;
+    }
+    // In the test: the program's time, once its clock has shown it.
+    std::optional<std::uint32_t> Now() const
+    {
+        if (m_shown == nullptr || !m_shown->shown)
+            return std::nullopt;
+        return m_shown->ms.load();
+    }
+
+private:
+    // Lock-free, so the same in both processes' views of the page.
+    static_assert(std::atomic<std::uint32_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+    struct Shown {
+        std::atomic<std::uint32_t> ms{0};
+        std::atomic<bool> shown{false};
+    };
+    Shown* m_shown = nullptr;
+};
+
 // A receiver with RTK corrections on the program's first serial port, on its
 // own clock: a fix (GGA of quality 4, GSA and RMC) every 100 ms along the
 // route it is given, then standing where the route ended. On a straight
@@ -9052,6 +9166,15 @@ public:
     };
 
     explicit TenHertzReceiver(testsupport::PtyPair& line, Pose start) : m_line(line), m_last(start)
+    {
+        m_last.kmh = 0.0;
+        m_thread = std::thread([this] { Run(); });
+    }
+    // On the clock of a program of its own instead, as the program's clock
+    // shows it: a fix every 100 ms of the program's time however fast or
+    // slow that runs, from when the clock first shows.
+    TenHertzReceiver(testsupport::PtyPair& line, Pose start, const SharedProgramClock& clock)
+        : m_line(line), m_last(start), m_programClock(&clock)
     {
         m_last.kmh = 0.0;
         m_thread = std::thread([this] { Run(); });
@@ -9121,28 +9244,53 @@ public:
     }
 
 private:
+    Pose Next()
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_route.empty()) {
+            m_last = m_route.front();
+            m_route.pop_front();
+        } else {
+            m_last.kmh = 0.0;
+            m_last.pace = 1;
+            m_end.reset();
+        }
+        return m_last;
+    }
     void Run()
     {
+        if (m_programClock != nullptr) {
+            RunOnTheProgramsClock();
+            return;
+        }
         auto next = std::chrono::steady_clock::now();
         unsigned tenth = 0;
         while (!m_stop) {
-            Pose pose;
-            {
-                std::lock_guard lock(m_lock);
-                if (!m_route.empty()) {
-                    m_last = m_route.front();
-                    m_route.pop_front();
-                } else {
-                    m_last.kmh = 0.0;
-                    m_last.pace = 1;
-                    m_end.reset();
-                }
-                pose = m_last;
-            }
+            const Pose pose = Next();
             m_line.Send(NmeaFix(fieldtest::At(pose.at), tenth++, pose.course, pose.kmh / 1.852, 4));
             m_line.Receive();
             next += 100ms / pose.pace;
             std::this_thread::sleep_until(next);
+        }
+    }
+
+    // Looks at the program's clock about once in each of its 2 ms ticks at
+    // a pace of eight: a fix goes out at most a tick or so late, and the
+    // next is due 100 ms after when this one was due, not after it went.
+    void RunOnTheProgramsClock()
+    {
+        std::optional<std::uint32_t> start;
+        while (!m_stop && !(start = m_programClock->Now()))
+            std::this_thread::sleep_for(250us);
+        double due = 0.0;  // the next fix's time, in ms of the program's clock from the start
+        unsigned tenth = 0;
+        while (!m_stop) {
+            const Pose pose = Next();
+            m_line.Send(NmeaFix(fieldtest::At(pose.at), tenth++, pose.course, pose.kmh / 1.852, 4));
+            m_line.Receive();
+            due += 100.0 / pose.pace;
+            while (!m_stop && double(m_programClock->Now().value_or(*start) - *start) < due)
+                std::this_thread::sleep_for(250us);
         }
     }
 
@@ -9151,6 +9299,7 @@ private:
     std::deque<Pose> m_route;
     Pose m_last;
     std::optional<Pose> m_end;
+    const SharedProgramClock* m_programClock = nullptr;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
@@ -9284,21 +9433,84 @@ void RecordTheFieldApart(const testsupport::TempDir& dir, testsupport::PtyPair& 
 // Passes at a self-propelled sprayer's working speed; turns slower.
 constexpr double kPassKmh = 25.0;
 constexpr double kTurnKmh = 8.0;
-// Receiver seconds per wall-clock second on a straight stretch whose checks
-// have margins of metres for the program's delay.
-constexpr unsigned kStraightPace = 3;
+
+// The program's clock at pace times the wall clock, shown to the test at
+// every step, and stepped one 2 ms tick at a time: a thread wakes pace times
+// as often as the ticks fall due on the wall clock, so what the program
+// times (the gap between two fixes, a consumer's minimum period) is as fine
+// as at the wall clock's pace, not in jumps of pace ticks. A thread starved
+// on a busy machine slows the clock rather than jumping it on, and a peer
+// keeping to the shown time slows with it. Gone only after the program.
+class TickByTickClock {
+public:
+    TickByTickClock(unsigned pace, SharedProgramClock& shown) : m_pace(pace), m_shown(shown)
+    {
+        m_clock.Jump(TimerServiceGetTimestamp() - m_clock.NowMs());
+        TimerServiceSetClock(&m_clock);
+        m_shown.Show(m_clock.NowMs());
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~TickByTickClock()
+    {
+        m_stop = true;
+        m_thread.join();
+        TimerServiceSetClock(nullptr);
+    }
+    TickByTickClock(const TickByTickClock&) = delete;
+    TickByTickClock& operator=(const TickByTickClock&) = delete;
+    void SetPace(unsigned pace) { m_pace = pace; }
+
+private:
+    void Run()
+    {
+        constexpr std::uint32_t kTick = 2;
+        auto last = std::chrono::steady_clock::now();
+        double due = 0.0;  // ms the clock owes the pace
+        while (!m_stop) {
+            const unsigned pace = m_pace;
+            std::this_thread::sleep_for(std::chrono::microseconds(kTick * 1000 / pace));
+            const auto now = std::chrono::steady_clock::now();
+            // Behind for long: go on from a few ticks behind, not in a rush.
+            due = std::min(due + std::chrono::duration<double, std::milli>(now - last).count() * pace,
+                           10.0 * pace * kTick);
+            last = now;
+            // Two ticks at most, so that a late wake catches up without a jump.
+            const std::uint32_t step = std::min<std::uint32_t>(std::uint32_t(due) / kTick * kTick, 2 * kTick);
+            if (step > 0) {
+                m_clock.Advance(step);
+                due -= step;
+                m_shown.Show(m_clock.NowMs());
+            }
+        }
+    }
+
+    std::atomic<unsigned> m_pace;
+    SharedProgramClock& m_shown;
+    SteppedClock m_clock;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// The program clock's paces. Through the implement detection (a fixed wait
+// of the implement manager's own timer, the machine standing) as fast as
+// the clock's thread steps it on a busy machine. On the drives, where the
+// program's delay in taking a fix and commanding the sprayer shows as
+// metres driven, six times: the busy sanitizer build switches within a few
+// metres of where it does at the wall clock's pace.
+constexpr unsigned kDetectionPace = 16;
+constexpr unsigned kDrivePace = 6;
 
 // The display program in a process of its own, as the executable runs it,
-// started from this test's code so that its clock can hurry through the
-// implement detection (a fixed wait of the implement manager's own timer):
-// at four times the wall clock from the boot until section control first
-// commands the sprayer, whose log says so; then at the wall clock's pace,
-// which the drives' fixes and the turns' yaw rates need, and which it notes in
-// its console. Signals reach the program's own handlers, as in the
-// executable; a kill ends it on the spot.
+// started from this test's code so that its clock can hurry from the boot
+// on: at the detection's pace until section control first commands the
+// sprayer, whose log says so, then at the drives' pace. The drives' receiver
+// keeps to the program's clock as the clock shows it, so that the program
+// measures the fixes' intervals, and so the speeds, yaw rates and
+// look-aheads, as at the wall clock's pace. Signals reach the program's own
+// handlers, as in the executable; a kill ends it on the spot.
 class HurriedCabshell : public RunningCabshell {
 public:
-    HurriedCabshell(const testsupport::TempDir& dir, const std::filesystem::path& root,
+    HurriedCabshell(const testsupport::TempDir& dir, const std::filesystem::path& root, SharedProgramClock& shown,
                     const std::filesystem::path& sprayerLog)
         : RunningCabshell(dir, {}, [&] {
               CabshellOptions options;
@@ -9306,7 +9518,7 @@ public:
               options.contentFolder = NRV_CONTENT_DIR;
               options.generatedFolder = NRV_GENERATED_CONTENT_DIR;
               std::atomic<bool> done{false};
-              std::thread pacer([&] { Pace(LogPath(), sprayerLog, done); });
+              std::thread pacer([&] { Pace(LogPath(), shown, sprayerLog, done); });
               const int status = CabshellRun(options);
               done = true;
               pacer.join();
@@ -9318,52 +9530,51 @@ public:
     {
     }
 
+    // What the console of a hurried program notes once its clock is back at
+    // the wall clock's pace (this one's never is: its drives keep to it).
     static constexpr const char* kAtTheWallClocksPace = "test: the clock at the wall clock's pace\n";
 
 private:
-    // In the child: the clock hurried from the boot on, for as long as the
-    // sprayer has no command. Made only once the program has booted, as the
-    // in-process map tests make theirs: the boot's own waits keep the wall
-    // clock.
-    static void Pace(const std::filesystem::path& console, const std::filesystem::path& sprayerLog,
-                     const std::atomic<bool>& done)
+    // In the child: the clock hurried from the boot on. Made only once the
+    // program has booted, as the in-process map tests make theirs: the
+    // boot's own waits keep the wall clock.
+    static void Pace(const std::filesystem::path& console, SharedProgramClock& shown,
+                     const std::filesystem::path& sprayerLog, const std::atomic<bool>& done)
     {
         const auto booted = [&] {
             return testsupport::ReadFileBytes(console).find("SystemManager: Boot completed") != std::string::npos;
         };
         if (!testsupport::WaitFor([&] { return done || booted(); }, 180s, 5ms) || done)
             return;
-        PacedClock clock(4);
+        TickByTickClock clock(kDetectionPace, shown);
         testsupport::WaitFor([&] { return done || !SectionCommands(testsupport::ReadFileBytes(sprayerLog)).empty(); },
                              180s, 5ms);
-        clock.SetPace(1);
-        [[maybe_unused]] const ssize_t written = ::write(2, kAtTheWallClocksPace, std::strlen(kAtTheWallClocksPace));
+        clock.SetPace(kDrivePace);
         while (!done)
             std::this_thread::sleep_for(20ms);
     }
 };
 
 // The program on the data root with the simulated six-section sprayer and
-// the receiver standing at start.
+// the receiver standing at start, keeping to the program's clock.
 struct SprayingRun {
     SprayingRun(const testsupport::TempDir& dir, const std::filesystem::path& root,
                 const std::vector<std::string>& sprayerArgs, const char* log, testsupport::PtyPair& receiver,
                 TenHertzReceiver::Pose start)
-        : cabshell(dir, root, dir.Path() / log), booted(cabshell.WaitFor("SystemManager: Boot completed")),
-          sprayer(dir.Path() / log, sprayerArgs), gps(receiver, start)
+        : cabshell(dir, root, programClock, dir.Path() / log), booted(cabshell.WaitFor("SystemManager: Boot completed")),
+          sprayer(dir.Path() / log, sprayerArgs), gps(receiver, start, programClock)
     {
     }
     // Once the sprayer is known and the field's grid is set, section control
-    // commands it, every section off while the machine stands; the program's
-    // clock keeps the wall clock's pace from then on.
+    // commands it, every section off while the machine stands.
     bool Commanded()
     {
-        return booted && testsupport::WaitFor([&] { return !Commands().empty(); }, 180s) &&
-               cabshell.WaitFor(HurriedCabshell::kAtTheWallClocksPace, 60s);
+        return programClock.Ok() && booted && testsupport::WaitFor([&] { return !Commands().empty(); }, 180s);
     }
     std::vector<std::string> Commands() const { return SectionCommands(sprayer.Log()); }
     std::string Logs() const { return sprayer.Log() + cabshell.Log(); }
 
+    SharedProgramClock programClock;
     HurriedCabshell cabshell;
     bool booted;
     BackgroundProgram sprayer;
@@ -9426,13 +9637,13 @@ TEST(CabshellProgram, SectionControlSwitchesASimulatedSprayerOverCoveredGroundAn
         EXPECT_NE(shown.find("BSC: Reading field start point from boundary file succeeded."), std::string::npos);
         EXPECT_NE(shown.find("Copying boundaries..."), std::string::npos);
         EXPECT_NE(shown.find("Grid created valid: 1"), std::string::npos);
-        // The passes three times as fast as the wall clock: the checks are of
-        // the order of the section states, and the coverage is swept from fix
-        // to fix whatever their pace. The turn stays in real time, since
-        // section control reads the yaw rate from the time between fixes.
-        run.gps.DriveTo({85.0, 15.0}, kPassKmh, kStraightPace);
+        // Passes and turns alike a fix every 100 ms of the program's clock:
+        // section control reads the yaw rate from the time between fixes, and
+        // the look-ahead from their speed, as on a drive at the wall clock's
+        // pace.
+        run.gps.DriveTo({85.0, 15.0}, kPassKmh);
         run.gps.UTurn(8.0, kTurnKmh, true);
-        run.gps.DriveTo({-15.0, 23.0}, kPassKmh, kStraightPace);
+        run.gps.DriveTo({-15.0, 23.0}, kPassKmh);
         ASSERT_TRUE(testsupport::WaitFor([&] { return run.gps.Arrived(); }, 120s));
         ASSERT_TRUE(testsupport::WaitFor([&] { return run.Commands().back() == kAllOff; }, 30s));
         // All on in the first pass; on the return the three sections on the
@@ -9454,7 +9665,7 @@ TEST(CabshellProgram, SectionControlSwitchesASimulatedSprayerOverCoveredGroundAn
         const std::string shown = dump();
         EXPECT_NE(shown.find("BSC: Loading field start point from bitmap file succeeded."), std::string::npos);
         EXPECT_NE(shown.find("Loaded bitmap successfully:"), std::string::npos);
-        run.gps.DriveTo({40.0, 23.0}, kPassKmh, kStraightPace);
+        run.gps.DriveTo({40.0, 23.0}, kPassKmh);
         ASSERT_TRUE(testsupport::WaitFor([&] { return run.gps.Arrived(); }, 120s));
         const std::vector<std::string> again = run.Commands();
         for (const std::string& states : again)
@@ -9462,7 +9673,7 @@ TEST(CabshellProgram, SectionControlSwitchesASimulatedSprayerOverCoveredGroundAn
         run.gps.UTurn(18.0, kTurnKmh, false);
         // On towards the east boundary, so that the machine is still going
         // when it is seen beyond 65 m: standing, every section would be off.
-        run.gps.DriveTo({90.0, 41.0}, kPassKmh, kStraightPace);
+        run.gps.DriveTo({90.0, 41.0}, kPassKmh);
         // Killed with the third pass sprayed from 40 m to 65 m or a little more.
         ASSERT_TRUE(testsupport::WaitFor(
             [&] {
@@ -10460,6 +10671,95 @@ TEST(CabshellProgram, AnInputAddressWrittenFromTheOBDToolReachesTheController)
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
 
+namespace {
+
+// The display program in a process of its own, started from this test's code
+// so that its clock can hurry through the searches of the start that end
+// only on the program's own timers: the emulator's for an older display,
+// whose pool then goes to the terminal, and the performance monitor's for a
+// tractor controller. Each changes the network when it ends, and a change
+// restarts an open OBD tool, which drops a key held on it. At four times the
+// wall clock from the boot until both have ended, before the test's
+// controller is on the bus; at the wall clock's pace from then on, for the
+// operator's hold and the controller's answers, as its console notes.
+class SearchesHurriedCabshell : public RunningCabshell {
+public:
+    SearchesHurriedCabshell(const testsupport::TempDir& dir, const std::filesystem::path& root)
+        : RunningCabshell(dir, {}, [&] {
+              CabshellOptions options;
+              options.dataRoot = root.string();
+              options.contentFolder = NRV_CONTENT_DIR;
+              options.generatedFolder = NRV_GENERATED_CONTENT_DIR;
+              std::atomic<bool> done{false};
+              std::thread pacer([&] { Pace(LogPath(), done); });
+              const int status = CabshellRun(options);
+              done = true;
+              pacer.join();
+              std::fflush(nullptr);
+              ::_exit(status);
+          })
+    {
+    }
+
+private:
+    // In the child. The boot's own waits keep the wall clock, as in the
+    // other hurried programs.
+    static void Pace(const std::filesystem::path& console, const std::atomic<bool>& done)
+    {
+        const auto shows = [&](const char* text) {
+            return testsupport::ReadFileBytes(console).find(text) != std::string::npos;
+        };
+        if (!testsupport::WaitFor([&] { return done || shows("SystemManager: Boot completed"); }, 180s, 5ms) || done)
+            return;
+        PacedClock clock(4);
+        testsupport::WaitFor(
+            [&] { return done || (shows("KXD4E: pool transfer completed") && shows("BPM: No TECU found")); }, 180s,
+            5ms);
+        clock.SetPace(1);
+        [[maybe_unused]] const ssize_t written = ::write(2, HurriedCabshell::kAtTheWallClocksPace,
+                                                         std::strlen(HurriedCabshell::kAtTheWallClocksPace));
+        while (!done)
+            std::this_thread::sleep_for(20ms);
+    }
+};
+
+// ChooseTheControllerInTheNodeSelection on a screen just seen, without a
+// look of its own first.
+void ChooseTheControllerOnTheScreenSeen(const testsupport::TempDir& dir, const testsupport::PaletteImage& screen)
+{
+    // A drop-down dims the whole screen, the title bar too.
+    if (screen.At(400, 10) != kNavy) {
+        RunShellbridge(dir, "--board key escape");
+        return;
+    }
+    if (screen.At(400, 100) != kWhite || screen.At(300, 62) != kWhite ||
+        RunShellbridge(dir, "--board touch 300 57").status != 0)
+        return;
+    testsupport::PaletteImage open;
+    if (AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) {
+            return s.At(400, 10) != kNavy && s.At(300, 110) != kWhite && s.At(300, 140) == kWhite;
+        }, &open, 10s))
+        RunShellbridge(dir, "--board touch 300 140");
+}
+
+// As ExpectTheOBDToolHidden, with the task list read again soon after each
+// touch of the message center's key: the engine task ends a moment after the
+// touch that hides the tool. The key is touched again only after a while,
+// for a touch the tool dropped while busy.
+void ExpectTheOBDToolHiddenOnceTouched(const testsupport::TempDir& dir)
+{
+    const auto engineGone = [&] { return RunShellbridge(dir, "i").out.find("OBDTE") == std::string::npos; };
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            RunShellbridge(dir, "--board touch 760 40");
+            return testsupport::WaitFor(engineGone, 2s, 200ms);
+        },
+        60s, 0ms))
+        << RunShellbridge(dir, "i").out;
+}
+
+} // namespace
+
 // An input address the controller offers only in engineering mode: the
 // addresses list holds it once the addresses-screen key has been held for
 // 6.5 s (the tool's mode indicator on), and it is written from its dialogue
@@ -10471,8 +10771,9 @@ TEST(CabshellProgram, AnEngineeringOnlyInputAddressIsListedAndWrittenAfterTheLon
     testsupport::TempDir dir("obdengineering");
     BridgedRoot bridged;
     ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
-    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    SearchesHurriedCabshell cabshell(dir, dir.Path() / "root");
     ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    ASSERT_TRUE(cabshell.WaitFor(HurriedCabshell::kAtTheWallClocksPace)) << cabshell.Log();
     const std::unique_ptr<BackgroundProgram> node =
         StartTheController(dir, bridged, true, std::string(kControllerTable) + "14 5 2 0 0 5 300\n");
     ASSERT_TRUE(
@@ -10486,20 +10787,28 @@ TEST(CabshellProgram, AnEngineeringOnlyInputAddressIsListedAndWrittenAfterTheLon
     // Without the mode indicator the key is held (a hold while the mode is
     // on would switch it off); with it the controller is chosen.
     const auto engineeringOn = [](const testsupport::PaletteImage& s) { return s.At(535, 8) == kRed; };
+    // The write's first look has just shown the tool as it opened, its mode
+    // off and no drop-down open: the first call holds the key without a look
+    // of its own.
+    bool first = true;
     const auto rowMissing = [&] {
         testsupport::PaletteImage screen;
-        if (!AwaitSnapshot(
-                dir, [](const testsupport::PaletteImage&) { return true; }, &screen, 5s))
+        if (!first && !AwaitSnapshot(
+                          dir, [](const testsupport::PaletteImage&) { return true; }, &screen, 5s))
             return;
-        if (!engineeringOn(screen) && screen.At(400, 10) == kNavy) {
+        if (std::exchange(first, false) || (!engineeringOn(screen) && screen.At(400, 10) == kNavy)) {
             // The gesture is a hold of more than 5 s by the tool's clock: the
             // hold's length is the operator's input itself. One too short
             // under load leaves the indicator off, and is held again.
             TouchTheScreen(dir, "760 200 down");
             std::this_thread::sleep_for(6500ms);
             TouchTheScreen(dir, "760 200 up");
-        } else
-            ChooseTheControllerInTheNodeSelection(dir);
+            // The controller is chosen in the same go once the indicator
+            // shows, rather than after another pause and look of the write's.
+            if (!AwaitSnapshot(dir, engineeringOn, &screen, 5s))
+                return;
+        }
+        ChooseTheControllerOnTheScreenSeen(dir, screen);
     };
     testsupport::PaletteImage dialogue, typed;
     ASSERT_TRUE(WriteTheInputAddressRow(dir, *node, "write 14 = 4711", "obdtool_engineering_input", &dialogue,
@@ -10510,7 +10819,7 @@ TEST(CabshellProgram, AnEngineeringOnlyInputAddressIsListedAndWrittenAfterTheLon
     ExpectScreenMatchesGolden(dialogue, "obdtool_engineering_input_dialogue.png");
     ExpectScreenMatchesGolden(typed, "obdtool_engineering_input_typed.png");
     // The tool hidden (its engine closed) before the program stops.
-    ExpectTheOBDToolHidden(dir);
+    ExpectTheOBDToolHiddenOnceTouched(dir);
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
@@ -11482,7 +11791,7 @@ TEST(CabshellProgram, TheOperatorsDayRunsFromTheScreenFromTheAgreementToASprayer
         // logic finds the receiver's rate invalid and raises the steering
         // warning over the run page: the operator's OK closes it, and the
         // held fix comes again.
-        const auto hold = [&] {
+        const auto hold = [&, fix = fix] {
             if (InFront(pool::GenericWarningMask))
                 RunShellbridge(dir, "--board touch 246 428");
             paced.Send(epochs[fix], decoded[fix].first, decoded[fix].second, 5s);

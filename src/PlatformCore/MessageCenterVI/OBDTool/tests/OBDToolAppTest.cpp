@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
 #include "OBDTool/COBDToolApp.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/SteppedTimerEnvironment.hpp"
@@ -11,14 +17,32 @@ namespace {
 using obdtest::Tool;
 
 // Moves the clock on until the condition holds (the tool task waits on it).
+// A step comes only after a pause of the host's, so the clock keeps near the
+// pace of a task that the machine's load holds back, and a count of steps
+// does not bound the wait: a loaded machine ran out of a count before the
+// task was scheduled.
 template <typename Pred> bool StepUntil(Pred pred)
 {
-    for (int i = 0; i < 20000; ++i) {
+    return testsupport::WaitFor([&] {
         if (pred())
             return true;
         testsupport::SteppedTimerClock().Advance(2);
-    }
-    return pred();
+        return false;
+    });
+}
+
+// Runs work on a thread of its own while the clock moves on at the pace of
+// StepUntil, so a time-out of work's is not spent before the tool task has
+// had its chance to act.
+void RunPaced(const std::function<void()>& work)
+{
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+        work();
+        done = true;
+    });
+    StepUntil([&] { return done.load(); });
+    t.join();
 }
 
 TEST(OBDToolApp, BeforeTheFirstOpenCommandsOnlyStore)
@@ -127,30 +151,114 @@ TEST(OBDToolApp, WaitForSuspendReturnsOnceTheToolIsSuspended)
     EXPECT_TRUE(app.Events().IsOpen()) << "suspended, not quit";
 }
 
+// Holds the tool task, its queue open, at one point of its start-up until
+// released: in the start of its screens, before the start-up's own suspend
+// flushes that queue, or in the first resume after it (showing the screen of
+// the current mask, before the wait for the engine).
+class HeldStartScreens : public obdtest::RecordingScreens {
+public:
+    enum Point { kScreensStart, kFirstResume };
+    explicit HeldStartScreens(Point point) : m_point(point) {}
+
+    int Initialize(VI* client, char a, char b) override
+    {
+        if (m_point == kScreensStart)
+            Hold();
+        return RecordingScreens::Initialize(client, a, b);
+    }
+    void ShowCurrentMask() override
+    {
+        if (m_point == kFirstResume)
+            Hold();
+        RecordingScreens::ShowCurrentMask();
+    }
+    bool Held()
+    {
+        std::lock_guard lock(m_gate);
+        return m_held;
+    }
+    void Release()
+    {
+        std::lock_guard lock(m_gate);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    void Hold()
+    {
+        std::unique_lock lock(m_gate);
+        m_held = true;
+        m_changed.wait(lock, [this] { return m_released; });
+    }
+
+    const Point m_point;
+    std::mutex m_gate;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_released = false;
+};
+
 // The message center releases the pool the tool draws through only after
 // this wait: it must not report an end while the task still runs, and must
-// see the end of a task caught mid-start by the quit.
+// see the end of a task caught mid-start by the quit. The task is held in its
+// start, as a look for a passing state of the start-up was missed when the
+// task went through it between two looks.
 TEST(OBDToolApp, TheEndWaitReportsOnlyAnEndedTask)
 {
     {
         Tool tool;
         EXPECT_TRUE(tool.app->WaitForTaskEnd(0)) << "never opened: nothing to wait for";
     }
+    HeldStartScreens screens(HeldStartScreens::kFirstResume);
     Tool tool;
+    tool.app->SetScreens(&screens);
     COBDToolApp& app = *tool.app;
     CUserInterfaceManager& ui = app.UserInterface();
     app.Command(7, OBD_KEY_ADDRESSES, 0);
-    ASSERT_TRUE(StepUntil([&] { return ui.IsBusy() && app.Events().IsOpen(); }))
-        << "the task is starting its screens";
+    ASSERT_TRUE(StepUntil([&] { return screens.Held(); })) << "the task is starting its screens";
+    EXPECT_TRUE(ui.IsBusy());
     bool ended = true;
     obdtest::RunStepped([&] { ended = app.WaitForTaskEnd(20); });
     EXPECT_FALSE(ended) << "running: the bound passes";
     EXPECT_EQ(app.Command(11, 0, 0), 1u);
-    obdtest::RunStepped([&] { ended = app.WaitForTaskEnd(60000); });
+    screens.Release();
+    RunPaced([&] { ended = app.WaitForTaskEnd(60000); });
     EXPECT_TRUE(ended);
     EXPECT_FALSE(app.Events().IsOpen()) << "the loop has closed its queue";
     EXPECT_TRUE(app.WaitForTaskEnd(0)) << "ended stays ended";
     app.JoinTask();
+}
+
+// The message center quits the tool at shutdown whatever the task is doing:
+// a quit that comes before the start-up has flushed the queue must still end
+// the task, and the engine wait it cuts short must not report the engine as
+// taken by someone else.
+TEST(OBDToolApp, AQuitBeforeTheStartUpsFlushEndsTheTask)
+{
+    HeldStartScreens screens(HeldStartScreens::kScreensStart);
+    Tool tool;
+    tool.app->SetScreens(&screens);
+    COBDToolApp& app = *tool.app;
+    app.Command(7, OBD_KEY_ADDRESSES, 0);
+    ASSERT_TRUE(StepUntil([&] { return screens.Held(); }));
+    ASSERT_TRUE(app.Events().IsOpen());
+
+    testsupport::OutputCapture out;
+    EXPECT_EQ(app.Command(11, 0, 0), 1u);
+    screens.Release();
+    const bool ended = StepUntil([&] { return app.WaitForTaskEnd(0); });
+    EXPECT_TRUE(ended) << "the quit was lost in the start-up's flush";
+    if (!ended) {
+        // A second quit, with the start-up over, lets the task go.
+        app.Command(11, 0, 0);
+        StepUntil([&] { return app.WaitForTaskEnd(0); });
+    }
+    app.JoinTask();
+    EXPECT_EQ(app.TaskResult(), 0u);
+    EXPECT_FALSE(app.Events().IsOpen()) << "the loop has closed its queue";
+    EXPECT_EQ(tool.port.GetState(), OBDTE_STATE_CLOSED);
+    EXPECT_FALSE(out.Contains("in use by another task")) << out.Text();
 }
 
 }  // namespace

@@ -133,12 +133,18 @@ void VTObject::OnChange(std::uint32_t flags)
     }
     const VTPoolObjRef self(GetPoolId(), m_objectId);
     bool affected = false;
-    if ((flags & VT_CHANGE_USERS) != 0)
+    if ((flags & VT_CHANGE_USERS) != 0) {
         affected = services->InvalidateUsersOf(self);
-    else if ((flags & VT_CHANGE_NEW_AREA) != 0)
+    } else if ((flags & VT_CHANGE_NEW_AREA) != 0) {
         affected = IsDisplayable() && services->IsObjectShown(self);
-    else if ((flags & VT_CHANGE_OLD_AREA) != 0)
+        // Its items are laid out again: what they cover then is painted too,
+        // or a pointer given a taller target, say, leaves the part below its
+        // old one's area unpainted.
+        if (affected)
+            services->InvalidateNewItemsOf(self);
+    } else if ((flags & VT_CHANGE_OLD_AREA) != 0) {
         affected = IsDisplayable() && services->InvalidateItemsOf(self);
+    }
     if (affected)
         services->Invalidate(flags);
 }

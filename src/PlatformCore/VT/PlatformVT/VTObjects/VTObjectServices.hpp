@@ -62,6 +62,9 @@ public:
     virtual bool IsObjectShown(const VTPoolObjRef& object) = 0;
     // Marks the areas of the object's current screen items.
     virtual bool InvalidateItemsOf(const VTPoolObjRef& object) = 0;
+    // Marks the areas of the object's screen items as the next pass lays
+    // them out: where an object that grew reaches past its old items.
+    virtual void InvalidateNewItemsOf(const VTPoolObjRef& object) = 0;
     // Marks the rectangle, relative to the parent's screen items, when shown.
     virtual bool InvalidateChildArea(const VTPoolObjRef& parent, const VTRect& relative) = 0;
 

@@ -378,6 +378,7 @@ public:
     bool InvalidateUsersOf(const VTPoolObjRef& object) override { return m_vt.InvalidateUsersOf(object); }
     bool IsObjectShown(const VTPoolObjRef& object) override { return m_vt.IsObjectShown(object); }
     bool InvalidateItemsOf(const VTPoolObjRef& object) override { return m_vt.InvalidateItemsOf(object); }
+    void InvalidateNewItemsOf(const VTPoolObjRef& object) override { m_vt.InvalidateNewItemsOf(object); }
     bool InvalidateChildArea(const VTPoolObjRef& parent, const VTRect& relative) override
     {
         return m_vt.InvalidateChildArea(parent, relative);

@@ -60,6 +60,7 @@ public:
     bool InvalidateUsersOf(const VTPoolObjRef&) override { return shown; }
     bool IsObjectShown(const VTPoolObjRef&) override { return shown; }
     bool InvalidateItemsOf(const VTPoolObjRef&) override { return shown; }
+    void InvalidateNewItemsOf(const VTPoolObjRef&) override {}
     bool InvalidateChildArea(const VTPoolObjRef&, const VTRect& relative) override
     {
         childAreas.push_back(relative);

@@ -43,6 +43,7 @@ public:
     bool InvalidateUsersOf(const VTPoolObjRef&) override { return false; }
     bool IsObjectShown(const VTPoolObjRef&) override { return false; }
     bool InvalidateItemsOf(const VTPoolObjRef&) override { return false; }
+    void InvalidateNewItemsOf(const VTPoolObjRef&) override {}
     bool InvalidateChildArea(const VTPoolObjRef&, const VTRect&) override { return false; }
     void HideKeyboard() override {}
     void ClosePad() override {}

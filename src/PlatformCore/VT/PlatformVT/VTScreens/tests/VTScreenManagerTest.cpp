@@ -218,6 +218,43 @@ TEST_F(DirtyRectTest, InvalidateCallsMarkTheItemsOfTheirObjects)
     EXPECT_TRUE(screen.IsLayoutPending());
 }
 
+// An object pointer given a taller target: the pass that follows is no full
+// redraw, and it must still paint the new target below the old one's area,
+// where only the mask's background was. The other way, the area the old
+// target alone covered goes back to the background.
+TEST_F(DirtyRectTest, APointerGivenATallerTargetPaintsAllOfIt)
+{
+    constexpr std::uint16_t kPointer = 200, kShort = 300, kTall = 400;
+    constexpr std::uint8_t kShortColour = 12, kTallColour = 9, kBackground = 1;
+    AddPool(kPool, MaskPool({{kPointer, 10, 20}},
+                            {pw::ObjectPointer(kPointer, kShort),
+                             pw::FillAttributes(62).Type(2).Colour(kShortColour),
+                             pw::FillAttributes(63).Type(2).Colour(kTallColour),
+                             pw::Container(kShort).Size(50, 40).Children({{kShort + 1, 0, 0}}),
+                             pw::OutputRectangle(kShort + 1).LineAttributes(kLine).FillAttributes(62).Size(50, 40),
+                             pw::Container(kTall).Size(50, 80).Children({{kTall + 1, 0, 0}}),
+                             pw::OutputRectangle(kTall + 1).LineAttributes(kLine).FillAttributes(63).Size(50, 80)}));
+    VTObjectPool& pool = *services.pools[kPool];
+    Show(kPool, kMask);
+    screen.RequestFullRedraw();
+    screen.RenderPass(surface);
+    // Inside the frame, in the upper and the lower half of the tall target.
+    const std::int32_t x = 160 + 10 + 25, upper = 20 + 20, lower = 20 + 60;
+    ASSERT_EQ(surface.GetPixel(x, upper), kShortColour);
+    ASSERT_EQ(surface.GetPixel(x, lower), kBackground);
+
+    ASSERT_TRUE(pool.GetObjectPointer(kPointer)->SetValue(kTall));
+    EXPECT_FALSE(services.invalidations.empty());
+    screen.RenderPass(surface);
+    EXPECT_EQ(surface.GetPixel(x, upper), kTallColour);
+    EXPECT_EQ(surface.GetPixel(x, lower), kTallColour);
+
+    ASSERT_TRUE(pool.GetObjectPointer(kPointer)->SetValue(kShort));
+    screen.RenderPass(surface);
+    EXPECT_EQ(surface.GetPixel(x, upper), kShortColour);
+    EXPECT_EQ(surface.GetPixel(x, lower), kBackground);
+}
+
 // --- Layout ---
 
 TEST_F(ScreenTest, AFullSizeMaskWithoutSoftKeysGetsTheDefaultOnesBesideIt)

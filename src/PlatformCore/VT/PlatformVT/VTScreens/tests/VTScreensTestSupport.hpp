@@ -37,6 +37,10 @@ public:
     {
         return m_screen.InvalidateObject(object.GetPoolId(), object.GetObjectId());
     }
+    void InvalidateNewItemsOf(const VTPoolObjRef& object) override
+    {
+        m_screen.QueueObjectRedraw(object.GetPoolId(), object.GetObjectId());
+    }
     bool InvalidateChildArea(const VTPoolObjRef& parent, const VTRect& relative) override
     {
         return m_screen.InvalidateObjectArea(parent.GetPoolId(), parent.GetObjectId(), relative);
