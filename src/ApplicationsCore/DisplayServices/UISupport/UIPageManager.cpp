@@ -319,7 +319,10 @@ void UIPageManager::ValidateLeftRegionPage()
     if (page != nullptr && std::find(visible.begin(), visible.end(), page->GetDataMaskId()) != visible.end())
         return;
     // The terminal no longer shows it; the command router has already told
-    // the page (119).
+    // the page (119). Its reports may also predate the region command that
+    // put the page there: the region is emptied as well, or a page the
+    // terminal goes on to show would be no page's to take away.
+    UIManager::SetRegionMask(kLeftRegion, 0xFFFF);
     m_lastLeftRegion = UIPageRef::kNoHandle;
     m_leftRegionPage = UIPageRef();
     m_helpRegionOn = false;

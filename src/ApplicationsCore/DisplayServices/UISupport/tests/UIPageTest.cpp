@@ -478,4 +478,29 @@ TEST_F(Pages, ADataMaskRunsItsTimerWhileTheTerminalShowsIt)
     EXPECT_FALSE(mask.IsTimerRunning());
 }
 
+// The terminal's reports may predate the region command that put a help
+// page in the left region: two status messages with no report of the masks
+// between them make the page manager forget the page while the terminal goes
+// on to show it. A page without help shown next must still empty the region,
+// or the help stays beside it for good.
+TEST_F(Pages, AHelpPageTheTerminalsReportsMissedIsStillTakenAway)
+{
+    UIPage field(&router, 100, "KXField");
+    UIGenericHelpPage help(&router, "KXFieldHelp", 1247);
+    UIPage other(&router, 101, "KXNoHelpHere");
+    Active();
+    MaskManagerSetLeftRegionVisible(true);
+    field.Show();
+    Pump();
+    ASSERT_TRUE(help.IsShown());
+    terminal.Client().OnVTStatusMessage(0x26, 1000, 0xFFFF, 0, 0xFE);
+    terminal.Client().OnVTStatusMessage(0x26, 1000, 0xFFFF, 0, 0xFE);
+    other.Show();
+    loop->Pump();
+    const std::vector<Bytes> sent = terminal.Sent();
+    const Bytes empty = {0x65, 0xFF, 0xFF, 129, 0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_NE(std::find(sent.begin(), sent.end(), empty), sent.end()) << "the region is emptied";
+    EXPECT_EQ(TheUIPageManager().GetLastLeftRegionHandle(), 0xFFFF);
+}
+
 } // namespace

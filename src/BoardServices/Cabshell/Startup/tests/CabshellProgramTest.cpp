@@ -416,8 +416,8 @@ TEST(CabshellProgram, BootsAndStopsInOrderOnSigterm)
     // implement, the start's forced check reports none and nothing recording.
     const char* const implementLines[] = {
         "STATUS - Initialize() - Implement Interfaces Initialization Complete!",
-        "STATUS - SendAllImplementsOfflineNotification() - MT_IMPLEMENT_CONTROLLER_TYPE successfully sent to "
-        "recording source - QB 0 - RS232 - 0",
+        ("STATUS - SendAllImplementsOfflineNotification() - MT_IMPLEMENT_CONTROLLER_TYPE successfully sent to "
+         "recording source - QB 0 - RS232 - 0"),
         "*** EQUIPMENT CONFIG START ***",
         "**** EQUIPMENT CONFIG END ****",
         "STATUS - PopulateAndSendImplementDataObject() - MT_IMPLEMENT_DATA_OBJECT Successfully Sent",
@@ -3757,7 +3757,7 @@ TEST(CabshellProgram, TheEmulatedDisplaysGuidancePageNamesTheCorrectionByTheRegi
         // The terminal may report the keypad's leaving in front of the
         // emulator's page; its OK puts the page in front again.
         testsupport::WaitFor(
-            [&] {
+            [&, golden = golden] {
                 RunShellbridge(dir, "--board touch 400 443");
                 return SnapshotScreen(dir, &screen) && MatchesGolden(screen, golden);
             },
@@ -5243,6 +5243,11 @@ constexpr std::uint16_t kMonitorWorkButtonY = 290 + 20;
 constexpr std::uint16_t kMonitorWidthX = 160 + 150 + 55;
 constexpr std::uint16_t kMonitorWidthY = 224 + 12;
 
+// The terminal's Language command, which any node may ask for.
+constexpr std::uint32_t kLanguageCommandPgn = 0xFE0F;
+// The monitor's node, as the VT status names the working set in front.
+constexpr std::uint8_t kMonitorAddress = 0x18;
+
 // The monitor's settings in the vehicle's folder.
 std::filesystem::path PerformanceSettingsFile(const testsupport::TempDir& dir)
 {
@@ -5349,6 +5354,13 @@ TEST(CabshellProgram, TheBasicPerformanceMonitorIsTheHomePageItsSettingsPlaceItI
             return std::nullopt;
         return static_cast<std::uint16_t>(status[2] | status[3] << 8);
     };
+    // The work rate reads "---" until the performance data publish one,
+    // which they do on every republish request but the first of the run: the
+    // monitor asks for one when it starts and again whenever the terminal's
+    // language command reaches its accepted pool, and whether such a command
+    // came by then is the machine's timing. The working set asks for the
+    // command (as any node may) while the monitor's page is in front until
+    // the page shows the work rate, 0.0 while standing.
     ASSERT_TRUE(ws.Await([&] {
         const std::optional<std::uint16_t> mask = maskInFront();
         if (displaysOwn(mask)) {
@@ -5359,9 +5371,13 @@ TEST(CabshellProgram, TheBasicPerformanceMonitorIsTheHomePageItsSettingsPlaceItI
             ws.Await([&] { return maskInFront() != mask; }, 3s);
             return false;
         }
+        const Bytes status = ws.LastStatus();
+        if (status.size() == 8 && status[1] == kMonitorAddress)
+            ws.RequestPGN(kLanguageCommandPgn, ws.Terminal());
         return mask.has_value() && ReadScreen(ws, dir, &screen) &&
                MatchesGolden(screen, MatchedGolden(screen, goldens));
-    }, 90s)) << ::testing::PrintToString(ws.LastStatus()) << cabshell.Log();
+    }, 90s)) << ::testing::PrintToString(ws.LastStatus()) << KeepTheScreen(screen, goldens.front())
+              << cabshell.Log();
     ExpectScreenMatchesGolden(screen, MatchedGolden(screen, goldens));
 
     // The work button (1962) of the manual source.
@@ -7590,10 +7606,11 @@ protected:
     testsupport::PtyPair receiver;
     // The implement detection after the start goes by at this many times
     // the wall clock in the tests that ask for it, until the sprayer's points
-    // are mapped; then the drive keeps the wall clock. (The receiver sends
-    // each fix once the last was taken: on a faster clock its pauses look
-    // longer, its last fix is published again, and the coverage drawn at
-    // the turns and at the ring's start no longer matches the pictures.)
+    // are mapped; then the drive keeps the wall clock but for the fixes it
+    // takes one at a time on the hurried clock (HurriedAt). (The receiver
+    // sends each fix once the last was taken: on a faster clock its pauses
+    // look longer, its last fix is published again, and the coverage drawn
+    // at the turns and at the ring's start no longer matches the pictures.)
     static constexpr unsigned kPace = 4;
     void HurryThroughTheDetection()
     {
@@ -7616,6 +7633,22 @@ protected:
             clock = std::make_unique<PacedClock>(kPace);
         else
             clock->SetPace(kPace);
+    }
+    // A fix of a drive taken with the clock hurried (when there is one) until
+    // its point is mapped, then at the wall clock's pace again. The program's
+    // time between fixes stays what its serial poll and its rate window make
+    // it; only the wall clock's share shrinks. The sprayer's simulator keeps
+    // the wall clock, so where the machine crosses covered ground and its
+    // sections switch, the drive keeps the wall clock: the answers to the
+    // section commands then come within the fix's own rate window.
+    bool HurriedAt(FieldDrive& drive, const fieldtest::Metres& at, double course, double knots)
+    {
+        if (clock == nullptr)
+            return drive.At(at, course, knots);
+        clock->SetPace(kPace);
+        const bool taken = drive.At(at, course, knots);
+        clock->SetPace(1);
+        return taken;
     }
     // Outlives the program: its time never goes back while the program runs.
     std::unique_ptr<PacedClock> clock;
@@ -7740,8 +7773,16 @@ void MapPageProgram::DriveTheFieldsRingAndALine()
         // always there.
         ASSERT_NO_FATAL_FAILURE(SendBoundaryRecordingRequest(BR_REQUEST_RECORD));
         ASSERT_TRUE(drive.At(corners[0], 90.0, knots));
-        for (const RingFix& fix : AroundTheRing(corners, 10.0))
-            ASSERT_TRUE(drive.At(fix.at, fix.course, knots)) << "fix at " << fix.at.east << "," << fix.at.north;
+        // Each fix but the ring's first and last few (its start at the corner
+        // and its closing over the start's coverage) is taken on the hurried
+        // clock: on fresh ground, corners included, no section switches.
+        const std::vector<RingFix> ring = AroundTheRing(corners, 10.0);
+        for (std::size_t n = 0; n < ring.size(); ++n) {
+            const RingFix& fix = ring[n];
+            const bool away = n >= 3 && n + 3 < ring.size();
+            ASSERT_TRUE(away ? HurriedAt(drive, fix.at, fix.course, knots) : drive.At(fix.at, fix.course, knots))
+                << "fix at " << fix.at.east << "," << fix.at.north;
+        }
         ASSERT_NO_FATAL_FAILURE(SendBoundaryRecordingRequest(BR_REQUEST_FINISH));
         // The boundary stored in the field's folder. (Its notices are not
         // waited for: a history stops logging while it is read, and a wait
@@ -7766,8 +7807,18 @@ void MapPageProgram::DriveTheFieldsRingAndALine()
         ASSERT_NO_FATAL_FAILURE(SaveALineNorth({kLineEast, 0.0}));
         for (double east = 0.0; east < kLineEast; east += 2.0)
             ASSERT_TRUE(drive.At({east, 0.0}, 90.0, knots)) << east;
+        // The pass leaves the south edge's coverage in its first metres: on
+        // from there each fix but the last few is taken on the hurried clock.
+        unsigned fixes = 0;
         for (double north = 0.0; north <= 30.0; north += 0.8333)
-            ASSERT_TRUE(drive.At({kLineEast, north}, 0.0, 8.099)) << north;
+            ++fixes;
+        unsigned n = 0;
+        for (double north = 0.0; north <= 30.0; north += 0.8333, ++n) {
+            const bool away = n >= 6 && n + 3 < fixes;
+            ASSERT_TRUE(away ? HurriedAt(drive, {kLineEast, north}, 0.0, 8.099)
+                             : drive.At({kLineEast, north}, 0.0, 8.099))
+                << north;
+        }
         for (int fix = 0; fix < 3; ++fix)
             ASSERT_TRUE(drive.At({kLineEast, 30.0}, 0.0, 0.0));
         drivenTenths = drive.NextTenth();
@@ -7976,7 +8027,13 @@ TEST_F(MapRunPageProgram, TheRunPageDrawsTheFieldMapItsViewsAndTheRecordedCovera
         }, 60s)) << "in front " << ActiveMask() << "\n" << testsupport::HistoryText(RecordingSourceLog())
                   << testsupport::HistoryText(KXRecordingControl::GetHistory())
                   << testsupport::HistoryText(KXMappingCoordinator::GetRecordingHistory());
-        ASSERT_NO_FATAL_FAILURE(driveTo(60.0));
+        // On to 60 m, past the recording's first metres and short of the
+        // end, the fixes are taken on the hurried clock.
+        for (const double from = north; north <= 60.0; north += 0.8333) {
+            const bool away = north > from + 2.5 && north + 2.5 <= 60.0;
+            ASSERT_TRUE(away ? HurriedAt(drive, {30.0, north}, 0.0, 8.099) : drive.At({30.0, north}, 0.0, 8.099))
+                << north;
+        }
         // The map picture is redrawn on the page's own timer, so a snapshot
         // right after the last move may still show the machine's earlier
         // pose: the first one counts once a further fix at the same spot
@@ -8082,6 +8139,44 @@ protected:
     {
         return testsupport::WaitFor([] { return FrontPointer(2896) == 2176; }, 30s);
     }
+    // The recording task saves a finished boundary with its collection
+    // marked busy, and the user interface, which never waits for it, keeps
+    // the list it read before until its next look: opened meanwhile, the
+    // offsets step shows the boundary as not recorded (the exterior's step
+    // without the interior list, an interior recorded anew without asking).
+    // The task answers a question sent once the shapes are stored only after
+    // that save and the report of its collection that follows it.
+    static bool RecordingTaskHandledAll()
+    {
+        const std::uint32_t task = MsgQFindByName("AcBoundRecordQ");
+        const std::uint32_t answers = MsgQCreate(4, sizeof(IPCTaskInfoMessage));
+        auto question = IPCMakeMessage<IPCTaskInfoMessage>(MT_TASK_INFO_REQUEST);
+        question.Item = IPC_TASK_INFO_STATE;
+        question.QueueId = answers;
+        const bool answered =
+            task != 0 && answers != 0 && MsgQSend(task, &question, sizeof question, 10000) == 0 &&
+            testsupport::WaitFor([&] {
+                IPCTaskInfoMessage answer{};
+                return MsgQReceive(answers, &answer, sizeof answer, 0) > 0 &&
+                       answer.BasicMessage.Header.MessageType == MT_TASK_INFO_RESPONSE;
+            }, 30s);
+        if (answers != 0)
+            MsgQDelete(answers);
+        return answered;
+    }
+    // The interior list of the offsets step on the screen: its area shown
+    // and drawn (a touch before meets the step as it was, and is lost).
+    static bool InteriorListDrawn()
+    {
+        const bool shown = OnTheTerminal([](VT& vt) {
+            const VTObjectPool* front = vt.GetActivePool();
+            const auto* area =
+                front != nullptr ? dynamic_cast<const VTContainer*>(front->FindObject(kx3::cormira::InteriorBoundaryArea.id))
+                                 : nullptr;
+            return area != nullptr && !area->IsHidden();
+        });
+        return shown && TheScreenIsDrawn();
+    }
     // Next on the offsets step, record on the run page, round the ring,
     // complete and yes: back on the field step.
     void RecordRound(const std::vector<fieldtest::Metres>& corners, double step)
@@ -8180,10 +8275,12 @@ TEST_F(BoundaryPagesProgram, AnInteriorNamedOnTheKeyboardIsRecordedAndChosenAgai
     ASSERT_NO_FATAL_FAILURE(RecordRound(field, 10.0));
     ASSERT_TRUE(testsupport::WaitFor([&] { return StoredShapes() > 0; }, 60s, 100ms));
     const std::uintmax_t exteriorShapes = StoredShapes();
+    ASSERT_TRUE(RecordingTaskHandledAll());
 
     // The interior kind opens; the list's new entry takes a typed name.
     ASSERT_NO_FATAL_FAILURE(OpenTheOffsetsStep());
     VT& vt = TheVT();
+    ASSERT_TRUE(testsupport::WaitFor(InteriorListDrawn, 30s)) << FrontListChoice(kx3::cormira::BoundaryKindList.id);
     ASSERT_NO_FATAL_FAILURE(Touch(TouchAt(kListX, kListY + 18)));
     ASSERT_TRUE(testsupport::WaitFor(DropDownRowsShown, 30s));
     ASSERT_NO_FATAL_FAILURE(Touch(TouchAt(kListX, kListY + 36 + 36 + 18)));
@@ -8198,12 +8295,15 @@ TEST_F(BoundaryPagesProgram, AnInteriorNamedOnTheKeyboardIsRecordedAndChosenAgai
     ASSERT_TRUE(testsupport::WaitFor([&] { return StoredShapes() > exteriorShapes; }, 60s, 100ms))
         << testsupport::HistoryText(BR_DebugHistory());
     drive->Unsubscribe();
+    ASSERT_TRUE(RecordingTaskHandledAll());
 
     // Chosen again (the list opens on the boundary last recorded), next asks.
     ASSERT_NO_FATAL_FAILURE(OpenTheOffsetsStep());
     ASSERT_TRUE(testsupport::WaitFor([] { return FrontListChoice(kInteriorList) == "pond"; }, 30s))
         << FrontListChoice(kInteriorList);
     ASSERT_TRUE(NextOffered()) << FrontPointer(2896);
+    // The key takes a touch once a render pass has drawn it offered.
+    ASSERT_TRUE(testsupport::WaitFor(TheScreenIsDrawn, 30s));
     ASSERT_NO_FATAL_FAILURE(Touch("--board touch 760 200"));
     ASSERT_TRUE(InFrontSoon(kx3::cormira::GenericPopupMask)) << testsupport::HistoryText(DisplayServicesHistory());
     ExpectSnapshotMatchesGolden(dir, "ui_boundary_overwrite_interior.png");
@@ -8360,6 +8460,7 @@ testsupport::PaletteImage BesideTheSmallMap(const testsupport::PaletteImage& act
 TEST_F(LeftMapProgram, TheLeftColumnShowsTheSmallMapAndAClearKeepsOnlyTheCurrentFieldsCoverage)
 {
     namespace pool = kx3::cormira;
+    HurryThroughTheDetection();
     ASSERT_NO_FATAL_FAILURE(DriveTheFieldsRingAndALine());
     ASSERT_TRUE(InFrontSoon(pool::KXCormiraMain)) << testsupport::HistoryText(DisplayServicesHistory());
     const std::uint16_t displayPoolId = RunPageMessagePool();
@@ -11698,7 +11799,7 @@ TEST(CabshellProgram, TheOperatorsDayRunsFromTheScreenFromTheAgreementToASprayer
         // logic finds the receiver's rate invalid and raises the steering
         // warning over the run page: the operator's OK closes it, and the
         // held fix comes again.
-        const auto hold = [&] {
+        const auto hold = [&, fix = fix] {
             if (InFront(pool::GenericWarningMask))
                 RunShellbridge(dir, "--board touch 246 428");
             paced.Send(epochs[fix], decoded[fix].first, decoded[fix].second, 5s);
