@@ -7,6 +7,7 @@
 #include "IPC/SyncComponent.hpp"
 #include "ISOBUSHandler/ISOProcessDataMessage.hpp"
 #include "ISOBUSHandler/TC_Messages.hpp"
+#include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
@@ -146,6 +147,34 @@ void TaskControllerTask::Stop()
         m_handler.Unregister();
     }
     IPCTaskBase::Stop();
+}
+
+// A received message owns its record: the receiver goes on handing them over
+// after the stop, until the program ends, and one the stopped or ending task
+// refuses must not be lost with its record.
+bool TaskControllerTask::AcceptMessage(const IPCMessage* message)
+{
+    if (IPCTaskBase::AcceptMessage(message))
+        return true;
+    if (message != nullptr && message->Type() == MT_TC_ISO_MESSAGE_RECEIVED)
+        delete TCGetPointer<ISOProcessDataMessage>(*message);
+    return false;
+}
+
+// Those still queued when the loop ends go with the queue.
+void TaskControllerTask::Terminate()
+{
+    m_handler.StopForwarding();
+    if (const std::uint32_t queue = GetQueueId(); queue != 0) {
+        const auto buffer = std::make_unique<std::uint8_t[]>(MAX_MESSAGE_SIZE);
+        int received;
+        while ((received = MsgQReceive(queue, buffer.get(), MAX_MESSAGE_SIZE, 0)) >= 0) {
+            const IPCMessage message(buffer.get(), std::size_t(received));
+            if (message.Type() == MT_TC_ISO_MESSAGE_RECEIVED)
+                delete TCGetPointer<ISOProcessDataMessage>(message);
+        }
+    }
+    IPCTaskBase::Terminate();
 }
 
 void TaskControllerTask::ProcessMessage(const IPCMessage& message)

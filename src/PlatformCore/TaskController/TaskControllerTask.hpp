@@ -45,6 +45,8 @@ protected:
     std::uint32_t InitializeTask() override;
     void Start() override;
     void Stop() override;
+    void Terminate() override;
+    bool AcceptMessage(const IPCMessage* message) override;
     void ProcessMessage(const IPCMessage& message) override;
 
 private:

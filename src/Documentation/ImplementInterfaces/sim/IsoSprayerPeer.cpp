@@ -63,7 +63,9 @@ bool IsoSprayerPeer::Connect(std::string* failure)
             *failure = step;
         return false;
     };
-    if (!m_client.Start() || !m_client.Await([&] { return m_client.IsClaimed(); }, 5s))
+    // A loaded machine answers late, not never: every wait for the task
+    // controller is the one bound of a test's waits.
+    if (!m_client.Start() || !m_client.Await([&] { return m_client.IsClaimed(); }, kWaitBound))
         return fail("no address claimed");
     // The task controller says it is there with its status.
     const auto heardStatus = [&] {
@@ -72,7 +74,7 @@ bool IsoSprayerPeer::Connect(std::string* failure)
                 return true;
         return false;
     };
-    if (!m_client.Await(heardStatus, 30s))
+    if (!m_client.Await(heardStatus, kWaitBound))
         return fail("no task controller status");
 
     // The values it starts with: working, the rate it was set to last, and
@@ -88,7 +90,7 @@ bool IsoSprayerPeer::Connect(std::string* failure)
     m_client.KeepTaskMessages();
     Bytes answer;
     if (m_client.Send({0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}) != 0 ||
-        !m_client.WaitForAnswer(0x10, &answer, 3s))
+        !m_client.WaitForAnswer(0x10, &answer))
         return fail("no version");
     DdopWriter::Name name;
     std::memcpy(name.data(), m_client.Name().bytes, name.size());
@@ -98,7 +100,7 @@ bool IsoSprayerPeer::Connect(std::string* failure)
         transfer.size() < 2 || transfer[1] != 0)
         return fail("upload refused");
     if (m_client.Send({0x81, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}) != 0 ||
-        !m_client.WaitForAnswer(0x91, &answer, 5s) || answer.size() < 2 || answer[1] != 0)
+        !m_client.WaitForAnswer(0x91, &answer) || answer.size() < 2 || answer[1] != 0)
         return fail("activation refused");
     return true;
 }

@@ -56,6 +56,9 @@ struct Handler {
     // The receiver's alone, but tests read its size from their own thread.
     std::mutex transferLock;
     std::map<std::uint8_t, Transfer> transfers;
+    // Held over each handing over, so that none is under way once the
+    // task's queue is taken away.
+    std::mutex forwardLock;
 };
 
 Handler g_handler;
@@ -69,6 +72,7 @@ void Forward(std::unique_ptr<ISOProcessDataMessage> message)
 {
     TCPointerMessage msg = TCMakePointerMessage(MT_TC_ISO_MESSAGE_RECEIVED, message.get());
     msg.BasicMessage.Header.SenderQueueId = g_handler.receiverQueue.load();
+    std::lock_guard forwarding(g_handler.forwardLock);
     const std::uint32_t queue = g_handler.taskQueue.load();
     if (queue != 0 && MsgQSend(queue, &msg, sizeof msg, 0, 0) == 0) {
         message.release();
@@ -165,6 +169,12 @@ void TC_ISOBUSHandler::Unregister()
     ISOUnregisterReceivePGNCallback(kProcessDataPgn, &OnReceive, node);
     ISOUnregisterReceivePGNCallback(kWorkingSetMasterPgn, &OnReceive, node);
     ISOUnregisterReceivePGNCallback(kWorkingSetMemberPgn, &OnReceive, node);
+}
+
+void TC_ISOBUSHandler::StopForwarding()
+{
+    std::lock_guard forwarding(g_handler.forwardLock);
+    g_handler.taskQueue = 0;
 }
 
 void TC_ISOBUSHandler::Send(const ISOProcessDataMessage& message)

@@ -44,6 +44,9 @@ public:
     bool Register(bool coldBoot);
     // Takes no more messages; transfers already announced may still finish.
     void Unregister();
+    // Hands the task no more messages: its queue is about to go, and the
+    // receiver may still run events queued before the unregistering.
+    void StopForwarding();
     // Sends to the destination node (255: everyone).
     void Send(const ISOProcessDataMessage& message);
 

@@ -8,6 +8,7 @@
 #include "IPC/IPCTaskBase.hpp"
 #include "IPC/SyncComponent.hpp"
 #include "ISO11783/ISOStack.hpp"
+#include "ISOBUSHandler/ISOProcessDataMessage.hpp"
 #include "ISOBUSHandler/TC_ISOBUSHandler.hpp"
 #include "ISOBUSHandler/TC_Messages.hpp"
 #include "NetworkSettings/NetworkSettings.hpp"
@@ -363,6 +364,32 @@ TEST_F(TaskControllerTasks, AStopAndAStartLeaveNoWorkingSet)
     EXPECT_EQ(m_task->Engine().CheckDeviceObject(client), TCE_RESULT_NO_WORKING_SET);
     Run(8100);
     EXPECT_FALSE(HeardFromServer(0xCB00).empty());
+}
+
+// A received message's record whose deletion shows.
+struct CountedRecord : ISOProcessDataMessage {
+    static inline std::atomic<int> deleted{0};
+    ~CountedRecord() override { ++deleted; }
+};
+
+bool HandOver(std::uint32_t queue)
+{
+    const TCPointerMessage msg = TCMakePointerMessage(MT_TC_ISO_MESSAGE_RECEIVED, new CountedRecord);
+    return MsgQSend(queue, &msg, sizeof msg, 0, 0) == 0;
+}
+
+// The receiver goes on handing over what it took in before the stop: the
+// stopped task refuses each such message and deletes its record.
+TEST_F(TaskControllerTasks, RecordsHandedOverToAStoppedTaskAreDeleted)
+{
+    WriteComponentSettings("[ISOTaskController]\nEnabled = 1\n");
+    StartTasks(false);
+    Command(MT_TASK_STOP_COMMAND);
+    CountedRecord::deleted = 0;
+    ASSERT_TRUE(HandOver(m_task->GetQueueId()));
+    ASSERT_TRUE(HandOver(m_task->GetQueueId()));
+    EXPECT_TRUE(WaitFor([] { return CountedRecord::deleted.load() == 2; })) << CountedRecord::deleted.load();
+    EXPECT_EQ(m_task->GetState(), IPC_TASK_STOPPED);
 }
 
 // The timers the engine runs on the task's queue: one entry per id.
