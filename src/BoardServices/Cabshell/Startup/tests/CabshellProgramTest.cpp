@@ -3477,6 +3477,34 @@ bool TouchTheEmulatorsKeyFor(const testsupport::TempDir& dir, const std::string&
     return false;
 }
 
+// The terminal's notice that the keypad at 0x81 has left the bus, taken away
+// before the emulator's keys are worked. It comes up three seconds after
+// the keypad's last maintenance, over whatever the test does then, and the
+// page it leaves for has its focus on its first key: a key touched just
+// before it would no longer show focused. Its OK is touched while a snapshot
+// shows it, until the terminal logs it answered and the page is back.
+bool DismissTheKeypadsLeaving(RunningCabshell& cabshell, const testsupport::TempDir& dir,
+                              testsupport::PaletteImage* screen)
+{
+    const std::string shown = "OnChangeActiveMask 3205,  1594 PushActiveAlarmMask\n";
+    const std::string answered = "OnChangeActiveMask 3205,  1594 ACKActiveAlarmMask\n";
+    if (!testsupport::WaitFor([&] {
+            const std::string log = cabshell.Log();
+            const std::size_t left = log.find("sourceAddress: 0x81\n");
+            return left != std::string::npos && log.find(shown, left) != std::string::npos;
+        }, testsupport::kWaitBound, 20ms))
+        return false;
+    return testsupport::WaitFor([&] {
+        if (!SnapshotScreen(dir, screen))
+            return false;
+        if (cabshell.Log().find(answered) != std::string::npos)
+            return EmulatorPageShown(*screen);
+        if (!EmulatorPageShown(*screen))
+            RunShellbridge(dir, "--board touch 400 443");
+        return false;
+    });
+}
+
 // The emulator's keys by their place on its page.
 constexpr const char* kEmulatorKeyD = "412 195";
 constexpr const char* kEmulatorKeyF = "412 299";
@@ -3506,13 +3534,17 @@ TEST(CabshellProgram, AStraightLineSetOnTheEmulatedDisplaysPagesGuidesAMachineOn
     testsupport::PaletteImage screen;
     ASSERT_TRUE(BringTheEmulatorToFront(cabshell, dir, bridged, &screen));
     EXPECT_EQ(RunShellbridge(dir, "--board ccd-send 19 05 00 01 02").status, 0);
-    BackgroundProgram peers(
-        dir.Path() / "kxd4_gps.log",
-        Kxd4Controller(bridged, {"--gps", "--differential", "4", "--steering", "0x10", "--drive"}), true);
+    // The drive at 36 km/h: the 50 m take five seconds of fixes a tenth
+    // of a second apart.
+    BackgroundProgram peers(dir.Path() / "kxd4_gps.log",
+                            Kxd4Controller(bridged, {"--gps", "--differential", "4", "--steering", "0x10", "--drive",
+                                                     "--drive-speed", "36"}),
+                            true);
     ASSERT_TRUE(testsupport::WaitFor(
         [&] { return peers.Log().find("kxd4 steering: state 10 reported\n") != std::string::npos; }, 90s))
         << peers.Log();
-    ASSERT_TRUE(SnapshotScreen(dir, &screen));
+    ASSERT_TRUE(DismissTheKeypadsLeaving(cabshell, dir, &screen))
+        << KeepTheScreen(screen, "keypad_notice.png") << cabshell.Log();
     // SETUP lists the guidance entry on row A; it opens the guidance page in
     // straight-line mode, where F takes A at the machine's place.
     ASSERT_TRUE(TouchTheEmulatorsKeyFor(dir, kEmulatorKeyS, "kxd4_setup_list.png", &screen))
@@ -3558,6 +3590,8 @@ TEST(CabshellProgram, AStraightLineSetOnTheEmulatedDisplaysPagesGuidesAMachineOn
     EXPECT_EQ(peers.Stop(), 0) << peers.Log();
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    // The emulator, its tones played, stops with the program in time.
+    EXPECT_EQ(cabshell.Log().find("timeout waiting for terminal clients to quit"), std::string::npos) << cabshell.Log();
 }
 
 namespace {
@@ -9767,8 +9801,17 @@ TEST(CabshellProgram, SectionControlSwitchesASimulatedSprayerOverCoveredGroundAn
         // left (south), over the first pass, off; all off once their lines
         // are beyond the exterior.
         EXPECT_TRUE(ShowsInOrder(run.Commands(), {kAllOn, kNorthHalfOn, kAllOff})) << Joined(run.Commands());
+        // On west beyond the exterior, stopped while driving: the stop lets
+        // go of the field's boundaries and coverage with the machine above
+        // its minimum speed, and no section may be switched on by it.
+        run.gps.DriveTo({-60.0, 23.0}, kPassKmh);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return run.gps.Where().east < -20.0; }, 30s));
+        const std::size_t beforeStop = run.Commands().size();
         run.cabshell.Signal(SIGTERM);
         EXPECT_EQ(run.cabshell.WaitExit(), 0) << run.cabshell.Log();
+        const std::vector<std::string> sent = run.Commands();
+        for (std::size_t i = beforeStop; i < sent.size(); ++i)
+            EXPECT_EQ(sent[i], kAllOff) << "command " << i << " of " << Joined(sent);
         saved = testsupport::ReadFileBytes(coverage);
         ASSERT_FALSE(saved.empty()) << coverage;
     }
