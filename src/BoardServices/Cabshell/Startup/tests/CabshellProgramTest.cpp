@@ -7668,6 +7668,15 @@ protected:
         else
             clock->SetPace(kPace);
     }
+    // The same at a pace of its own, for a wait in which the program's
+    // timers are all that happens until a snapshot matches.
+    void HurryWhileTheReceiverIsSilent(unsigned pace)
+    {
+        if (clock == nullptr)
+            clock = std::make_unique<PacedClock>(pace);
+        else
+            clock->SetPace(pace);
+    }
     // A fix of a drive taken with the clock hurried (when there is one) until
     // its point is mapped, then at the wall clock's pace again. The program's
     // time between fixes stays what its serial poll and its rate window make
@@ -8004,6 +8013,10 @@ TEST_F(MapRunPageProgram, TheRunPageDrawsTheFieldMapItsViewsAndTheRecordedCovera
 {
     HurryThroughTheDetection();
     namespace pool = kx3::cormira;
+    // While the receiver is silent only the program's own timers (the loss
+    // of the fixes, the page's redraw) stand between a drive's end and its
+    // picture.
+    constexpr unsigned kSilentPace = 16;
     ASSERT_NO_FATAL_FAILURE(DriveTheFieldsRingAndALine());
     const auto touch = [&](const std::string& where) { ASSERT_EQ(RunShellbridge(dir, where).status, 0) << where; };
     ASSERT_TRUE(testsupport::WaitFor(
@@ -8017,7 +8030,7 @@ TEST_F(MapRunPageProgram, TheRunPageDrawsTheFieldMapItsViewsAndTheRecordedCovera
     // The focus as the run page got it: on zoom in after the main page's run
     // button, on the side panel's Home when the run page was the first screen
     // drawn, as with the display's other pages.
-    HurryWhileTheReceiverIsSilent();
+    HurryWhileTheReceiverIsSilent(kSilentPace);
     ExpectSnapshotMatchesGolden(
         dir, std::vector<std::string>{"run_page_field_map.png", "run_page_field_map_home_focused.png"});
     AtTheWallClocksPace();
@@ -8099,7 +8112,7 @@ TEST_F(MapRunPageProgram, TheRunPageDrawsTheFieldMapItsViewsAndTheRecordedCovera
             ASSERT_TRUE(drive.At({30.0, 60.0}, 0.0, 0.0));
         drive.Unsubscribe();
     }
-    HurryWhileTheReceiverIsSilent();
+    HurryWhileTheReceiverIsSilent(kSilentPace);
     ExpectSnapshotMatchesGolden(dir, "run_page_recorded_coverage.png");
 
     // The hold zoomed the perspective view step by step; its zoom is kept.
@@ -8345,52 +8358,142 @@ TEST_F(BoundaryPagesProgram, AnInteriorNamedOnTheKeyboardIsRecordedAndChosenAgai
 
 namespace {
 
-// A receiver standing still on the program's first serial port, on its own
-// clock: a fix every 200 ms, as the drive gave them, whatever the test does
-// meanwhile. Fixes sent only between the test's looks at the screen come as
-// slowly as the machine takes the snapshots, and under load the business
-// logic rightly finds the receiver too slow for guidance and raises its
-// steering warning over the page looked at.
-class StandingReceiver {
+// A word from the test to a process forked from it, once: the child waits
+// for it, and learns of the test's end when the pipe closes without one.
+class ForkedStartSignal {
 public:
-    StandingReceiver(testsupport::PtyPair& line, fieldtest::Metres at, unsigned firstTenth)
-        : m_line(line), m_at(at), m_tenth(firstTenth)
+    ForkedStartSignal()
     {
-        m_thread = std::thread([this] { Run(); });
+        if (::pipe(m_fds.data()) != 0)
+            m_fds = {-1, -1};
     }
-    ~StandingReceiver()
+    ~ForkedStartSignal()
     {
-        {
-            std::lock_guard lock(m_lock);
-            m_stop = true;
-        }
-        m_wake.notify_one();
-        m_thread.join();
+        for (int fd : m_fds)
+            if (fd >= 0)
+                ::close(fd);
     }
-    StandingReceiver(const StandingReceiver&) = delete;
-    StandingReceiver& operator=(const StandingReceiver&) = delete;
+    ForkedStartSignal(const ForkedStartSignal&) = delete;
+    ForkedStartSignal& operator=(const ForkedStartSignal&) = delete;
+
+protected:
+    // In the test, once the child is forked.
+    void CloseTheChildsEnd()
+    {
+        if (m_fds[0] >= 0)
+            ::close(m_fds[0]);
+        m_fds[0] = -1;
+    }
+    bool Go(unsigned word)
+    {
+        const bool sent = m_fds[1] >= 0 && ::write(m_fds[1], &word, sizeof word) == ssize_t(sizeof word);
+        if (m_fds[1] >= 0)
+            ::close(m_fds[1]);
+        m_fds[1] = -1;
+        return sent;
+    }
+    // In the child.
+    std::optional<unsigned> AwaitGo()
+    {
+        ::close(m_fds[1]);
+        unsigned word = 0;
+        ssize_t got = -1;
+        do
+            got = ::read(m_fds[0], &word, sizeof word);
+        while (got < 0 && errno == EINTR);
+        return got == ssize_t(sizeof word) ? std::optional<unsigned>(word) : std::nullopt;
+    }
 
 private:
-    void Run()
+    std::array<int, 2> m_fds{-1, -1};
+};
+
+// The display program started again in a process of its own, so that its
+// clock can hurry through the waits of the start that end only on the
+// program's own timers: the emulator's search for an older display, the
+// performance monitor's for a tractor controller and the implement
+// detection, after which the run page loads the field's stored coverage. At
+// the pace asked from the boot until that coverage is loaded, then at the
+// wall clock's pace, as its console notes. The process is forked before
+// the test's own program first runs (a process that ran it cannot boot it
+// again) and waits until Start. The machine stands where the drive left
+// it: the program's own process sends the fixes, every 200 ms of the
+// program's clock, so that hurried they still come as often as a standing
+// receiver gives them. The boot's own waits keep the wall clock.
+class StandingRestartedCabshell : private ForkedStartSignal, public RunningCabshell {
+public:
+    StandingRestartedCabshell(const testsupport::TempDir& dir, const std::filesystem::path& root, unsigned pace,
+                              testsupport::PtyPair& line, fieldtest::Metres at)
+        : RunningCabshell(dir, {}, [&, root, pace, at] {
+              const std::optional<unsigned> firstTenth = AwaitGo();
+              if (!firstTenth)
+                  ::_exit(0);
+              CabshellOptions options;
+              options.dataRoot = root.string();
+              options.contentFolder = NRV_CONTENT_DIR;
+              options.generatedFolder = NRV_GENERATED_CONTENT_DIR;
+              std::atomic<bool> done{false};
+              std::thread pacer([&] { Stand(LogPath(), pace, line, at, *firstTenth, done); });
+              const int status = CabshellRun(options);
+              done = true;
+              pacer.join();
+              std::fflush(nullptr);
+              ::_exit(status);
+          })
     {
-        auto next = std::chrono::steady_clock::now();
-        std::unique_lock lock(m_lock);
-        while (!m_stop) {
-            m_line.Send(NmeaFix(fieldtest::At(m_at), m_tenth, 0.0, 0.0));
-            m_tenth += 2;
-            m_line.Receive();
-            next += 200ms;
-            m_wake.wait_until(lock, next, [this] { return m_stop; });
-        }
+        CloseTheChildsEnd();
     }
 
-    testsupport::PtyPair& m_line;
-    const fieldtest::Metres m_at;
-    unsigned m_tenth;
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    bool m_stop = false;
-    std::thread m_thread;
+    // The program starts, its receiver's first fix of that tenth.
+    bool Start(unsigned firstTenth) { return Go(firstTenth); }
+
+    static constexpr const char* kAtTheWallClocksPace = "test: the restarted program's clock at the wall clock's pace\n";
+
+private:
+    // In the child.
+    static void Stand(const std::filesystem::path& console, unsigned pace, testsupport::PtyPair& line,
+                      fieldtest::Metres at, unsigned tenth, const std::atomic<bool>& done)
+    {
+        const auto settled = [&] {
+            const std::string log = testsupport::ReadFileBytes(console);
+            std::size_t loads = 0;
+            for (std::size_t found = log.find("CLM: LoadLayer"); found != std::string::npos;
+                 found = log.find("CLM: LoadLayer", found + 1))
+                ++loads;
+            return log.find("KXD4E: pool transfer completed") != std::string::npos &&
+                   log.find("BPM: No TECU found") != std::string::npos &&
+                   log.find(";IsS=1)") != std::string::npos && loads >= 2;
+        };
+        if (!testsupport::WaitFor(
+                [&] {
+                    return done || testsupport::ReadFileBytes(console).find("SystemManager: Boot completed") !=
+                                       std::string::npos;
+                },
+                180s, 5ms) ||
+            done)
+            return;
+        PacedClock clock(pace);
+        bool hurried = true;
+        const std::uint32_t start = TimerServiceGetTimestamp();
+        auto looked = std::chrono::steady_clock::now();
+        for (std::uint32_t due = 0; !done; due += 200) {
+            line.Send(NmeaFix(fieldtest::At(at), tenth, 0.0, 0.0));
+            tenth += 2;
+            line.Receive();
+            while (!done && TimerServiceGetTimestamp() - start < due + 200) {
+                std::this_thread::sleep_for(1ms);
+                if (hurried && std::chrono::steady_clock::now() - looked >= 20ms) {
+                    looked = std::chrono::steady_clock::now();
+                    if (settled()) {
+                        clock.SetPace(1);
+                        hurried = false;
+                        [[maybe_unused]] const ssize_t written =
+                            ::write(2, kAtTheWallClocksPace, std::strlen(kAtTheWallClocksPace));
+                    }
+                }
+            }
+        }
+    }
 };
 
 // The field map's drive from the main page (the agreement confirmed on the
@@ -8399,6 +8502,8 @@ class LeftMapProgram : public BoundaryPagesProgram {
 protected:
     void SetUp() override
     {
+        restarted = std::make_unique<StandingRestartedCabshell>(dir, dir.Path() / "root", kPace, receiver,
+                                                                fieldtest::Metres{30.0, 30.0});
         BoundaryPagesProgram::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -8407,6 +8512,9 @@ protected:
         setup->NewField(farm.farm, "South 40", otherField);
     }
     BDC_ERID otherField;
+    // The program's start after the drive, forked while this process has
+    // not run its own yet.
+    std::unique_ptr<StandingRestartedCabshell> restarted;
 };
 
 // Where the map engine keeps a field's stored layers: under the undefined
@@ -8556,11 +8664,11 @@ TEST_F(LeftMapProgram, TheLeftColumnShowsTheSmallMapAndAClearKeepsOnlyTheCurrent
                                             std::to_string(VT_POOL_USER_SETTINGS) + "\"\nPane00Mask = " +
                                             std::to_string(settingsWorkingSet) + "\nIsIncluded = 1\n");
 
-    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    // The machine stands where the drive left it.
+    ASSERT_TRUE(restarted->Start(drivenTenths));
+    StandingRestartedCabshell& cabshell = *restarted;
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed", 180s)) << cabshell.Log();
     ASSERT_EQ(RunShellbridge(dir, "VTSetAutomatedTestMode 1").status, 0);
-    // The machine stands where the drive left it.
-    const StandingReceiver standing(receiver, {30.0, 30.0}, drivenTenths);
     const auto standingSnapshotMatches = [&](const std::vector<std::string>& goldens) {
         testsupport::PaletteImage screen;
         const bool matched = testsupport::WaitFor(
@@ -8575,6 +8683,7 @@ TEST_F(LeftMapProgram, TheLeftColumnShowsTheSmallMapAndAClearKeepsOnlyTheCurrent
     // the settings page below, where it is redrawn.
     const std::string runPage = "left_map_run_page_after_the_clear.png";
     testsupport::PaletteImage runPageScreen;
+    ASSERT_TRUE(cabshell.WaitFor(StandingRestartedCabshell::kAtTheWallClocksPace, 120s)) << cabshell.Log();
     const bool runPageMatched = testsupport::WaitFor(
         [&] {
             return SnapshotScreen(dir, &runPageScreen) &&
