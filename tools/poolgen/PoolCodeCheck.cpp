@@ -77,7 +77,7 @@ const std::vector<Command>& Commands()
 // from 0) of its constructor's arguments that name string variables: the
 // page points the shared mask's strings at them when shown.
 struct PageConstructor {
-    const char* name;
+    std::string name;
     std::vector<std::size_t> strings;
 };
 
@@ -487,6 +487,75 @@ std::string TypeList(const std::vector<std::uint8_t>& types)
     return text;
 }
 
+// The generic pages and the classes whose constructors hand their own
+// parameters on to one of them as string variables
+// ("KXPopup::KXPopup(UIHandlerRouter* r, std::uint16_t text) : UIGenericPopupPage(r, "P", 70, text, ...)"):
+// such a parameter names a string variable of the derived class too.
+std::vector<PageConstructor> WithDerivedPages(const std::vector<std::pair<std::string, std::string>>& files)
+{
+    std::vector<PageConstructor> pages = PageConstructors();
+    static const std::regex definition(R"(\b(\w+)\s*::\s*(\w+)\s*\()");
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const auto& [path, text] : files) {
+            (void)path;
+            for (std::sregex_iterator it(text.begin(), text.end(), definition), end; it != end; ++it) {
+                const std::string derived = (*it)[1];
+                if ((*it)[2] != derived ||
+                    std::any_of(pages.begin(), pages.end(), [&](const PageConstructor& p) { return p.name == derived; }))
+                    continue;
+                const std::size_t open = static_cast<std::size_t>(it->position(0) + it->length(0)) - 1;
+                const auto parameters = Arguments(text, open);
+                std::size_t close = open;
+                for (int depth = 0; close < text.size(); ++close) {
+                    if (text[close] == '(')
+                        ++depth;
+                    else if (text[close] == ')' && --depth == 0)
+                        break;
+                }
+                std::size_t colon = close + 1;
+                while (colon < text.size() && std::isspace(static_cast<unsigned char>(text[colon])))
+                    ++colon;
+                if (colon >= text.size() || text[colon] != ':' || parameters.empty())
+                    continue;
+                std::vector<std::string> names;
+                for (const auto& [at, parameter] : parameters) {
+                    (void)at;
+                    std::string declared = Trimmed(parameter.substr(0, parameter.find('=')));
+                    std::size_t first = declared.size();
+                    while (first > 0 && IsWordChar(declared[first - 1]))
+                        --first;
+                    names.push_back(declared.substr(first));
+                }
+                std::size_t baseAt = colon + 1;
+                while (baseAt < text.size() && std::isspace(static_cast<unsigned char>(text[baseAt])))
+                    ++baseAt;
+                std::size_t baseEnd = baseAt;
+                while (baseEnd < text.size() && IsWordChar(text[baseEnd]))
+                    ++baseEnd;
+                const std::string base = text.substr(baseAt, baseEnd - baseAt);
+                const auto page =
+                    std::find_if(pages.begin(), pages.end(), [&](const PageConstructor& p) { return p.name == base; });
+                if (page == pages.end() || baseEnd >= text.size() || text[baseEnd] != '(')
+                    continue;
+                const auto arguments = Arguments(text, baseEnd);
+                PageConstructor found{derived, {}};
+                for (std::size_t place : page->strings)
+                    if (place < arguments.size()) {
+                        const auto named = std::find(names.begin(), names.end(), Trimmed(arguments[place].second));
+                        if (named != names.end() && !named->empty())
+                            found.strings.push_back(static_cast<std::size_t>(named - names.begin()));
+                    }
+                if (!found.strings.empty()) {
+                    pages.push_back(std::move(found));
+                    grown = true;
+                }
+            }
+        }
+    }
+    return pages;
+}
+
 } // namespace
 
 std::vector<CodeFile> ReadCodeFiles(const std::vector<std::string>& directories, Diagnostics& diagnostics)
@@ -729,10 +798,11 @@ CodeCheckResult CheckCodeAgainstPool(const PoolDefinition& pool, const std::vect
     // The generic pages: constructed by name ("UIGenericHelpPage(...)", also
     // as make_unique's type or a base) or as a member its class's header
     // declares and the constructor's initialiser list gives its arguments.
+    const std::vector<PageConstructor> pages = WithDerivedPages(files);
     std::map<std::string, std::map<std::string, const PageConstructor*>> membersByStem;
     for (const auto& [path, text] : files)
-        for (const PageConstructor& page : PageConstructors()) {
-            const std::regex member(std::string(R"(\b)") + page.name + R"(\s+(m_\w+)\s*;)");
+        for (const PageConstructor& page : pages) {
+            const std::regex member(R"(\b)" + page.name + R"(\s+(m_\w+)\s*;)");
             for (std::sregex_iterator it(text.begin(), text.end(), member), end; it != end; ++it)
                 membersByStem[Stem(path)][(*it)[1]] = &page;
         }
@@ -741,12 +811,12 @@ CodeCheckResult CheckCodeAgainstPool(const PoolDefinition& pool, const std::vect
         const auto arguments = Arguments(text, open);
         for (std::size_t place : page.strings)
             if (place < arguments.size())
-                check(path, text, loops, at, std::string(page.name) + "'s argument " + std::to_string(place + 1),
+                check(path, text, loops, at, page.name + "'s argument " + std::to_string(place + 1),
                       arguments[place].second, {kStringVariable}, false);
     };
     for (const auto& [path, text] : files) {
         const std::vector<RangeLoop> loops = CollectRangeLoops(text);
-        for (const PageConstructor& page : PageConstructors()) {
+        for (const PageConstructor& page : pages) {
             const std::string name = page.name;
             for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + name.size())) {
                 std::size_t open = at + name.size();

@@ -26,9 +26,10 @@
 // places among the constructor's arguments: given by name, as the page
 // member a header declares and its initialiser list constructs, and as a
 // field of the variable of a range-for over a constant table of braced
-// struct elements ({"name", id}, in the order of the struct's fields).
-// Ids the code computes otherwise, or hands to helper functions (a class
-// of its own that passes its parameters on to a generic page), are not
+// struct elements ({"name", id}, in the order of the struct's fields); a
+// class whose constructor hands its own parameters on to a generic page's
+// string places counts as a generic page at those parameters' places. Ids
+// the code computes otherwise, or hands to helper functions, are not
 // followed.
 namespace poolgen {
 

@@ -193,6 +193,17 @@ TEST_F(PoolCodeCheckTest, EachWriteOfAMissingOrMistypedObjectFailsAtItsLine)
         {"a page's own parameters are not followed", "",
          "KXPage::KXPage(UIHandlerRouter* r, std::uint16_t text)\n    : UIGenericHazardPage(r, \"Hazard\", text) {}",
          ""},
+        {"a page that hands its parameters on", "class Main { KXPage m_page; };",
+         "KXPage::KXPage(UIHandlerRouter* r, const std::string& name, std::uint16_t title,\n"
+         "               std::uint16_t text = 0xFFFF)\n    : UIGenericPopupPage(r, name, title, text, 1, 2, 3) {}\n"
+         "Main::Main(UIHandlerRouter* r) : m_page(r, \"Page\", 70, 72) {}",
+         "KXPage's argument 4 writes object 72 (72)", 4},
+        {"and a page built on that one", "",
+         "KXPage::KXPage(UIHandlerRouter* r, std::uint16_t title, std::uint16_t text)\n"
+         "    : UIGenericWarningPage(r, \"W\", title, text, 64, 1, 2, 3) {}\n"
+         "KXOwn::KXOwn(UIHandlerRouter* r, std::uint16_t text) : KXPage(r, 70, text) {}\n"
+         "void F(UIHandlerRouter* r) { KXOwn own(r, 73); }",
+         "KXOwn's argument 2 writes object 73 (73)", 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
