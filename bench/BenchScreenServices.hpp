@@ -30,6 +30,10 @@ public:
     {
         return screen.InvalidateObject(object.GetPoolId(), object.GetObjectId());
     }
+    void InvalidateNewItemsOf(const VTPoolObjRef& object) override
+    {
+        screen.QueueObjectRedraw(object.GetPoolId(), object.GetObjectId());
+    }
     bool InvalidateChildArea(const VTPoolObjRef& parent, const VTRect& area) override
     {
         return screen.InvalidateObjectArea(parent.GetPoolId(), parent.GetObjectId(), area);

@@ -51,14 +51,15 @@ int Usage()
                  "Registers with the emulated KXD4, draws on its run page 1 and checks a page dump of it;\n"
                  "with --popup raises alarm pop-up 208 and waits for the key that answers it;\n"
                  "with --info offers an information page on the display's page list until SIGTERM.\n"
-                 "       kxd4_controller --gps [--longitude DEG] [--differential TYPE] [--steering STATE] [--drive]\n"
+                 "       kxd4_controller --gps [--longitude DEG] [--differential TYPE] [--steering STATE]\n"
+                 "                       [--drive [--drive-speed KMH]]\n"
                  "                       --udp LOCAL0 PEER0 LOCAL1 PEER1\n"
                  "Sends a GPS fix (at 48.1 N and DEG E, default 11.5) and a ground speed from address 28 until\n"
                  "it is stopped; with --differential also the receiver's own frames of a 3-D differential fix\n"
                  "with correction type TYPE (0-15); with --steering STATE also a steering controller that\n"
                  "registers as \"Helmsure\" and reports state bits STATE (0x76, twice a second); with --drive\n"
                  "it stands heading north and takes lines on standard input: \"north M\" drives M metres north\n"
-                 "at 10 km/h, \"east M\" moves M metres sideways.\n"
+                 "at 10 km/h (or KMH, 1 to 40), \"east M\" moves M metres sideways.\n"
                  "       kxd4_controller --steering STATE --udp LOCAL0 PEER0 LOCAL1 PEER1\n"
                  "The steering controller alone; it prints the display's steering commands (0x77) as they change.\n"
                  "       kxd4_controller --ident --udp LOCAL0 PEER0 LOCAL1 PEER1\n"
@@ -198,6 +199,7 @@ struct GpsOptions {
     int differential = -1;  // correction type; below 0 none of the receiver's own frames
     int steering = -1;      // the steering controller's state bits; below 0 no steering controller
     bool drive = false;
+    double driveSpeed = 10.0;  // km/h on the drive's legs north
 };
 
 // The receiver's own frames that complete a position set, to everybody: the
@@ -423,8 +425,9 @@ int RunGps(const CANControllerConfig& bus, const GpsOptions& options)
         }
         const bool moving = options.drive ? legLeft > 0 : true;
         if (options.drive && moving) {
-            // 10 km/h for a tenth of a second.
-            const double step = legLeft < 0.2778 ? legLeft : 0.2778;
+            // The drive's speed for a tenth of a second.
+            const double tenth = options.driveSpeed / 36.0;
+            const double step = legLeft < tenth ? legLeft : tenth;
             north += step;
             legLeft -= step;
             if (legLeft <= 0) {
@@ -437,12 +440,15 @@ int RunGps(const CANControllerConfig& bus, const GpsOptions& options)
             Le32(static_cast<std::uint32_t>(std::lround((options.longitude + east / metresPerDegreeEast + 210.0) * 1e7)));
         position.insert(position.end(), longitude.begin(), longitude.end());
         // Bearing in 1/128 degree (90 east, or 0 north while driving),
-        // speed 10 km/h (or 0 standing) in 1/256 km/h.
+        // speed (0 standing) in 1/256 km/h; the ground-based speed in mm/s.
         const std::uint8_t bearingHigh = options.drive ? 0x00 : 0x2D;
-        const std::uint8_t speedHigh = moving ? 0x0A : 0x00;
-        const Bytes direction = {0x00, bearingHigh, 0x00, speedHigh, 0xFF, 0xFF, 0xFF, 0xFF};
-        const Bytes groundSpeed =
-            moving ? Bytes{0xDA, 0x0A, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF} : Bytes{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+        const double kmh = !moving ? 0.0 : options.drive ? options.driveSpeed : 10.0;
+        const auto speed = static_cast<std::uint16_t>(std::lround(kmh * 256.0));
+        const auto millimetres = static_cast<std::uint16_t>(std::lround(kmh / 3.6 * 1000.0));
+        const Bytes direction = {0x00, bearingHigh, static_cast<std::uint8_t>(speed), static_cast<std::uint8_t>(speed >> 8),
+                                 0xFF, 0xFF, 0xFF, 0xFF};
+        const Bytes groundSpeed = {static_cast<std::uint8_t>(millimetres), static_cast<std::uint8_t>(millimetres >> 8),
+                                   0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF};
         // Seconds in 1/4 s, minutes, hours, month, day in 1/4 day, year - 1985.
         const Bytes time = {static_cast<std::uint8_t>(sent / 10 % 60 * 4), 30, 12, 6, 48, 41, 0x7D, 0x7D};
         for (const auto& [pgn, data] : {std::pair{0xFEF3u, position}, std::pair{0xFEE6u, time},
@@ -714,6 +720,15 @@ int main(int argc, char** argv)
         if (option == "--drive") {
             gpsOptions.drive = true;
             ++i;
+            continue;
+        }
+        if (option == "--drive-speed") {
+            char* end = nullptr;
+            const double kmh = i + 1 < argc ? std::strtod(argv[i + 1], &end) : 0.0;
+            if (end == nullptr || end == argv[i + 1] || *end != '\0' || !(kmh >= 1.0 && kmh <= 40.0))
+                return Usage();
+            gpsOptions.driveSpeed = kmh;
+            i += 2;
             continue;
         }
         if (option == "--steering") {

@@ -43,8 +43,10 @@ struct TimerCommand {
     std::uint32_t command;
     std::uint32_t word1;  // timer id, or the time of an expiry check
     std::uint32_t reportingMethod;
-    std::uint32_t reserved;
-    TimerTarget target;  // queue id or event; the sequence number of a sync
+    // Our own: a removal whose caller waits for the service to be done with
+    // the target carries its sync number here (0: nobody waits).
+    std::uint32_t syncNumber;
+    TimerTarget target;  // queue id or event
     std::uint32_t timerType;
     std::uint32_t durationMs;
 };
@@ -86,20 +88,45 @@ std::mutex g_messageLock;
 std::vector<std::uint8_t> g_expiryMessage;  // empty until defined
 std::uint32_t g_headerSize = 0;
 
-// Stepped clocks wait here for the service to reach their sync command.
+// Stepped clocks and removers of event timers wait here for the service to
+// reach their command. Sync numbers count on across the wrap and are never 0.
 std::mutex g_syncLock;
 std::condition_variable g_syncCv;
-std::uint64_t g_syncDone = 0;
-std::atomic<std::uint64_t> g_syncNext{0};
+std::uint32_t g_syncDone = 0;
+std::atomic<std::uint32_t> g_syncNext{0};
 
-// Milliseconds until the earliest armed timer is due (0 when it is), or -1
-// when none is armed.
-std::int32_t MsUntilNextExpiry(std::uint32_t now)
+bool SendCommand(const TimerCommand& cmd, std::uint32_t timeoutMs);
+
+// Numbers are handed out and their commands queued under one lock, so the
+// service meets them in order and reaching one means every earlier one is done.
+std::mutex g_syncSendLock;
+
+// Gives the command the next sync number and queues it; false when the
+// service has no queue (the number is then left unused, which is harmless).
+bool SendNumberedCommand(TimerCommand& cmd)
 {
-    std::lock_guard<std::mutex> lock(g_expiryLock);
-    if (!g_nextValid)
-        return -1;
-    return std::max<std::int32_t>(0, TimestampDiff(g_nextExpiry, now));
+    std::lock_guard<std::mutex> lock(g_syncSendLock);
+    std::uint32_t number = ++g_syncNext;
+    if (number == 0)
+        number = ++g_syncNext;
+    cmd.syncNumber = number;
+    return SendCommand(cmd, MSGQ_WAIT_FOREVER);
+}
+
+bool SyncReached(std::uint32_t number) { return TimestampDiff(g_syncDone, number) >= 0; }
+
+void MarkSyncDone(std::uint32_t number)
+{
+    std::lock_guard<std::mutex> lock(g_syncLock);
+    if (TimestampDiff(number, g_syncDone) > 0)
+        g_syncDone = number;
+    g_syncCv.notify_all();
+}
+
+void WaitForSync(std::uint32_t number)
+{
+    std::unique_lock<std::mutex> lock(g_syncLock);
+    g_syncCv.wait(lock, [&] { return SyncReached(number); });
 }
 
 bool SendCommand(const TimerCommand& cmd, std::uint32_t timeoutMs)
@@ -181,6 +208,20 @@ public:
             }
         }
         Recompute();
+    }
+
+    // False when no timer is in use.
+    bool GroupedWake(std::uint32_t& wake) const
+    {
+        std::array<std::uint32_t, MAX_TIMERS> expiries{};
+        std::size_t count = 0;
+        for (const auto& e : m_entries)
+            if (e.inUse)
+                expiries[count++] = e.nextExpiry;
+        if (count == 0)
+            return false;
+        wake = TimerServiceGroupedWake(expiries.data(), count);
+        return true;
     }
 
 private:
@@ -274,23 +315,22 @@ void TimerServiceTask(void*)
     SetReadiness(Readiness::Ready);
 
     for (;;) {
-        // With a clock that runs by itself the service sleeps until the
-        // earliest timer is due, or until a command comes, and checks then:
-        // one wake-up per expiry and none while nothing is due. A stepped
-        // clock sends its checks as commands.
+        // With a clock that runs by itself the service sleeps until its
+        // timers are due, or until a command comes, and checks then: no
+        // wake-up while nothing is due, and one for timers that fall due
+        // within one tick of each other, none of them later than one tick,
+        // the time base's own step. Every timer keeps its grid. A stepped
+        // clock sends its checks as commands, on the exact tick.
         std::uint32_t timeoutMs = MSGQ_WAIT_FOREVER;
         TimerClock& clock = TimerServiceGetClock();
-        if (clock.RunsByItself()) {
+        std::uint32_t wake = 0;
+        if (clock.RunsByItself() && table.GroupedWake(wake)) {
             const std::uint32_t now = clock.NowMs();
-            const std::int32_t until = MsUntilNextExpiry(now);
-            if (until == 0) {
+            if (TimestampDiff(now, wake) >= 0) {
                 table.Check(now);
                 continue;
             }
-            // The time base is whole ticks counted from an earlier instant
-            // than now: one tick more, and it has reached the expiry by then.
-            if (until > 0)
-                timeoutMs = static_cast<std::uint32_t>(until) + TIMER_SERVICE_TICK_MS - 1;
+            timeoutMs = clock.MsUntil(wake);
         }
         TimerCommand cmd{};
         const int n = MsgQReceive(queue, &cmd, sizeof(cmd), timeoutMs);
@@ -307,16 +347,14 @@ void TimerServiceTask(void*)
             break;
         case CMD_REMOVE:
             table.Remove(cmd);
+            if (cmd.syncNumber != 0)
+                MarkSyncDone(cmd.syncNumber);
             break;
         case CMD_CLOCK_CHANGED:
             break;
-        case CMD_SYNC: {
-            std::lock_guard<std::mutex> lock(g_syncLock);
-            if (cmd.target > g_syncDone)
-                g_syncDone = cmd.target;
-            g_syncCv.notify_all();
+        case CMD_SYNC:
+            MarkSyncDone(cmd.syncNumber);
             break;
-        }
         default:
             DebugPrintf("TimerService: WARNING - invalid command received (cmd=%d)\n", static_cast<int>(cmd.command));
             break;
@@ -336,11 +374,7 @@ void TimerServiceTask(void*)
     }
     table.Clear();
     // Wake stepped clocks still waiting: nobody will answer them now.
-    {
-        std::lock_guard<std::mutex> lock(g_syncLock);
-        g_syncDone = g_syncNext.load();
-        g_syncCv.notify_all();
-    }
+    MarkSyncDone(g_syncNext.load());
     MsgQDelete(queue);
 }
 
@@ -370,6 +404,21 @@ bool TimerServiceTick(std::uint32_t now)
     return false;
 }
 
+std::uint32_t TimerServiceGroupedWake(const std::uint32_t* expiries, std::size_t count)
+{
+    std::uint32_t earliest = expiries[0];
+    for (std::size_t i = 1; i < count; ++i)
+        if (TimestampDiff(expiries[i], earliest) < 0)
+            earliest = expiries[i];
+    std::uint32_t wake = earliest;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int32_t after = TimestampDiff(expiries[i], earliest);
+        if (after <= static_cast<std::int32_t>(TIMER_SERVICE_TICK_MS) && TimestampDiff(expiries[i], wake) > 0)
+            wake = expiries[i];
+    }
+    return wake;
+}
+
 void TimerServiceClockChanged()
 {
     TimerCommand cmd{};
@@ -383,11 +432,9 @@ void TimerServiceSync()
         return;
     TimerCommand cmd{};
     cmd.command = CMD_SYNC;
-    cmd.target = ++g_syncNext;
-    if (!SendCommand(cmd, MSGQ_WAIT_FOREVER))
+    if (!SendNumberedCommand(cmd))
         return;
-    std::unique_lock<std::mutex> lock(g_syncLock);
-    g_syncCv.wait(lock, [&] { return g_syncDone >= cmd.target; });
+    WaitForSync(cmd.syncNumber);
 }
 
 std::uint32_t TimerServiceInit()
@@ -466,14 +513,16 @@ std::uint32_t TimerServiceRemoveTimer(std::uint32_t timerId, std::uint32_t repor
     cmd.word1 = timerId;
     cmd.reportingMethod = reportingMethod;
     cmd.target = target;
-    if (!SendCommand(cmd, MSGQ_WAIT_FOREVER))
-        return SC_FAIL;
     // An event target is an object's address: the caller may destroy it as
     // soon as this returns, so an expiry check queued before the removal must
-    // have been handled by then. (A queue id stays harmless: ids are never
-    // reused.)
-    if (reportingMethod == TIMER_REPORT_EVENT)
-        TimerServiceSync();
+    // have been handled by then. The removal itself says when it is done, so
+    // the service wakes once for it. (A queue id stays harmless: ids are
+    // never reused.)
+    if (reportingMethod != TIMER_REPORT_EVENT)
+        return SendCommand(cmd, MSGQ_WAIT_FOREVER) ? SC_SUCCESS : SC_FAIL;
+    if (!SendNumberedCommand(cmd))
+        return SC_FAIL;
+    WaitForSync(cmd.syncNumber);
     return SC_SUCCESS;
 }
 

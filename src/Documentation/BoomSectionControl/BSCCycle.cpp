@@ -372,6 +372,11 @@ void BSCTask::OperationUpdate()
         DebugHistoryLog(BSC_DebugHistory(), "BSCTask::OperationUpdate - BoundaryCollection version mismatch!");
         return;
     }
+    // The recording task empties its collection when it lets go of the
+    // field's boundaries (as at the program's stop) and fills it with the
+    // next field's: only the current field's own collection tells where the
+    // field is. Without it, or without apps data, no section is judged on.
+    const bool judged = !m_appsDataGone && collection->GetFieldId() == m_currentFieldId;
     const double speed = std::fabs(m_speedFilter.Average());
     const bool perMeterSlots = model.equipmentType == 7 || model.equipmentType == 4;
     std::uint8_t position = 0;
@@ -388,7 +393,7 @@ void BSCTask::OperationUpdate()
                 } else {
                     bool decision = false;
                     std::uint8_t status = 0;
-                    if (!(speed < model.minimumSpeed))
+                    if (judged && !(speed < model.minimumSpeed))
                         decision = m_bitMap->DecideSection(*section, m_boundaryInterface->GetBoundaries(),
                                                            m_localProjection.get(), m_gridOrigin, m_exteriorPercent,
                                                            m_interiorPercent, m_coveragePercent, status);
@@ -445,6 +450,20 @@ void BSCTask::ExtendEdgeSection(BscSection& section, std::uint32_t side)
         section.currentLeft += vector;
     else
         section.currentRight -= vector;
+}
+
+void BSCTask::SwitchSectionsOff()
+{
+    if (m_model == nullptr)
+        return;
+    BSCDataObject& model = *m_model;
+    for (BscSection* section : model.sections)
+        section->commanded = 0;
+    if (m_settings.controlMode == 1 && m_noGPSDocumentation == 0 && m_gpsLossState != BSC_GPS_LOST)
+        for (const FDSRMeter* meter : model.meters)
+            if (meter != nullptr)
+                SendSectionCommand(meter->MeterId, meter->SectionIds);
+    model.lastSendTime = Now();
 }
 
 void BSCTask::SuspendSections()

@@ -168,6 +168,7 @@ void BSCTask::AppsDataIsReadyToUse() { CardIsSafeToUse(); }
 void BSCTask::CardIsSafeToUse()
 {
     IPCAppsDataStatusTaskBase::AppsDataIsReadyToUse();
+    m_appsDataGone = false;
     DebugHistoryLog(BSC_DebugHistory(), "BSC: CardIsSafeToUse() WaitForCatalogReady - Before.\n");
     if (!SpatialCatalogManager::GetInstance().WaitForCatalogReady())
         return;
@@ -177,6 +178,10 @@ void BSCTask::CardIsSafeToUse()
 
 void BSCTask::AppsDataIsNotSafeToUse()
 {
+    // The machine may still be moving while the boundaries and coverage go:
+    // the sprayer is switched off first, and stays off.
+    m_appsDataGone = true;
+    SwitchSectionsOff();
     SysMgrResetWatchdog(kAppsDataWatchdog);
     SaveCoverage();
     SysMgrResetWatchdog(kAppsDataWatchdog);

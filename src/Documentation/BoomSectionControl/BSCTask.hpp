@@ -125,6 +125,8 @@ public:
     void OperationUpdate();
     void ExtendEdgeSection(BscSection& section, std::uint32_t side);
     void SuspendSections();
+    // Every section off, and told so at once while commands go out.
+    void SwitchSectionsOff();
 
     // --- the equipment model ---
     void UpdateImplementInfo(const IPCMessage& configUpdate);
@@ -273,6 +275,9 @@ protected:
     bool m_periodicRegistered = false;
 
     bool m_coverageLayerLoaded = false;
+    // From the apps data's unloading to their next loading: the boundaries
+    // and coverage are on their way out, and nothing judged from them holds.
+    bool m_appsDataGone = false;
     bool m_firstPosition = true;
 
     BoundaryCollectionHandle* m_boundaryHolder = nullptr;

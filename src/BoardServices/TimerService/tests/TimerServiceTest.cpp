@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -117,6 +119,47 @@ TEST(TimerClockTest, SteadyClockMovesInTwoMillisecondSteps)
     const std::uint32_t a = TimerServiceGetTimestamp();
     EXPECT_EQ(a % TIMER_SERVICE_TICK_MS, 0u);
     EXPECT_GE(TimestampDiff(TimerServiceGetTimestamp(), a), 0);
+}
+
+TEST(TimerClockTest, SteadyClockWaitEndsOnTheTickThatReachesTheTarget)
+{
+    SteadyTimerClock clock;
+    const std::uint32_t now = clock.NowMs();
+    EXPECT_EQ(clock.MsUntil(now), 1u);  // reached: never a zero wait
+    EXPECT_EQ(clock.MsUntil(now - 10), 1u);
+    // A wait of the given length always ends with the target reached, an odd
+    // target on the tick after it; and it is never longer than the ticks up
+    // to the target.
+    for (const std::uint32_t ahead : {2u, 5u, 12u}) {
+        const std::uint32_t target = clock.NowMs() + ahead;
+        const std::uint32_t wait = clock.MsUntil(target);
+        EXPECT_GE(wait, 1u);
+        EXPECT_LE(wait, ahead + 1) << "ahead " << ahead;
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+        EXPECT_GE(TimestampDiff(clock.NowMs(), target), 0) << "ahead " << ahead;
+    }
+}
+
+TEST(TimerClockTest, OneWakeUpForTimersDueWithinATickOfTheEarliest)
+{
+    struct Case {
+        std::vector<std::uint32_t> expiries;
+        std::uint32_t wake;
+    };
+    const Case cases[] = {
+        {{100}, 100},
+        {{100, 102}, 102},             // the next tick's timer joins the check
+        {{102, 100}, 102},             // whatever the table order
+        {{100, 101}, 101},
+        {{100, 103}, 100},             // further away: a check of its own
+        {{100, 104, 102}, 102},        // one tick at most, not a chain
+        {{100, 100, 300}, 100},
+        {{0xFFFFFFFFu, 1}, 1},         // across the wrap of the time base
+        {{2, 0xFFFFFFFEu, 0}, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TimerServiceGroupedWake(c.expiries.data(), c.expiries.size()), c.wake)
+            << "first " << c.expiries.front();
 }
 
 TEST_F(TimerServiceTest, PeriodicTimerKeepsItsGridWhenACheckComesLate)
@@ -375,8 +418,8 @@ TEST_F(TimerServiceTest, RemovingAnEventTimerWaitsForAReportUnderWay)
         removalReturned = true;
     });
     // Either the removal has returned while the report is still under way,
-    // or it waits behind a command of its own.
-    while (!removalReturned.load() && MsgQGetCount(serviceQueue) < 2)
+    // or its command waits behind the report.
+    while (!removalReturned.load() && MsgQGetCount(serviceQueue) < 1)
         std::this_thread::yield();
     event.Open();
     remover.join();
@@ -507,4 +550,65 @@ TEST(TimerServiceLifeTest, ManyThreadsAddAndRemoveWhileTimeIsStepped)
     TimerServiceExit();
     TimerServiceSetClock(nullptr);
     MsgQDelete(queue);
+}
+
+namespace {
+
+// An event that notes a report coming after its owner declared it gone.
+class WatchedEvent : public SemaphoreBase {
+public:
+    StatusCode Give() override
+    {
+        if (gone.load())
+            lateReports.fetch_add(1);
+        gives.fetch_add(1);
+        return SC_SUCCESS;
+    }
+    std::atomic<bool> gone{false};
+    std::atomic<int> gives{0};
+    std::atomic<int> lateReports{0};
+};
+
+}  // namespace
+
+TEST(TimerServiceLifeTest, EventTimersRemovedFromManyThreadsAreNotReportedAfterTheirRemoval)
+{
+    // Removals from several threads at once each return only once the service
+    // is done with their own event, whatever order their commands arrive in.
+    SteppedClock clock(0);
+    TimerServiceSetClock(&clock);
+    ASSERT_EQ(TimerServiceInit(), SC_SUCCESS);
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 30;
+    std::vector<std::unique_ptr<WatchedEvent>> events;
+    for (int i = 0; i < kThreads * kRounds; ++i)
+        events.push_back(std::make_unique<WatchedEvent>());
+    std::atomic<int> running{kThreads};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRounds; ++i) {
+                WatchedEvent& event = *events[t * kRounds + i];
+                const auto target = reinterpret_cast<TimerTarget>(static_cast<SemaphoreBase*>(&event));
+                EXPECT_EQ(TimerServiceAddTimer(7, TIMER_REPORT_EVENT, target, TIMER_PERIODIC, 2), SC_SUCCESS);
+                while (event.gives.load() == 0)
+                    std::this_thread::yield();
+                EXPECT_EQ(TimerServiceRemoveTimer(7, TIMER_REPORT_EVENT, target), SC_SUCCESS);
+                event.gone = true;
+            }
+            running.fetch_sub(1);
+        });
+    }
+    while (running.load() > 0)
+        clock.Advance(2);
+    for (auto& th : threads)
+        th.join();
+    clock.Settle();
+    clock.Advance(10);
+    int late = 0;
+    for (const auto& e : events)
+        late += e->lateReports.load();
+    EXPECT_EQ(late, 0);
+    TimerServiceExit();
+    TimerServiceSetClock(nullptr);
 }

@@ -15,6 +15,60 @@ const std::vector<Metres> kExterior{{0, 0}, {200, 0}, {200, 100}, {0, 100}};
 class BSCTaskStates : public BSCTaskTest {
 protected:
     BDC_ERID Field() const { return catalog->Field(); }
+
+    // Running on the field with the apps data loaded and automatic control
+    // switched on by the operator.
+    // Without boundaries the standing machine's fixes give the start point.
+    void RunWithControlOn(const Metres& at)
+    {
+        SetAppsData(ADAS_LOADING);
+        SetAppsData(ADAS_DATA_LOADED);
+        SelectField(Field());
+        AnnounceBoundaries();
+        Configure({EquipmentSpec{}}, Field());
+        SendByte(MT_WORK_STATUS, 1);
+        for (int i = 0; i < 10 && task->GetTaskState() != BSC_STATE_RUNNING; ++i) {
+            SendFix(at, true, 0.0f);
+            Step();
+        }
+        ASSERT_EQ(task->GetTaskState(), BSC_STATE_RUNNING);
+        Bytes on = Message(MT_BSC_UI_COMMAND, 40);
+        Put(on, 20, std::uint32_t(BSC_COMMAND_SECTION_CONTROL));
+        on[32] = 1;
+        Process(on);
+        ASSERT_EQ(task->GetSettings().controlMode, 1);
+    }
+    // Fixes 100 ms apart, heading north at 8 km/h, from the point on.
+    void DriveNorth(Metres& at, int fixes)
+    {
+        for (int i = 0; i < fixes; ++i) {
+            SendFix(at);
+            testsupport::SteppedTimerClock().Advance(100);
+            ServeOwnQueue();
+            at.north += 8.0 / 3.6 * 0.1;
+        }
+    }
+    // The section commands sent since the last call, each as its states.
+    std::vector<std::string> Commands()
+    {
+        std::vector<std::string> out;
+        for (const Received& r : Drain(implements, MT_BSC_SECTION_COMMAND)) {
+            std::string states;
+            for (std::uint8_t i = 0; i < r.bytes.at(BSC_COMMAND_COUNT_AT); ++i)
+                states += char('0' + r.bytes.at(BSC_COMMAND_STATES_AT + i));
+            out.push_back(states);
+        }
+        return out;
+    }
+    // The recording task's part of the stop: it saves and lets go of the
+    // field's boundaries, and says so.
+    void ReleaseTheCollection()
+    {
+        collection->GetActiveList().clear();
+        collection->SetFieldId(BDC_ERID());
+        collection->SetVersion(collection->GetVersion() + 1);
+        AnnounceBoundaries();
+    }
 };
 
 TEST_F(BSCTaskStates, TheStartPointComesFromTheFileTheBoundariesOrTheFirstWorkingFix)
@@ -138,6 +192,82 @@ TEST_F(BSCTaskStates, AQuitEndsTheWaitForACatalogThatNeverLoads)
     catalog->Catalog().SetCatalogReady();
     SetAppsData(ADAS_LOADING);
     EXPECT_NE(History().find("RegisterForPeriodicMsg()"), std::string::npos);
+}
+
+// The stop with the machine still moving: the apps data go, and the
+// recording task lets go of the boundaries, in either order, while fixes
+// already on their way still come in. Whatever the sections were doing, the
+// stop never switches one on, and the last command says all off. Outside the
+// field and off before the stop, they would otherwise see ground with no
+// boundary and nothing covered; inside, uncovered ground ahead.
+TEST_F(BSCTaskStates, TheStopNeverSwitchesASectionOn)
+{
+    struct Case {
+        const char* what;
+        Metres from;
+        const char* before;
+        bool collectionFirst;
+    };
+    const Case cases[] = {
+        {"outside the field, the boundaries go first", {100, -40}, "00000", true},
+        {"outside the field, the apps data go first", {100, -40}, "00000", false},
+        {"inside the field, the boundaries go first", {100, 20}, "11111", true},
+        {"inside the field, the apps data go first", {100, 20}, "11111", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartTask();
+        AddBoundary(BR_Boundary::BOUNDARY_TYPE_EXTERIOR, kExterior);
+        RunWithControlOn(c.from);
+        Metres at = c.from;
+        DriveNorth(at, 50);
+        ASSERT_LT(at.north, c.from.north < 0 ? -14.0 : 40.0) << "still where it started";
+        const std::vector<std::string> before = Commands();
+        ASSERT_FALSE(before.empty());
+        EXPECT_EQ(before.back(), c.before);
+
+        std::vector<std::string> after;
+        const auto take = [&] {
+            const std::vector<std::string> sent = Commands();
+            after.insert(after.end(), sent.begin(), sent.end());
+        };
+        if (c.collectionFirst) {
+            ReleaseTheCollection();
+            DriveNorth(at, 5);
+            take();
+            SetAppsData(ADAS_UNLOADING);
+        } else {
+            SetAppsData(ADAS_UNLOADING);
+            take();
+            ReleaseTheCollection();
+        }
+        DriveNorth(at, 5);
+        take();
+        SetAppsData(ADAS_NO_DATA_LOADED);
+        DriveNorth(at, 3);
+        task->Stop();
+        take();
+        std::string sent;
+        for (const std::string& command : after)
+            sent += command + " ";
+        EXPECT_EQ(sent.find('1'), std::string::npos) << sent;
+        if (std::string(c.before) != "00000") {
+            ASSERT_FALSE(after.empty()) << "the sections that were on are switched off";
+            EXPECT_EQ(after.back(), "00000");
+        }
+    }
+}
+
+// In work, a field the recording task holds no boundaries for is sprayed
+// wherever it is not covered.
+TEST_F(BSCTaskStates, AFieldWithoutBoundariesIsSprayed)
+{
+    Metres at{100, 20};
+    RunWithControlOn(at);
+    DriveNorth(at, 20);
+    const std::vector<std::string> commands = Commands();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.back(), "11111");
 }
 
 } // namespace

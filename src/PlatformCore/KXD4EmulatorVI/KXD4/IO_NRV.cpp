@@ -468,8 +468,12 @@ void HalClearPage(std::uint32_t page, bool withMargin)
 
 void SndPost(std::uint8_t sound)
 {
+    // The tone task waits for its queue without a time-out while nothing
+    // plays: a write that did not wake it would leave the sound unplayed and
+    // the queue filling up, and the task's stop would then wait for room.
+    // The firmware's loop never waits for room itself.
     if (g_nrv.audioQueue != 0)
-        MsgQSendQuiet(g_nrv.audioQueue, &sound, 1);
+        MsgQSend(g_nrv.audioQueue, &sound, 1, 0);
 }
 
 void SndStopAll() { SndPost(0); }

@@ -23,9 +23,6 @@ constexpr std::uint32_t kDeleteTaskId = 6650;
 constexpr std::uint32_t kDeleteQueueDepth = 10;
 constexpr std::uint32_t kRequestLookupMs = 100;
 constexpr std::uint32_t kDeleteLookupMs = 50;
-// A receive wakes at this pace to see whether its queue went away; quitting
-// wakes it at once.
-constexpr std::uint32_t kReceivePollMs = 1000;
 // Room for any message a wider queue may carry: a message larger than the
 // buffer would stay queued for ever.
 constexpr std::uint32_t kReceiveBufferSize = 1024;
@@ -136,7 +133,12 @@ void MEMapEngine::Stop()
     m_pumpWake.Give();
     m_deleterWake.Give();
     // The pump waits in its receive; any message wakes it to see the quit.
-    if (const std::uint32_t requests = MsgQFindByName(kRequestQueue); requests != MSGQ_NULL_ID) {
+    // It goes to the queue the pump reads, which still delivers after its
+    // owner deleted it, and by name only while the pump has none yet.
+    std::uint32_t requests = m_requestQueue.load();
+    if (requests == MSGQ_NULL_ID)
+        requests = MsgQFindByName(kRequestQueue);
+    if (requests != MSGQ_NULL_ID) {
         MapEngineRequest wake;
         wake.command = kWakeCommand;
         std::uint8_t bytes[MAP_ENGINE_REQUEST_SIZE];
@@ -187,6 +189,7 @@ bool MEMapEngine::SendWhileRunning(std::uint32_t queueId, const void* data, std:
 void MEMapEngine::RunPump()
 {
     std::uint32_t requests = WaitForQueue(kRequestQueue, m_pumpWake, kRequestLookupMs);
+    m_requestQueue = requests;
     const std::uint32_t replies = WaitForQueue(kReplyQueue, m_pumpWake, kRequestLookupMs);
     if (m_quit.load())
         return;
@@ -198,13 +201,13 @@ void MEMapEngine::RunPump()
     }
     std::uint8_t buffer[kReceiveBufferSize];
     while (!m_quit.load()) {
-        const int length = MsgQReceive(requests, buffer, sizeof buffer, kReceivePollMs);
+        const int length = MsgQReceive(requests, buffer, sizeof buffer, MSGQ_WAIT_FOREVER);
         if (length < 0) {
-            // The proxy's queue went away: look for it again at the lookup pace.
-            if (!MsgQIsTimeout(GetLastErrorCE())) {
-                m_pumpWake.Take(kRequestLookupMs);
-                if (const std::uint32_t again = MsgQFindByName(kRequestQueue); again != MSGQ_NULL_ID)
-                    requests = again;
+            // The proxy's queue was closed: look for it again at the lookup pace.
+            m_pumpWake.Take(kRequestLookupMs);
+            if (const std::uint32_t again = MsgQFindByName(kRequestQueue); again != MSGQ_NULL_ID) {
+                requests = again;
+                m_requestQueue = requests;
             }
             continue;
         }
@@ -231,14 +234,13 @@ void MEMapEngine::RunDeleter()
     const std::uint32_t deletes = WaitForQueue(kDeleteQueue, m_deleterWake, kDeleteLookupMs);
     std::uint8_t buffer[kReceiveBufferSize];
     while (deletes != MSGQ_NULL_ID) {
-        const int length = MsgQReceive(deletes, buffer, sizeof buffer, kReceivePollMs);
+        // The stop message queues behind the deletions still pending and
+        // ends the wait; a receive fails only on a closed queue.
+        const int length = MsgQReceive(deletes, buffer, sizeof buffer, MSGQ_WAIT_FOREVER);
         if (length < 0) {
-            // Only a quit with nothing queued ends the wait here; the stop
-            // message comes behind the deletions still pending.
-            if (m_quit.load() && MsgQGetCount(deletes) <= 0)
+            if (m_quit.load())
                 break;
-            if (!MsgQIsTimeout(GetLastErrorCE()))
-                m_deleterWake.Take(kDeleteLookupMs);
+            m_deleterWake.Take(kDeleteLookupMs);
             continue;
         }
         if (length != static_cast<int>(MAP_ENGINE_DELETE_MESSAGE_SIZE))

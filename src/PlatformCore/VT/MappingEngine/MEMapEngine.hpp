@@ -92,6 +92,7 @@ private:
     std::map<std::int32_t, std::unique_ptr<MELayer>> m_layers;
     std::int16_t m_nextId = 1;
     std::atomic<std::uint32_t> m_deleteQueue{0};
+    std::atomic<std::uint32_t> m_requestQueue{0};  // the queue the pump reads
     BinarySemaphore m_pumpWake;
     BinarySemaphore m_deleterWake;
     ServiceThread m_pump;

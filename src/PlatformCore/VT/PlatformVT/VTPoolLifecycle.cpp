@@ -78,7 +78,12 @@ VTObjectPool* VT::CreatePool(std::uint32_t source)
     pool->Initialize();
     RegisterWorkingSetMember(id, id);
     m_userSettings.OnPoolAdded(id);
-    VTResponseMaker::ClearMaintenance(source);
+    // The pump records a maintenance message as it passes, before the stage
+    // that makes the pool for the working set master sent ahead of it: a
+    // time recorded here may be that message's own. It starts again with
+    // the pool rather than going, or a working set that went silent after
+    // it would never expire and its pool would stay for good.
+    VTResponseMaker::RestartMaintenance(source);
     AddPool(pool);
     if (IsExternalPool(id))
         m_poolNames[id] = NodeName(id);

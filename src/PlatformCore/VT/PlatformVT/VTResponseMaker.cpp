@@ -293,12 +293,34 @@ void VTResponseMaker::RecordMaintenance(std::uint32_t source)
     g_maintenance[source] = now == 0 ? 1 : now;
 }
 
+namespace {
+
+std::uint32_t Now()
+{
+    const std::uint32_t now = TimerServiceGetTimestamp();
+    return now == 0 ? 1 : now;
+}
+
+void Restart(std::atomic<std::uint32_t>& entry, std::uint32_t now)
+{
+    std::uint32_t stored = entry.load();
+    while (stored != 0 && !entry.compare_exchange_weak(stored, now)) {
+    }
+}
+
+}  // namespace
+
 bool VTResponseMaker::IsMaintenanceExpired(std::uint32_t source)
 {
-    // What was recorded before the terminal first looked is stale.
-    if (!g_firstCheckDone.exchange(true))
+    // What was recorded before the terminal first looked is stale, and is
+    // judged from this look on. Dropped instead, a working set looked at
+    // between its maintenance messages would be lost for good if it then
+    // went silent: it would never expire.
+    if (!g_firstCheckDone.exchange(true)) {
+        const std::uint32_t now = Now();
         for (auto& entry : g_maintenance)
-            entry = 0;
+            Restart(entry, now);
+    }
     if (source >= kSources)
         return false;
     const std::uint32_t stored = g_maintenance[source].load();
@@ -315,6 +337,12 @@ bool VTResponseMaker::IsMaintenanceExpired(std::uint32_t source)
                 now, stored, timeout, source,
                 source < ISO_NODE_TABLE_SIZE ? ISOGetNodeAddress(static_cast<std::uint8_t>(source)) : 0xFFu);
     return true;
+}
+
+void VTResponseMaker::RestartMaintenance(std::uint32_t source)
+{
+    if (source < kSources)
+        Restart(g_maintenance[source], Now());
 }
 
 void VTResponseMaker::ClearMaintenance(std::uint32_t source)

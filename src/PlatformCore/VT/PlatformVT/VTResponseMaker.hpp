@@ -40,6 +40,8 @@ public:
     static void RecordMaintenance(std::uint32_t source);
     static bool IsMaintenanceExpired(std::uint32_t source);
     static void ClearMaintenance(std::uint32_t source);
+    // A recorded time starts again now; a source with none keeps none.
+    static void RestartMaintenance(std::uint32_t source);
     static std::uint32_t GetPoolTimeOut();
     static std::uint32_t GetAuxTimeOut() { return kAuxTimeOutMs; }
 };

@@ -3477,6 +3477,34 @@ bool TouchTheEmulatorsKeyFor(const testsupport::TempDir& dir, const std::string&
     return false;
 }
 
+// The terminal's notice that the keypad at 0x81 has left the bus, taken away
+// before the emulator's keys are worked. It comes up three seconds after
+// the keypad's last maintenance, over whatever the test does then, and the
+// page it leaves for has its focus on its first key: a key touched just
+// before it would no longer show focused. Its OK is touched while a snapshot
+// shows it, until the terminal logs it answered and the page is back.
+bool DismissTheKeypadsLeaving(RunningCabshell& cabshell, const testsupport::TempDir& dir,
+                              testsupport::PaletteImage* screen)
+{
+    const std::string shown = "OnChangeActiveMask 3205,  1594 PushActiveAlarmMask\n";
+    const std::string answered = "OnChangeActiveMask 3205,  1594 ACKActiveAlarmMask\n";
+    if (!testsupport::WaitFor([&] {
+            const std::string log = cabshell.Log();
+            const std::size_t left = log.find("sourceAddress: 0x81\n");
+            return left != std::string::npos && log.find(shown, left) != std::string::npos;
+        }, testsupport::kWaitBound, 20ms))
+        return false;
+    return testsupport::WaitFor([&] {
+        if (!SnapshotScreen(dir, screen))
+            return false;
+        if (cabshell.Log().find(answered) != std::string::npos)
+            return EmulatorPageShown(*screen);
+        if (!EmulatorPageShown(*screen))
+            RunShellbridge(dir, "--board touch 400 443");
+        return false;
+    });
+}
+
 // The emulator's keys by their place on its page.
 constexpr const char* kEmulatorKeyD = "412 195";
 constexpr const char* kEmulatorKeyF = "412 299";
@@ -3506,13 +3534,17 @@ TEST(CabshellProgram, AStraightLineSetOnTheEmulatedDisplaysPagesGuidesAMachineOn
     testsupport::PaletteImage screen;
     ASSERT_TRUE(BringTheEmulatorToFront(cabshell, dir, bridged, &screen));
     EXPECT_EQ(RunShellbridge(dir, "--board ccd-send 19 05 00 01 02").status, 0);
-    BackgroundProgram peers(
-        dir.Path() / "kxd4_gps.log",
-        Kxd4Controller(bridged, {"--gps", "--differential", "4", "--steering", "0x10", "--drive"}), true);
+    // The drive at 36 km/h: the 50 m take five seconds of fixes a tenth
+    // of a second apart.
+    BackgroundProgram peers(dir.Path() / "kxd4_gps.log",
+                            Kxd4Controller(bridged, {"--gps", "--differential", "4", "--steering", "0x10", "--drive",
+                                                     "--drive-speed", "36"}),
+                            true);
     ASSERT_TRUE(testsupport::WaitFor(
         [&] { return peers.Log().find("kxd4 steering: state 10 reported\n") != std::string::npos; }, 90s))
         << peers.Log();
-    ASSERT_TRUE(SnapshotScreen(dir, &screen));
+    ASSERT_TRUE(DismissTheKeypadsLeaving(cabshell, dir, &screen))
+        << KeepTheScreen(screen, "keypad_notice.png") << cabshell.Log();
     // SETUP lists the guidance entry on row A; it opens the guidance page in
     // straight-line mode, where F takes A at the machine's place.
     ASSERT_TRUE(TouchTheEmulatorsKeyFor(dir, kEmulatorKeyS, "kxd4_setup_list.png", &screen))
@@ -3558,6 +3590,8 @@ TEST(CabshellProgram, AStraightLineSetOnTheEmulatedDisplaysPagesGuidesAMachineOn
     EXPECT_EQ(peers.Stop(), 0) << peers.Log();
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    // The emulator, its tones played, stops with the program in time.
+    EXPECT_EQ(cabshell.Log().find("timeout waiting for terminal clients to quit"), std::string::npos) << cabshell.Log();
 }
 
 namespace {
@@ -7606,10 +7640,11 @@ protected:
     testsupport::PtyPair receiver;
     // The implement detection after the start goes by at this many times
     // the wall clock in the tests that ask for it, until the sprayer's points
-    // are mapped; then the drive keeps the wall clock. (The receiver sends
-    // each fix once the last was taken: on a faster clock its pauses look
-    // longer, its last fix is published again, and the coverage drawn at
-    // the turns and at the ring's start no longer matches the pictures.)
+    // are mapped; then the drive keeps the wall clock but for the fixes it
+    // takes one at a time on the hurried clock (HurriedAt). (The receiver
+    // sends each fix once the last was taken: on a faster clock its pauses
+    // look longer, its last fix is published again, and the coverage drawn
+    // at the turns and at the ring's start no longer matches the pictures.)
     static constexpr unsigned kPace = 4;
     void HurryThroughTheDetection()
     {
@@ -7632,6 +7667,22 @@ protected:
             clock = std::make_unique<PacedClock>(kPace);
         else
             clock->SetPace(kPace);
+    }
+    // A fix of a drive taken with the clock hurried (when there is one) until
+    // its point is mapped, then at the wall clock's pace again. The program's
+    // time between fixes stays what its serial poll and its rate window make
+    // it; only the wall clock's share shrinks. The sprayer's simulator keeps
+    // the wall clock, so where the machine crosses covered ground and its
+    // sections switch, the drive keeps the wall clock: the answers to the
+    // section commands then come within the fix's own rate window.
+    bool HurriedAt(FieldDrive& drive, const fieldtest::Metres& at, double course, double knots)
+    {
+        if (clock == nullptr)
+            return drive.At(at, course, knots);
+        clock->SetPace(kPace);
+        const bool taken = drive.At(at, course, knots);
+        clock->SetPace(1);
+        return taken;
     }
     // Outlives the program: its time never goes back while the program runs.
     std::unique_ptr<PacedClock> clock;
@@ -7756,8 +7807,16 @@ void MapPageProgram::DriveTheFieldsRingAndALine()
         // always there.
         ASSERT_NO_FATAL_FAILURE(SendBoundaryRecordingRequest(BR_REQUEST_RECORD));
         ASSERT_TRUE(drive.At(corners[0], 90.0, knots));
-        for (const RingFix& fix : AroundTheRing(corners, 10.0))
-            ASSERT_TRUE(drive.At(fix.at, fix.course, knots)) << "fix at " << fix.at.east << "," << fix.at.north;
+        // Each fix but the ring's first and last few (its start at the corner
+        // and its closing over the start's coverage) is taken on the hurried
+        // clock: on fresh ground, corners included, no section switches.
+        const std::vector<RingFix> ring = AroundTheRing(corners, 10.0);
+        for (std::size_t n = 0; n < ring.size(); ++n) {
+            const RingFix& fix = ring[n];
+            const bool away = n >= 3 && n + 3 < ring.size();
+            ASSERT_TRUE(away ? HurriedAt(drive, fix.at, fix.course, knots) : drive.At(fix.at, fix.course, knots))
+                << "fix at " << fix.at.east << "," << fix.at.north;
+        }
         ASSERT_NO_FATAL_FAILURE(SendBoundaryRecordingRequest(BR_REQUEST_FINISH));
         // The boundary stored in the field's folder. (Its notices are not
         // waited for: a history stops logging while it is read, and a wait
@@ -7782,8 +7841,18 @@ void MapPageProgram::DriveTheFieldsRingAndALine()
         ASSERT_NO_FATAL_FAILURE(SaveALineNorth({kLineEast, 0.0}));
         for (double east = 0.0; east < kLineEast; east += 2.0)
             ASSERT_TRUE(drive.At({east, 0.0}, 90.0, knots)) << east;
+        // The pass leaves the south edge's coverage in its first metres: on
+        // from there each fix but the last few is taken on the hurried clock.
+        unsigned fixes = 0;
         for (double north = 0.0; north <= 30.0; north += 0.8333)
-            ASSERT_TRUE(drive.At({kLineEast, north}, 0.0, 8.099)) << north;
+            ++fixes;
+        unsigned n = 0;
+        for (double north = 0.0; north <= 30.0; north += 0.8333, ++n) {
+            const bool away = n >= 6 && n + 3 < fixes;
+            ASSERT_TRUE(away ? HurriedAt(drive, {kLineEast, north}, 0.0, 8.099)
+                             : drive.At({kLineEast, north}, 0.0, 8.099))
+                << north;
+        }
         for (int fix = 0; fix < 3; ++fix)
             ASSERT_TRUE(drive.At({kLineEast, 30.0}, 0.0, 0.0));
         drivenTenths = drive.NextTenth();
@@ -7992,7 +8061,13 @@ TEST_F(MapRunPageProgram, TheRunPageDrawsTheFieldMapItsViewsAndTheRecordedCovera
         }, 60s)) << "in front " << ActiveMask() << "\n" << testsupport::HistoryText(RecordingSourceLog())
                   << testsupport::HistoryText(KXRecordingControl::GetHistory())
                   << testsupport::HistoryText(KXMappingCoordinator::GetRecordingHistory());
-        ASSERT_NO_FATAL_FAILURE(driveTo(60.0));
+        // On to 60 m, past the recording's first metres and short of the
+        // end, the fixes are taken on the hurried clock.
+        for (const double from = north; north <= 60.0; north += 0.8333) {
+            const bool away = north > from + 2.5 && north + 2.5 <= 60.0;
+            ASSERT_TRUE(away ? HurriedAt(drive, {30.0, north}, 0.0, 8.099) : drive.At({30.0, north}, 0.0, 8.099))
+                << north;
+        }
         // The map picture is redrawn on the page's own timer, so a snapshot
         // right after the last move may still show the machine's earlier
         // pose: the first one counts once a further fix at the same spot
@@ -8419,6 +8494,7 @@ testsupport::PaletteImage BesideTheSmallMap(const testsupport::PaletteImage& act
 TEST_F(LeftMapProgram, TheLeftColumnShowsTheSmallMapAndAClearKeepsOnlyTheCurrentFieldsCoverage)
 {
     namespace pool = kx3::cormira;
+    HurryThroughTheDetection();
     ASSERT_NO_FATAL_FAILURE(DriveTheFieldsRingAndALine());
     ASSERT_TRUE(InFrontSoon(pool::KXCormiraMain)) << testsupport::HistoryText(DisplayServicesHistory());
     const std::uint16_t displayPoolId = RunPageMessagePool();
@@ -9616,8 +9692,17 @@ TEST(CabshellProgram, SectionControlSwitchesASimulatedSprayerOverCoveredGroundAn
         // left (south), over the first pass, off; all off once their lines
         // are beyond the exterior.
         EXPECT_TRUE(ShowsInOrder(run.Commands(), {kAllOn, kNorthHalfOn, kAllOff})) << Joined(run.Commands());
+        // On west beyond the exterior, stopped while driving: the stop lets
+        // go of the field's boundaries and coverage with the machine above
+        // its minimum speed, and no section may be switched on by it.
+        run.gps.DriveTo({-60.0, 23.0}, kPassKmh);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return run.gps.Where().east < -20.0; }, 30s));
+        const std::size_t beforeStop = run.Commands().size();
         run.cabshell.Signal(SIGTERM);
         EXPECT_EQ(run.cabshell.WaitExit(), 0) << run.cabshell.Log();
+        const std::vector<std::string> sent = run.Commands();
+        for (std::size_t i = beforeStop; i < sent.size(); ++i)
+            EXPECT_EQ(sent[i], kAllOff) << "command " << i << " of " << Joined(sent);
         saved = testsupport::ReadFileBytes(coverage);
         ASSERT_FALSE(saved.empty()) << coverage;
     }

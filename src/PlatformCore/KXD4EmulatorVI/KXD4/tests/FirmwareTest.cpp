@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Board/Board.hpp"
@@ -885,6 +892,34 @@ TEST_F(FirmwareTest, SoundsGoToTheToneTaskAndSleepStopsThem)
     SteppedHal::onPause = [] { NRVSleep(false); };
     Run(11);
     EXPECT_EQ(next(), 0) << "sleep stops every sound";
+
+    // The tone task waits for its queue without a time-out while nothing
+    // plays: a sound wakes it.
+    std::promise<int> heard;
+    std::atomic<pid_t> waiter{0};
+    std::thread task([&] {
+        waiter = static_cast<pid_t>(::syscall(SYS_gettid));
+        std::uint8_t byte = 0xEE;
+        heard.set_value(MsgQReceive(queue, &byte, 1, MSGQ_WAIT_FOREVER) == 1 ? int(byte) : -1);
+    });
+    std::future<int> sound = heard.get_future();
+    // Its thread asleep in the receive, as the tone task is between sounds.
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+        const std::string stat =
+            waiter.load() == 0 ? std::string()
+                               : testsupport::ReadFileBytes("/proc/self/task/" + std::to_string(waiter.load()) + "/stat");
+        const std::size_t name = stat.rfind(')');
+        return name != std::string::npos && stat.compare(name, 3, ") S") == 0;
+    }));
+    SndPlay(3, 0);
+    const bool woken = sound.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    if (!woken) {
+        const std::uint8_t release = 0;
+        MsgQSend(queue, &release, 1, 0);
+    }
+    task.join();
+    EXPECT_TRUE(woken) << "the waiting tone task never heard the sound";
+    EXPECT_EQ(sound.get(), 3);
     MsgQDelete(queue);
 }
 

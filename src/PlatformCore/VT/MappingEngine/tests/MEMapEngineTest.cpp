@@ -439,6 +439,24 @@ TEST_F(MapEngineTest, QuitEndsBothThreadsWithoutTheProxysQueues)
     ASSERT_NE(MEMapEngine::CreateEngine(), nullptr);
 }
 
+// The pump waits for requests without a time-out: its stop must reach the
+// queue it reads even after the proxy deleted that queue, when the name no
+// longer finds it.
+TEST_F(MapEngineTest, QuitEndsBothThreadsAfterTheProxyDeletedTheQueueThePumpReads)
+{
+    Synchronize();  // the pump reads the request queue
+    MsgQDelete(requests);
+    ASSERT_EQ(MsgQFindByName(MEMapEngine::kRequestQueue), MSGQ_NULL_ID);
+    testsupport::OutputCapture output;
+    MEMapEngine::DeleteEngine();
+    EXPECT_EQ(MEMapEngine::GetEngine(), nullptr);
+    EXPECT_TRUE(output.Contains("Exiting mapping delete task\n"));
+    requests = MsgQCreate(16, MAP_ENGINE_REQUEST_SIZE);
+    MsgQSetName(requests, MEMapEngine::kRequestQueue);
+    ASSERT_NE(MEMapEngine::CreateEngine(), nullptr);
+    Synchronize();
+}
+
 TEST_F(MapEngineTest, TheDeleterIgnoresUnknownFoldersAndEndsOnItsStopFlag)
 {
     StartRemover(false);

@@ -337,6 +337,32 @@ TEST_F(PoolLifecycleTest, AWorkingSetThatStopsItsMaintenanceLosesItsPool)
     EXPECT_EQ(Locked([&](VT& vt) { return vt.GetActivePoolId(); }), handle);
 }
 
+// The pump records a maintenance message as it passes; the pool of the
+// working set master sent just before it may be made only afterwards. A
+// working set silent after that one message still loses its pool, with the
+// notice, a pool time-out after the pool was made.
+TEST_F(PoolLifecycleTest, AWorkingSetSilentAfterTheMaintenanceBesideItsMasterLosesItsPool)
+{
+    EXPECT_FALSE(VTResponseMaker::IsMaintenanceExpired(handle));  // the first look
+    VTResponseMaker::RecordMaintenance(handle);
+    EXPECT_EQ(Locked([&](VT& vt) { return vt.OnWorkingSetMaster(handle, 1); }), 0u);
+    CloseSettingsNotices();
+    const auto lost = [&] {
+        return Locked([&](VT& vt) {
+            vt.CheckMaintenanceTimeouts();
+            const VTObjectPool* pool = vt.GetObjectPool(handle);
+            return pool == nullptr || pool->IsTimedOut();
+        });
+    };
+
+    clock.Advance(2999);
+    EXPECT_FALSE(lost()) << "2999 ms";
+    EXPECT_FALSE(Locked([](VT& vt) { return vt.GetUserSettings().IsNoticeQueued(1594); }));
+    clock.Advance(1);
+    EXPECT_TRUE(lost()) << "3000 ms";
+    EXPECT_TRUE(Locked([](VT& vt) { return vt.GetUserSettings().IsNoticeQueued(1594); }));
+}
+
 // A working set that asks for its stored versions when there are none gets
 // the two bytes of that answer in a whole frame, as ISO 11783-6 sends every
 // message shorter than eight bytes.

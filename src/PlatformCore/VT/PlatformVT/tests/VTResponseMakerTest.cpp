@@ -227,4 +227,41 @@ TEST(ResponseMakerMaintenance, ExpiresAtThePoolTimeOutAndTheFirstCheckWipes)
     TimerServiceSetClock(nullptr);
 }
 
+// A time recorded before the first check, or restarted, is not dropped: a
+// working set that is silent from then on expires a pool time-out later.
+TEST(ResponseMakerMaintenance, ATimeRecordedBeforeTheFirstCheckOrRestartedStillExpires)
+{
+    VTMetricsReset();
+    VTResponseMakerResetForTest();
+    SteppedClock clock(5000);
+    TimerServiceSetClock(&clock);
+    testsupport::OutputCapture output;
+
+    VTResponseMaker::RecordMaintenance(40);
+    clock.Advance(10000);
+    EXPECT_FALSE(VTResponseMaker::IsMaintenanceExpired(40));  // the first check: judged from now on
+    clock.Advance(2998);
+    clock.Jump(1);
+    EXPECT_FALSE(VTResponseMaker::IsMaintenanceExpired(40));  // 2999 ms after the first check
+    clock.Jump(1);
+    EXPECT_TRUE(VTResponseMaker::IsMaintenanceExpired(40));
+
+    VTResponseMaker::RecordMaintenance(41);
+    clock.Advance(2000);
+    VTResponseMaker::RestartMaintenance(41);
+    clock.Advance(2998);
+    clock.Jump(1);
+    EXPECT_FALSE(VTResponseMaker::IsMaintenanceExpired(41));  // 4999 ms after its record, 2999 after the restart
+    clock.Jump(1);
+    EXPECT_TRUE(VTResponseMaker::IsMaintenanceExpired(41));
+
+    // A source with no time keeps none; one out of range is left alone.
+    VTResponseMaker::RestartMaintenance(42);
+    VTResponseMaker::RestartMaintenance(300);
+    clock.Advance(10000);
+    EXPECT_FALSE(VTResponseMaker::IsMaintenanceExpired(42));
+    EXPECT_FALSE(VTResponseMaker::IsMaintenanceExpired(300));
+    TimerServiceSetClock(nullptr);
+}
+
 } // namespace
