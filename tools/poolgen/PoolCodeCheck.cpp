@@ -73,6 +73,26 @@ const std::vector<Command>& Commands()
     return commands;
 }
 
+// The generic pages of the user interface, each with the places (counted
+// from 0) of its constructor's arguments that name string variables: the
+// page points the shared mask's strings at them when shown.
+struct PageConstructor {
+    std::string name;
+    std::vector<std::size_t> strings;
+};
+
+const std::vector<PageConstructor>& PageConstructors()
+{
+    static const std::vector<PageConstructor> pages = {
+        {"UIGenericHelpPage", {2}},
+        {"UIGenericLeftRegionPopupPage", {2, 3}},
+        {"UIGenericPopupPage", {2, 3, 8, 10, 12}},
+        {"UIGenericWarningPage", {2, 3, 10}},
+        {"UIGenericHazardPage", {2}},
+    };
+    return pages;
+}
+
 std::string ReadText(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -263,6 +283,36 @@ struct Constants {
     // Constant arrays of ids, by file stem and over all files alike.
     std::map<std::string, std::map<std::string, std::optional<std::vector<std::string>>>> arraysByStem;
     std::map<std::string, std::optional<std::vector<std::string>>> arrays;
+    // Constant arrays of structs given as braced initialisers, each element
+    // as its items in the order of the struct's fields; the fields' names by
+    // struct. By file stem only: such tables are a file's own.
+    std::map<std::string, std::map<std::string, std::pair<std::string, std::vector<std::vector<std::string>>>>>
+        tablesByStem;
+    std::map<std::string, std::map<std::string, std::vector<std::string>>> fieldsByStem;
+
+    // The items of field 'field' of each element of the table 'name'.
+    std::vector<std::string> Column(const std::string& stem, const std::string& name, const std::string& field) const
+    {
+        const auto tables = tablesByStem.find(stem);
+        const auto structs = fieldsByStem.find(stem);
+        if (tables == tablesByStem.end() || structs == fieldsByStem.end())
+            return {};
+        const auto table = tables->second.find(name);
+        if (table == tables->second.end())
+            return {};
+        const auto fields = structs->second.find(table->second.first);
+        if (fields == structs->second.end())
+            return {};
+        const auto at = std::find(fields->second.begin(), fields->second.end(), field);
+        if (at == fields->second.end())
+            return {};
+        const auto index = static_cast<std::size_t>(at - fields->second.begin());
+        std::vector<std::string> column;
+        for (const std::vector<std::string>& element : table->second.second)
+            if (index < element.size())
+                column.push_back(element[index]);
+        return column;
+    }
 
     std::vector<std::string> Array(const std::string& stem, const std::string& name) const
     {
@@ -303,6 +353,74 @@ struct Constants {
     }
 };
 
+// The items of a braced list split at its top-level commas, each trimmed;
+// nested braces stay whole.
+std::vector<std::string> TopLevelItems(const std::string& list)
+{
+    std::vector<std::string> items;
+    int depth = 0;
+    std::size_t start = 0;
+    for (std::size_t at = 0; at <= list.size(); ++at) {
+        const char c = at < list.size() ? list[at] : ',';
+        if (c == '{' || c == '(' || c == '[')
+            ++depth;
+        else if ((c == '}' || c == ')' || c == ']') && depth > 0)
+            --depth;
+        else if (c == ',' && depth == 0) {
+            items.push_back(Trimmed(list.substr(start, at - start)));
+            start = at + 1;
+        }
+    }
+    if (!items.empty() && items.back().empty())
+        items.pop_back();
+    return items;
+}
+
+// Plain structs' fields in order ("struct Page { const char* name; std::uint16_t text; };",
+// several names to a declaration too) and constant arrays of them given as
+// braced elements ("constexpr Page kPages[] = {{"a", 4001}, ...};").
+void CollectTables(const std::string& stem, const std::string& code, Constants& constants)
+{
+    static const std::regex structure(R"(\bstruct\s+(\w+)\s*\{([^{}]*)\})");
+    for (std::sregex_iterator it(code.begin(), code.end(), structure), end; it != end; ++it) {
+        std::vector<std::string> fields;
+        std::istringstream declarations((*it)[2].str());
+        for (std::string declaration; std::getline(declarations, declaration, ';');) {
+            if (Trimmed(declaration).empty())
+                continue;
+            std::istringstream names(declaration);
+            for (std::string name; std::getline(names, name, ',');) {
+                name = Trimmed(name.substr(0, name.find('=')));
+                std::size_t first = name.size();
+                while (first > 0 && IsWordChar(name[first - 1]))
+                    --first;
+                fields.push_back(name.substr(first));
+            }
+        }
+        constants.fieldsByStem[stem][(*it)[1]] = fields;
+    }
+    static const std::regex table(R"(\b(?:constexpr|const)\s+(\w+)\s+(k[A-Z]\w*)\s*\[\s*\w*\s*\]\s*=\s*\{)");
+    for (std::sregex_iterator it(code.begin(), code.end(), table), end; it != end; ++it) {
+        const std::size_t open = static_cast<std::size_t>(it->position(0) + it->length(0)) - 1;
+        int depth = 0;
+        std::size_t close = open;
+        for (; close < code.size(); ++close) {
+            if (code[close] == '{')
+                ++depth;
+            else if (code[close] == '}' && --depth == 0)
+                break;
+        }
+        if (close >= code.size())
+            continue;
+        std::vector<std::vector<std::string>> elements;
+        for (const std::string& element : TopLevelItems(code.substr(open + 1, close - open - 1)))
+            if (element.size() >= 2 && element.front() == '{' && element.back() == '}')
+                elements.push_back(TopLevelItems(element.substr(1, element.size() - 2)));
+        if (!elements.empty())
+            constants.tablesByStem[stem][(*it)[2]] = {(*it)[1], elements};
+    }
+}
+
 Constants CollectConstants(const std::vector<std::pair<std::string, std::string>>& files)
 {
     static const std::regex constant(
@@ -325,6 +443,7 @@ Constants CollectConstants(const std::vector<std::pair<std::string, std::string>
                         entry->second = std::nullopt;
                 }
             }
+        CollectTables(Stem(path), code, constants);
         std::istringstream lines(code);
         std::string line;
         while (std::getline(lines, line)) {
@@ -366,6 +485,75 @@ std::string TypeList(const std::vector<std::uint8_t>& types)
     for (std::uint8_t type : types)
         text += (text.empty() ? "" : ", ") + std::string(ElementOfType(type));
     return text;
+}
+
+// The generic pages and the classes whose constructors hand their own
+// parameters on to one of them as string variables
+// ("KXPopup::KXPopup(UIHandlerRouter* r, std::uint16_t text) : UIGenericPopupPage(r, "P", 70, text, ...)"):
+// such a parameter names a string variable of the derived class too.
+std::vector<PageConstructor> WithDerivedPages(const std::vector<std::pair<std::string, std::string>>& files)
+{
+    std::vector<PageConstructor> pages = PageConstructors();
+    static const std::regex definition(R"(\b(\w+)\s*::\s*(\w+)\s*\()");
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const auto& [path, text] : files) {
+            (void)path;
+            for (std::sregex_iterator it(text.begin(), text.end(), definition), end; it != end; ++it) {
+                const std::string derived = (*it)[1];
+                if ((*it)[2] != derived ||
+                    std::any_of(pages.begin(), pages.end(), [&](const PageConstructor& p) { return p.name == derived; }))
+                    continue;
+                const std::size_t open = static_cast<std::size_t>(it->position(0) + it->length(0)) - 1;
+                const auto parameters = Arguments(text, open);
+                std::size_t close = open;
+                for (int depth = 0; close < text.size(); ++close) {
+                    if (text[close] == '(')
+                        ++depth;
+                    else if (text[close] == ')' && --depth == 0)
+                        break;
+                }
+                std::size_t colon = close + 1;
+                while (colon < text.size() && std::isspace(static_cast<unsigned char>(text[colon])))
+                    ++colon;
+                if (colon >= text.size() || text[colon] != ':' || parameters.empty())
+                    continue;
+                std::vector<std::string> names;
+                for (const auto& [at, parameter] : parameters) {
+                    (void)at;
+                    std::string declared = Trimmed(parameter.substr(0, parameter.find('=')));
+                    std::size_t first = declared.size();
+                    while (first > 0 && IsWordChar(declared[first - 1]))
+                        --first;
+                    names.push_back(declared.substr(first));
+                }
+                std::size_t baseAt = colon + 1;
+                while (baseAt < text.size() && std::isspace(static_cast<unsigned char>(text[baseAt])))
+                    ++baseAt;
+                std::size_t baseEnd = baseAt;
+                while (baseEnd < text.size() && IsWordChar(text[baseEnd]))
+                    ++baseEnd;
+                const std::string base = text.substr(baseAt, baseEnd - baseAt);
+                const auto page =
+                    std::find_if(pages.begin(), pages.end(), [&](const PageConstructor& p) { return p.name == base; });
+                if (page == pages.end() || baseEnd >= text.size() || text[baseEnd] != '(')
+                    continue;
+                const auto arguments = Arguments(text, baseEnd);
+                PageConstructor found{derived, {}};
+                for (std::size_t place : page->strings)
+                    if (place < arguments.size()) {
+                        const auto named = std::find(names.begin(), names.end(), Trimmed(arguments[place].second));
+                        if (named != names.end() && !named->empty())
+                            found.strings.push_back(static_cast<std::size_t>(named - names.begin()));
+                    }
+                if (!found.strings.empty()) {
+                    pages.push_back(std::move(found));
+                    grown = true;
+                }
+            }
+        }
+    }
+    return pages;
 }
 
 } // namespace
@@ -500,6 +688,14 @@ CodeCheckResult CheckCodeAgainstPool(const PoolDefinition& pool, const std::vect
             checkItems(items, std::string(match[1]) + "[]:");
             return;
         }
+        // A field of the variable of a range-for over a table of structs.
+        static const std::regex field(R"(^(\w+)\s*\.\s*(\w+)$)");
+        if (std::regex_match(token, match, field)) {
+            for (const RangeLoop& loop : loops)
+                if (loop.variable == match[1] && !loop.array.empty() && loop.bodyStart <= at && at <= loop.bodyEnd)
+                    checkItems(constants.Column(stem, loop.array, match[2]), token + " of " + loop.array + ":");
+            return;
+        }
         if (token.empty() || !std::all_of(token.begin(), token.end(), [](char c) { return IsWordChar(c) || c == ':'; }))
             return;
         if (auto value = constants.Resolve(stem, token)) {
@@ -598,6 +794,67 @@ CodeCheckResult CheckCodeAgainstPool(const PoolDefinition& pool, const std::vect
                       false);
             }
         }
+    }
+    // The generic pages: constructed by name ("UIGenericHelpPage(...)", also
+    // as make_unique's type or a base) or as a member its class's header
+    // declares and the constructor's initialiser list gives its arguments.
+    const std::vector<PageConstructor> pages = WithDerivedPages(files);
+    std::map<std::string, std::map<std::string, const PageConstructor*>> membersByStem;
+    for (const auto& [path, text] : files)
+        for (const PageConstructor& page : pages) {
+            const std::regex member(R"(\b)" + page.name + R"(\s+(m_\w+)\s*;)");
+            for (std::sregex_iterator it(text.begin(), text.end(), member), end; it != end; ++it)
+                membersByStem[Stem(path)][(*it)[1]] = &page;
+        }
+    const auto checkPage = [&](const std::string& path, const std::string& text, const std::vector<RangeLoop>& loops,
+                               std::size_t at, std::size_t open, const PageConstructor& page) {
+        const auto arguments = Arguments(text, open);
+        for (std::size_t place : page.strings)
+            if (place < arguments.size())
+                check(path, text, loops, at, page.name + "'s argument " + std::to_string(place + 1),
+                      arguments[place].second, {kStringVariable}, false);
+    };
+    for (const auto& [path, text] : files) {
+        const std::vector<RangeLoop> loops = CollectRangeLoops(text);
+        for (const PageConstructor& page : pages) {
+            const std::string name = page.name;
+            for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + name.size())) {
+                std::size_t open = at + name.size();
+                if ((at > 0 && (IsWordChar(text[at - 1]) || text[at - 1] == ':')) ||
+                    (open < text.size() && IsWordChar(text[open])))
+                    continue;
+                if (open < text.size() && text[open] == '>')
+                    ++open;
+                while (open < text.size() && std::isspace(static_cast<unsigned char>(text[open])))
+                    ++open;
+                // "UIGenericHelpPage page(...)": a page of its own name.
+                while (open < text.size() && IsWordChar(text[open]))
+                    ++open;
+                while (open < text.size() && std::isspace(static_cast<unsigned char>(text[open])))
+                    ++open;
+                if (open < text.size() && text[open] == '(')
+                    checkPage(path, text, loops, at, open, page);
+            }
+        }
+        const auto members = membersByStem.find(Stem(path));
+        if (members == membersByStem.end())
+            continue;
+        for (const auto& [member, page] : members->second)
+            for (std::size_t at = text.find(member); at != std::string::npos;
+                 at = text.find(member, at + member.size())) {
+                std::size_t open = at + member.size();
+                if ((at > 0 && IsWordChar(text[at - 1])) || open >= text.size() || IsWordChar(text[open]))
+                    continue;
+                while (open < text.size() && std::isspace(static_cast<unsigned char>(text[open])))
+                    ++open;
+                // Only an initialiser: "m_page(" after ':' or ',' of the list.
+                std::size_t before = at;
+                while (before > 0 && std::isspace(static_cast<unsigned char>(text[before - 1])))
+                    --before;
+                if (open < text.size() && text[open] == '(' && before > 0 &&
+                    (text[before - 1] == ':' || text[before - 1] == ',') && (before < 2 || text[before - 2] != ':'))
+                    checkPage(path, text, loops, at, open, *page);
+            }
     }
     for (std::uint16_t id : knownMissing)
         if (objects.count(id) != 0 && result.listedAndWrong.count(id) == 0)

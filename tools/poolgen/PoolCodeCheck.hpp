@@ -21,8 +21,16 @@
 // constant of the whole code, defines; an element of a constant array (a
 // C array or a std::array) stands for each of its elements, and the
 // variable of a range-for over a braced list or such an array for each
-// item. Ids the code computes otherwise, or hands to helper functions, are
-// not followed.
+// item. The string variables the generic pages (help, left-region popup,
+// popup, warning and hazard) are constructed with count too, at their
+// places among the constructor's arguments: given by name, as the page
+// member a header declares and its initialiser list constructs, and as a
+// field of the variable of a range-for over a constant table of braced
+// struct elements ({"name", id}, in the order of the struct's fields); a
+// class whose constructor hands its own parameters on to a generic page's
+// string places counts as a generic page at those parameters' places. Ids
+// the code computes otherwise, or hands to helper functions, are not
+// followed.
 namespace poolgen {
 
 struct CodeCheckResult {

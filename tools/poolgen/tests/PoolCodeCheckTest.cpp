@@ -166,6 +166,44 @@ TEST_F(PoolCodeCheckTest, EachWriteOfAMissingOrMistypedObjectFailsAtItsLine)
          "void F() {\n  UIManager::ShowHideObject(kBoxes[0], true);\n}", ""},
         {"the other fixed element", "const std::array<std::uint16_t, 2> kBoxes = {30, 65};",
          "void F() {\n  UIManager::ShowHideObject(kBoxes[1], true);\n}", "object 65 (kBoxes[]: 65)"},
+        {"a help page's text the pool lacks", "",
+         "void F(UIHandlerRouter* r) {\n  UIGenericHelpPage page(r, \"Help\", 66);\n}",
+         "Page.cpp:2: error: UIGenericHelpPage's argument 3 writes object 66 (66), which the pool does not have"},
+        {"a help page's text the pool has", "",
+         "void F(UIHandlerRouter* r) {\n  auto p = std::make_unique<UIGenericHelpPage>(r, \"Help\", 70);\n}", ""},
+        {"a help page's text of another type", "",
+         "void F(UIHandlerRouter* r) {\n  auto p = std::make_unique<UIGenericHelpPage>(r, \"Help\", 40);\n}",
+         "object 40 (40), a OutputString named Label, but needs one of StringVariable"},
+        {"a table of pages", "struct Help {\n  const char* name;\n  std::uint16_t text;\n};",
+         "constexpr Help kHelps[] = {{\"A\", 70}, {\"B, b\", 67}};\nvoid F(UIHandlerRouter* r) {\n"
+         "  for (const Help& help : kHelps) m_pages.push_back(std::make_unique<UIGenericHelpPage>(r, help.name, "
+         "help.text));\n}",
+         "object 67 (help.text of kHelps: 67)", 3},
+        {"a table's fields of one declaration", "struct Left { const char* name; std::uint16_t title, text; };",
+         "constexpr Left kLeft[] = {\n  {\"A\", 70, 68},\n};\nvoid F(UIHandlerRouter* r) {\n"
+         "  for (const Left& l : kLeft)\n    m_p.push_back(std::make_unique<UIGenericLeftRegionPopupPage>(r, l.name, "
+         "l.title, l.text, 5));\n}",
+         "UIGenericLeftRegionPopupPage's argument 4 writes object 68 (l.text of kLeft: 68)", 6},
+        {"a member page's initialiser", "class Page { UIGenericPopupPage m_popup; UIGenericWarningPage m_alarm; };",
+         "Page::Page(UIHandlerRouter* r)\n    : m_popup(r, \"Popup\", kTitle, 70, 1, 2, 3),\n"
+         "      m_alarm(r, \"Alarm\", 70, 70, 64, 1, 2, 3, 4, 5, 69) {}\nconstexpr std::uint16_t kTitle = 70;",
+         "UIGenericWarningPage's argument 11 writes object 69 (69)", 3},
+        {"a member's other use is no initialiser", "class Page { UIGenericHazardPage m_hazard; };",
+         "void Page::F() {\n  Show(m_hazard(71));\n}", ""},
+        {"a page's own parameters are not followed", "",
+         "KXPage::KXPage(UIHandlerRouter* r, std::uint16_t text)\n    : UIGenericHazardPage(r, \"Hazard\", text) {}",
+         ""},
+        {"a page that hands its parameters on", "class Main { KXPage m_page; };",
+         "KXPage::KXPage(UIHandlerRouter* r, const std::string& name, std::uint16_t title,\n"
+         "               std::uint16_t text = 0xFFFF)\n    : UIGenericPopupPage(r, name, title, text, 1, 2, 3) {}\n"
+         "Main::Main(UIHandlerRouter* r) : m_page(r, \"Page\", 70, 72) {}",
+         "KXPage's argument 4 writes object 72 (72)", 4},
+        {"and a page built on that one", "",
+         "KXPage::KXPage(UIHandlerRouter* r, std::uint16_t title, std::uint16_t text)\n"
+         "    : UIGenericWarningPage(r, \"W\", title, text, 64, 1, 2, 3) {}\n"
+         "KXOwn::KXOwn(UIHandlerRouter* r, std::uint16_t text) : KXPage(r, 70, text) {}\n"
+         "void F(UIHandlerRouter* r) { KXOwn own(r, 73); }",
+         "KXOwn's argument 2 writes object 73 (73)", 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

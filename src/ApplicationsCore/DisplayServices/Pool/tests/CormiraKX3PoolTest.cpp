@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -922,6 +923,75 @@ TEST_F(CormiraKX3PoolTest, TheSectionControlSettingsShowTheTimesTheOverlapsAndTh
     ExpectMaskMatches(*loaded, pool::KXSwathControlSettings, "cormira_swath_control_settings.png");
     ExpectMaskMatches(*loaded, pool::KXSwathControlSettingsHelp1, "cormira_swath_control_settings_help1.png");
     ExpectMaskMatches(*loaded, pool::KXSwathControlSettingsHelp2, "cormira_swath_control_settings_help2.png");
+}
+
+// The help page's text and the left region's popup texts: each is a string
+// variable in both languages, not empty, its words no wider than the box
+// they wrap in, and drawn it ends before the box does, so nothing is cut off.
+TEST_F(CormiraKX3PoolTest, TheHelpAndLeftRegionTextsFitTheirBoxesInEachLanguage)
+{
+    const struct {
+        std::uint16_t box;
+        std::uint16_t mask;
+        std::vector<std::uint16_t> texts;
+    } boxes[] = {
+        {pool::HelpText, pool::HelpMask,
+         {4001, 4003, 4008, 4009, 4010, 4011, 4012, 4014, 4015, 4016, 4017, 4018, 4019, 4881, 5860, 5861, 5867, 5869,
+          5870, 6486, 7189}},
+        {pool::LeftRegionText, pool::LeftRegionPopupMask, {6192, 5877, 6193}},
+    };
+    const Bytes base = FileBytes(kGenerated / "CormiraKX3.iop");
+    for (const char* language : {"en", "de"}) {
+        SCOPED_TRACE(language);
+        VTObjectPool terminal(kBusPool);
+        ASSERT_EQ(Parse(terminal, base), 0u) << terminal.FormatErrors();
+        ASSERT_EQ(Parse(terminal, FileBytes(kGenerated / (std::string("CormiraKX3.") + language + ".iop"))), 0u);
+        ASSERT_EQ(terminal.RunEndOfPoolChecks(), 0u) << terminal.FormatErrors();
+        for (const auto& box : boxes) {
+            const auto* shown = dynamic_cast<const VTOutputString*>(terminal.FindObject(box.box));
+            ASSERT_NE(shown, nullptr);
+            const auto* font =
+                dynamic_cast<const VTFontAttribute*>(terminal.GetFontAttributes(shown->GetFontAttributesId()));
+            ASSERT_NE(font, nullptr);
+            const std::size_t fits = shown->GetWidth() / VTGALWin32::GetFontWidth(font->GetSize());
+            const int lineHeight = VTGALWin32::GetFontHeight(font->GetSize());
+            VTGALWin32 blank = vtgaltest::Surface(160, 480);
+            ShowVariable(terminal, box.box, pool::EmptyText);
+            vtobjects_test::DrawMask(terminal, box.mask, blank);
+            // Where the box sits on its mask: its text starts at the top.
+            const int top = pool::HelpText == box.box ? 4 : 48;
+            const int bottom = top + shown->GetHeight();
+            for (std::uint16_t id : box.texts) {
+                SCOPED_TRACE(id);
+                const auto* variable = dynamic_cast<const VTStringVariable*>(terminal.FindObject(id));
+                ASSERT_NE(variable, nullptr);
+                std::string text = variable->GetValue();
+                text.erase(text.find_last_not_of(std::string(" \0", 2)) + 1);
+                EXPECT_GE(text.size(), 20u) << text;
+                std::istringstream words(text);
+                for (std::string word; words >> word;)
+                    EXPECT_LE(word.size(), fits) << word;
+                ShowVariable(terminal, box.box, id);
+                VTGALWin32 drawn = vtgaltest::Surface(160, 480);
+                vtobjects_test::DrawMask(terminal, box.mask, drawn);
+                EXPECT_GT(Differing(drawn, blank, 4, top, 156, top + lineHeight), 0) << "nothing shown: " << text;
+                EXPECT_EQ(Differing(drawn, blank, 4, bottom - lineHeight, 156, bottom), 0) << "runs out: " << text;
+            }
+        }
+    }
+}
+
+// The implement width's help as the setup wizard shows it beside its page.
+TEST_F(CormiraKX3PoolTest, TheImplementWidthHelpShowsItsText)
+{
+    VTObjectPool* loaded = LoadIntoTerminal();
+    ASSERT_NE(loaded, nullptr);
+    VTHold messages(TheVT().MessageLock());
+    VTHold resources(TheVT().ResourceLock());
+    ShowVariable(*loaded, pool::HelpText, 4012);
+    VTGALWin32 region = vtgaltest::Surface(160, 400);
+    vtobjects_test::DrawMask(*loaded, pool::HelpMask, region);
+    vtgaltest::ExpectMatchesGolden(region, "cormira_help_implement_width.png");
 }
 
 } // namespace
