@@ -49,6 +49,10 @@ public:
     void WriteXML(QBXMLWRTRElement* element, bool prefix);
 
 private:
+    // The entity's overload does nothing; through a model only the one that
+    // takes the implement out of the list is meant to be called.
+    using BDC_EntityReplicationNamedType::RemoveImplement;
+
     std::vector<BDC_Implement*> m_implements;
     BDC_ImplementDefinition m_definition;
     BDC_EntityReference m_typeRef;

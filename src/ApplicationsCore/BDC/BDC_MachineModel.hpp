@@ -56,6 +56,10 @@ public:
     void WriteXML(QBXMLWRTRElement* element, bool prefix);
 
 private:
+    // The entity's overload does nothing; through a model only the one that
+    // takes the machine out of the list is meant to be called.
+    using BDC_EntityReplicationNamedType::RemoveMachine;
+
     std::vector<BDC_Machine*> m_machines;
     BDC_MachineDefinition m_definition;
     std::vector<DefinedTypeValue> m_functionTypeChoices;

@@ -125,6 +125,10 @@ public:
     static std::uint32_t Scale(double value, double factor);
 
 private:
+    // The client reconnects through its own Reconnect(), which waits and
+    // reports; the engine's overload stays behind it.
+    using VI::Reconnect;
+
     struct Cache {
         std::uint32_t value = kInvalid;
         bool sent = false;

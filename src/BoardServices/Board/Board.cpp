@@ -36,7 +36,6 @@ constexpr std::size_t kIgnitionLogLimit = 16384;
 constexpr std::uint32_t kMfgBlockOffset = 0x1C0000;
 constexpr std::uint32_t kMfgBlockSize = 8192;
 constexpr std::uint32_t kBootConfigOffset = 0x1E0000;
-constexpr std::uint32_t kBootConfigSize = 1740;
 
 // Typical readings of a board on a running tractor, as converter counts.
 constexpr std::array<std::uint16_t, kRawChannels> kDefaultCounts = {

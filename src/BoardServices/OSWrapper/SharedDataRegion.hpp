@@ -35,7 +35,6 @@ private:
     std::uint32_t Option = 0;
     void* VirtualAddress = nullptr;
     void* PhysicalAddress = nullptr;
-    std::uint32_t Reserved = 0;
     std::uint32_t DomainId = SELF_DOMAIN_ID;
     std::uint32_t RegionId = NULL_REGION_ID;
     void* NextAvailableAddress = nullptr;

@@ -78,7 +78,7 @@ VariableNumber Feet(std::uint32_t representation, double millimetres)
     return CSDRMakeNumber(representation, "ft", feet);
 }
 
-bool Differ(const BDC_ERID& a, const BDC_ERID& b) { return std::memcmp(&a, &b, sizeof a) != 0; }
+bool Differ(const BDC_ERID& a, const BDC_ERID& b) { return a != b; }
 
 template <typename T>
 bool Read(const IPCMessage& m, std::size_t offset, T& out)

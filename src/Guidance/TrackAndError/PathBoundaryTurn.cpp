@@ -85,9 +85,9 @@ bool PathBoundaryTurn::SegmentToPositions(const CurvedTrackLineSegment& segment,
         return false;
     // Every end must land in range: a segment with one end unplaced would be
     // stored as if it were whole.
-    const bool start = out.start.SetLatitude(segment.GetStartNorth() / perDegreeLatitude + latitude) &
+    const bool start = out.start.SetLatitude(segment.GetStartNorth() / perDegreeLatitude + latitude) &&
                        out.start.SetLongitude(segment.GetStartEast() / perDegreeLongitude + longitude);
-    const bool end = out.end.SetLatitude(segment.GetEndNorth() / perDegreeLatitude + latitude) &
+    const bool end = out.end.SetLatitude(segment.GetEndNorth() / perDegreeLatitude + latitude) &&
                      out.end.SetLongitude(segment.GetEndEast() / perDegreeLongitude + longitude);
     return start && end;
 }

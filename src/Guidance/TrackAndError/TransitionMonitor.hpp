@@ -13,7 +13,7 @@ class ExtentPathCreator;
 class PathBase;
 class PathManager;
 class RegionTransitionFinder;
-struct BR_MinimumBoundingRectangle;
+class BR_MinimumBoundingRectangle;
 
 // Where the implement should act on the next transition: the crossing moved
 // ahead by the implement's distance to it.
@@ -67,7 +67,6 @@ private:
     RegionTransitionFinder* m_regionFinder = nullptr;
     ExtentPathCreator* m_extentCreator = nullptr;
     bool m_refreshPending = false;
-    std::uint8_t m_direction = 1;
     IntersectClass m_intersections;
     bool m_minimizeSkips = false;
     std::uint16_t m_entryMask;

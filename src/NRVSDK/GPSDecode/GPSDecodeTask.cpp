@@ -36,11 +36,8 @@ constexpr std::uint32_t kLastReceiverTimerId = 60;
 
 constexpr double kDegreesPerRadian = 57.29577951307855;
 constexpr double kPi = 3.14159265359;
-constexpr double kHitchAngleLimit = 1.3962634015955555; // 80 degrees
-constexpr double kBlendFloor = 10.0;                    // per cent
 constexpr std::uint32_t kYawCutoffMilliHz = 50;
 constexpr double kKmhToMmPerSecond = 277.77777777777777;
-constexpr double kPredictionStep = 0.2; // seconds between fixes
 
 // Diagnostic stream on proprietary A: command byte and item numbers.
 constexpr std::uint32_t kDiagnosticPgn = 0xEF00;

@@ -7,7 +7,6 @@
 IPCSerialize::IPCSerialize(void* buffer, std::size_t size)
     : m_start(static_cast<std::uint8_t*>(buffer)),
       m_cursor(m_start),
-      m_size(buffer ? size : 0),
       m_remaining(buffer ? size : 0)
 {
 }

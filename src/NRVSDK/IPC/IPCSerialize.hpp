@@ -32,6 +32,5 @@ public:
 private:
     std::uint8_t* m_start = nullptr;
     std::uint8_t* m_cursor = nullptr;
-    std::size_t m_size = 0;
     std::size_t m_remaining = 0;
 };

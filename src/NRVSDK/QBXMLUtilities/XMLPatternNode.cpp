@@ -229,7 +229,7 @@ std::int32_t XMLPatternNode::AddAttribute(std::string_view name, std::string_vie
         void* memory = m_allocator->Allocate(sizeof(XMLPatternAttribute));
         if (memory == nullptr)
             return -1;
-        m_attributes[m_attributesMade++] = new (memory) XMLPatternAttribute(m_allocator, this);
+        m_attributes[m_attributesMade++] = new (memory) XMLPatternAttribute();
     }
     // An attribute that could not be stored whole is not added; its record
     // stays for the next one.

@@ -39,10 +39,8 @@ public:
 
 private:
     friend class XMLPatternNode;
-    XMLPatternAttribute(IQBMemAllocator* allocator, XMLPatternNode* owner) : m_allocator(allocator), m_owner(owner) {}
+    XMLPatternAttribute() = default;
 
-    IQBMemAllocator* m_allocator;
-    XMLPatternNode* m_owner;
     XMLPatternText m_name;
     XMLPatternText m_value;  // "" when none
 };

@@ -27,8 +27,6 @@ constexpr std::uint16_t kZoneOffFont = 1644;
 constexpr std::uint16_t kZoneOnFont = 1963;
 
 // Output String attributes.
-constexpr std::uint8_t kStringFont = 4;
-constexpr std::uint8_t kStringOptions = 5;
 constexpr std::uint8_t kStringVariable = 6;
 constexpr std::uint8_t kTransparent = 1;
 constexpr std::uint8_t kOpaque = 0;

@@ -27,7 +27,6 @@ constexpr std::int32_t kWaitForever = -1;
 constexpr std::uint32_t kNoFlags = 0;
 
 constexpr std::uint16_t kAccept = 1143;
-constexpr std::uint16_t kCancel = 1141;
 constexpr std::uint16_t kNoButton = 0xFFFF;
 
 // The setting the business logic resets all advanced settings with.

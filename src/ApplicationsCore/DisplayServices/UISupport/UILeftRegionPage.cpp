@@ -14,7 +14,7 @@ constexpr std::uint32_t kReleased = 0;
 
 UILeftRegionPage::UILeftRegionPage(UIHandlerRouter* router, std::uint16_t dataMaskId, const std::string& name,
                                    std::uint16_t closeButton)
-    : UIPage(router, dataMaskId, name, UIPageKind::LeftRegion, kLeftRegionPriority), m_closeButton(closeButton)
+    : UIPage(router, dataMaskId, name, UIPageKind::LeftRegion, kLeftRegionPriority)
 {
     if (!IsRegistered() || GetRouter() == nullptr)
         return;

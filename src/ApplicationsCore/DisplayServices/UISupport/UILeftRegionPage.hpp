@@ -23,6 +23,5 @@ public:
 private:
     void OnCloseButton(UIButtonActivationEvent* event);
 
-    std::uint16_t m_closeButton;
     std::uint32_t m_closeDelegate = UIHandlerKey::kNoHandle;
 };

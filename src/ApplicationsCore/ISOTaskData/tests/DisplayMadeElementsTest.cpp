@@ -142,10 +142,10 @@ TEST_F(DisplayMadeElementsTest, AnAllocationThatIsNotStoredGetsNoStamp)
          TASKDATA_CAN_ELEMENT_TYPE},
         {"", [](auto& a) { a.NewWorkerAllocation(-1, -3); }, TASKDATA_WAN_ELEMENT_TYPE},
         {"TASKDATA_WAN_ELEMENT_TABLE", [](auto& a) { a.NewWorkerAllocation(-1, -3); }, TASKDATA_WAN_ELEMENT_TYPE},
-        {"", [this](auto& a) { a.NewProductAllocation(-2, 5, -1, -1, At(2026, 5, 1, 8, 0, 0), 0); },
+        {"", [](auto& a) { a.NewProductAllocation(-2, 5, -1, -1, At(2026, 5, 1, 8, 0, 0), 0); },
          TASKDATA_PAN_ELEMENT_TYPE},
         {"TASKDATA_PAN_ELEMENT_TABLE",
-         [this](auto& a) { a.NewProductAllocation(-2, 5, -1, -1, At(2026, 5, 1, 8, 0, 0), 0); },
+         [](auto& a) { a.NewProductAllocation(-2, 5, -1, -1, At(2026, 5, 1, 8, 0, 0), 0); },
          TASKDATA_PAN_ELEMENT_TYPE},
     };
     for (const Case& c : cases) {

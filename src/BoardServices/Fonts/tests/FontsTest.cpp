@@ -117,7 +117,7 @@ TEST(FreeTypeFonts, WidthScalesAndBars)
 TEST(FakeFonts, WidthsKerningAndBoxes)
 {
     FakeFontMetrics metrics;
-    metrics.widths['i'] = 3;
+    metrics.widths[static_cast<unsigned char>('i')] = 3;
     metrics.kerning = -2;
     auto font = MakeFakeFontFactory(metrics)->CreateFont(Request("Courier New", 10, 6));
     ASSERT_NE(font, nullptr);

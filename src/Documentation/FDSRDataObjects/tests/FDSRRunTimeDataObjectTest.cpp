@@ -357,7 +357,9 @@ TEST(NavigationRecord, DefaultsAndReset)
 
     FDSRRuntimeNavigationSet set;
     set[3] = record;
-    set = set;
+    // Through a second name, as a self-assignment in real code comes.
+    const FDSRRuntimeNavigationSet& same = set;
+    set = same;
     EXPECT_EQ(set[3].Speed, 11.0f);
     EXPECT_TRUE(set[3].HasGPSData);
     set.ResetAll();

@@ -101,6 +101,10 @@ protected:
     void ShowInDisplayUnit(VariableNumber& value, const ImplementMeter& meter, const char* handler) const;
 
 private:
+    // A meter of this implement needs its rate code: the base overload,
+    // which makes a plain meter, stays out of reach.
+    using CAN_Implement::AddMeter;
+
     void ReceiveType11(const CAN_MessageBase& frame);
     void Dispatch(const CAN_MessageBase& frame);
 };

@@ -75,7 +75,8 @@ TEST(DefinedTypeValue, SettersAndTheirFailures)
     ASSERT_EQ(other.SetRepresentation(1007), SC_SUCCESS);
     EXPECT_TRUE(value == other);
     DefinedTypeValue copy(value);
-    copy = copy;
+    const DefinedTypeValue& same = copy;
+    copy = same;
     EXPECT_TRUE(copy == value);
     copy.Clear();
     EXPECT_FALSE(copy.IsValid());

@@ -298,7 +298,8 @@ TEST(VariableNumber, CopiesAndText)
     VariableNumber number = Number(kWidth, "m", 1.5);
     VariableNumber copy(number);
     EXPECT_EQ(copy.GetPreference(), number.GetPreference());
-    copy = copy;
+    const VariableNumber& same = copy;
+    copy = same;
     EXPECT_TRUE(copy.IsValid());
     std::string text = "old";
     number.ToString(text);

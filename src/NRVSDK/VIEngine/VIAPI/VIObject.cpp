@@ -11,8 +11,6 @@
 namespace {
 
 constexpr std::uint16_t kNoId = 0xFFFF;
-constexpr std::uint8_t kChangeAttribute = 0xAF;
-constexpr std::uint8_t kLabelAttribute = 203;
 
 struct FieldsRow {
     std::uint8_t code;

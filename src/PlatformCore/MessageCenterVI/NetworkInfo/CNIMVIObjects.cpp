@@ -72,7 +72,6 @@ constexpr std::uint16_t kDetailValueFont = pool::DetailValueFont;
 constexpr std::uint8_t kBackground = 235;
 constexpr std::uint8_t kTextAttribute = 6;
 constexpr std::uint8_t kFillAttribute = 5;
-constexpr std::uint32_t kLabelAttribute = 203;
 constexpr std::uint16_t kWorkingSetLabel = 1105;
 constexpr std::uint32_t kModuleError = NIM_MODULE_VI << 16;
 

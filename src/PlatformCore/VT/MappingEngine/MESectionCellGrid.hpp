@@ -105,7 +105,6 @@ private:
     bool ReadColorInfo(MEByteSource& source);
 
     bool m_usable = false;
-    std::int32_t m_version = kVersion;
     Sections m_sections;
     std::uint8_t m_coverageColour;
     MEPoint m_lastPosition;

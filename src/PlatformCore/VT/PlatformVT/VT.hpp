@@ -254,8 +254,8 @@ public:
     std::uint8_t GetFunctionInstance() const { return m_functionInstance; }
 
     // Flashing objects: true when the object exists.
-    bool AddFlashingObject(std::uint16_t poolId, std::uint16_t objectId);
-    bool RemoveFlashingObject(std::uint16_t poolId, std::uint16_t objectId);
+    bool AddFlashingObject(std::uint16_t poolId, std::uint16_t objectId) override;
+    bool RemoveFlashingObject(std::uint16_t poolId, std::uint16_t objectId) override;
     void ToggleFlashingObjects();
     static bool GetFlashPhase();
     bool IsFlashPhaseOn() override { return GetFlashPhase(); }

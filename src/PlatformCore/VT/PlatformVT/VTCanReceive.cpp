@@ -27,7 +27,6 @@ namespace {
 constexpr std::uint32_t kVtApplication = 0;
 constexpr std::uint32_t kAddressClaimPgn = 0xEE00;
 constexpr std::uint32_t kUnknownSenderLimit = 10;
-constexpr std::uint32_t kEtpBlockSize = ISO_TP_MAX_SIZE;
 constexpr std::uint8_t kPrintScreenKey = 46;
 
 enum : std::uint8_t {

@@ -24,7 +24,7 @@ namespace {
 constexpr std::uint8_t kBusyStoring = 0x02;
 constexpr std::uint8_t kGetVersionsResponse = 0xE0;
 // What the response maker is told when a version store or load fails.
-constexpr std::uint32_t kNoPool = VT_RESULT_OTHER_ERROR;
+constexpr std::uint32_t kNoPoolError = VT_RESULT_OTHER_ERROR;
 constexpr std::uint32_t kFailed = VT_RESULT_STORE_FAILED;
 constexpr std::uint32_t kNoMemory = VT_RESULT_STORE_FAILED | VT_RESULT_NO_MEMORY;
 
@@ -116,7 +116,7 @@ std::uint32_t VT::OnStoreVersion(const VTMessage& message)
         m_busyFlags.fetch_or(kBusyStoring);
         VTObjectPool* pool = GetObjectPool(static_cast<std::uint16_t>(source));
         if (pool == nullptr) {
-            result = kNoPool;
+            result = kNoPoolError;
         } else {
             Label label;
             ReadLabel(message, label);
@@ -134,7 +134,7 @@ std::uint32_t VT::OnGetVersions(const VTMessage& message)
     VTObjectPool* pool = GetObjectPool(static_cast<std::uint16_t>(source));
     DebugHistoryLog(VTDebugLog(), "VT::OnGetVersions(): source= %u\n", source);
     if (pool == nullptr)
-        return kNoPool;
+        return kNoPoolError;
     std::vector<std::uint8_t> answer = {kGetVersionsResponse, 0};
     if (VersionStorageAllowed()) {
         const Label any = {};
@@ -225,7 +225,7 @@ std::uint32_t VT::OnDeleteVersion(const VTMessage& message)
     const std::uint32_t source = message.GetSource();
     VTObjectPool* pool = GetObjectPool(static_cast<std::uint16_t>(source));
     if (pool == nullptr)
-        return kNoPool;
+        return kNoPoolError;
     DebugHistoryLog(VTDebugLog(), "VT::OnDeleteVersion(): source= %u\n", source);
     Label label;
     if (!ReadLabel(message, label) || !pool->ResolveVersionLabel(label) || !VersionStorageAllowed())

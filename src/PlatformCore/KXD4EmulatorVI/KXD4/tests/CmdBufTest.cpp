@@ -271,9 +271,10 @@ TEST_F(CmdBufTest, AnotherGlyphSetIsNamedInTheFontRecordAndClosedAfterTheText)
 TEST_F(CmdBufTest, MeasuringAndCaseFollowTheirRules)
 {
     const char* text = "Abc";
-    const int sum14 = kWidthTables[0][1]['A'] + kWidthTables[0][1]['b'] + kWidthTables[0][1]['c'];
+    const auto width14 = [](char c) { return kWidthTables[0][1][static_cast<unsigned char>(c)]; };
+    const int sum14 = width14('A') + width14('b') + width14('c');
     EXPECT_EQ(TxtWidth(text, 0, 14), sum14);
-    EXPECT_EQ(TxtWidth(text, 2, 14), sum14 - kWidthTables[0][1]['c']);
+    EXPECT_EQ(TxtWidth(text, 2, 14), sum14 - width14('c'));
     // The low five bits choose the table: 46 measures as 14, 52 not at all.
     EXPECT_EQ(TxtWidth(text, 0, 46), sum14);
     EXPECT_EQ(TxtWidth(text, 0, 52), 0);
@@ -281,7 +282,7 @@ TEST_F(CmdBufTest, MeasuringAndCaseFollowTheirRules)
     eeImage[EE_LANGUAGE] = 20;
     EXPECT_EQ(TxtWidth("\xE1", 0, 12), kWidthTables[2][0][0xE1]);
     std::string longText(300, 'i');
-    EXPECT_EQ(TxtWidth(longText.c_str(), 0, 12), 255 * kWidthTables[2][0]['i']);
+    EXPECT_EQ(TxtWidth(longText.c_str(), 0, 12), 255 * kWidthTables[2][0][static_cast<unsigned char>('i')]);
 
     char upper[] = "az\xE0\xF7\xFF!";
     TxtUpper(upper);

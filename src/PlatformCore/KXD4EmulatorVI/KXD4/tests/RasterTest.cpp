@@ -172,7 +172,7 @@ TEST_F(RasterTest, AMaskedBitmapKeepsTheBackgroundOutsideItsMaskAndAnOpaqueOneDo
 
 TEST_F(RasterTest, TextPaintsItsCellsAndTheSpacingColumnInTheBackground)
 {
-    const std::uint8_t* glyph = kProportionalGlyphs[0][2]['1'];
+    const std::uint8_t* glyph = kProportionalGlyphs[0][2][static_cast<unsigned char>('1')];
     const int n = glyph[1];
     for (const std::uint8_t colour : {0, 1}) {
         SetUp();
@@ -307,7 +307,7 @@ TEST_F(RasterTest, TextCodesSelectTheirGlyphs)
         {"decimal comma from a client swaps nothing", 48, 1, 0x90, true, "1\x0F",
          {kNumericGlyphs[1][1], kNumericGlyphs[1][11]}},
         {"escapes reach glyphs 0-63", 14, 1, 0x90, false, "^A^@x",
-         {kProportionalGlyphs[0][1][1], kProportionalGlyphs[0][1][0], kProportionalGlyphs[0][1]['x']}},
+         {kProportionalGlyphs[0][1][1], kProportionalGlyphs[0][1][0], kProportionalGlyphs[0][1][static_cast<unsigned char>('x')]}},
         {"language 16 draws its own set", 12, 16, 0x90, false, "\xC4",
          {kProportionalGlyphs[1][0][0xC4]}},
         {"language 20 draws its own set", 16, 20, 0x90, false, "\xC4",

@@ -51,7 +51,7 @@ inline HeaderBytes AppHeader()
     h.bytes[138] = 1;
     h.bytes[139] = 1;
     h.bytes[140] = 5;
-    h.bytes[141] = 130;
+    h.bytes[141] = char(130);
     h.bytes[142] = 1;
     h.bytes[147] = char(0x26);
     h.bytes[148] = char(0xFF);

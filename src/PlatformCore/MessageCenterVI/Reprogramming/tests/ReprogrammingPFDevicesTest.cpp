@@ -75,7 +75,7 @@ protected:
         ASSERT_TRUE(WaitFor([this] { return m_manager.GetSimpleDataConsumerListSize() == 6; }, std::chrono::milliseconds(3000)))
             << m_manager.GetSimpleDataConsumerListSize();
         m_manager.SendSimpleMessage(MT_TASK_START_COMMAND);
-        ASSERT_TRUE(WaitFor([this] {
+        ASSERT_TRUE(WaitFor([] {
             Step(2);
             return (SyncComponent::GetSyncFlag(SYNC_FLAG_RUNNING) & COMP_REPROG_PF_DEVICES) != 0;
         })) << m_task->GetState();

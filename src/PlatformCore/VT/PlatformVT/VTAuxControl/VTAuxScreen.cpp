@@ -39,7 +39,6 @@ constexpr std::uint16_t kRowPitch = 76;
 constexpr std::uint16_t kCursorOff = 800;
 constexpr std::uint16_t kWideColumn = 100;
 constexpr std::uint16_t kNarrowColumn = 72;
-constexpr std::uint16_t kNoId = 0xFFFF;
 constexpr std::uint32_t kReasonOwnPool = 7;
 // The working set object's proprietary attribute that names the mask to
 // come back to.

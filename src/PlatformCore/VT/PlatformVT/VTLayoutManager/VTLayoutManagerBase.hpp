@@ -82,4 +82,9 @@ protected:
     bool m_enabledRead = false;
     std::uint8_t m_startupPending = 1;
     std::uint8_t m_homeContentFound = 0;
+
+private:
+    // IsEnabled() is whether the layout manager runs at all; the object's
+    // per-region overload means nothing for it.
+    using VTInternalPool::IsEnabled;
 };

@@ -20,7 +20,6 @@ namespace {
 
 std::atomic<std::uint8_t> g_menuOpen{0};
 
-constexpr std::uint16_t kNoId = 0xFFFF;
 constexpr std::uint8_t kOptionsAttribute = 6;
 constexpr std::uint8_t kLatchable = 1;
 constexpr std::uint8_t kLatched = 3;

@@ -95,7 +95,6 @@ constexpr std::uint16_t kZoneCancel = 2412;
 // Input number attributes.
 constexpr std::uint8_t kMinimumAttribute = 7;
 constexpr std::uint8_t kMaximumAttribute = 8;
-constexpr std::uint8_t kPointerValueAttribute = 0;
 
 constexpr std::uint32_t kPauseAfterChangeMs = 200;
 

@@ -225,6 +225,17 @@ TEST_F(VersionsTest, GetVersionsListsAtMostTwentyNonEmptyVersionFilesInNameOrder
     EXPECT_EQ(GetVersions(), expected);
 }
 
+// A working set whose pool is gone has nothing to store or delete a version
+// of: "any other error", not a complaint about the label.
+TEST_F(VersionsTest, WithoutAPoolStoreAndDeleteAnswerAnyOtherError)
+{
+    EXPECT_EQ(Ask({0xB2, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), (Bytes{0xB2, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    ASSERT_EQ(Locked([&](VT& vt) { return vt.GetObjectPool(handle); }), nullptr);
+    EXPECT_EQ(Ask(Command(0xD0, "VER-abc")), VersionAnswer(0xD0, 0x08));
+    EXPECT_EQ(Ask(Command(0xD2, "VER-abc")), VersionAnswer(0xD2, 0x08));
+    EXPECT_FALSE(fs::exists(Folder()));
+}
+
 TEST_F(VersionsTest, WithoutTheCardEveryVersionCommandFails)
 {
     EXPECT_EQ(Ask(Command(0xD0, "VER-abc")), VersionAnswer(0xD0, 0x00));

@@ -25,7 +25,6 @@ namespace {
 constexpr std::uint16_t kImplement = 40;
 constexpr std::uint16_t kOther = 41;
 constexpr std::uint16_t kWorkingSet = 1;
-constexpr std::uint16_t kFrontMask = 1000;
 constexpr std::uint16_t kTallMask = 1001;  // 160 x 480: the left column's size
 constexpr std::uint16_t kShortMask = 1002; // 160 x 400
 constexpr std::uint16_t kAlarm = 1005;

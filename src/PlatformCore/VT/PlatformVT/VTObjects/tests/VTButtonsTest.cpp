@@ -305,7 +305,7 @@ TEST_F(ButtonsTest, SelectInputObjectFocusesOnlyAShownEnabledButtonOfAnOwnPool)
         {"bus pool", kBusPool, 0xFF, none, VT_RESULT_OTHER_ERROR},
         {"open for input", kProprietaryPool, 0, none, VT_RESULT_OTHER_ERROR},
         {"disabled", kProprietaryPool, 0xFF,
-         [this](VTObjectPool& p) { Send(p, {VT_FUNC_ENABLE_DISABLE, 100, 0, 0}); },
+         [](VTObjectPool& p) { Send(p, {VT_FUNC_ENABLE_DISABLE, 100, 0, 0}); },
          VT_RESULT_NOT_SHOWN | VT_RESULT_DISABLED},
         {"not shown", kProprietaryPool, 0xFF, [this](VTObjectPool&) { services.shown = false; },
          VT_RESULT_NOT_SHOWN},

@@ -14,7 +14,6 @@ namespace {
 
 constexpr std::uint16_t kBusPool = 40;
 constexpr std::uint16_t kOutputId = 10;
-constexpr std::uint16_t kEventMacro = 200;
 
 class SoftKeyMask : public TestParent {
 public:

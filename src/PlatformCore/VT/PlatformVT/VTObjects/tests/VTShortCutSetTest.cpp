@@ -82,7 +82,7 @@ TEST_F(ShortcutLettersTest, TheLetterIsTheEntrysAndCentred)
     // advance and height; only 'J' is 5 pixels wide, so a 4-pixel box
     // centred in the 19 x 16 paper shows that 'J' was drawn there.
     FakeFontMetrics metrics;
-    metrics.widths['J'] = 5;
+    metrics.widths[static_cast<unsigned char>('J')] = 5;
     VTGALWin32::SetFontFactory(MakeFakeFontFactory(metrics));
     VTShortCutSet one;
     one.SetShortCut('J', VTPoolObjRef(kPool, 5000), 400, 200);
