@@ -10782,55 +10782,6 @@ bool WriteTheInputAddressRow(const testsupport::TempDir& dir, BackgroundProgram&
 
 } // namespace
 
-// An input address of the controller written from the OBD tool: its row
-// opens its details, Enter opens the dialogue with the number input, the
-// value typed on the terminal's number pad goes to the controller with
-// Enter (its DM14 write), the dialogue closes and the row shows the value
-// the controller holds now.
-TEST(CabshellProgram, AnInputAddressWrittenFromTheOBDToolReachesTheController)
-{
-    if (!testsupport::PillowAvailable())
-        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
-    testsupport::TempDir dir("obdinput");
-    BridgedRoot bridged;
-    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
-    RunningCabshell cabshell(dir, dir.Str() + "/root");
-    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
-    const std::unique_ptr<BackgroundProgram> node =
-        StartTheController(dir, bridged, true, kInputControllerTable);
-    ASSERT_TRUE(
-        testsupport::WaitFor([&] { return node->Log().find("ready: NOD") != std::string::npos; }, 30s))
-        << node->Log();
-    ASSERT_TRUE(TouchTheOBDToolKey(dir)) << cabshell.Log();
-    ASSERT_TRUE(TheControllerToldItsLetters(*node)) << node->Log();
-    ASSERT_TRUE(testsupport::WaitFor(
-        [&] { return cabshell.Log().find("KXD4E: pool transfer completed") != std::string::npos; }, 60s))
-        << cabshell.Log();
-    testsupport::PaletteImage dialogue, typed;
-    const bool written = WriteTheInputAddressRow(dir, *node, "write 12 = 4711", "obdtool_input", &dialogue,
-                                                 &typed, [&] { ChooseTheControllerInTheNodeSelection(dir); });
-    ASSERT_TRUE(written) << node->Log();
-    ExpectScreenMatchesGolden(dialogue, "obdtool_input_dialogue.png");
-    ExpectScreenMatchesGolden(typed, "obdtool_input_typed.png");
-    // The dialogue closes, the list is back and the row shows the value the
-    // controller answers the next read with (4711, its bytes 67 12 first).
-    const std::size_t before = node->Log().find("write 12 = 4711");
-    // Below the message line the list's scroll bar ends with the screen,
-    // drawn to its last row or not.
-    ExpectSnapshotMatchesGoldenBeside(dir, "obdtool_input_written.png", {{160, 425, 640, 480}}, [&] {
-        testsupport::PaletteImage screen;
-        if (AwaitSnapshot(
-                dir, [](const testsupport::PaletteImage&) { return true; }, &screen, 5s) &&
-            !DetailsShown(screen))
-            ChooseTheControllerInTheNodeSelection(dir);
-    });
-    EXPECT_NE(node->Log().find("67 12", before), std::string::npos) << node->Log().substr(before);
-    // The tool hidden (its engine closed) before the program stops.
-    ExpectTheOBDToolHidden(dir);
-    cabshell.Signal(SIGTERM);
-    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
-}
-
 namespace {
 
 // The display program in a process of its own, started from this test's code
@@ -10919,6 +10870,56 @@ void ExpectTheOBDToolHiddenOnceTouched(const testsupport::TempDir& dir)
 }
 
 } // namespace
+
+// An input address of the controller written from the OBD tool: its row
+// opens its details, Enter opens the dialogue with the number input, the
+// value typed on the terminal's number pad goes to the controller with
+// Enter (its DM14 write), the dialogue closes and the row shows the value
+// the controller holds now.
+TEST(CabshellProgram, AnInputAddressWrittenFromTheOBDToolReachesTheController)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("obdinput");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    SearchesHurriedCabshell cabshell(dir, dir.Path() / "root");
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    ASSERT_TRUE(cabshell.WaitFor(HurriedCabshell::kAtTheWallClocksPace)) << cabshell.Log();
+    const std::unique_ptr<BackgroundProgram> node =
+        StartTheController(dir, bridged, true, kInputControllerTable);
+    ASSERT_TRUE(
+        testsupport::WaitFor([&] { return node->Log().find("ready: NOD") != std::string::npos; }, 30s))
+        << node->Log();
+    ASSERT_TRUE(TouchTheOBDToolKey(dir)) << cabshell.Log();
+    ASSERT_TRUE(TheControllerToldItsLetters(*node)) << node->Log();
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return cabshell.Log().find("KXD4E: pool transfer completed") != std::string::npos; }, 60s))
+        << cabshell.Log();
+    testsupport::PaletteImage dialogue, typed;
+    const bool written = WriteTheInputAddressRow(dir, *node, "write 12 = 4711", "obdtool_input", &dialogue,
+                                                 &typed, [&] { ChooseTheControllerInTheNodeSelection(dir); });
+    ASSERT_TRUE(written) << node->Log();
+    ExpectScreenMatchesGolden(dialogue, "obdtool_input_dialogue.png");
+    ExpectScreenMatchesGolden(typed, "obdtool_input_typed.png");
+    // The dialogue closes, the list is back and the row shows the value the
+    // controller answers the next read with (4711, its bytes 67 12 first).
+    const std::size_t before = node->Log().find("write 12 = 4711");
+    // Below the message line the list's scroll bar ends with the screen,
+    // drawn to its last row or not.
+    ExpectSnapshotMatchesGoldenBeside(dir, "obdtool_input_written.png", {{160, 425, 640, 480}}, [&] {
+        testsupport::PaletteImage screen;
+        if (AwaitSnapshot(
+                dir, [](const testsupport::PaletteImage&) { return true; }, &screen, 5s) &&
+            !DetailsShown(screen))
+            ChooseTheControllerInTheNodeSelection(dir);
+    });
+    EXPECT_NE(node->Log().find("67 12", before), std::string::npos) << node->Log().substr(before);
+    // The tool hidden (its engine closed) before the program stops.
+    ExpectTheOBDToolHidden(dir);
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
 
 // An input address the controller offers only in engineering mode: the
 // addresses list holds it once the addresses-screen key has been held for
