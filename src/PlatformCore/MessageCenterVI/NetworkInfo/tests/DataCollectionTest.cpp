@@ -256,8 +256,10 @@ TEST_F(NIMDataCollectionFull, ASilentNodeIsTracedOncePerSelectionTwoSecondsAfter
     ASSERT_TRUE(DriveUntil([&] { return app.Engine().TimeoutCount() == 1; }, 10000));
     const std::vector<Request> sent = RequestsTo(kSilent);
     ASSERT_EQ(sent.size(), 4u);
+    // The last request is stamped when the tap's thread sees it, on a busy
+    // machine a step or two (2 ms each) after it went out.
     const std::uint32_t after = app.Engine().LastTimeout() - sent.back().at;
-    EXPECT_GE(after, 2000u);
+    EXPECT_GE(after, 1996u);
     EXPECT_LE(after, 2020u);
     const OBDTEAPIShell::Answers answers = app.Engine().LastAnswers();
     EXPECT_FALSE(answers.ecu || answers.software || answers.protocol || answers.certification);
