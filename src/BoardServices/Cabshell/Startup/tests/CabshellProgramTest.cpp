@@ -4528,10 +4528,18 @@ private:
 // program: time never goes back while the program runs.
 class PacedClock {
 public:
-    explicit PacedClock(unsigned pace) : m_pace(pace)
+    // How the clock moves: in jumps of up to pace ticks every 2 ms of the
+    // wall clock, or one tick at a time by a thread that wakes pace times as
+    // often, so that what the program times is as fine as at the wall
+    // clock's pace. The observer sees the clock after every step.
+    enum class Steps { InJumps, TickByTick };
+    explicit PacedClock(unsigned pace, Steps steps = Steps::InJumps,
+                        std::function<void(std::uint32_t)> observer = {})
+        : m_pace(pace), m_steps(steps), m_observer(std::move(observer))
     {
         m_clock.Jump(TimerServiceGetTimestamp() - m_clock.NowMs());
         TimerServiceSetClock(&m_clock);
+        Observe();
         m_thread = std::thread([this] { Run(); });
     }
     ~PacedClock()
@@ -4547,29 +4555,40 @@ public:
     void SetPace(unsigned pace) { m_pace = pace; }
 
 private:
+    void Observe()
+    {
+        if (m_observer)
+            m_observer(m_clock.NowMs());
+    }
     void Run()
     {
         constexpr std::uint32_t kTick = 2;
+        const bool byTick = m_steps == Steps::TickByTick;
         auto last = std::chrono::steady_clock::now();
         double due = 0.0;  // ms the clock owes the wall clock's pace
         while (!m_stop) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kTick));
-            const auto now = std::chrono::steady_clock::now();
             const unsigned pace = m_pace;
+            std::this_thread::sleep_for(std::chrono::microseconds(kTick * 1000 / (byTick ? pace : 1)));
+            const auto now = std::chrono::steady_clock::now();
             // Behind for long (a thread starved on a busy machine): go on
             // from a few ticks behind, not in a rush.
             due = std::min(due + std::chrono::duration<double, std::milli>(now - last).count() * pace,
                            10.0 * pace * kTick);
             last = now;
-            const std::uint32_t step = std::uint32_t(due) / kTick * kTick;
+            // A late wake catches up in steps no larger than the usual ones.
+            const std::uint32_t step =
+                std::min<std::uint32_t>(std::uint32_t(due) / kTick * kTick, 2 * (byTick ? 1 : pace) * kTick);
             if (step > 0) {
-                m_clock.Advance(std::min<std::uint32_t>(step, 2 * pace * kTick));
-                due -= std::min<std::uint32_t>(step, 2 * pace * kTick);
+                m_clock.Advance(step);
+                due -= step;
+                Observe();
             }
         }
     }
 
     std::atomic<unsigned> m_pace;
+    const Steps m_steps;
+    const std::function<void(std::uint32_t)> m_observer;
     SteppedClock m_clock;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
@@ -9585,63 +9604,6 @@ void RecordTheFieldApart(const testsupport::TempDir& dir, testsupport::PtyPair& 
 constexpr double kPassKmh = 25.0;
 constexpr double kTurnKmh = 8.0;
 
-// The program's clock at pace times the wall clock, shown to the test at
-// every step, and stepped one 2 ms tick at a time: a thread wakes pace times
-// as often as the ticks fall due on the wall clock, so what the program
-// times (the gap between two fixes, a consumer's minimum period) is as fine
-// as at the wall clock's pace, not in jumps of pace ticks. A thread starved
-// on a busy machine slows the clock rather than jumping it on, and a peer
-// keeping to the shown time slows with it. Gone only after the program.
-class TickByTickClock {
-public:
-    TickByTickClock(unsigned pace, SharedProgramClock& shown) : m_pace(pace), m_shown(shown)
-    {
-        m_clock.Jump(TimerServiceGetTimestamp() - m_clock.NowMs());
-        TimerServiceSetClock(&m_clock);
-        m_shown.Show(m_clock.NowMs());
-        m_thread = std::thread([this] { Run(); });
-    }
-    ~TickByTickClock()
-    {
-        m_stop = true;
-        m_thread.join();
-        TimerServiceSetClock(nullptr);
-    }
-    TickByTickClock(const TickByTickClock&) = delete;
-    TickByTickClock& operator=(const TickByTickClock&) = delete;
-    void SetPace(unsigned pace) { m_pace = pace; }
-
-private:
-    void Run()
-    {
-        constexpr std::uint32_t kTick = 2;
-        auto last = std::chrono::steady_clock::now();
-        double due = 0.0;  // ms the clock owes the pace
-        while (!m_stop) {
-            const unsigned pace = m_pace;
-            std::this_thread::sleep_for(std::chrono::microseconds(kTick * 1000 / pace));
-            const auto now = std::chrono::steady_clock::now();
-            // Behind for long: go on from a few ticks behind, not in a rush.
-            due = std::min(due + std::chrono::duration<double, std::milli>(now - last).count() * pace,
-                           10.0 * pace * kTick);
-            last = now;
-            // Two ticks at most, so that a late wake catches up without a jump.
-            const std::uint32_t step = std::min<std::uint32_t>(std::uint32_t(due) / kTick * kTick, 2 * kTick);
-            if (step > 0) {
-                m_clock.Advance(step);
-                due -= step;
-                m_shown.Show(m_clock.NowMs());
-            }
-        }
-    }
-
-    std::atomic<unsigned> m_pace;
-    SharedProgramClock& m_shown;
-    SteppedClock m_clock;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
 // The program clock's paces. Through the implement detection (a fixed wait
 // of the implement manager's own timer, the machine standing) as fast as
 // the clock's thread steps it on a busy machine. On the drives, where the
@@ -9697,7 +9659,12 @@ private:
         };
         if (!testsupport::WaitFor([&] { return done || booted(); }, 180s, 5ms) || done)
             return;
-        TickByTickClock clock(kDetectionPace, shown);
+        // Tick by tick, so that what the program times (the gap between two
+        // fixes, a consumer's minimum period) is as fine as at the wall clock's
+        // pace; shown to the test at every step, so that the receiver keeping to
+        // it slows with the clock on a busy machine.
+        PacedClock clock(kDetectionPace, PacedClock::Steps::TickByTick,
+                         [&shown](std::uint32_t ms) { shown.Show(ms); });
         testsupport::WaitFor([&] { return done || !SectionCommands(testsupport::ReadFileBytes(sprayerLog)).empty(); },
                              180s, 5ms);
         clock.SetPace(kDrivePace);
