@@ -28,8 +28,7 @@ CNIMApp::CNIMApp() : m_updater(*this), m_ui(*this)
 CNIMApp::~CNIMApp()
 {
     if (TaskStarted() && !m_joined) {
-        m_events.Flush();
-        Post(NIM_MC_QUIT);
+        Quit();
         JoinTask();
     }
     m_updater.Suspend();
@@ -70,6 +69,13 @@ void CNIMApp::Post(std::uint32_t type, std::uint32_t a, std::uint32_t b)
     event.a = a;
     event.b = b;
     m_events.Post(event);
+}
+
+void CNIMApp::Quit()
+{
+    m_quit = true;
+    m_events.Flush();
+    Post(NIM_MC_QUIT);
 }
 
 void CNIMApp::SetAttribute(std::uint32_t attribute, std::intptr_t value)
@@ -159,8 +165,7 @@ std::uint32_t CNIMApp::Command(std::uint32_t command, std::intptr_t a, std::intp
         Post(NIM_MC_SUSPEND);
         break;
     case 11:
-        m_events.Flush();
-        Post(NIM_MC_QUIT);
+        Quit();
         break;
     default:
         DebugPrintf("Network Info: DESIGN ERROR - invalid command from Platform VI (%d).\n", int(command));

@@ -56,6 +56,10 @@ public:
     char Letter1() const { return char(m_language.load() & 0xFF); }
     char Letter2() const { return char(m_language.load() >> 8); }
     bool TaskStarted() const { return m_task.load() != nullptr; }
+    // The message center told the task to quit. The task's own suspend
+    // empties its queue, and with it a quit posted meanwhile: the task looks
+    // here before each wait.
+    bool Quitting() const { return m_quit.load(); }
     // Waits for the task once it was told to quit (or ended by itself).
     void JoinTask();
     // Waits at most ms of the program's time for the task to end: true when
@@ -66,6 +70,7 @@ private:
     static void TaskBody(void* self);
     void Post(std::uint32_t type, std::uint32_t a = 0, std::uint32_t b = 0);
     void WaitForSuspend();
+    void Quit();
     void SetLaunched(bool launched);
 
     CNIMPages* m_pages = nullptr;
@@ -81,6 +86,7 @@ private:
     std::atomic<std::uint16_t> m_startPage{0};
     std::atomic<ThreadHandle> m_task{nullptr};
     std::atomic<bool> m_joined{false};
+    std::atomic<bool> m_quit{false};
     std::atomic<VI*> m_messageCenter{nullptr};
     std::atomic<std::uint32_t> m_bus0Node{0};
     std::atomic<std::uint32_t> m_bus1Node{0};

@@ -85,6 +85,8 @@ std::uint32_t CUserIM::Run()
     std::uint32_t last = 0;
     NIMEvent_T event;
     for (;;) {
+        if (m_app.Quitting())
+            break;
         // A wait without end fails only once the queue itself is gone (the
         // OS wrapper shut down): nothing can come any more.
         if (!queue.Receive(event, true))

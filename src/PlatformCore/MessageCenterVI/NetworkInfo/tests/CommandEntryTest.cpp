@@ -1,6 +1,9 @@
 // The tool's command entry and its task's dispatcher on the stepped clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "NIMFixture.hpp"
 #include "NetworkInfo/CNIMPagesStandIn.hpp"
 #include "DebugHistory/DebugHistory.hpp"
@@ -71,6 +74,53 @@ TEST(NIMCommandEntry, TheTaskStartsOnItsPageRunsTheUpdaterAndSuspendsAndQuitsOnC
     nimtest::RunStepped([&] { app.JoinTask(); });
     EXPECT_FALSE(app.Events().IsOpen());
     EXPECT_EQ(app.Command(10, 0, 0), 1u) << "nothing to suspend any more";
+}
+
+// Stand-in pages that hold the task inside its suspend, at its first look
+// at the pages, until the test lets it go.
+class PagesHeldInTheSuspend : public CNIMPagesStandIn {
+public:
+    using CNIMPagesStandIn::CNIMPagesStandIn;
+    CMsgHandler& Handler(std::uint32_t index) override
+    {
+        if (hold.load() && index == 0) {
+            held = true;
+            while (hold.load())
+                std::this_thread::yield();
+        }
+        return CNIMPagesStandIn::Handler(index);
+    }
+    std::atomic<bool> hold{false};
+    std::atomic<bool> held{false};
+};
+
+// The message center's stop suspends the tools and then tells them to quit:
+// a quit that comes while the task is still in that suspend, which empties
+// the task's queue, ends the task all the same.
+TEST(NIMCommandEntry, AQuitWhileTheTaskSuspendsEndsTheTask)
+{
+    CNIMApp app;
+    PagesHeldInTheSuspend pages(app);
+    app.SetPages(&pages);
+    int client = 0;
+    app.Command(1, 0, reinterpret_cast<std::intptr_t>(&client));
+    app.Command(1, 3, 1);
+    EXPECT_EQ(app.Command(7, NIM_KEY_BUS, 0), 1u);
+    ASSERT_TRUE(StepUntil([&] { return !app.UserIM().IsSuspended() && !app.UserIM().IsBusy(); }));
+    EXPECT_EQ(app.Command(10, 0, 0), 1u);
+    ASSERT_TRUE(StepUntil([&] { return app.UserIM().IsSuspended(); }));
+
+    pages.hold = true;
+    EXPECT_EQ(app.Command(8, 0, 0), 1u) << "already suspended: returns before the task takes the request";
+    ASSERT_TRUE(StepUntil([&] { return pages.held.load(); }));
+    EXPECT_EQ(app.Command(11, 0, 0), 1u);
+    pages.hold = false;
+    bool ended = false;
+    nimtest::RunStepped([&] { ended = app.WaitForTaskEnd(4000); });
+    EXPECT_TRUE(ended);
+    if (!ended)
+        app.Command(11, 0, 0);
+    nimtest::RunStepped([&] { app.JoinTask(); });
 }
 
 TEST(NIMCommandEntry, BeforeAnyStartSuspendAndReleaseReturnAtOnceAndSendNothing)
