@@ -136,9 +136,13 @@ void DrawText(const char* text, std::int16_t x, std::int16_t y, std::uint8_t fon
         CmdTextAt(text, x, y, font, 0);
 }
 
-// The track number with the side of the field, or the curve value.
+// The track number with the side of the field, or the curve value. The
+// number counts as shown only once its list is posted: a list lost at a busy
+// moment (a page being set up) would otherwise leave the field empty until
+// the number changes. Both forms share gShownTrackNo, so each keeps whether
+// its own drawing was lost.
 void LeftField(std::uint8_t layer, std::int16_t x, std::int16_t y, std::int16_t w, std::int16_t h, std::uint8_t font,
-               bool full)
+               bool full, bool& lost)
 {
     char text[32];
     if (CurveMode() && SegmentNumberShown()) {
@@ -147,10 +151,10 @@ void LeftField(std::uint8_t layer, std::int16_t x, std::int16_t y, std::int16_t 
         CmdFillRect(x, y, w, h, true);
         std::snprintf(text, sizeof text, "%d", g_lb.in.curveValue);
         DrawText(text, x, y, font);
-        list.Post();
+        lost = !list.Post();
         return;
     }
-    if (!full && g_lb.in.trackNumber == g_lb.gShownTrackNo)
+    if (!full && !lost && g_lb.in.trackNumber == g_lb.gShownTrackNo)
         return;
     RunList list;
     CmdBegin(layer);
@@ -164,8 +168,9 @@ void LeftField(std::uint8_t layer, std::int16_t x, std::int16_t y, std::int16_t 
             std::strncat(text, side, sizeof text - std::strlen(text) - 1);
     }
     DrawText(text, x, y, font);
-    list.Post();
-    g_lb.gShownTrackNo = g_lb.in.trackNumber;
+    lost = !list.Post();
+    if (!lost)
+        g_lb.gShownTrackNo = g_lb.in.trackNumber;
 }
 
 void OffTrackField(std::uint8_t layer, std::int16_t x, std::int16_t y, std::int16_t w, std::int16_t h,
@@ -300,7 +305,7 @@ void LightbarStepTop(std::uint8_t layout)
     if (!g_lb.fullRedrawTop) {
         if (g_lb.countdownTop != 0)
             --g_lb.countdownTop;
-        due = g_lb.countdownTop == 0 || g_lb.in.trackNumber != g_lb.gShownTrackNo;
+        due = g_lb.countdownTop == 0 || g_lb.in.trackNumber != g_lb.gShownTrackNo || g_lb.trackNumberLostTop;
     }
     if (due) {
         ReadoutsTop(layout);
@@ -335,7 +340,8 @@ void LightbarStepPage()
     }
     if (g_lb.countdownPage != 0)
         --g_lb.countdownPage;
-    if (g_lb.fullRedrawPage || g_lb.countdownPage == 0 || g_lb.in.trackNumber != g_lb.gShownTrackNo) {
+    if (g_lb.fullRedrawPage || g_lb.countdownPage == 0 || g_lb.in.trackNumber != g_lb.gShownTrackNo ||
+        g_lb.trackNumberLostPage) {
         ReadoutsPage();
         g_lb.countdownPage = 3;
     }
@@ -360,13 +366,13 @@ void ReadoutsTop(std::uint8_t layout)
     static constexpr std::int16_t kRowY[3] = {254, 212, 170};
     const std::int16_t fieldX = layout == 2 ? (page ? 96 : 92) : 91;
     OffTrackField(layer, fieldX, kRowY[layout], 44, 14, 14);
-    LeftField(layer, 1, kRowY[layout], 60, 14, 14, g_lb.fullRedrawTop);
+    LeftField(layer, 1, kRowY[layout], 60, 14, 14, g_lb.fullRedrawTop, g_lb.trackNumberLostTop);
 }
 
 void ReadoutsPage()
 {
     OffTrackField(kPageForm, 136, 124, 63, 16, 16);
-    LeftField(kPageForm, 1, 124, 66, 16, 16, g_lb.fullRedrawPage);
+    LeftField(kPageForm, 1, 124, 66, 16, 16, g_lb.fullRedrawPage, g_lb.trackNumberLostPage);
     if (StraightOrCircle() && eeImage[kEeShiftOption] != 0 &&
         (g_lb.fullRedrawPage || g_lb.in.measuredShift != g_lb.shiftShown)) {
         ShiftReadout(false);

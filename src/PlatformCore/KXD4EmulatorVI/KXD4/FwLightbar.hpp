@@ -42,6 +42,11 @@ struct LightbarState {
     std::uint8_t countdownTop = 0;
     std::uint8_t countdownPage = 0;
     std::int16_t gShownTrackNo = 0;
+    // The form's last drawing of its track number found every list buffer
+    // still waiting and was not posted: the number is drawn again on the
+    // form's next pass, whatever gShownTrackNo says.
+    bool trackNumberLostTop = false;
+    bool trackNumberLostPage = false;
     std::int32_t shiftShown = 0;
     std::uint16_t trackSideText = 302;
     bool fullRedrawTop = false;

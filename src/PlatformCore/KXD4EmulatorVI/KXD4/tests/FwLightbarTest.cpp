@@ -272,6 +272,42 @@ TEST_F(LightbarTest, TopReadoutsAreRedrawnEveryThirdPassWithoutChanges)
     EXPECT_EQ(Lightbar().gShownTrackNo, 4);
 }
 
+// While a page is set up every list buffer may still wait to be played, and
+// the readouts' lists are lost. The track number, drawn only when it changes
+// or on a full redraw, then shows on both forms' next pass all the same, as
+// it does when its lists find room.
+TEST_F(LightbarTest, ATrackNumberWhoseListsFoundNoRoomShowsOnTheNextPass)
+{
+    const auto fields = [](bool busy) {
+        HalClearPage(8, false);
+        HalClearPage(1, false);
+        CmdLocalReset();
+        GuidanceMarkChanged();
+        if (busy) {
+            int posted = 0;
+            for (bool room = true; room && posted < 64; ++posted) {
+                RunList list;
+                CmdBegin(8);
+                CmdFillRect(150, 300, 1, 1, true);
+                room = list.Post();
+            }
+            EXPECT_LT(posted, 64) << "the list buffers never ran out";
+        }
+        // The guidance step's order: the page's form, then the top form.
+        LightbarStepPage();
+        LightbarStepTop(1);
+        Interpret();
+        LightbarStepPage();
+        LightbarStepTop(1);
+        Interpret();
+        return Picture(1, 124, 66, 16, 8) + "\n" + Picture(1, 212, 60, 14, 1);
+    };
+    const std::string shown = fields(false);
+    ASSERT_NE(Picture(1, 124, 66, 16, 8).find('#'), std::string::npos) << "the page's 0:\n" << shown;
+    ASSERT_NE(Picture(1, 212, 60, 14, 1).find('#'), std::string::npos) << "the top form's 0:\n" << shown;
+    EXPECT_EQ(fields(true), shown);
+}
+
 TEST_F(LightbarTest, WithoutATrackTheMessageStandsInForTheLightbar)
 {
     Lightbar().in.trackDefined = false;
