@@ -147,6 +147,7 @@
 #include "TestSupport/TestField.hpp"
 #include "UnitSystem/UnitSystemManager.hpp"
 #include "IPC/SyncComponent.hpp"
+#include "CormiraKX3UIApp/Coordinators/KXMainCoordinator.hpp"
 #include "CormiraKX3UIApp/Coordinators/KXMappingCoordinator.hpp"
 #include "RecordingSource/RecordingSourceTask.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
@@ -9017,6 +9018,14 @@ TEST_F(MapRunPageProgram, AfterADriveTheRunPagesShortcutsLeadToTheFieldQuickChan
     ASSERT_TRUE(keys(pool::ShortcutModeSoftKeys)) << SoftKeyMaskInTheStatus();
     ASSERT_NO_FATAL_FAILURE(touch(kFirstSoftKey));  // Home
     ASSERT_TRUE(inFront(pool::KXCormiraMain)) << testsupport::HistoryText(DisplayServicesHistory());
+    // The field step says the field cannot be changed while the drive's
+    // coverage still records: the sprayer's sections go off some moments
+    // after the machine stopped, later on a busy machine. The operator opens
+    // the step once they are off.
+    ASSERT_TRUE(testsupport::WaitFor([] {
+        KXMainCoordinator* main = KXMainCoordinator::Instance();
+        return main != nullptr && !main->GetGeneralCoordinator().IsApplicationEnabled();
+    }, 60s));
     ASSERT_NO_FATAL_FAILURE(touch(MainPageButton(1, 1)));
     ASSERT_TRUE(inFront(pool::KXField.id)) << testsupport::HistoryText(DisplayServicesHistory());
     ASSERT_TRUE(testsupport::WaitFor([] { return FrontListChoice(kFieldList) == "North 40"; }, 30s))
