@@ -1619,9 +1619,13 @@ const std::vector<std::string> kMainPage = {"ui_main_page.png"};
 // The run page as the first current setup update brings it on a complete
 // setup once nothing stands in front of it (the agreement accepted), and as
 // the main page's run button does: the perspective view with the lightbar
-// dark, no error yet and "No guidance"; the focus stays on the side panel's
-// Home.
-const std::vector<std::string> kRunPage = {"ui_run_page.png"};
+// dark, no error yet and "No guidance". The first focus is the terminal's:
+// on the map's zoom-in button, or on the side panel's Home when the first
+// home page brought the display's pool while its start mask, with nothing
+// to select, was still in front; the terminal keeps the focus on Home while
+// Home is shown, through the page's mask changes.
+const std::vector<std::string> kRunPage = {"ui_run_page.png", "ui_run_page_home_focused.png"};
+const std::string kRunPageHomeFocused = kRunPage[1];
 
 // What the first current setup update brings on a fresh root, and the main
 // page's run button too: the main page with the popup that says the run
@@ -1674,14 +1678,18 @@ void ExpectScreenFileMatchesGolden(const std::filesystem::path& file, const test
 // address beside the terminal, finds it, gets its technical data answered,
 // has its pool accepted, finds the basic board's regions, brings its mask to
 // the front through the first home page and changes its mask, and the VT
-// status follows.
+// status follows. broughtHomeHomeFocused: its mask brought home as the
+// terminal draws it with the focus kept on the side panel's Home, when the
+// run page came with it there and the mask has something to focus.
 void RunWorkingSetAgainstTheProgram(const std::string& backendLines, const std::string& toolArgs,
                                     bool askForTheScreen = false,
-                                    const std::string& broughtHome = "working_set_brought_home.png")
+                                    const std::string& broughtHome = "working_set_brought_home.png",
+                                    const std::string& broughtHomeHomeFocused = {})
 {
     testsupport::TempDir dir("cabshell");
     // On a complete setup the start brings the run page, with the focus on
-    // the side panel's Home rather than in a popup of the display's pool.
+    // its map's buttons or the side panel's Home (kRunPage) rather than in a
+    // popup of the display's pool.
     ASSERT_NO_FATAL_FAILURE(PrepareCompleteSetup(dir.Path() / "root"));
     ASSERT_TRUE(WriteBusSettings(dir, backendLines));
     ASSERT_TRUE(WithoutImplementNotice(dir));
@@ -1700,13 +1708,17 @@ void RunWorkingSetAgainstTheProgram(const std::string& backendLines, const std::
     // run page is the first home page; a pool accepted later leaves that
     // screen as it is.
     const std::vector<std::string>& accepted = kRunPage;
+    // Where the terminal put the first focus it keeps until the working set
+    // is brought home: the tool's screens show the same.
+    std::string runPage = accepted.front();
     if (askForTheScreen && testsupport::PillowAvailable()) {
         EXPECT_EQ(RunShellbridge(dir, "VTSetAutomatedTestMode 1").status, 0);
         testsupport::PaletteImage before;
         testsupport::WaitFor([&] {
             return SnapshotScreen(dir, &before) && MatchesGolden(before, MatchedGolden(before, accepted));
         }, 60s);
-        ExpectScreenMatchesGolden(before, MatchedGolden(before, accepted));
+        runPage = MatchedGolden(before, accepted);
+        ExpectScreenMatchesGolden(before, runPage);
     }
     const std::string screenArgs =
         askForTheScreen ? " --start-screen '" + start.string() + "' --screen '" + screen.string() + "'" : "";
@@ -1728,8 +1740,9 @@ void RunWorkingSetAgainstTheProgram(const std::string& backendLines, const std::
     if (askForTheScreen && testsupport::PillowAvailable()) {
         EXPECT_NE(run.out.find("Start screen: Print Screen: ok "), std::string::npos) << run.out;
         EXPECT_NE(run.out.find("Screen: Print Screen: ok "), std::string::npos) << run.out;
-        ExpectScreenFileMatchesGolden(start, dir, accepted);
-        ExpectScreenFileMatchesGolden(screen, dir, {broughtHome}, true);
+        ExpectScreenFileMatchesGolden(start, dir, {runPage});
+        const bool homeFocused = runPage == kRunPageHomeFocused && !broughtHomeHomeFocused.empty();
+        ExpectScreenFileMatchesGolden(screen, dir, {homeFocused ? broughtHomeHomeFocused : broughtHome}, true);
     }
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
@@ -1759,7 +1772,8 @@ TEST(CabshellProgram, AWorkingSetsAuxiliaryObjectsAreShownThroughTheirDesignator
     RunWorkingSetAgainstTheProgram(UdpBridgeSettings(program, tool),
                                    "--aux --udp " + std::to_string(tool[0]) + " " + std::to_string(program[0]) + " " +
                                        std::to_string(tool[1]) + " " + std::to_string(program[1]),
-                                   true, "working_set_aux_designator.png");
+                                   true, "working_set_aux_designator.png",
+                                   "working_set_aux_designator_home_focused.png");
 }
 
 namespace {
