@@ -117,9 +117,11 @@ protected:
         m_taskThread = std::make_unique<testsupport::TaskThread>(*m_task);
         m_ui = std::make_unique<UiConsumer>();
         m_uiThread = std::make_unique<testsupport::TaskThread>(*m_ui);
-        // The start's waits step the clock only so far: a slow start under
-        // load must not step past the task's one look at the card 10 s on,
-        // which the tests put their card in before or after.
+        // Each of the start's waits steps the clock only so far: a slow start
+        // under load must not step past the task's one look at the card 10 s
+        // on, which the tests put their card in before or after. The budget
+        // is each wait's own, for a slow first wait polling all the while
+        // must not leave none to the tick a later one waits for.
         std::uint32_t stepped = 0;
         const auto stepStart = [&stepped] {
             if (stepped < kStartSteppingMs) {
@@ -136,11 +138,13 @@ protected:
         ASSERT_TRUE(WaitFor([this] { return m_manager.GetSimpleDataConsumerListSize() == 7; }))
             << m_manager.GetSimpleDataConsumerListSize();
         m_manager.SendSimpleMessage(MT_TASK_START_COMMAND);
+        stepped = 0;
         ASSERT_TRUE(WaitFor([&] {
             stepStart();
             return (SyncComponent::GetSyncFlag(SYNC_FLAG_RUNNING) & COMP_REPROG_TASK) != 0;
         }));
         // The list's clearing may wait for the task's next tick.
+        stepped = 0;
         ASSERT_TRUE(WaitFor([&] {
             stepStart();
             return !Values(m_ui->Peek(), MT_RPG_LIST_ENTRY).empty();
