@@ -319,10 +319,32 @@ bool ScriptedWorkingSet::BringHome(std::uint16_t object, std::uint8_t region, By
 
 bool ScriptedWorkingSet::PrintScreen(Bytes* bmp, std::chrono::milliseconds bound)
 {
+    // The screen comes as one long transfer, cut short when its packets do
+    // not keep to ISO 11783-3's timing (on a busy machine): asked for again
+    // then. An answer that has not started is waited for as long as the
+    // bound allows.
+    constexpr int kTries = 3;
     Bytes response;
-    const bool answered =
-        Send({kPrintScreen, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}) == 0 &&
-        Await([&] { return WaitForResponse(kPrintScreen, &response, std::chrono::milliseconds(0)); }, bound);
+    bool answered = false;
+    for (int attempt = 0; attempt < kTries && !answered; ++attempt) {
+        std::uint32_t lost = 0;
+        {
+            std::lock_guard lock(m_lock);
+            lost = m_receivesFailed;
+        }
+        if (Send({kPrintScreen, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}) != 0)
+            return false;
+        bool cut = false;
+        answered = Await([&] {
+            if (WaitForResponse(kPrintScreen, &response, std::chrono::milliseconds(0)))
+                return true;
+            std::lock_guard lock(m_lock);
+            cut = m_receivesFailed != lost;
+            return cut;
+        }, bound) && !cut;
+        if (!cut)
+            break;
+    }
     if (!answered || response.size() <= kPrintScreenHeader || response[5] != 0x48)
         return false;
     const std::uint32_t width = response[1] | response[2] << 8;
@@ -484,13 +506,16 @@ void ScriptedWorkingSet::OnBlock(std::uint32_t direction, const std::uint8_t* da
                                       frame->pduSpecific, self->m_node);
 }
 
-void ScriptedWorkingSet::OnSessionStatus(std::uint32_t direction, std::uint32_t, std::uint32_t failed)
+void ScriptedWorkingSet::OnSessionStatus(std::uint32_t direction, std::uint32_t pgn, std::uint32_t failed)
 {
     ScriptedWorkingSet* self = this;
-    if (direction != ISO_DIRECTION_TRANSMIT)
-        return;
     std::lock_guard lock(self->m_lock);
-    ++(failed != 0 ? self->m_sessionsFailed : self->m_sessionsDone);
+    if (direction != ISO_DIRECTION_TRANSMIT) {
+        if (failed != 0 && pgn == kVtToEcuPgn)
+            ++self->m_receivesFailed;
+    } else {
+        ++(failed != 0 ? self->m_sessionsFailed : self->m_sessionsDone);
+    }
     self->m_changed.notify_all();
 }
 

@@ -170,6 +170,7 @@ private:
     std::uint32_t m_supplied = 0;
     std::uint32_t m_sessionsDone = 0;
     std::uint32_t m_sessionsFailed = 0;
+    std::uint32_t m_receivesFailed = 0;  // VT-to-ECU transfers cut short
     std::uint8_t m_keySequence = 0;
 };
 
