@@ -295,8 +295,14 @@ TEST_F(GuidanceLineCatalogTest, PurgeLeavesOnlyNamedUsableLines)
 
 TEST_F(GuidanceLineCatalogTest, APurgeTheCatalogRefusesEndsAtOnce)
 {
-    const BDC_ERID first = AddLine("", nullptr);
     AddLine("", nullptr);
+    AddLine("", nullptr);
+    // The purge meets the lines in the catalog's order, not the order they
+    // were made in: the one it meets first is the one used elsewhere.
+    std::vector<BDC_NameIDPair> listed;
+    ASSERT_TRUE(GuidanceLineCatalog::ListFieldItems(Kind::ABLine, field, listed));
+    ASSERT_EQ(listed.size(), 2u);
+    const BDC_ERID first = listed.front().GetID();
     auto* item = ItemOf<ABLineSpatialItem>(Collection(ITEM_TYPE_AB_LINE), first);
     ASSERT_NE(item, nullptr);
     ASSERT_EQ(item->Use(3), SC_SUCCESS);  // used elsewhere
