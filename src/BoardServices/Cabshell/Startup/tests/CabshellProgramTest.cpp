@@ -10824,6 +10824,27 @@ private:
     }
 };
 
+// The test's controller started with its table once the hurried program's
+// searches have ended, and the OBD tool opened beside it: the controller has
+// told its letters and the emulator's pool has reached the terminal.
+void OpenTheToolBesideAController(SearchesHurriedCabshell& cabshell, const testsupport::TempDir& dir,
+                                  const BridgedRoot& bridged, const std::string& table,
+                                  std::unique_ptr<BackgroundProgram>* node)
+{
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    ASSERT_TRUE(cabshell.WaitFor(HurriedCabshell::kAtTheWallClocksPace)) << cabshell.Log();
+    *node = StartTheController(dir, bridged, true, table);
+    BackgroundProgram& controller = **node;
+    ASSERT_TRUE(
+        testsupport::WaitFor([&] { return controller.Log().find("ready: NOD") != std::string::npos; }, 30s))
+        << controller.Log();
+    ASSERT_TRUE(TouchTheOBDToolKey(dir)) << cabshell.Log();
+    ASSERT_TRUE(TheControllerToldItsLetters(controller)) << controller.Log();
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return cabshell.Log().find("KXD4E: pool transfer completed") != std::string::npos; }, 60s))
+        << cabshell.Log();
+}
+
 // ChooseTheControllerInTheNodeSelection on a screen just seen, without a
 // look of its own first.
 void ChooseTheControllerOnTheScreenSeen(const testsupport::TempDir& dir, const testsupport::PaletteImage& screen)
@@ -10874,18 +10895,8 @@ TEST(CabshellProgram, AnInputAddressWrittenFromTheOBDToolReachesTheController)
     BridgedRoot bridged;
     ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
     SearchesHurriedCabshell cabshell(dir, dir.Path() / "root");
-    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
-    ASSERT_TRUE(cabshell.WaitFor(HurriedCabshell::kAtTheWallClocksPace)) << cabshell.Log();
-    const std::unique_ptr<BackgroundProgram> node =
-        StartTheController(dir, bridged, true, kInputControllerTable);
-    ASSERT_TRUE(
-        testsupport::WaitFor([&] { return node->Log().find("ready: NOD") != std::string::npos; }, 30s))
-        << node->Log();
-    ASSERT_TRUE(TouchTheOBDToolKey(dir)) << cabshell.Log();
-    ASSERT_TRUE(TheControllerToldItsLetters(*node)) << node->Log();
-    ASSERT_TRUE(testsupport::WaitFor(
-        [&] { return cabshell.Log().find("KXD4E: pool transfer completed") != std::string::npos; }, 60s))
-        << cabshell.Log();
+    std::unique_ptr<BackgroundProgram> node;
+    ASSERT_NO_FATAL_FAILURE(OpenTheToolBesideAController(cabshell, dir, bridged, kInputControllerTable, &node));
     testsupport::PaletteImage dialogue, typed;
     const bool written = WriteTheInputAddressRow(dir, *node, "write 12 = 4711", "obdtool_input", &dialogue,
                                                  &typed, [&] { ChooseTheControllerInTheNodeSelection(dir); });
@@ -10923,18 +10934,8 @@ TEST(CabshellProgram, AnEngineeringOnlyInputAddressIsListedAndWrittenAfterTheLon
     BridgedRoot bridged;
     ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
     SearchesHurriedCabshell cabshell(dir, dir.Path() / "root");
-    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
-    ASSERT_TRUE(cabshell.WaitFor(HurriedCabshell::kAtTheWallClocksPace)) << cabshell.Log();
-    const std::unique_ptr<BackgroundProgram> node =
-        StartTheController(dir, bridged, true, std::string(kControllerTable) + "14 5 2 0 0 5 300\n");
-    ASSERT_TRUE(
-        testsupport::WaitFor([&] { return node->Log().find("ready: NOD") != std::string::npos; }, 30s))
-        << node->Log();
-    ASSERT_TRUE(TouchTheOBDToolKey(dir)) << cabshell.Log();
-    ASSERT_TRUE(TheControllerToldItsLetters(*node)) << node->Log();
-    ASSERT_TRUE(testsupport::WaitFor(
-        [&] { return cabshell.Log().find("KXD4E: pool transfer completed") != std::string::npos; }, 60s))
-        << cabshell.Log();
+    std::unique_ptr<BackgroundProgram> node;
+    ASSERT_NO_FATAL_FAILURE(OpenTheToolBesideAController(cabshell, dir, bridged, std::string(kControllerTable) + "14 5 2 0 0 5 300\n", &node));
     // Without the mode indicator the key is held (a hold while the mode is
     // on would switch it off); with it the controller is chosen.
     const auto engineeringOn = [](const testsupport::PaletteImage& s) { return s.At(535, 8) == kRed; };
