@@ -617,6 +617,7 @@ void VIAPI_OnLanguageCommand(const std::uint8_t* data, const CANFrame* frame, VI
     TakeField(context->pressureUnit, (data[5] >> 4) & 3, 1);
     TakeField(context->temperatureUnit, (data[5] >> 6) & 3, 1);
     context->responseFlags |= VIAPI_RESP_LANGUAGE;
+    VIAPI_NotifyChange(context);
     if (data[2] != 0xFF || data[3] != 0xFF) {
         std::uint8_t notice[8] = {kLanguageMessage};
         std::memcpy(notice + 1, data, 7);

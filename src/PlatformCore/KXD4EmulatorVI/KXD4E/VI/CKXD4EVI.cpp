@@ -65,6 +65,11 @@ bool WaitForTransport(VIAPIContext& context)
     });
 }
 
+// The terminal answers the start-up request for its language command while
+// the pool goes out; a client whose pool is sent at once may be done first.
+// A requester gives up on an answer after ISO 11783-3's 1250 ms.
+constexpr std::uint32_t kLanguageAnswerLimitMs = 1250;
+
 bool Transfer(CKXD4EObjectPool& pool, VIAPIContext& context, bool sendEnd)
 {
     const std::uint32_t size = pool.GetPoolDataSize();
@@ -267,14 +272,33 @@ std::uint32_t CKXD4EVI::InitializeConnection(std::uint32_t receiverQueue, std::u
     if (m_pool.Load(&context, m_language) != 0)
         return 1;
 
+    m_languageData = AwaitLanguageData(kLanguageAnswerLimitMs);
+    return 0;
+}
+
+std::optional<std::array<std::uint8_t, 8>> CKXD4EVI::AwaitLanguageData(std::uint32_t limitMs)
+{
+    VIAPIContext& context = GetContext();
+    const auto answered = [&] { return (context.responseFlags.load() & VIAPI_RESP_LANGUAGE) != 0; };
+    {
+        const std::uint32_t start = TimerServiceGetTimestamp();
+        std::unique_lock lock(context.changeLock);
+        TimeBaseWaitUntil(context.changed, lock, limitMs, start, [&] {
+            return answered() || !VIAPI_IsEngineActive() || context.runFlag.load() == 0;
+        });
+    }
+    // The engine's defaults are not the terminal's settings: offered to the
+    // firmware they would replace what its image holds, and the terminal's
+    // own command, when it comes, would then be a change.
+    if (!answered())
+        return std::nullopt;
     std::array<std::uint8_t, 8> data{};
-    data[0] = static_cast<std::uint8_t>(first);
-    data[1] = static_cast<std::uint8_t>(second);
+    data[0] = static_cast<std::uint8_t>(context.languageCode[0].load());
+    data[1] = static_cast<std::uint8_t>(context.languageCode[1].load());
     data[2] = static_cast<std::uint8_t>((context.decimalSymbol.load() & 3) << 6 | (context.timeFormat.load() & 3) << 4);
     data[3] = static_cast<std::uint8_t>(context.dateFormat.load());
     data[5] = static_cast<std::uint8_t>(context.genericUnitSystem.load() & 3);
-    m_languageData = data;
-    return 0;
+    return data;
 }
 
 void CKXD4EVI::Shutdown()

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "IdentificationResponder/IdentificationResponder.hpp"
 #include "VI/CKXD4EAudio.hpp"
@@ -80,6 +81,10 @@ public:
     void MessageCenterAlarm(bool show, std::uint8_t kind, std::uint16_t value);
     // The firmware's screen into the picture's buffer, when that page is shown.
     void Render(const std::uint8_t* videoMemory, std::uint32_t pageOffset, std::uint32_t shownOffset);
+    // The terminal's language command as the eight bytes the firmware takes,
+    // waiting up to limitMs for the client engine to receive it; none when
+    // it did not come (or the client stops).
+    std::optional<std::array<std::uint8_t, 8>> AwaitLanguageData(std::uint32_t limitMs);
 
     std::uint32_t OnVTStatusMessage(std::uint8_t master, std::uint16_t maskId, std::uint16_t softKeyMaskId,
                                     std::uint8_t busyCodes, std::uint8_t functionCode) override;
@@ -88,7 +93,8 @@ public:
 
     std::uint8_t GetActiveMaster() const { return m_activeMaster.load(); }
     const char* GetLanguage() const { return m_language; }
-    const std::array<std::uint8_t, 8>& GetLanguageData() const { return m_languageData; }
+    // None while the terminal has sent no language command.
+    const std::optional<std::array<std::uint8_t, 8>>& GetLanguageData() const { return m_languageData; }
     void SetLanguage(const char* code);
     void SetLanguageData(const std::array<std::uint8_t, 8>& data) { m_languageData = data; }
     std::uint32_t GetNode() const { return m_node; }
@@ -107,6 +113,6 @@ private:
     std::atomic<std::uint8_t> m_activeMaster{255};
     std::atomic<std::uint16_t> m_visibleMask{0xFFFF};
     char m_language[3] = {};
-    std::array<std::uint8_t, 8> m_languageData{};
+    std::optional<std::array<std::uint8_t, 8>> m_languageData;
     std::uint16_t m_currentMask = kDataMask;
 };

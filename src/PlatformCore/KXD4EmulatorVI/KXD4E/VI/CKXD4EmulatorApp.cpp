@@ -187,8 +187,8 @@ std::uint32_t CKXD4EmulatorApp::Startup()
             app->Client().MessageCenterAlarm(show, kind, value);
     };
     NRVSetHost(host);
-    const auto data = m_client.GetLanguageData();
-    if (NRVKXD4Init(m_client.GetNode(), folder, "KXD4EEPROM.dat", data.data(), "LANGUAGE",
+    const auto& data = m_client.GetLanguageData();
+    if (NRVKXD4Init(m_client.GetNode(), folder, "KXD4EEPROM.dat", data ? data->data() : nullptr, "LANGUAGE",
                     page != nullptr ? page->Buffer() : nullptr, m_client.Audio().GetQueue()) != 0) {
         DebugPrintf("KXD4E: ERROR - NRVKXD4Init() failed\n");
         return 3;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -170,6 +171,33 @@ TEST_F(KXD4EVITest, ALanguageChangeToTheCurrentCodeSendsNothing)
     testsupport::OutputCapture out;
     EXPECT_EQ(client.OnLanguageChange(nullptr, true, false), 0u);
     EXPECT_TRUE(out.Contains("KXD4E: ERROR - OnLanguageChange called with pLanguage = NULL\n"));
+}
+
+// The firmware is offered the terminal's language command, never the client
+// engine's defaults: offered those, it would take them into its image and
+// count the terminal's own command, when it came, as a change of settings.
+TEST_F(KXD4EVITest, TheFirmwareIsOfferedOnlyALanguageCommandTheTerminalSent)
+{
+    VIAPIContext& context = client.GetContext();
+    EXPECT_FALSE(client.AwaitLanguageData(0).has_value());
+
+    ASSERT_TRUE(VIAPI_IsEngineActive());
+    std::thread terminal([&] {
+        context.languageCode[0] = 'd';
+        context.languageCode[1] = 'e';
+        context.decimalSymbol = 1;
+        context.timeFormat = 1;
+        context.dateFormat = 2;
+        context.genericUnitSystem = 1;
+        context.responseFlags |= VIAPI_RESP_LANGUAGE;
+        VIAPI_NotifyChange(&context);
+    });
+    const auto data = client.AwaitLanguageData(60000);
+    terminal.join();
+    ASSERT_TRUE(data.has_value());
+    // Decimal symbol in bits 7-6 and time format in bits 5-4 of byte 2, the
+    // date format, the unit system in bits 1-0 of byte 5.
+    EXPECT_EQ(*data, (std::array<std::uint8_t, 8>{'d', 'e', 0x50, 2, 0, 1, 0, 0}));
 }
 
 TEST_F(KXD4EVITest, TheAlarmPageRaisesTheAlarmMaskOnlyWhenAnotherWorkingSetIsVisible)
