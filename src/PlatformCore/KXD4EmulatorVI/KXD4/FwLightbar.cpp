@@ -374,9 +374,10 @@ void ReadoutsPage()
     OffTrackField(kPageForm, 136, 124, 63, 16, 16);
     LeftField(kPageForm, 1, 124, 66, 16, 16, g_lb.fullRedrawPage, g_lb.trackNumberLostPage);
     if (StraightOrCircle() && eeImage[kEeShiftOption] != 0 &&
-        (g_lb.fullRedrawPage || g_lb.in.measuredShift != g_lb.shiftShown)) {
-        ShiftReadout(false);
-        g_lb.shiftShown = g_lb.in.measuredShift;
+        (g_lb.fullRedrawPage || g_lb.in.measuredShift != g_lb.shiftShown || g_lb.shiftLostPage)) {
+        g_lb.shiftLostPage = !ShiftReadout(false);
+        if (!g_lb.shiftLostPage)
+            g_lb.shiftShown = g_lb.in.measuredShift;
     }
     if (CurveMode()) {
         char text[16];
@@ -392,14 +393,14 @@ void ReadoutsPage()
     }
 }
 
-void ShiftReadout(bool blink)
+bool ShiftReadout(bool blink)
 {
     const char* label = LangText(450);
     const std::int16_t labelWidth = label != nullptr ? static_cast<std::int16_t>(TxtWidth(label, 0, 12)) : 0;
     RunList list;
     CmdBegin(kPageForm);
     if (!blink) {
-        if (g_lb.fullRedrawPage)
+        if (g_lb.fullRedrawPage || g_lb.shiftLostPage)
             DrawText(label, 1, 86, 12);
         const std::int16_t from = static_cast<std::int16_t>(labelWidth + 4);
         CmdFillRect(from, 86, static_cast<std::int16_t>(130 - from), 14, true);
@@ -415,12 +416,12 @@ void ShiftReadout(bool blink)
     } else {
         const std::uint8_t n = g_lb.in.blinkCountdown;
         if (n == 0 || n % 3 != 0)
-            return;
+            return true;
         CmdFillRect(1, 86, labelWidth, 14, true);
         if (n % 6 != 0)
             DrawText(LangText(451), 1, 86, 12);
     }
-    list.Post();
+    return list.Post();
 }
 
 void TrackSideText()

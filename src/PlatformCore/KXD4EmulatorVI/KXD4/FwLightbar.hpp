@@ -48,6 +48,9 @@ struct LightbarState {
     bool trackNumberLostTop = false;
     bool trackNumberLostPage = false;
     std::int32_t shiftShown = 0;
+    // The readout's last drawing on the page was lost the same way: it is
+    // drawn again, label and all, when the page's readouts next come round.
+    bool shiftLostPage = false;
     std::uint16_t trackSideText = 302;
     bool fullRedrawTop = false;
     bool fullRedrawPage = false;
@@ -69,7 +72,8 @@ void LightbarCursor(std::uint8_t form, std::int16_t x, std::int16_t headingX, st
 void LightbarErase(std::uint8_t form, std::int16_t x, std::uint8_t layout);
 void ReadoutsTop(std::uint8_t layout);
 void ReadoutsPage();
-void ShiftReadout(bool blink);
+// False when its list found every buffer still waiting (nothing posted).
+bool ShiftReadout(bool blink);
 void TrackSideText();
 
 // The off-track distance without its sign: metres with two decimals or

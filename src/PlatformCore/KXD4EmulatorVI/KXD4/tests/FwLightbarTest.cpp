@@ -308,6 +308,42 @@ TEST_F(LightbarTest, ATrackNumberWhoseListsFoundNoRoomShowsOnTheNextPass)
     EXPECT_EQ(fields(true), shown);
 }
 
+// The shift readout, drawn (with its label) only on a full redraw or when
+// the shift changes, is lost the same way while a page is set up and shows
+// all the same once the page's readouts come round again.
+TEST_F(LightbarTest, AShiftReadoutWhoseListFoundNoRoomShowsWhenTheReadoutsComeRound)
+{
+    eeImage[496] = 1;
+    eeImage[443] = 0;
+    Lightbar().in.shiftState = 2;
+    Lightbar().in.measuredShift = 30;
+    const auto readout = [](bool busy) {
+        HalClearPage(8, false);
+        CmdLocalReset();
+        GuidanceMarkChanged();
+        if (busy) {
+            int posted = 0;
+            for (bool room = true; room && posted < 64; ++posted) {
+                RunList list;
+                CmdBegin(8);
+                CmdFillRect(150, 300, 1, 1, true);
+                room = list.Post();
+            }
+            EXPECT_LT(posted, 64) << "the list buffers never ran out";
+        }
+        // The page's readouts come round every fourth pass.
+        for (int pass = 0; pass < 5; ++pass) {
+            LightbarStepPage();
+            Interpret();
+        }
+        return Picture(0, 86, 131, 14, 8);
+    };
+    const std::string shown = readout(false);
+    ASSERT_NE(shown.find('#'), std::string::npos) << "the label and \"3 ft\":\n" << shown;
+    EXPECT_EQ(readout(true), shown);
+    eeImage[496] = 0;
+}
+
 TEST_F(LightbarTest, WithoutATrackTheMessageStandsInForTheLightbar)
 {
     Lightbar().in.trackDefined = false;
