@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "PerformanceDataTestSupport.hpp"
@@ -263,7 +264,8 @@ TEST_F(PerformanceDataCANTest, IdleNeedsTheEngineRunningStillWheelsStillPTOsAndN
 TEST_F(PerformanceDataCANTest, TheReceiverThreadAndTheTaskShareTheirValuesUnderOneLock)
 {
     Command(MT_PD_RECORDING, 1);
-    std::thread receiver([this] {
+    std::atomic<bool> sent{false};
+    std::thread receiver([this, &sent] {
         for (std::uint32_t i = 0; i < 1500; ++i) {
             Frame(65096, SpeedFrame(i % 2 == 0 ? 500 : 3000, i * 10));
             Frame(65097, SpeedFrame(2800, i * 9));
@@ -272,14 +274,21 @@ TEST_F(PerformanceDataCANTest, TheReceiverThreadAndTheTaskShareTheirValuesUnderO
             Frame(65041, {0x7D, 0x7D, std::uint8_t(0xF0 | (i % 3)), 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
             Frame(65091, {0x40, 0x1F, 0xFF, 0xFF, std::uint8_t(i % 2 == 0 ? 0x7F : 0x3F), 0xFF, 0xFF, 0xFF});
         }
+        sent = true;
     });
-    for (int i = 0; i < 300; ++i) {
+    // The task's passes go on until the receiver has sent everything, so
+    // that the last one counts a second with the engine running however the
+    // two threads were scheduled.
+    for (int i = 0;; ++i) {
+        const bool last = i >= 299 && sent.load();
         task.TakeGPSSpeed(i % 7 != 0, 9.0f);
         task.EveryRefreshTick();
         task.EveryRatesTick();
         task.EverySecond();
         task.FuelAverageStep();
         Forget();
+        if (last)
+            break;
     }
     receiver.join();
     Forget();
