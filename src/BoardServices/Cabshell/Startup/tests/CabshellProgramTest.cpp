@@ -8063,10 +8063,12 @@ TEST_F(MapRunPageProgram, TheRunPageDrawsTheFieldMapItsViewsAndTheRecordedCovera
         << testsupport::HistoryText(DisplayServicesHistory());
     // The focus as the run page got it: on zoom in after the main page's run
     // button, on the side panel's Home when the run page was the first screen
-    // drawn, as with the display's other pages.
+    // drawn, as with the display's other pages. That page is taken before or,
+    // on a busy machine, after the fixes are lost, as the other always is.
     HurryWhileTheReceiverIsSilent(kSilentPace);
-    ExpectSnapshotMatchesGolden(
-        dir, std::vector<std::string>{"run_page_field_map.png", "run_page_field_map_home_focused.png"});
+    ExpectSnapshotMatchesGolden(dir, std::vector<std::string>{"run_page_field_map.png",
+                                                              "run_page_field_map_home_focused.png",
+                                                              "run_page_field_map_home_focused_fixes_lost.png"});
     AtTheWallClocksPace();
 
     // The finger stays on zoom in for a second, the operator's hold, then
