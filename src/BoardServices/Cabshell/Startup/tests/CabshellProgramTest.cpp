@@ -7421,12 +7421,13 @@ public:
     }
     bool At(const fieldtest::Metres& here, double course, double knots)
     {
-        return Mapped(here, course, knots, true).has_value();
+        return Mapped(here, course, knots, true, testsupport::kWaitBound).has_value();
     }
-    // A fix alone, whether or not a point is made from it.
+    // A fix alone, whether or not a point is made from it; given up on soon
+    // while the receiver's port is not open yet (Stand tries again).
     bool Fix(const fieldtest::Metres& here, double course, double knots)
     {
-        return Mapped(here, course, knots, false).has_value();
+        return Mapped(here, course, knots, false, 10s).has_value();
     }
     // Until the receiver's port is open and a fix went through.
     bool Stand(const fieldtest::Metres& here)
@@ -7440,7 +7441,7 @@ public:
     // found, its sections on, and recording started from them.
     bool RollUntilMapped(const fieldtest::Metres& here, double course, double knots)
     {
-        return testsupport::WaitFor([&] { return Mapped(here, course, knots, true).value_or(false); }, 120s);
+        return testsupport::WaitFor([&] { return Mapped(here, course, knots, true, 10s).value_or(false); }, 120s);
     }
     void Unsubscribe()
     {
@@ -7453,10 +7454,11 @@ public:
 private:
     // Whether the point made from the fix is mapped; empty when the fix (or,
     // with points to wait for, its point) did not come through.
-    std::optional<bool> Mapped(const fieldtest::Metres& here, double course, double knots, bool waitForPoint)
+    std::optional<bool> Mapped(const fieldtest::Metres& here, double course, double knots, bool waitForPoint,
+                               std::chrono::milliseconds limit)
     {
         const double latitude = fieldtest::Latitude(here), longitude = fieldtest::Longitude(here);
-        const bool taken = m_paced.Send(NmeaFix(fieldtest::At(here), m_tenth, course, knots), latitude, longitude, 10s);
+        const bool taken = m_paced.Send(NmeaFix(fieldtest::At(here), m_tenth, course, knots), latitude, longitude, limit);
         m_tenth += m_tenthsPerFix;
         if (!taken)
             return std::nullopt;
@@ -7464,7 +7466,7 @@ private:
             return true;
         std::optional<bool> mapped;
         if (!testsupport::WaitFor([&] { return (mapped = m_points->MappedAt(latitude, longitude)).has_value(); },
-                                  10s) ||
+                                  limit) ||
             !MappingSupportHandledAll())
             return std::nullopt;
         return mapped;
@@ -7489,7 +7491,7 @@ private:
             IPCTaskInfoMessage answer{};
             return MsgQReceive(m_answers.id, &answer, sizeof answer, 0) > 0 &&
                    answer.BasicMessage.Header.MessageType == MT_TASK_INFO_RESPONSE;
-        }, 10s);
+        });
     }
 
     PacedReceiver m_paced;
