@@ -348,10 +348,18 @@ TEST_F(ControllerUpdateTest, ABootModeControllerIsOfferedItsFileAndAChosenImageG
     ASSERT_NO_FATAL_FAILURE(StartAll(0, true));
     slot.present = true;
     ASSERT_TRUE(WaitForState(RPG_STATE_UPDATE_AVAILABLE, 0)) << testsupport::HistoryText(RpgHistory());
+    // The row's entries may reach the consumer after the state.
     std::vector<std::string> installed;
-    for (const Heard& h : m_consumer->Peek())
-        if (h.type == MT_RPG_LIST_ENTRY && h.Word(20) == 2 && h.Word(24) == 3)
-            installed.push_back(h.Text(28));
+    WaitFor(
+        [&] {
+            Step(20);
+            installed.clear();
+            for (const Heard& h : m_consumer->Peek())
+                if (h.type == MT_RPG_LIST_ENTRY && h.Word(20) == 2 && h.Word(24) == 3)
+                    installed.push_back(h.Text(28));
+            return !installed.empty();
+        },
+        std::chrono::milliseconds(30000));
     EXPECT_EQ(installed, (std::vector<std::string>{"??????"}));
 
     Send({2}, MT_RPG_ROW_SELECTED);

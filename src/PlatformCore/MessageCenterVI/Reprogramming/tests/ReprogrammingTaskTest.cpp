@@ -148,7 +148,7 @@ protected:
         ASSERT_TRUE(WaitFor([&] {
             stepStart();
             return !Values(m_ui->Peek(), MT_RPG_LIST_ENTRY).empty();
-        })) << "the start clears the list";
+        })) << "the start clears the list\n" << testsupport::HistoryText(RpgHistory());
     }
     void Send(const std::vector<std::uint8_t>& body, std::uint32_t type)
     {
