@@ -10939,7 +10939,8 @@ TEST(CabshellProgram, AnEngineeringOnlyInputAddressIsListedAndWrittenAfterTheLon
     ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
     SearchesHurriedCabshell cabshell(dir, dir.Path() / "root");
     std::unique_ptr<BackgroundProgram> node;
-    ASSERT_NO_FATAL_FAILURE(OpenTheToolBesideAController(cabshell, dir, bridged, std::string(kControllerTable) + "14 5 2 0 0 5 300\n", &node));
+    ASSERT_NO_FATAL_FAILURE(OpenTheToolBesideAController(
+        cabshell, dir, bridged, std::string(kControllerTable) + "14 5 2 0 0 5 300\n", &node));
     // Without the mode indicator the key is held (a hold while the mode is
     // on would switch it off); with it the controller is chosen.
     const auto engineeringOn = [](const testsupport::PaletteImage& s) { return s.At(535, 8) == kRed; };

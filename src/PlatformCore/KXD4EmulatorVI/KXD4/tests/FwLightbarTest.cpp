@@ -42,6 +42,18 @@ protected:
         Gps().fix.differential = '2';
         Lightbar().in.trackDefined = true;
     }
+    // Every list buffer waiting to be played, as while a page is set up.
+    static void FillTheListBuffers()
+    {
+        int posted = 0;
+        for (bool room = true; room && posted < 64; ++posted) {
+            RunList list;
+            CmdBegin(8);
+            CmdFillRect(150, 300, 1, 1, true);
+            room = list.Post();
+        }
+        EXPECT_LT(posted, 64) << "the list buffers never ran out";
+    }
     static void Interpret()
     {
         for (int i = 0; i < 4000 && CmdLocalPeek() != nullptr; ++i)
@@ -283,16 +295,8 @@ TEST_F(LightbarTest, ATrackNumberWhoseListsFoundNoRoomShowsOnTheNextPass)
         HalClearPage(1, false);
         CmdLocalReset();
         GuidanceMarkChanged();
-        if (busy) {
-            int posted = 0;
-            for (bool room = true; room && posted < 64; ++posted) {
-                RunList list;
-                CmdBegin(8);
-                CmdFillRect(150, 300, 1, 1, true);
-                room = list.Post();
-            }
-            EXPECT_LT(posted, 64) << "the list buffers never ran out";
-        }
+        if (busy)
+            FillTheListBuffers();
         // The guidance step's order: the page's form, then the top form.
         LightbarStepPage();
         LightbarStepTop(1);
@@ -321,16 +325,8 @@ TEST_F(LightbarTest, AShiftReadoutWhoseListFoundNoRoomShowsWhenTheReadoutsComeRo
         HalClearPage(8, false);
         CmdLocalReset();
         GuidanceMarkChanged();
-        if (busy) {
-            int posted = 0;
-            for (bool room = true; room && posted < 64; ++posted) {
-                RunList list;
-                CmdBegin(8);
-                CmdFillRect(150, 300, 1, 1, true);
-                room = list.Post();
-            }
-            EXPECT_LT(posted, 64) << "the list buffers never ran out";
-        }
+        if (busy)
+            FillTheListBuffers();
         // The page's readouts come round every fourth pass.
         for (int pass = 0; pass < 5; ++pass) {
             LightbarStepPage();
