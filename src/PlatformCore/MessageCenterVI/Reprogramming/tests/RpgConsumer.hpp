@@ -50,6 +50,18 @@ public:
     }
 
 protected:
+    // The manager's start goes to its consumers one after another, so a task
+    // started first can publish before this consumer has its own start, when
+    // a task would turn the message away: the tests read what every start
+    // publishes, so this one listens from its initialisation on.
+    bool AcceptMessage(const IPCMessage* message) override
+    {
+        if (message != nullptr)
+            for (const auto& subscription : m_subscriptions)
+                if (message->Type() == subscription.second)
+                    return true;
+        return IPCTaskBase::AcceptMessage(message);
+    }
     std::uint32_t InitializeTask() override
     {
         const std::uint32_t status = IPCTaskBase::InitializeTask();
