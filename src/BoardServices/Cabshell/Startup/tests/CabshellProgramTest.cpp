@@ -7480,18 +7480,7 @@ private:
         const std::uint32_t mapping = MsgQFindByName("GdMapSupportQ");
         if (mapping == 0)
             return true;
-        if (m_answers.id == 0)
-            return false;
-        auto question = IPCMakeMessage<IPCTaskInfoMessage>(MT_TASK_INFO_REQUEST);
-        question.Item = IPC_TASK_INFO_STATE;
-        question.QueueId = m_answers.id;
-        if (MsgQSend(mapping, &question, sizeof question, 10000) != 0)
-            return false;
-        return testsupport::WaitFor([&] {
-            IPCTaskInfoMessage answer{};
-            return MsgQReceive(m_answers.id, &answer, sizeof answer, 0) > 0 &&
-                   answer.BasicMessage.Header.MessageType == MT_TASK_INFO_RESPONSE;
-        });
+        return TaskAnswered("GdMapSupportQ", m_answers.id, testsupport::kWaitBound);
     }
 
     PacedReceiver m_paced;
@@ -8231,24 +8220,7 @@ protected:
     // without the interior list, an interior recorded anew without asking).
     // The task answers a question sent once the shapes are stored only after
     // that save and the report of its collection that follows it.
-    static bool RecordingTaskHandledAll()
-    {
-        const std::uint32_t task = MsgQFindByName("AcBoundRecordQ");
-        const std::uint32_t answers = MsgQCreate(4, sizeof(IPCTaskInfoMessage));
-        auto question = IPCMakeMessage<IPCTaskInfoMessage>(MT_TASK_INFO_REQUEST);
-        question.Item = IPC_TASK_INFO_STATE;
-        question.QueueId = answers;
-        const bool answered =
-            task != 0 && answers != 0 && MsgQSend(task, &question, sizeof question, 10000) == 0 &&
-            testsupport::WaitFor([&] {
-                IPCTaskInfoMessage answer{};
-                return MsgQReceive(answers, &answer, sizeof answer, 0) > 0 &&
-                       answer.BasicMessage.Header.MessageType == MT_TASK_INFO_RESPONSE;
-            }, 30s);
-        if (answers != 0)
-            MsgQDelete(answers);
-        return answered;
-    }
+    static bool RecordingTaskHandledAll() { return TaskHandledAll("AcBoundRecordQ", 30s); }
     // The interior list of the offsets step on the screen: its area shown
     // and drawn (a touch before meets the step as it was, and is lost).
     static bool InteriorListDrawn()

@@ -529,6 +529,34 @@ bool WaitForQueuesToEmpty(std::initializer_list<const char*> queues, std::chrono
         bound);
 }
 
+bool TaskAnswered(const char* queueName, std::uint32_t answerQueue, std::chrono::milliseconds bound)
+{
+    const std::uint32_t task = MsgQFindByName(queueName);
+    if (task == 0 || answerQueue == 0)
+        return false;
+    auto question = IPCMakeMessage<IPCTaskInfoMessage>(MT_TASK_INFO_REQUEST);
+    question.Item = IPC_TASK_INFO_STATE;
+    question.QueueId = answerQueue;
+    if (MsgQSend(task, &question, sizeof question, 10000) != 0)
+        return false;
+    return testsupport::WaitFor(
+        [&] {
+            IPCTaskInfoMessage answer{};
+            return MsgQReceive(answerQueue, &answer, sizeof answer, 0) > 0 &&
+                   answer.BasicMessage.Header.MessageType == MT_TASK_INFO_RESPONSE;
+        },
+        bound);
+}
+
+bool TaskHandledAll(const char* queueName, std::chrono::milliseconds bound)
+{
+    const std::uint32_t answers = MsgQCreate(4, sizeof(IPCTaskInfoMessage));
+    const bool answered = TaskAnswered(queueName, answers, bound);
+    if (answers != 0)
+        MsgQDelete(answers);
+    return answered;
+}
+
 bool DriveUntilLogged(InProcessProgram& program, std::initializer_list<const char*> queues,
                       const std::function<bool()>& seen, std::uint32_t limitMs)
 {

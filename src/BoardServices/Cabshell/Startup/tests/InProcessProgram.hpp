@@ -191,6 +191,13 @@ private:
 // step of the clock that waits for the tasks to take what it brought keeps
 // the clock from running ahead of them on a busy machine.
 bool WaitForQueuesToEmpty(std::initializer_list<const char*> queues, std::chrono::milliseconds bound);
+// An empty queue says only that its task took the last message, which may
+// still be under way; a task answers a question of its state only once it has
+// handled what came before it. True once the named task answered on the
+// given queue (up to bound); the second form asks through a queue of its own,
+// for a question asked now and then (queue ids are never handed out twice).
+bool TaskAnswered(const char* queueName, std::uint32_t answerQueue, std::chrono::milliseconds bound);
+bool TaskHandledAll(const char* queueName, std::chrono::milliseconds bound);
 
 // What Python's sqlite3 reads from a database file for the query: one line
 // per row, or its error.

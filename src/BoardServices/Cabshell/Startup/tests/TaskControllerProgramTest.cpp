@@ -244,9 +244,10 @@ TEST(TaskControllerProgram, AConsumerOfTheEngineAndAWorkingSetExchangeProcessDat
             }
         });
         // Send ticks of the steps before may still wait in the controller's
-        // queue on a busy machine: taken once the commands are queued, they
-        // would send several in one tick.
-        ASSERT_TRUE(WaitForQueuesToEmpty({"TaskControllerQ"}, std::chrono::seconds(10)));
+        // queue on a busy machine, or the last one be under way: taken once
+        // the commands are queued, they would send several in one tick, or
+        // one whose frame is stamped after the next step.
+        ASSERT_TRUE(TaskHandledAll("TaskControllerQ", testsupport::kWaitBound));
         client.SetOwnValue(1, kSectionState, 1);
         engine->AddDataUpdateHandler(node, &handler);
         EXPECT_EQ(engine->RequestValue(node, 1, kSectionState), TCE_RESULT_DONE);
