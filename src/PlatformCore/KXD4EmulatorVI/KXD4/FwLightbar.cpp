@@ -136,13 +136,15 @@ void DrawText(const char* text, std::int16_t x, std::int16_t y, std::uint8_t fon
         CmdTextAt(text, x, y, font, 0);
 }
 
-// The track number with the side of the field, or the curve value. The
-// number counts as shown only once its list is posted: a list lost at a busy
-// moment (a page being set up) would otherwise leave the field empty until
-// the number changes. Both forms share gShownTrackNo, so each keeps whether
-// its own drawing was lost.
+// The track number with the side of the field, or the curve value, drawn
+// each time the form's readouts come round, as the off-track value beside it
+// is. Drawn only when it changed, a drawing taken away after its list was
+// posted left the field empty for as long as the track stayed the same, the
+// number beside it shown. A list that found no room brings the readouts round
+// again on the form's next pass; both forms share gShownTrackNo, so each
+// keeps whether its own drawing was lost.
 void LeftField(std::uint8_t layer, std::int16_t x, std::int16_t y, std::int16_t w, std::int16_t h, std::uint8_t font,
-               bool full, bool& lost)
+               bool& lost)
 {
     char text[32];
     if (CurveMode() && SegmentNumberShown()) {
@@ -154,8 +156,6 @@ void LeftField(std::uint8_t layer, std::int16_t x, std::int16_t y, std::int16_t 
         lost = !list.Post();
         return;
     }
-    if (!full && !lost && g_lb.in.trackNumber == g_lb.gShownTrackNo)
-        return;
     RunList list;
     CmdBegin(layer);
     CmdFillRect(x, y, w, h, true);
@@ -366,13 +366,13 @@ void ReadoutsTop(std::uint8_t layout)
     static constexpr std::int16_t kRowY[3] = {254, 212, 170};
     const std::int16_t fieldX = layout == 2 ? (page ? 96 : 92) : 91;
     OffTrackField(layer, fieldX, kRowY[layout], 44, 14, 14);
-    LeftField(layer, 1, kRowY[layout], 60, 14, 14, g_lb.fullRedrawTop, g_lb.trackNumberLostTop);
+    LeftField(layer, 1, kRowY[layout], 60, 14, 14, g_lb.trackNumberLostTop);
 }
 
 void ReadoutsPage()
 {
     OffTrackField(kPageForm, 136, 124, 63, 16, 16);
-    LeftField(kPageForm, 1, 124, 66, 16, 16, g_lb.fullRedrawPage, g_lb.trackNumberLostPage);
+    LeftField(kPageForm, 1, 124, 66, 16, 16, g_lb.trackNumberLostPage);
     if (StraightOrCircle() && eeImage[kEeShiftOption] != 0 &&
         (g_lb.fullRedrawPage || g_lb.in.measuredShift != g_lb.shiftShown || g_lb.shiftLostPage)) {
         g_lb.shiftLostPage = !ShiftReadout(false);

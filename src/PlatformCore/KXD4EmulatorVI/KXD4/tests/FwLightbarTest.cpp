@@ -312,6 +312,31 @@ TEST_F(LightbarTest, ATrackNumberWhoseListsFoundNoRoomShowsOnTheNextPass)
     EXPECT_EQ(fields(true), shown);
 }
 
+// A track number taken away after it was drawn, the track the same, shows
+// again once the forms' readouts come round, as the off-track value does.
+TEST_F(LightbarTest, ATrackNumberTakenAwayAfterItWasDrawnShowsWhenTheReadoutsComeRound)
+{
+    const auto page = [] { return Picture(1, 124, 66, 16, 8); };
+    const auto top = [] { return Picture(1, 212, 60, 14, 1); };
+    GuidanceMarkChanged();
+    LightbarStepPage();
+    LightbarStepTop(1);
+    Interpret();
+    const std::string pageShown = page(), topShown = top();
+    ASSERT_NE(pageShown.find('#'), std::string::npos) << "the page's 0:\n" << pageShown;
+    ASSERT_NE(topShown.find('#'), std::string::npos) << "the top form's 0:\n" << topShown;
+    HalClearPage(8, false);
+    HalClearPage(1, false);
+    // Each form's readouts come round every third pass.
+    for (int pass = 0; pass < 3; ++pass) {
+        LightbarStepPage();
+        LightbarStepTop(1);
+        Interpret();
+    }
+    EXPECT_EQ(page(), pageShown);
+    EXPECT_EQ(top(), topShown);
+}
+
 // The shift readout, drawn (with its label) only on a full redraw or when
 // the shift changes, is lost the same way while a page is set up and shows
 // all the same once the page's readouts come round again.
