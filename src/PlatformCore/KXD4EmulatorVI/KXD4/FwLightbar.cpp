@@ -138,11 +138,11 @@ void DrawText(const char* text, std::int16_t x, std::int16_t y, std::uint8_t fon
 
 // The track number with the side of the field, or the curve value, drawn
 // each time the form's readouts come round, as the off-track value beside it
-// is. Drawn only when it changed, a drawing taken away after its list was
-// posted left the field empty for as long as the track stayed the same, the
-// number beside it shown. A list that found no room brings the readouts round
-// again on the form's next pass; both forms share gShownTrackNo, so each
-// keeps whether its own drawing was lost.
+// is: drawn only when it changed, a drawing taken away after its list was
+// posted would leave the field empty for as long as the track stays the same.
+// A list that found no room brings the readouts round again on the form's
+// next pass; both forms share gShownTrackNo, so each keeps whether its own
+// drawing was lost.
 void LeftField(std::uint8_t layer, std::int16_t x, std::int16_t y, std::int16_t w, std::int16_t h, std::uint8_t font,
                bool& lost)
 {

@@ -56,11 +56,7 @@ protected:
     // publishes, so this one listens from its initialisation on.
     bool AcceptMessage(const IPCMessage* message) override
     {
-        if (message != nullptr)
-            for (const auto& subscription : m_subscriptions)
-                if (message->Type() == subscription.second)
-                    return true;
-        return IPCTaskBase::AcceptMessage(message);
+        return (message != nullptr && Subscribed(message->Type())) || IPCTaskBase::AcceptMessage(message);
     }
     std::uint32_t InitializeTask() override
     {
@@ -73,19 +69,25 @@ protected:
     {
         if (message.Type() == MT_TASK_STOP_COMMAND)
             return;
-        for (const auto& subscription : m_subscriptions) {
-            if (message.Type() == subscription.second) {
-                std::lock_guard guard(m_lock);
-                m_heard.push_back({message.Type(),
-                                   std::vector<std::uint8_t>(message.Bytes(), message.Bytes() + message.Size()),
-                                   TimerServiceGetTimestamp()});
-                return;
-            }
+        if (Subscribed(message.Type())) {
+            std::lock_guard guard(m_lock);
+            m_heard.push_back({message.Type(),
+                               std::vector<std::uint8_t>(message.Bytes(), message.Bytes() + message.Size()),
+                               TimerServiceGetTimestamp()});
+            return;
         }
         IPCTaskBase::ProcessMessage(message);
     }
 
 private:
+    bool Subscribed(std::uint32_t type) const
+    {
+        for (const auto& subscription : m_subscriptions)
+            if (type == subscription.second)
+                return true;
+        return false;
+    }
+
     Subscriptions m_subscriptions;
     std::mutex m_lock;
     std::vector<Heard> m_heard;
