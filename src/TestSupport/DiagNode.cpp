@@ -7,7 +7,9 @@
 #include <cstring>
 #include <sstream>
 
+#include "DiagnosticEngines/DiagIsoLink.hpp"
 #include "ISO11783/ISOClient.hpp"
+#include "ISO11783/ISOName.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "TestSupport/WaitFor.hpp"
 
@@ -102,6 +104,8 @@ public:
     {
         m_stack.DivertTransport(pgn, source, m_node, on);
     }
+    bool ReserveBroadcast() override { return m_stack.ReserveBroadcast(m_node); }
+    void ReleaseBroadcast() override { m_stack.ReleaseBroadcast(m_node); }
 
 private:
     static void OnReceive(const std::uint8_t* data, const CANFrame* frame)
@@ -366,9 +370,13 @@ void DiagNode::PrintSession()
 }
 
 bool DiagNode::StartNode(const CANControllerConfig& controller, std::uint8_t bus, std::uint8_t address,
-                         int receiverInstance)
+                         int receiverInstance, std::uint64_t name)
 {
-    return m_node.Start(controller, bus, address, 0x4D04, receiverInstance);
+    if (name != 0)
+        m_name = ISONameFromU64(name);
+    else
+        ISOBuildNAME(1, 2, 0, 0, 130, 0, 0, 0x2AB, 0x4D04, &m_name);
+    return m_node.Start(controller, bus, address, m_name, receiverInstance);
 }
 
 int DiagNode::StartEngine(const std::string& tla, const DiagNodeTable& table)
@@ -382,13 +390,7 @@ int DiagNode::StartEngine(const std::string& tla, const DiagNodeTable& table)
     if (!g_node.compare_exchange_strong(none, this))
         return OBDNE_WRONG_STATE;
     m_port = std::make_unique<PrintingPort>(*this, *m_node.stack, m_node.node);
-    DiagNameFields name;
-    name.identityNumber = 0x4D04;
-    name.manufacturerCode = 0x2AB;
-    name.function = 130;
-    name.industryGroup = 2;
-    name.arbitraryAddressCapable = true;
-    int rc = OBDNE_Init(*m_port, name, tla.c_str(), 0, m_node.Address());
+    int rc = OBDNE_Init(*m_port, DiagNameFieldsOf(m_name), tla.c_str(), 0, m_node.Address());
     if (rc == OBDNE_OK)
         rc = OBDNE_SetAddressCallbacks(&DiagNodeCallbacks::Read, nullptr, &DiagNodeCallbacks::Write);
     std::vector<OBDNE_AddressRecord> records;

@@ -59,9 +59,10 @@ public:
     DiagNode(const DiagNode&) = delete;
     DiagNode& operator=(const DiagNode&) = delete;
 
-    // The node's own stack on the bus, claiming address.
+    // The node's own stack on the bus, claiming address with the NAME given
+    // as its 64-bit number (0: an implement's NAME of the tool's own).
     bool StartNode(const CANControllerConfig& controller, std::uint8_t bus, std::uint8_t address,
-                   int receiverInstance);
+                   int receiverInstance, std::uint64_t name = 0);
     bool IsClaimed() const { return m_node.IsClaimed(); }
     std::uint8_t Address() const { return m_node.Address(); }
     // Once claimed: the engine over the node, with the table; the engine's
@@ -90,6 +91,7 @@ private:
         "error: commands are \"on SPN FMI\", \"off SPN FMI\" and \"set ADDRESS VALUE\"";
     std::string SetValue(std::istringstream& words);
     ScriptedNode m_node;
+    ISO_NAME m_name{};
     LineSink m_sink;
     std::mutex m_printLock;
     mutable std::mutex m_lock;  // the table and the switches

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -33,10 +34,12 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: diag_node --udp LOCAL0 PEER0 LOCAL1 PEER1 | --socketcan IF0 IF1\n"
-                 "                 --table FILE [--address A] [--tla ABC] [--bus 0|1]\n"
+                 "                 --table FILE [--address A] [--name NAME64] [--tla ABC] [--bus 0|1]\n"
                  "                 [--ecu-id TEXT] [--software-id TEXT] [--protocol BYTE] [--certification HEX]\n"
                  "                 [--on SPN:FMI]...\n"
-                 "Claims address A (default 0x26) on the bus and serves the addresses of FILE:\n"
+                 "Claims address A (default 0x30, which no function of the display claims) with\n"
+                 "NAME64 (16 hexadecimal digits; default an implement's NAME of the tool's own;\n"
+                 "two nodes on one bus need two) and serves the addresses of FILE:\n"
                  "  ADDRESS TYPE LEVEL CLASS FLAGS WIDTH VALUE   (LEVEL - for none; for a text\n"
                  "                                               the value is the rest of the line)\n"
                  "  (TYPE 5 an input address, which a tool writes: each write prints\n"
@@ -75,7 +78,8 @@ int main(int argc, char** argv)
     int i = 1;
     if (!testsupport::ToolBusOption(argc, argv, i, controller))
         return Usage();
-    unsigned long address = 0x26, bus = 0;
+    unsigned long address = 0x30, bus = 0;
+    std::uint64_t name = 0;
     std::string tla = "DGN", tablePath;
     testsupport::DiagNodeIdentification identification;
     std::vector<std::string> switchedOn;
@@ -86,6 +90,11 @@ int main(int argc, char** argv)
         const char* value = argv[++i];
         if (option == "--address") {
             if (!testsupport::ToolNumber(value, 253, &address))
+                return Usage();
+        } else if (option == "--name") {
+            char* end = nullptr;
+            name = std::strtoull(value, &end, 16);
+            if (end == value || *end != 0 || name == 0)
                 return Usage();
         } else if (option == "--tla") {
             tla = value;
@@ -141,7 +150,7 @@ int main(int argc, char** argv)
     int status = 0;
     {
         testsupport::DiagNode node(&Say);
-        const bool started = node.StartNode(controller, std::uint8_t(bus), std::uint8_t(address), 7);
+        const bool started = node.StartNode(controller, std::uint8_t(bus), std::uint8_t(address), 7, name);
         const bool claimed = started && testsupport::WaitFor([&] { return node.IsClaimed(); },
                                                              std::chrono::seconds(3), std::chrono::milliseconds(5));
         char text[48];

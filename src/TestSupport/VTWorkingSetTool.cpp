@@ -40,7 +40,7 @@ int Usage()
                  "                      [--version LABEL]\n"
                  "                      [--start-screen FILE] [--screen FILE] [--identity N] [--newcomer]\n"
                  "                      [--aux | --aux-faulty]\n"
-                 "Claims an address on the implement bus (bus 1), finds the virtual terminal, asks it for\n"
+                 "Claims address A (default 0x8C) on the implement bus (bus 1), finds the virtual terminal, asks it for\n"
                  "its technical data and uploads a pool; LOCALn are this program's loopback UDP ports, PEERn\n"
                  "the terminal's. It lists the terminal's regions, puts its data mask into the first home\n"
                  "page region and presses the home key as an input module does. Each --send command (8 bytes\n"
@@ -329,6 +329,9 @@ void SaveScreen(ScriptedWorkingSet& ws, const StepFn& step, const std::string& p
 int main(int argc, char** argv)
 {
     ScriptedWorkingSet::Config config;
+    // Not 0x80, which the display's own emulated older display claims a few
+    // seconds after its start.
+    config.address = 0x8C;
     config.controller.deviceName = "SPIWS:";
     config.controller.rxQueueName = "WSRx";
     config.controller.txQueueNames[0] = "WSTx1";

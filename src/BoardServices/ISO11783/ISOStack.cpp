@@ -1478,6 +1478,21 @@ bool IsoStack::IsTransmitSessionActive(std::uint32_t pgn, std::uint8_t destinati
     return m_impl->transport.IsTransmitActive(pgn, destination, m_impl->SessionNode(node));
 }
 
+bool IsoStack::ReserveBroadcast(std::uint8_t node)
+{
+    std::lock_guard lock(m_impl->stackLock);
+    return m_impl->ValidInternal(node) && m_impl->transport.ReserveBroadcast(m_impl->SessionNode(node));
+}
+
+void IsoStack::ReleaseBroadcast(std::uint8_t node)
+{
+    std::lock_guard lock(m_impl->stackLock);
+    if (!m_impl->ValidInternal(node))
+        return;
+    m_impl->transport.ReleaseBroadcast(m_impl->SessionNode(node));
+    m_impl->Kick();
+}
+
 bool IsoStack::IsReceiveSessionActive(std::uint32_t pgn, std::uint8_t source, std::uint8_t node)
 {
     std::lock_guard lock(m_impl->stackLock);

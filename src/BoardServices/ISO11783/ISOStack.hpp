@@ -155,6 +155,10 @@ public:
                                      const std::uint8_t* data, std::uint8_t peerAddress, std::uint8_t node);
     bool IsTransmitSessionActive(std::uint32_t pgn, std::uint8_t destination, std::uint8_t node);
     bool IsReceiveSessionActive(std::uint32_t pgn, std::uint8_t source, std::uint8_t node);
+    // The node's broadcast turn for a layer that frames its own broadcasts
+    // (ISOTransport::ReserveBroadcast).
+    bool ReserveBroadcast(std::uint8_t node);
+    void ReleaseBroadcast(std::uint8_t node);
     // Sets up a TP, BAM or ETP session: 0; 1 no buffer; 2 a session to that
     // destination is active; 3 ETP without a connection callback; 4 length or
     // destination not allowed, or all transmit sessions busy.

@@ -159,6 +159,25 @@ void ISOTransport::StartQueuedBam(std::uint8_t node)
     StartBam(*t, node, next.pgn, next.buffer, next.length);
 }
 
+bool ISOTransport::ReserveBroadcast(std::uint8_t node)
+{
+    if (node >= ISO_MAX_INTERNAL_NODES || m_bamInProgress[node] || m_bamQueue[node].count != 0)
+        return false;
+    m_bamInProgress[node] = true;
+    return true;
+}
+
+void ISOTransport::ReleaseBroadcast(std::uint8_t node)
+{
+    if (node >= ISO_MAX_INTERNAL_NODES)
+        return;
+    for (const auto& t : m_tx)
+        if (t.state != ISOTxState::Free && t.bam && t.node == node)
+            return;  // not the reservation's turn: one of the node's own runs
+    m_bamInProgress[node] = false;
+    StartQueuedBam(node);
+}
+
 void ISOTransport::StartBam(TxSession& t, std::uint8_t node, std::uint32_t pgn, int buffer, std::uint32_t length)
 {
     t = TxSession{};
@@ -534,7 +553,7 @@ void ISOTransport::HandleData(std::uint8_t node, const CANFrame& frame, bool etp
             DebugPrintf("ISO: TP ABORT - out of sequence in TP session for PGN=0x%04x, addr=0x%02x "
                         "(bySequenceNumber=%d expected=%d)\n",
                         unsigned(r->pgn), unsigned(r->source), int(seq), int(r->lastSequence + 1));
-        AbortRx(*r, ISOAbortReason::Other);
+        AbortRx(*r, seq == r->lastSequence ? ISOAbortReason::DuplicateSequence : ISOAbortReason::BadSequence);
         return;
     }
     const std::uint32_t n = std::min<std::uint32_t>(7, r->bytesExpected - r->bytesReceived);

@@ -66,9 +66,11 @@ enum class ISOAbortReason : std::uint8_t {
     AlreadyInSession = 1,  // also: all receive sessions busy, a clear to send while a window is sent
     NoResources = 2,
     Timeout = 3,
+    BadSequence = 7,
+    DuplicateSequence = 8,
     DpoPacketsBeyondCts = 11,
     DpoBadOffset = 12,
-    Other = 255,  // a data packet out of sequence or cut short
+    Other = 250,  // a data packet cut short: no reason of its own in the standard's table
 };
 
 // What the engine needs from the stack around it. Every call is made under
@@ -142,6 +144,12 @@ public:
     std::uint32_t Ack(std::uint32_t direction, std::uint32_t pgn, std::uint32_t length, const std::uint8_t* data,
                       std::uint8_t peer, std::uint8_t node, std::uint32_t now);
     bool IsTransmitActive(std::uint32_t pgn, std::uint8_t destination, std::uint8_t node) const;
+    // A layer that frames its own broadcasts for the node takes the node's
+    // turn: a source may run one broadcast at a time, or a receiver mixes the
+    // data packets of two. True when none of the node's runs or waits; the
+    // node's broadcasts handed to Transmit then wait until the release.
+    bool ReserveBroadcast(std::uint8_t node);
+    void ReleaseBroadcast(std::uint8_t node);
     bool IsReceiveActive(std::uint32_t pgn, std::uint8_t source, std::uint8_t node) const;
 
     // The bus whose transmit queue had no room above its reserve for data

@@ -37,6 +37,8 @@ public:
     std::uint32_t ClaimedNodes(DiagClaimedNode* out, std::uint32_t max) override;
     bool TransferInProgress(std::uint32_t pgn, std::uint8_t address) override;
     void WatchTransport(std::uint32_t pgn, std::uint8_t source, bool on) override;
+    bool ReserveBroadcast() override { return m_stack.ReserveBroadcast(m_node); }
+    void ReleaseBroadcast() override { m_stack.ReleaseBroadcast(m_node); }
 
     // The stack's deliveries for the link in that slot of the node.
     static void Deliver(std::uint8_t slot, const std::uint8_t* data, const CANFrame* frame);

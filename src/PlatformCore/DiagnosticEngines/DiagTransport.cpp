@@ -69,6 +69,7 @@ void DiagTransport::Close()
     for (auto& s : m_sessions)
         if (s.state != DiagSessionState::Free)
             ReleaseSession(&s);
+    ResetBroadcast();
     while (m_rxRegCount)
         UnregisterReceive(IsTableRowOf(m_rxRegs[0].pgn), m_rxRegs[0].handler, m_rxRegs[0].user);
     while (m_reqRegCount)
@@ -390,7 +391,7 @@ bool DiagTransport::SendRequest(std::uint32_t pgn, std::uint8_t destination)
     return QueueFrame(f) == 1;
 }
 
-bool DiagTransport::SendAcknowledgement(std::uint32_t pgn, bool negative)
+bool DiagTransport::SendAcknowledgement(std::uint32_t pgn, DiagAck control)
 {
     DiagFrame* f = AllocateFrame();
     if (!f)
@@ -399,7 +400,7 @@ bool DiagTransport::SendAcknowledgement(std::uint32_t pgn, bool negative)
     f->pgn = DiagPgnOf(DiagPgn::Acknowledgement);
     f->destination = DIAG_GLOBAL;
     f->length = 8;
-    f->data = {std::uint8_t(negative ? 1 : 0), 0xFF, 0xFF, 0xFF, 0xFF,
+    f->data = {std::uint8_t(control), 0xFF, 0xFF, 0xFF, 0xFF,
                std::uint8_t(IsPdu1(pgn) ? 0 : pgn & 0xFF), std::uint8_t(pgn >> 8), std::uint8_t(pgn >> 16)};
     return QueueFrame(f) == 1;
 }
@@ -641,7 +642,8 @@ void DiagTransport::OnTpDt(void* user, const DiagRxRecord& r)
         bool beyondWindow = mode == DiagSessionMode::Connection && s.windowReceived >= s.windowRequested;
         if (sequence != s.lastSequence + 1 || sequence > s.totalPackets || beyondWindow) {
             s.sendAbort = mode == DiagSessionMode::Connection;
-            s.abortReason = TpAbortReason::BadSequence;
+            s.abortReason = sequence == s.lastSequence && !beyondWindow ? TpAbortReason::DuplicateSequence
+                                                                         : TpAbortReason::BadSequence;
             self.CloseReceive(s);
             return;
         }
@@ -769,6 +771,10 @@ void DiagTransport::StepSessions()
 
 void DiagTransport::ResetBroadcast()
 {
+    if (m_broadcastReserved) {
+        m_broadcastReserved = false;
+        m_port.ReleaseBroadcast();
+    }
     m_bam = DiagBroadcastSender{};
     m_bamSession = DiagSession{};
 }
@@ -786,8 +792,9 @@ void DiagTransport::FailBroadcast()
 bool DiagTransport::StartBroadcast(std::uint32_t pgn, std::uint16_t size, DiagBroadcastDone done, void* user)
 {
     if (m_bamSession.state != DiagSessionState::NewSending || m_bam.state != DiagBamState::Idle ||
-        size > DIAG_MAX_MESSAGE)
+        size > DIAG_MAX_MESSAGE || !m_port.ReserveBroadcast())
         return false;
+    m_broadcastReserved = true;
     m_bam.pgn = pgn;
     m_bam.size = size;
     m_bam.totalPackets = std::uint8_t(PacketsFor(size));

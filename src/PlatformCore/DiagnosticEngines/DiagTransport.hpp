@@ -63,13 +63,22 @@ enum class TpControl : std::uint8_t {
     Abort = 255,
 };
 
+// Control byte of the acknowledgement (ISO 11783-3, J1939-21).
+enum class DiagAck : std::uint8_t {
+    Positive = 0,
+    Negative = 1,
+    AccessDenied = 2,
+    CannotRespond = 3,  // busy: the requester may ask again
+};
+
 // Abort reasons of the TP.CM abort frame this layer sends.
 enum class TpAbortReason : std::uint8_t {
     AlreadyInSession = 1,
     NoResources = 2,  // also: an announced size above 1785 bytes
     Timeout = 3,
     BadSequence = 7,
-    Other = 255,  // an announcement that makes no sense (no packets per CTS, a wrong packet count)
+    DuplicateSequence = 8,
+    Other = 250,  // an announcement that makes no sense (no packets per CTS, a wrong packet count)
 };
 
 struct DiagFrame {
@@ -183,6 +192,10 @@ public:
     // The layer has a receive slot open (on) or closed for the group from
     // that sender: the stack is to leave those transport sessions to it.
     virtual void WatchTransport(std::uint32_t /*pgn*/, std::uint8_t /*source*/, bool /*on*/) {}
+    // The source's one broadcast at a time, shared with the stack's own
+    // broadcasts of the node: false while one of those runs or waits.
+    virtual bool ReserveBroadcast() { return true; }
+    virtual void ReleaseBroadcast() {}
 };
 
 // The memory-access read of pointer 0 that the TLA service starts; the
@@ -259,7 +272,11 @@ public:
 
     // Frames of the engines. Each returns true when the frame was queued.
     bool SendRequest(std::uint32_t pgn, std::uint8_t destination);
-    bool SendAcknowledgement(std::uint32_t pgn, bool negative);
+    bool SendAcknowledgement(std::uint32_t pgn, bool negative)
+    {
+        return SendAcknowledgement(pgn, negative ? DiagAck::Negative : DiagAck::Positive);
+    }
+    bool SendAcknowledgement(std::uint32_t pgn, DiagAck control);
     bool SendMessage(std::uint32_t pgn, std::uint8_t destination, const std::uint8_t* data, std::uint32_t length);
     bool AnswerTla();
 
@@ -363,6 +380,7 @@ private:
 
     DiagStackPort& m_port;
     DiagTlaReader* m_tlaReader;
+    bool m_broadcastReserved = false;
 
     std::array<DiagFrame, DIAG_FRAME_POOL> m_frames{};
     std::array<DiagFrame*, DIAG_FRAME_POOL> m_freeRing{};

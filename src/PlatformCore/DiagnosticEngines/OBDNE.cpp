@@ -25,6 +25,13 @@ constexpr std::uint32_t kDataWaitCycles = 1250 / DIAG_CYCLE_MS;
 constexpr std::uint8_t kMaxOccurrences = 126;
 constexpr std::uint32_t kLargestWrite = 30;
 constexpr std::uint32_t kLargestValue = 31;
+// A request is answered within the response time of J1939-21 / ISO 11783-3,
+// or refused: a tool takes a message of filler bytes for "no codes". A
+// request to all cannot be refused: it waits for the sender as long as its
+// requesters wait for an answer.
+constexpr std::uint32_t kAnswerWithinMs = 200;
+constexpr std::uint32_t kGlobalAnswerWithinMs = 1250;
+constexpr std::size_t kPendingAnswers = 4;
 
 constexpr std::uint32_t PGN_DM1 = DiagPgnOf(DiagPgn::DM1);
 constexpr std::uint32_t PGN_DM2 = DiagPgnOf(DiagPgn::DM2);
@@ -106,6 +113,13 @@ struct ToolSession {
     std::uint16_t answerLength = 0;
 };
 
+// A DM1 or DM2 request that came while the broadcast sender was busy.
+struct PendingAnswer {
+    std::uint32_t pgn = 0;
+    std::uint8_t to = 0;
+    std::uint32_t waitedMs = 0;
+};
+
 struct Engine {
     std::atomic<int> state{OBDNE_STATE_STOPPED};
 
@@ -145,6 +159,8 @@ struct Engine {
     std::uint32_t dm1Timer = 0;
     std::array<std::uint8_t, DIAG_MAX_MESSAGE> dm1{};
     std::uint16_t dm1Length = 0;
+    std::array<PendingAnswer, kPendingAnswers> pending{};
+    std::size_t pendingCount = 0;
     bool inReadCallback = false;
     int lastState = OBDNE_STATE_STOPPED;
 
@@ -486,12 +502,6 @@ void FillWindow(void*, DiagBroadcastSender& sender, DiagBamState state)
         sender.window[i] = g.dm1[from + i];
 }
 
-bool SendFF(std::uint32_t pgn, std::uint8_t destination)
-{
-    const std::uint8_t ff[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    return g.layer->SendMessage(pgn, destination, ff, 8);
-}
-
 // Sends the codes message; over 8 bytes it goes by the broadcast sender,
 // also to a requester: the groups are global on the wire, and a second
 // broadcast of the stack's beside the sender's would interleave their data
@@ -503,7 +513,8 @@ bool SendCodes(std::uint32_t pgn, bool previously, std::uint8_t destination)
     const std::uint16_t length = BuildCodes(previously, bytes.data());
     if (length <= 8)
         return g.layer->SendMessage(pgn, destination, bytes.data(), length);
-    if (!g.layer->OpenSendSession(pgn, DIAG_GLOBAL, nullptr, nullptr))
+    DiagSession* session = g.layer->OpenSendSession(pgn, DIAG_GLOBAL, nullptr, nullptr);
+    if (!session)
         return false;
     std::copy_n(bytes.begin(), length, g.dm1.begin());
     g.dm1Length = length;
@@ -511,10 +522,55 @@ bool SendCodes(std::uint32_t pgn, bool previously, std::uint8_t destination)
     b.window.fill(0xFF);
     std::copy_n(g.dm1.begin(), std::min<std::uint32_t>(length, DIAG_BAM_WINDOW), b.window.begin());
     if (!g.layer->StartBroadcast(pgn, length, &FillWindow, nullptr)) {
-        g.layer->ReleaseSession(g.layer->FindSession(255, pgn, DIAG_GLOBAL));
+        g.layer->ReleaseSession(session);
         return false;
     }
     return true;
+}
+
+// Tells a directed requester to ask again; a global request is never
+// acknowledged (J1939-21), its requester's own time-out tells it.
+void RefuseAnswer(const PendingAnswer& a)
+{
+    if (a.to != DIAG_GLOBAL)
+        g.layer->SendAcknowledgement(a.pgn, DiagAck::CannotRespond);
+}
+
+void QueueAnswer(std::uint32_t pgn, std::uint8_t to)
+{
+    for (std::size_t i = 0; i < g.pendingCount; ++i)
+        if (g.pending[i].pgn == pgn && g.pending[i].to == to)
+            return;  // the answer to come serves both
+    if (g.pendingCount == g.pending.size()) {
+        RefuseAnswer({pgn, to, 0});
+        return;
+    }
+    g.pending[g.pendingCount++] = {pgn, to, 0};
+}
+
+// Sends the answers that waited for the broadcast sender, oldest first.
+void AnswerStep()
+{
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < g.pendingCount; ++i) {
+        PendingAnswer a = g.pending[i];
+        const bool senderWasIdle = g.layer->Broadcast().state == DiagBamState::Idle;
+        if (SendCodes(a.pgn, a.pgn == PGN_DM2, a.to)) {
+            // A broadcast it started announces itself in this cycle: the
+            // answer has waited long enough.
+            if (senderWasIdle && g.layer->Broadcast().state == DiagBamState::Sending)
+                g.layer->StepBroadcast();
+            continue;
+        }
+        a.waitedMs += DIAG_CYCLE_MS;
+        const std::uint32_t within = a.to == DIAG_GLOBAL ? kGlobalAnswerWithinMs : kAnswerWithinMs;
+        if (a.waitedMs + DIAG_CYCLE_MS > within) {
+            RefuseAnswer(a);
+            continue;
+        }
+        g.pending[kept++] = a;
+    }
+    g.pendingCount = kept;
 }
 
 bool AnyActive()
@@ -580,7 +636,7 @@ void OnRequest(void*, std::uint32_t pgn, std::uint8_t requester, bool global)
         return;
     if (pgn == PGN_DM1 || pgn == PGN_DM2) {
         if (!SendCodes(pgn, pgn == PGN_DM2, to))
-            SendFF(pgn, to);
+            QueueAnswer(pgn, to);
     } else if (pgn == PGN_DM3 || pgn == PGN_DM11) {
         bool& flag = pgn == PGN_DM3 ? g.clearPrevious : g.clearActive;
         const bool repeated = flag;
@@ -1189,6 +1245,7 @@ int OBDNE_Start(std::uint32_t addressCount, const OBDNE_AddressRecord* addresses
 
     g.dm1Due = g.emptySent = false;
     g.dm1Timer = 0;
+    g.pendingCount = 0;
     g.session = ToolSession{};
     g.layer->RegisterRequest(PGN_TLA, &OnRequest, nullptr);
     for (std::uint32_t pgn : {PGN_DM1, PGN_DM2, PGN_DM3, PGN_DM5, PGN_DM11})
@@ -1370,6 +1427,10 @@ void OBDNE_Cycle()
     layer.Flush();
     layer.StepBroadcast();
     layer.Flush();
+    if (g.pendingCount && g.processing) {
+        AnswerStep();
+        layer.Flush();
+    }
     if (g.faultCount && g.processing) {
         FaultStep();
         layer.Flush();

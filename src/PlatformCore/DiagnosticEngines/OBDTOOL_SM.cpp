@@ -386,12 +386,19 @@ void OBDTOOL_SM::OnAck(void* user, const DiagRxRecord& rx)
             rx.source != q->destination)
             continue;
         const bool clearing = q == &self.m_dm3 || q == &self.m_dm11;
-        if (clearing && control <= 2)
+        const bool codes = q == &self.m_dm1 || q == &self.m_dm2;
+        if (clearing && control <= 2) {
             q->answered = true;
-        else if (!clearing && (control == 1 || control == 2))
+        } else if (!clearing && (control == 1 || control == 2)) {
             q->denied = true;
-        else
+        } else if (codes && control == std::uint8_t(DiagAck::CannotRespond)) {
+            // Busy with a broadcast: waited for and asked again, as a
+            // not-available answer is.
+            q->answered = true;
+            q->length = 0;
+        } else {
             q->retry = true;
+        }
     }
 }
 

@@ -584,6 +584,38 @@ TEST_F(TransportEngine, ShortDataPacketAbortsTheSession)
     }
 }
 
+// The abort frame names the fault by the reason codes of ISO 11783-3, which
+// a peer logs: 7 for a packet out of sequence, 8 for one received twice, 250
+// for a fault the table has no code of its own for (a packet cut short).
+TEST_F(TransportEngine, ReceiveAbortsCarryTheStandardsReasonCodes)
+{
+    struct Case {
+        const char* what;
+        std::initializer_list<std::uint8_t> second;
+        std::uint8_t reason;
+    };
+    const Case cases[] = {
+        {"bad sequence", {3, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37}, 7},
+        {"duplicate", {1, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17}, 8},
+        {"cut short", {2, 0x21, 0x22, 0x23}, 250},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host = Host{};
+        testsupport::OutputCapture capture;
+        Receive(FromPeer(false, false, {16, 20, 0, 3, 3, 0x00, 0xEF, 0x00}));
+        Receive(FromPeer(false, true, {1, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17}));
+        Take();
+        Receive(FromPeer(false, true, c.second));
+        auto frames = Take();
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(frames[0].pgn, 0xEC00u);
+        EXPECT_EQ(frames[0].data, (Bytes8{255, c.reason, 0xFF, 0xFF, 0xFF, 0x00, 0xEF, 0x00}));
+        EXPECT_TRUE(host.delivered.empty());
+        EXPECT_EQ(transport.BuffersInUse(), 0u);
+    }
+}
+
 // A client may acknowledge a transmit window with no data while nothing is
 // to be supplied; that copies nothing (UBSan checks the copy from null).
 TEST_F(TransportEngine, AckWithoutDataCopiesNothing)

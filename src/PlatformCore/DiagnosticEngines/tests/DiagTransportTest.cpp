@@ -358,9 +358,9 @@ struct RefusedCase {
 TEST_F(DiagTransportTest, AnnouncementsThatCannotBeServedAreAborted)
 {
     const RefusedCase cases[] = {
-        {"no packets per CTS", 100, 15, 0, 255},
+        {"no packets per CTS", 100, 15, 0, 250},
         {"more than 1785 bytes", 1786, 255, 16, 2},
-        {"more packets than the size needs", 14, 3, 16, 255},
+        {"more packets than the size needs", 14, 3, 16, 250},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -377,19 +377,31 @@ TEST_F(DiagTransportTest, AnnouncementsThatCannotBeServedAreAborted)
     EXPECT_EQ(layer.FreeBuffers(), DIAG_BUFFERS);
 }
 
-TEST_F(DiagTransportTest, SequenceGapAborts)
+// ISO 11783-3's reasons: 7 for a packet out of sequence, 8 for one sent twice.
+TEST_F(DiagTransportTest, SequenceFaultsAbortWithTheirReasons)
 {
-    Completed done;
-    layer.OpenReceiveSlot(0xD700, PEER, &Completed::Done, &done);
-    Bytes m = Message(30);
-    Rts(30, 5, 16);
-    Cycles(1);
-    Packet(m, 1);
-    Packet(m, 3);
-    auto out = Cycles(1);
-    ASSERT_EQ(out.size(), 1u);
-    ExpectFrame(out[0], 7, TP_CM, PEER, {0xFF, 7, 0xFF, 0xFF, 0xFF, 0x00, 0xD7, 0x00});
-    EXPECT_EQ(done.state, DiagSessionState::ClosedNoData);
+    struct Case {
+        const char* what;
+        std::uint8_t second;
+        std::uint8_t reason;
+    };
+    for (const Case c : {Case{"gap", 3, 7}, Case{"duplicate", 1, 8}}) {
+        SCOPED_TRACE(c.what);
+        Completed done;
+        DiagSession* slot = layer.OpenReceiveSlot(0xD700, PEER, &Completed::Done, &done);
+        ASSERT_NE(slot, nullptr);
+        Bytes m = Message(30);
+        Rts(30, 5, 16);
+        Cycles(1);
+        Packet(m, 1);
+        Packet(m, c.second);
+        auto out = Cycles(1);
+        ASSERT_EQ(out.size(), 1u);
+        ExpectFrame(out[0], 7, TP_CM, PEER, {0xFF, c.reason, 0xFF, 0xFF, 0xFF, 0x00, 0xD7, 0x00});
+        EXPECT_EQ(done.state, DiagSessionState::ClosedNoData);
+        layer.ReleaseSession(slot);
+    }
+    EXPECT_EQ(layer.FreeBuffers(), DIAG_BUFFERS);
 }
 
 TEST_F(DiagTransportTest, PeerAbortClosesWithoutAnAnswer)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -153,6 +154,55 @@ TEST_F(OBDNEStackTest, TextOfThirtyOneCharactersGoesToTheToolByTheStacksTranspor
     EXPECT_EQ(answers[2].first, 0xD800u);
     EXPECT_EQ(answers[2].second, (Bytes{0, 0x19, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}))
         << "operation completed once the transfer ended";
+}
+
+// A source runs one broadcast at a time (J1939-21, ISO 11783-3): the engine's
+// DM1, framed by its own transport layer, and the node's broadcasts through
+// the stack (the identification answers) take turns, or a receiver mixes the
+// data packets of the two. A recorder on the bus checks every announcement.
+TEST_F(OBDNEStackTest, TheEnginesAndTheStacksBroadcastsOfANodeTakeTurns)
+{
+    VirtualCanPeer recorder(0, net);
+    DiagNameFields name;
+    ASSERT_EQ(OBDNE_Init(*own.stack, own.node, name, "ISO", 0, NODE), OBDNE_OK);
+    const OBDNE_AddressRecord addresses[] = {{1, 1, 0, 255, 0, 0, 0, {0, 0, 0}}};
+    std::vector<OBDNE_FaultRecord> faults;
+    for (std::uint32_t i = 0; i < 3; ++i)
+        faults.push_back({1, 600 + i, 3, 3, 1, 0, 0, 0});
+    ASSERT_EQ(OBDNE_Start(1, addresses, 3, 0, 1, faults.data(), nullptr, nullptr, nullptr, nullptr), OBDNE_OK);
+    ASSERT_TRUE(testsupport::WaitFor([] { return OBDNE_GetState() == OBDNE_STATE_RUNNING; }));
+    for (std::uint32_t i = 0; i < 3; ++i)
+        ASSERT_EQ(OBDNE_FaultSetStatus(i, true), OBDNE_OK);
+
+    const Bytes identification(20, 0x2A);
+    const std::uint8_t requestDm1[3] = {0xCA, 0xFE, 0x00};
+    for (int round = 0; round < 12; ++round) {
+        ASSERT_EQ(own.stack->SendPGN(6, 0xFEDA, 0xFF, identification.data(), 20, own.node), 0u);
+        ASSERT_EQ(tool.stack->SendPGN(6, 0xEA00, 0xFF, requestDm1, 3, tool.node), 0u);
+        // The stack's passes 10 ms apart, as in the running program.
+        for (int i = 0; i < 8; ++i) {
+            OBDNE_Cycle();
+            for (int pass = 0; pass < 5; ++pass)
+                Step(10);
+        }
+    }
+    std::map<std::uint32_t, int> announced;
+    std::uint32_t packetsLeft = 0;
+    for (const CanWireFrame& f : recorder.TakeAll()) {
+        const std::uint32_t format = f.id >> 16 & 0xFF, specific = f.id >> 8 & 0xFF;
+        if ((f.id & 0xFF) != NODE || specific != 0xFF)
+            continue;
+        if (format == 0xEC && f.data[0] == 32) {
+            ASSERT_EQ(packetsLeft, 0u) << "a second announcement before the last packet of the first";
+            packetsLeft = f.data[3];
+            ++announced[std::uint32_t(f.data[5] | f.data[6] << 8 | f.data[7] << 16)];
+        } else if (format == 0xEB) {
+            ASSERT_GT(packetsLeft, 0u) << "a data packet outside a broadcast";
+            --packetsLeft;
+        }
+    }
+    EXPECT_EQ(announced[0xFEDA], 12);
+    EXPECT_GE(announced[0xFECA], 12) << "every request answered, beside the periodic DM1";
 }
 
 }  // namespace

@@ -719,6 +719,71 @@ TEST_F(OBDNETest, Dm1OfFortyFaultsGoesByBroadcastInWindowsOf140Bytes)
     EXPECT_TRUE(Take(DM1).empty()) << "never as a single frame";
 }
 
+// The broadcasts among what went out, each as its group and its bytes, and
+// the engine cycle in which its announcement went; a single frame of the
+// group counts too.
+struct Broadcast {
+    std::uint32_t pgn;
+    Bytes bytes;
+    int cycle;
+};
+
+// A DM2 request that comes while the DM1 answer is still being broadcast
+// waits for the sender instead of getting eight filler bytes, which a tool
+// reads as "no codes".
+TEST_F(OBDNETest, Dm2RequestedDuringTheDm1BroadcastIsAnsweredWhenTheSenderIsFree)
+{
+    ASSERT_EQ(Start(Addresses(), {Fault(100, 3), Fault(200, 4), Fault(300, 5), Fault(400, 6)}), OBDNE_OK);
+    for (std::uint32_t i = 0; i < 4; ++i)
+        Report(i);
+    OBDNE_Cycle();
+    Withdraw(2);
+    Withdraw(3);
+    OBDNE_Cycle();
+    ASSERT_TRUE(Active(0) && Active(1) && !Active(2) && !Active(3));
+    // SPN 300 FMI 5 and SPN 400 FMI 6, each once; the lamp of the active ones.
+    const Bytes previous{0x04, 0xFF, 0x2C, 0x01, 0x05, 0x01, 0x90, 0x01, 0x06, 0x01};
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        SCOPED_TRACE(attempt);
+        // Just after a periodic DM1, whose next one is 20 cycles away.
+        port.sent.clear();
+        for (int n = 0; n < 25 && Take(TP_CM).empty(); ++n)
+            OBDNE_Cycle();
+        Cycles(4);
+        port.sent.clear();
+        OBDNE_OnRequest(DM1, TOOL);
+        OBDNE_OnRequest(DM2, TOOL);
+        std::vector<Broadcast> seen;
+        std::map<std::uint32_t, std::size_t> open;
+        for (int cycle = 1; cycle <= 8; ++cycle) {
+            OBDNE_Cycle();
+            for (const Sent& f : std::exchange(port.sent, {})) {
+                if (f.pgn == DM1 || f.pgn == DM2) {
+                    seen.push_back({f.pgn, f.data, cycle});
+                } else if (f.pgn == TP_CM && f.data[0] == 32) {
+                    ASSERT_TRUE(open.empty()) << "a second broadcast announced before the first ended";
+                    std::uint32_t pgn = f.data[5] | f.data[6] << 8 | f.data[7] << 16;
+                    open[pgn] = seen.size();
+                    seen.push_back({pgn, {}, cycle});
+                } else if (f.pgn == TP_DT) {
+                    ASSERT_EQ(open.size(), 1u);
+                    Bytes& b = seen[open.begin()->second].bytes;
+                    b.insert(b.end(), f.data.begin() + 1, f.data.end());
+                    if (b.size() >= 10) {
+                        b.resize(10);
+                        open.clear();
+                    }
+                }
+            }
+        }
+        auto dm2 = std::find_if(seen.begin(), seen.end(), [](const Broadcast& b) { return b.pgn == DM2; });
+        ASSERT_NE(dm2, seen.end()) << "no DM2 answer";
+        EXPECT_EQ(dm2->bytes, previous);
+        EXPECT_LE(dm2->cycle, 4) << "within 200 ms of the request";
+        EXPECT_TRUE(Take(ACK).empty());
+    }
+}
+
 TEST_F(OBDNETest, TlaRequestIsAnsweredWithTheThreeLetters)
 {
     ASSERT_EQ(Start(Addresses(), {}), OBDNE_OK);
