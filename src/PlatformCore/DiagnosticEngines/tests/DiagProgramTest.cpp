@@ -101,7 +101,7 @@ TEST(DiagProgram, ToolListsTheNodeWithItsThreeLettersOverTheUdpBridge)
 
     auto [listed, status] = Tool(port, "nodes");
     EXPECT_EQ(status, 0) << listed;
-    EXPECT_NE(listed.find("node 0x26 NOD diagnostic addresses readable"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("node 0x30 NOD diagnostic addresses readable"), std::string::npos) << listed;
     EXPECT_EQ(node.Stop(), 0);
     const std::string printed = ReadAll(out);
     EXPECT_NE(printed.find("tx DM16 to F9: 06 00 0A 00 4E 4F 44"), std::string::npos) << printed;
@@ -134,17 +134,17 @@ TEST(DiagProgram, ToolWritesTheInputAddressesOfTheNodeTheEngineeringOnesInEngine
     ASSERT_TRUE(testsupport::WaitFor([&] { return ReadAll(out).find("ready:") != std::string::npos; }))
         << ReadAll(out);
 
-    auto [written, writtenStatus] = Tool(port, "write 0x26 12 4711");
+    auto [written, writtenStatus] = Tool(port, "write 0x30 12 4711");
     EXPECT_EQ(writtenStatus, 0) << written;
     EXPECT_NE(written.find("write: address 12 = 4711"), std::string::npos) << written;
     EXPECT_EQ(Count(ReadAll(out), "write 12 = 4711"), 1u) << ReadAll(out);
-    auto [read, readStatus] = Tool(port, "read 0x26 12");
+    auto [read, readStatus] = Tool(port, "read 0x30 12");
     EXPECT_EQ(readStatus, 0) << read;
     EXPECT_NE(read.find("address 12: 4711"), std::string::npos) << read;
 
-    EXPECT_EQ(Tool(port, "write 0x26 14 77").second, 1) << "not offered in a normal session";
+    EXPECT_EQ(Tool(port, "write 0x30 14 77").second, 1) << "not offered in a normal session";
     EXPECT_EQ(ReadAll(out).find("write 14"), std::string::npos) << ReadAll(out);
-    auto [engineering, engineeringStatus] = Tool(port, "--engineering write 0x26 14 77");
+    auto [engineering, engineeringStatus] = Tool(port, "--engineering write 0x30 14 77");
     EXPECT_EQ(engineeringStatus, 0) << engineering;
     const std::string printed = ReadAll(out);
     const std::size_t session = printed.find("session: engineering");
@@ -169,27 +169,27 @@ TEST(DiagProgram, ToolReadsTheAddressesAndTroubleCodesOfTheNode)
     ASSERT_TRUE(testsupport::WaitFor([&] { return ReadAll(out).find("ready:") != std::string::npos; }))
         << ReadAll(out);
 
-    auto [addresses, addressesStatus] = Tool(port, "addresses 0x26");
+    auto [addresses, addressesStatus] = Tool(port, "addresses 0x30");
     EXPECT_EQ(addressesStatus, 0) << addresses;
     for (const char* line : {"address 1: trouble codes", "address 10: 1234", "address 20: hello", "addresses: 3"})
         EXPECT_NE(addresses.find(line), std::string::npos) << line << "\n" << addresses;
-    auto [read, readStatus] = Tool(port, "read 0x26 20");
+    auto [read, readStatus] = Tool(port, "read 0x30 20");
     EXPECT_EQ(readStatus, 0) << read;
     EXPECT_NE(read.find("address 20: hello"), std::string::npos) << read;
-    EXPECT_EQ(Tool(port, "read 0x26 30").second, 1) << "not in the table";
+    EXPECT_EQ(Tool(port, "read 0x30 30").second, 1) << "not in the table";
 
     node.Say("on 520 4");
     ASSERT_TRUE(testsupport::WaitFor([&] { return ReadAll(out).find("fault 520/4 active") != std::string::npos; }));
-    auto [dtcs, dtcsStatus] = Tool(port, "dtcs 0x26");
+    auto [dtcs, dtcsStatus] = Tool(port, "dtcs 0x30");
     EXPECT_EQ(dtcsStatus, 0) << dtcs;
     EXPECT_NE(dtcs.find("dtc SPN 520 FMI 4 count 1 active"), std::string::npos) << dtcs;
     EXPECT_NE(dtcs.find("dtcs: 1"), std::string::npos) << dtcs;
     node.Say("off 520 4");
     ASSERT_TRUE(testsupport::WaitFor([&] { return ReadAll(out).find("fault 520/4 inactive") != std::string::npos; }));
-    auto [clear, clearStatus] = Tool(port, "clear 0x26");
+    auto [clear, clearStatus] = Tool(port, "clear 0x30");
     EXPECT_EQ(clearStatus, 0) << clear;
     EXPECT_NE(clear.find("clear: done"), std::string::npos) << clear;
-    auto [after, afterStatus] = Tool(port, "dtcs 0x26");
+    auto [after, afterStatus] = Tool(port, "dtcs 0x30");
     EXPECT_EQ(afterStatus, 0) << after;
     EXPECT_NE(after.find("dtcs: 0"), std::string::npos) << after;
 
@@ -204,7 +204,7 @@ TEST(DiagProgram, ToolReadsTheAddressesAndTroubleCodesOfTheNode)
         const std::string p[4] = {std::to_string(port + 1), std::to_string(port), std::to_string(port + 3),
                                   std::to_string(port + 2)};
         execl(DIAG_TOOL_PROGRAM, "diag_tool", "--udp", p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(),
-              "addresses", "0x26", static_cast<char*>(nullptr));
+              "addresses", "0x30", static_cast<char*>(nullptr));
         _exit(127);
     }
     ASSERT_GT(tool, 0);
