@@ -128,6 +128,29 @@ TEST_F(AuxControlsTest, AnInputWithBitSixFailsTheEndOfPoolWithCodeNineForIt)
     });
 }
 
+// An auxiliary message goes to the pool of the working set that sent it,
+// whatever its payload's second byte holds: a timed-out sender's own pool
+// refuses it, so the sender hears the refusal.
+TEST_F(AuxControlsTest, AnAuxiliaryMessageReachesThePoolOfItsSender)
+{
+    Upload(AuxPool(), kPointer);
+    ASSERT_EQ(Ask(kEndOfPool), kAccepted);
+    const std::uint16_t pool = handle;
+    Locked([&](VT& vt) {
+        vt.GetObjectPool(pool)->SetTimedOut(true);
+        return 0;
+    });
+    const std::size_t before = ws->Acknowledgements().size();
+    // Byte 1 names no node of the table, nor the sender.
+    const std::uint8_t other = static_cast<std::uint8_t>(pool + 7);
+    ASSERT_EQ(ws->Send({0x25, other, 0x0C, 0x01, 0x00, 0xFF, 0xFF, 0xFF}), 0u);
+    std::vector<Bytes> refusals;
+    EXPECT_TRUE(testsupport::WaitFor([&] { return (refusals = ws->Acknowledgements()).size() > before; }));
+    ASSERT_GT(refusals.size(), before);
+    refusals.erase(refusals.begin(), refusals.begin() + static_cast<std::ptrdiff_t>(before));
+    EXPECT_EQ(refusals.front()[0], 0x01) << "a negative acknowledgement";
+}
+
 // The implement, its pool accepted and its Preferred Assignment answered,
 // ready as an input unit of its own.
 class ReadyUnitTest : public VTServerFixture {
