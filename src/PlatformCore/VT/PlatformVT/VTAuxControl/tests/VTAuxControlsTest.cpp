@@ -167,48 +167,57 @@ protected:
     std::unique_ptr<VTAuxControls> controls;
 };
 
-// ISO 11783-6 Auxiliary Assignment type 2 command: NAME of the input unit,
-// bit 7 of the type byte set when not to be stored as preferred, bits 0-4
-// the function type (0x1F removes), then input and function object ids.
-TEST_F(AuxControlsTest, AssignmentAndRemovalCommandsCarryTheStandardsBytes)
+// ISO 11783-6 Auxiliary Assignment type 2 command: the input unit's NAME
+// (all 0xFF to un-assign), then the type byte: bits 0-4 the function type
+// (0x1F un-assigns), bit 7 the preferred assignment flag, 1 = "store as
+// preferred assignment", 0 = "do not store"; then the input object id
+// (0xFFFF to un-assign) and the function object id. The operator's choices
+// are stored; what the terminal takes back on its own is not.
+TEST_F(AuxControlsTest, AssignmentAndRemovalCommandsCarryTheStandardsStoreFlag)
 {
-    AssignAnswered(kFunction, kInput);
-    const std::vector<Sent> assignments = host.SentWith(0x24);
-    ASSERT_EQ(assignments.size(), 1u);
-    EXPECT_EQ(assignments[0].pool, kImplement);
-    EXPECT_EQ(assignments[0].bytes,
-              (Bytes{0x24, 0x11, 0x22, 0x20, 0x01, 0x00, 0x1D, 0x00, 0xA0, 0x01, kInput, 0x00, kFunction, 0x00}));
-    EXPECT_EQ(Assigned(kFunction), Key(kUnit, kInput));
-
+    const Bytes name(kUnitName.begin(), kUnitName.end());
+    const Bytes none(8, 0xFF);
     struct Case {
         const char* what;
-        std::uint8_t store;
+        std::function<void()> act;
+        Bytes nameBytes;
         std::uint8_t typeByte;
+        std::uint16_t inputId;
     };
-    for (const Case& c : {Case{"stored removal", 1, 0x1F}, Case{"temporary removal", 0, 0x9F}}) {
+    const std::vector<Case> cases = {
+        {"the operator's assignment", [&] { Assign(kFunction, kInput); }, name, 0x81, kInput},
+        {"the operator's un-assignment", [&] { Unassign(kFunction); }, none, 0x9F, 0xFFFF},
+        {"disabling takes it back", [&] { controls->ApplyStatusChoice(VTAuxControls::kDisabled); }, none, 0x1F, 0xFFFF},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (Assigned(kFunction) == 0)
+        if (c.inputId == 0xFFFF && Assigned(kFunction) == 0)
             AssignAnswered(kFunction, kInput);
         host.sent.clear();
-        controls->WithTable([&](VTAuxControlTable& table) {
-            table.GetAssignment(Key(kImplement, kFunction))->SetQueuedInputKey(VTAuxControlAssignment::kRemoval);
-            return 0;
-        });
-        if (c.store != 0)
-            controls->SendQueuedAssignments();
-        else
-            controls->RemoveAllAssignments();
+        c.act();
         At(host.now);
-        const std::vector<Sent> removals = host.SentWith(0x24);
-        ASSERT_EQ(removals.size(), 1u) << Log();
-        EXPECT_EQ(removals[0].bytes, (Bytes{0x24, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, c.typeByte, 0xFF, 0xFF,
-                                            kFunction, 0x00}));
+        if (!host.sent.empty() && host.sent.back().bytes[0] == 0x25) {
+            Receive(kUnit, StatusEnableResponse(kInput, 1));
+            At(host.now);
+        }
+        const std::vector<Sent> commands = host.SentWith(0x24);
+        ASSERT_EQ(commands.size(), 1u) << Log();
+        EXPECT_EQ(commands[0].pool, kImplement);
+        Bytes expected = {0x24};
+        expected.insert(expected.end(), c.nameBytes.begin(), c.nameBytes.end());
+        expected.insert(expected.end(), {c.typeByte, static_cast<std::uint8_t>(c.inputId),
+                                         static_cast<std::uint8_t>(c.inputId >> 8), kFunction, 0x00});
+        EXPECT_EQ(commands[0].bytes, expected);
         Receive(kImplement, AssignmentResponse(kFunction));
         At(host.now);
-        ASSERT_EQ(host.sent.back().bytes[0], 0x25) << "the input's last assignment went";
-        Receive(kUnit, StatusEnableResponse(kInput, 0));
-        At(host.now);
-        EXPECT_EQ(Assigned(kFunction), 0u);
+        if (c.inputId == 0xFFFF) {
+            ASSERT_EQ(host.sent.back().bytes[0], 0x25) << "the input's last assignment went";
+            Receive(kUnit, StatusEnableResponse(kInput, 0));
+            At(host.now);
+            EXPECT_EQ(Assigned(kFunction), 0u);
+        } else {
+            EXPECT_EQ(Assigned(kFunction), Key(kUnit, kInput));
+        }
     }
 }
 
