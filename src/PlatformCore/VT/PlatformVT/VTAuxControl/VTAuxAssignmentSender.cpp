@@ -1,5 +1,7 @@
 #include "VTAuxControl/VTAuxAssignmentSender.hpp"
 
+#include <algorithm>
+
 #include "DebugHistory/DebugHistory.hpp"
 #include "VTAuxControl/VTAuxControlEnvironment.hpp"
 #include "VTAuxControl/VTAuxControlTable.hpp"
@@ -84,6 +86,14 @@ void VTAuxAssignmentSender::RemoveAssignment(std::uint32_t functionKey, std::uin
         SendAssignment(functionKey, assignment->GetAssignedInputKey(), store, 1, queueAfterRemove);
 }
 
+bool VTAuxAssignmentSender::HasRequestFor(std::uint32_t functionKey) const
+{
+    if (IsBusy() && m_current.functionKey == functionKey)
+        return true;
+    return std::any_of(m_queue.begin(), m_queue.end(),
+                       [&](const VTAuxQueuedEntry& entry) { return entry.functionKey == functionKey; });
+}
+
 void VTAuxAssignmentSender::SendQueuedAssignments()
 {
     const std::vector<VTAuxControlAssignment*> list = m_table.GetAssignmentsToSend();
@@ -100,6 +110,15 @@ void VTAuxAssignmentSender::SendQueuedAssignments()
                         PoolOf(assigned), IdOf(assigned));
         if (queued == 0)
             continue;
+        // A second request for the function, answered once the first answer
+        // cleared the queued input, would take that 0 for its assigned one.
+        if (HasRequestFor(function)) {
+            DebugHistoryLog(VTAuxControlLog(),
+                            "VTAuxControls::SendQueuedAssignments() - INFO: Function PoolId[%d] Id[%d] is being sent "
+                            "already.",
+                            PoolOf(function), IdOf(function));
+            continue;
+        }
         // An input forgotten with its unit is assigned to nobody.
         if (queued != kUnmapped && m_table.GetAuxInput(queued) == nullptr) {
             DebugHistoryLog(VTAuxControlLog(),

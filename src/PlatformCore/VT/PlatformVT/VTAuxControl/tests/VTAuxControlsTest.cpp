@@ -541,7 +541,7 @@ TEST_F(AuxControlsTest, ALostUnitsQueuedInputIsNotSent)
     At(2400);
     EXPECT_TRUE(host.SentWith(0x24).empty());
     EXPECT_TRUE(host.SentWith(0x25).empty());
-    EXPECT_NE(Log().find("is no longer known"), std::string::npos) << Log();
+    EXPECT_EQ(Queued(kFunction), 0u) << "it waits for the unit, out of the table";
 }
 
 } // namespace
