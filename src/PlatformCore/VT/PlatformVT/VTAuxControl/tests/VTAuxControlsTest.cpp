@@ -183,11 +183,18 @@ TEST_F(AuxControlsTest, AssignmentAndRemovalCommandsCarryTheStandardsStoreFlag)
         Bytes nameBytes;
         std::uint8_t typeByte;
         std::uint16_t inputId;
+        bool unitThere = true;  // the unit hears its input's status switched off
+    };
+    const auto unitSilent = [&] {
+        host.maintenance[kUnit] = host.now;
+        host.now += 400;
+        EXPECT_TRUE(controls->HasAuxInputDeviceTimedOut());
     };
     const std::vector<Case> cases = {
         {"the operator's assignment", [&] { Assign(kFunction, kInput); }, name, 0x81, kInput},
         {"the operator's un-assignment", [&] { Unassign(kFunction); }, none, 0x9F, 0xFFFF},
         {"disabling takes it back", [&] { controls->ApplyStatusChoice(VTAuxControls::kDisabled); }, none, 0x1F, 0xFFFF},
+        {"the unit's time-out takes it back", unitSilent, none, 0x1F, 0xFFFF, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,7 +217,10 @@ TEST_F(AuxControlsTest, AssignmentAndRemovalCommandsCarryTheStandardsStoreFlag)
         EXPECT_EQ(commands[0].bytes, expected);
         Receive(kImplement, AssignmentResponse(kFunction));
         At(host.now);
-        if (c.inputId == 0xFFFF) {
+        if (c.inputId == 0xFFFF && !c.unitThere) {
+            EXPECT_EQ(host.sent.back().bytes[0], 0x24) << "nothing to the unit that is gone";
+            EXPECT_EQ(Assigned(kFunction), 0u);
+        } else if (c.inputId == 0xFFFF) {
             ASSERT_EQ(host.sent.back().bytes[0], 0x25) << "the input's last assignment went";
             Receive(kUnit, StatusEnableResponse(kInput, 0));
             At(host.now);
@@ -542,6 +552,245 @@ TEST_F(AuxControlsTest, ALostUnitsQueuedInputIsNotSent)
     EXPECT_TRUE(host.SentWith(0x24).empty());
     EXPECT_TRUE(host.SentWith(0x25).empty());
     EXPECT_EQ(Queued(kFunction), 0u) << "it waits for the unit, out of the table";
+}
+
+// --- Both peers as they meet on a real bus ---
+
+// An implement and an input unit, answered as the project's aux peer answers:
+// the unit each status enable, the implement each assignment. Time is
+// stepped 100 ms at a time: the unit's maintenance (0x23) goes each step
+// while it is on, the terminal's 200 ms tick every second step.
+class AuxPeersTest : public AuxControlsTest {
+protected:
+    void SetUp() override
+    {
+        AuxControlsTest::SetUp();
+        host.maintenance.clear();
+        host.unitStatus[kUnit] = 0;
+    }
+    // The unit's maintenance status, as the terminal's connection records it.
+    void Maintenance(std::uint8_t status)
+    {
+        host.maintenance[kUnit] = host.now;
+        if (host.unitStatus[kUnit] != status)
+            host.unitsChanged = true;
+        host.unitStatus[kUnit] = status;
+    }
+    void Run(std::uint32_t ms)
+    {
+        for (std::uint32_t end = host.now + ms; host.now < end;) {
+            host.now += 100;
+            if (unitSends)
+                Maintenance(unitStatus);
+            if (host.now % 200 == 0) {
+                controls->OnTimer();
+                controls->HasAuxInputDeviceTimedOut();
+            }
+            Serve();
+        }
+    }
+    void Serve()
+    {
+        for (;;) {
+            controls->PollSender(host.now);
+            if (served == host.sent.size())
+                return;
+            const Sent s = host.sent[served++];
+            if (s.pool == kUnit && s.bytes[0] == 0x25)
+                Receive(kUnit, StatusEnableResponse(static_cast<std::uint16_t>(s.bytes[1] | s.bytes[2] << 8), s.bytes[3]));
+            else if (s.pool == kImplement && s.bytes[0] == 0x24)
+                Receive(kImplement, AssignmentResponse(static_cast<std::uint16_t>(s.bytes[12] | s.bytes[13] << 8)));
+        }
+    }
+    // The preferred assignment the implement sends, and the terminal's answer.
+    Bytes SendPreferred(const Name& name = kUnitName)
+    {
+        const std::size_t before = host.sent.size();
+        Receive(kImplement, Preferred(name, {{kFunction, kInput}, {kLockedFunction, kSecondInput}}));
+        return host.sent.size() > before ? host.sent[before].bytes : Bytes();
+    }
+    // The assignments (not removals) the implement got since that index, by
+    // function object id.
+    std::vector<std::uint16_t> AssignedFunctionsSince(std::size_t from) const
+    {
+        std::vector<std::uint16_t> functions;
+        for (std::size_t i = from; i < host.sent.size(); ++i) {
+            const Bytes& b = host.sent[i].bytes;
+            if (host.sent[i].pool == kImplement && b[0] == 0x24 && b.size() == 14 && (b[9] & 0x1F) != 0x1F) {
+                EXPECT_EQ(Bytes(b.begin() + 1, b.begin() + 9), Bytes(kUnitName.begin(), kUnitName.end()));
+                EXPECT_EQ(b[9] & 0x80, 0x80) << "stored as preferred";
+                functions.push_back(static_cast<std::uint16_t>(b[12] | b[13] << 8));
+            }
+        }
+        return functions;
+    }
+    std::vector<std::uint32_t> ListedFunctions() const
+    {
+        std::vector<std::uint32_t> keys;
+        for (const VTAuxControlAssignment* a : controls->GetCurrentAssignmentList())
+            if (a != nullptr)
+                keys.push_back(a->GetFunctionKey());
+        return keys;
+    }
+    // When the status list was last enabled, by the index of the own command.
+    std::size_t StatusListEnabledAt() const
+    {
+        for (std::size_t i = host.own.size(); i-- > 0;) {
+            const Bytes& c = host.own[i];
+            if (c.size() >= 4 && c[0] == 0xA1 && (c[1] | c[2] << 8) == VTAuxControls::kStatusList)
+                return c[3] == 1 ? i : std::string::npos;
+        }
+        return std::string::npos;
+    }
+
+    bool unitSends = true;
+    std::uint8_t unitStatus = 0;
+    std::size_t served = 0;
+};
+
+// In both orders, implement first (the unit's maintenance still says
+// initialising when the Preferred Assignment comes, ready 100 ms later) and
+// unit first: the answer is no error; enabled, each preferred pair reaches
+// the implement without the operator's touch, disabled nothing is sent; the
+// implement's functions are listed either way, and the lists can be
+// operated within one tick of the unit going ready.
+TEST_F(AuxPeersTest, BothOrdersAssignThePreferredPairsWhileEnabledAndListTheFunctionsInAnyStatus)
+{
+    struct Case {
+        const char* what;
+        bool unitFirst;
+        int status;
+    };
+    const std::vector<std::uint16_t> both = {kFunction, kLockedFunction};
+    for (const Case c : {Case{"implement first, enabled", false, VTAuxControls::kEnabled},
+                         Case{"unit first, enabled", true, VTAuxControls::kEnabled},
+                         Case{"implement first, disabled", false, VTAuxControls::kDisabled},
+                         Case{"unit first, disabled", true, VTAuxControls::kDisabled}}) {
+        SCOPED_TRACE(c.what);
+        controls.reset();
+        host = FakeHost();
+        served = 0;
+        SetUp();
+        controls->ApplyStatusChoice(c.status);
+        served = host.sent.size();
+        unitStatus = c.unitFirst ? 1 : 0;
+        Run(200);
+        const std::size_t before = host.sent.size();
+        EXPECT_EQ(SendPreferred(), (Bytes{0x22, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+        if (!c.unitFirst) {
+            Run(100);
+            EXPECT_TRUE(AssignedFunctionsSince(before).empty()) << "not before the unit is ready";
+            unitStatus = 1;
+        }
+        const std::uint32_t ready = host.now;
+        const std::size_t ownBefore = host.own.size();
+        Run(200);
+        const std::size_t enabledAt = StatusListEnabledAt();
+        EXPECT_NE(enabledAt, std::string::npos) << "the lists within 200 ms of the unit going ready\n" << Log();
+        if (!c.unitFirst) {
+            EXPECT_GE(enabledAt, ownBefore) << "enabled by the unit going ready";
+        }
+        Run(1000);
+        EXPECT_EQ(ListedFunctions(),
+                  (std::vector<std::uint32_t>{Key(kImplement, kFunction), Key(kImplement, kLockedFunction),
+                                              Key(kImplement, kThirdFunction)}));
+        if (c.status == VTAuxControls::kEnabled) {
+            EXPECT_EQ(AssignedFunctionsSince(before), both) << Log();
+            EXPECT_EQ(Assigned(kFunction), Key(kUnit, kInput));
+            EXPECT_EQ(Assigned(kLockedFunction), Key(kUnit, kSecondInput));
+            const std::vector<Sent> enables = host.SentWith(0x25);
+            ASSERT_EQ(enables.size(), 2u);
+            EXPECT_GE(enables[0].at, ready) << "the status enable once the unit is ready";
+        } else {
+            EXPECT_TRUE(AssignedFunctionsSince(before).empty());
+            EXPECT_EQ(Queued(kFunction), Key(kUnit, kInput));
+            EXPECT_EQ(Queued(kLockedFunction), Key(kUnit, kSecondInput));
+            controls->ApplyStatusChoice(VTAuxControls::kEnabled);
+            Run(1000);
+            EXPECT_EQ(AssignedFunctionsSince(before), both) << "the operator's enable sends them";
+        }
+    }
+}
+
+// A unit no node is: the command is refused with "input unit not valid",
+// and the implement's functions are still the operator's to assign.
+TEST_F(AuxPeersTest, APreferredAssignmentForAUnitNotThereIsRefusedAndTheFunctionsAreListed)
+{
+    unitStatus = 1;
+    Run(200);
+    const Name absent = {0x99, 0x22, 0x20, 0x01, 0x00, 0x1D, 0x00, 0xA0};
+    EXPECT_EQ(SendPreferred(absent), (Bytes{0x22, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    Run(200);
+    EXPECT_EQ(ListedFunctions().size(), 3u) << Log();
+    EXPECT_TRUE(controls->AreListControlsEnabled());
+    EXPECT_EQ(Queued(kFunction), 0u);
+}
+
+// The unit silent for 3 s: each assignment is taken back from the implement
+// without storing it, the status stays enabled; when the unit is back, its
+// inputs' status is enabled again and the implement gets both assignments,
+// with no touch.
+TEST_F(AuxPeersTest, AUnitSilentForThreeSecondsGetsItsAssignmentsBackWithoutATouch)
+{
+    controls->ApplyStatusChoice(VTAuxControls::kEnabled);
+    unitStatus = 1;
+    Run(200);
+    const std::size_t first = host.sent.size();
+    ASSERT_EQ(SendPreferred(), (Bytes{0x22, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    Run(1000);
+    ASSERT_EQ(AssignedFunctionsSince(first), (std::vector<std::uint16_t>{kFunction, kLockedFunction}));
+
+    unitSends = false;
+    const std::size_t silent = host.sent.size();
+    Run(3000);
+    std::vector<std::uint16_t> removed;
+    for (std::size_t i = silent; i < host.sent.size(); ++i) {
+        const Bytes& b = host.sent[i].bytes;
+        if (b[0] == 0x24) {
+            EXPECT_EQ(b[9], 0x1F) << "un-assigned, not stored";
+            removed.push_back(static_cast<std::uint16_t>(b[12] | b[13] << 8));
+        }
+    }
+    EXPECT_EQ(removed, (std::vector<std::uint16_t>{kFunction, kLockedFunction}));
+    EXPECT_EQ(Assigned(kFunction), 0u);
+    EXPECT_EQ(controls->GetStatus(), VTAuxControls::kEnabled);
+    EXPECT_EQ(host.Masks().back(), VTAuxControls::kUnitLostPopup);
+
+    unitSends = true;
+    const std::size_t back = host.sent.size();
+    Run(1000);
+    EXPECT_EQ(AssignedFunctionsSince(back), (std::vector<std::uint16_t>{kFunction, kLockedFunction})) << Log();
+    ASSERT_GT(host.sent.size(), back);
+    EXPECT_EQ(host.sent[back].bytes, (Bytes{0x25, kInput, 0x00, 0x01, 0xFF, 0xFF, 0xFF, 0xFF}))
+        << "the unit's input reports again first";
+    EXPECT_EQ(Assigned(kFunction), Key(kUnit, kInput));
+    EXPECT_EQ(Assigned(kLockedFunction), Key(kUnit, kSecondInput));
+}
+
+// One implement going leaves the status as the operator chose it; while
+// enabled, the implement that connects again with its preferred assignment
+// is assigned without a touch.
+TEST_F(AuxPeersTest, AnImplementThatGoesLeavesTheStatusAndIsAssignedAgainWhenItReturns)
+{
+    controls->ApplyStatusChoice(VTAuxControls::kEnabled);
+    unitStatus = 1;
+    Run(200);
+    SendPreferred();
+    Run(1000);
+    for (std::uint16_t function : {kFunction, kLockedFunction, kThirdFunction})
+        controls->OnAuxFunctionRemoved(Key(kImplement, function));
+    host.pools.erase(kImplement);
+    controls->RebuildView();
+    Run(1000);
+    EXPECT_EQ(controls->GetStatus(), VTAuxControls::kEnabled);
+    EXPECT_TRUE(ListedFunctions().empty());
+
+    for (std::uint16_t function : {kFunction, kLockedFunction, kThirdFunction})
+        Function(kImplement, function, function == kLockedFunction ? kLocked : 0);
+    const std::size_t returned = host.sent.size();
+    EXPECT_EQ(SendPreferred(), (Bytes{0x22, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    Run(1000);
+    EXPECT_EQ(AssignedFunctionsSince(returned), (std::vector<std::uint16_t>{kFunction, kLockedFunction})) << Log();
 }
 
 } // namespace
