@@ -793,4 +793,22 @@ TEST_F(AuxPeersTest, AnImplementThatGoesLeavesTheStatusAndIsAssignedAgainWhenItR
     EXPECT_EQ(AssignedFunctionsSince(returned), (std::vector<std::uint16_t>{kFunction, kLockedFunction})) << Log();
 }
 
+// The operator confirms the notice (enabling again) while the preferred
+// assignments are still being sent: each function is sent once, and ends
+// assigned.
+TEST_F(AuxPeersTest, EnablingAgainWhileThePreferredPairsAreSentSendsEachOnce)
+{
+    controls->ApplyStatusChoice(VTAuxControls::kEnabled);
+    unitStatus = 1;
+    Run(200);
+    const std::size_t before = host.sent.size();
+    SendPreferred();
+    controls->PollSender(host.now);
+    controls->ApplyStatusChoice(VTAuxControls::kEnabled);
+    Run(1000);
+    EXPECT_EQ(AssignedFunctionsSince(before), (std::vector<std::uint16_t>{kFunction, kLockedFunction})) << Log();
+    EXPECT_EQ(Assigned(kFunction), Key(kUnit, kInput));
+    EXPECT_EQ(Assigned(kLockedFunction), Key(kUnit, kSecondInput));
+}
+
 } // namespace
