@@ -695,7 +695,7 @@ std::uint8_t VTAuxControls::OnPreferredAssignment(const VTMessage& message)
             ++m_preferredCount;
         }
     }
-    if ((flags & (kPreferredAnswerMask | kPreferredNoInputUnit)) == 0) {
+    if ((flags & kPreferredAnswerMask) == 0) {
         for (const VTAuxPreferredAssignment::PendingPair& pending : record->GetPendingPairs()) {
             WaitingAssignment waiting;
             waiting.functionKey = KeyOf(workingSet, pending.pair.functionId);
@@ -728,12 +728,10 @@ void VTAuxControls::OnPreferredAssignmentResult(std::uint16_t poolId, std::uint3
             if (!errors)
                 ++m_preferredCount;
         }
-        if ((flags & kPreferredNoInputUnit) != 0) {
-            if (m_status == kEnabled || m_status == kLearnMode)
-                notice = kPreferredNotice;
-            ChangeAuxControlStatus(kDisabled);
-            m_sender.RemoveAllAssignments();
-        }
+        // An implement without preferences is no reason to take every
+        // other implement's assignments: the status stays the operator's.
+        if ((flags & kPreferredNoInputUnit) != 0 && (m_status == kEnabled || m_status == kLearnMode))
+            notice = kPreferredNotice;
         if ((flags & kPreferredNullName) != 0)
             notice = kPreferredNotice;
     }

@@ -452,15 +452,29 @@ TEST_F(AuxControlsTest, PreferredAssignmentNamingAFunctionTwiceIsRefusedWithThat
     EXPECT_EQ(host.sent.size(), 1u) << "nothing was queued";
 }
 
-TEST_F(AuxControlsTest, PreferredAssignmentWithoutInputUnitsDisablesAuxiliaryControl)
+// An implement without preferences withdraws its own assignments only: the
+// status, and another implement's assignment, stay.
+TEST_F(AuxControlsTest, PreferredAssignmentWithoutInputUnitsKeepsTheStatusAndOtherImplementsAssignments)
 {
+    Function(kOtherImplement, kFunction);
     controls->ApplyStatusChoice(VTAuxControls::kEnabled);
+    controls->WithTable([](VTAuxControlTable& table) {
+        table.GetAssignment(Key(kOtherImplement, kFunction))->SetAssignedInputKey(Key(kUnit, kInput));
+        return 0;
+    });
     host.own.clear();
     Receive(kImplement, {0x22, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
     ASSERT_EQ(host.sent.size(), 1u);
     EXPECT_EQ(host.sent[0].bytes, (Bytes{0x22, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(controls->GetStatus(), VTAuxControls::kDisabled);
+    EXPECT_EQ(controls->GetStatus(), VTAuxControls::kEnabled);
     EXPECT_EQ(host.Masks(), std::vector<std::uint16_t>{1310});
+    At(host.now);
+    EXPECT_TRUE(host.SentWith(0x24).empty()) << "nothing taken from the other implement";
+    EXPECT_EQ(controls->WithTable([](VTAuxControlTable& table) {
+        return table.GetAssignment(Key(kOtherImplement, kFunction))->GetAssignedInputKey();
+    }),
+              Key(kUnit, kInput));
+    controls->ApplyStatusChoice(VTAuxControls::kDisabled);
 
     host.own.clear();
     Receive(kImplement, {0x22, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
