@@ -88,7 +88,10 @@ void VTAuxAssignmentSender::RemoveAssignment(std::uint32_t functionKey, std::uin
 
 bool VTAuxAssignmentSender::HasRequestFor(std::uint32_t functionKey) const
 {
-    if (IsBusy() && m_current.functionKey == functionKey)
+    // The running exchange counts until its assignment command is answered;
+    // the status disable after a removal leaves the function free.
+    const bool finishing = m_step == Step::Disable || (m_step == Step::Assign && m_answered);
+    if (IsBusy() && !finishing && m_current.functionKey == functionKey)
         return true;
     return std::any_of(m_queue.begin(), m_queue.end(),
                        [&](const VTAuxQueuedEntry& entry) { return entry.functionKey == functionKey; });

@@ -594,6 +594,7 @@ void VTAuxControls::OnAuxiliaryAssignmentResponseType2(std::uint16_t source, std
         return;
     }
     VTAuxControlAssignment* assignment = m_table.GetAssignment(current.functionKey);
+    bool reapply = false;
     if (errorCode != 0) {
         m_sender.Rollback(VTAuxAssignmentSender::kPopupRefused);
         RefreshAssignmentList();
@@ -620,6 +621,7 @@ void VTAuxControls::OnAuxiliaryAssignmentResponseType2(std::uint16_t source, std
                 assignment->SetQueuedInputKey(0);
             }
             RedrawRows();
+            reapply = !m_waiting.empty();
         }
     } else if (current.remove != 0) {
         if (assignment != nullptr) {
@@ -660,6 +662,12 @@ void VTAuxControls::OnAuxiliaryAssignmentResponseType2(std::uint16_t source, std
             RedrawRows();
     }
     m_sender.HandOver();
+    // A unit that came back while its lost assignment was still being taken
+    // back gets it now.
+    if (reapply) {
+        ApplyWaitingAssignments();
+        RedrawRows();
+    }
 }
 
 void VTAuxControls::OnInputStatus(std::uint16_t source, const VTMessage& message)

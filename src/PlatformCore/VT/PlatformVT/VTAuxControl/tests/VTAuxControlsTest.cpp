@@ -609,6 +609,8 @@ protected:
             controls->PollSender(host.now);
             if (served == host.sent.size())
                 return;
+            if (!implementAnswers && host.sent[served].pool == kImplement)
+                return;
             const Sent s = host.sent[served++];
             if (s.pool == kUnit && s.bytes[0] == 0x25)
                 Receive(kUnit, StatusEnableResponse(static_cast<std::uint16_t>(s.bytes[1] | s.bytes[2] << 8), s.bytes[3]));
@@ -658,6 +660,7 @@ protected:
     }
 
     bool unitSends = true;
+    bool implementAnswers = true;
     std::uint8_t unitStatus = 0;
     std::size_t served = 0;
 };
@@ -821,6 +824,30 @@ TEST_F(AuxPeersTest, EnablingAgainWhileThePreferredPairsAreSentSendsEachOnce)
     controls->ApplyStatusChoice(VTAuxControls::kEnabled);
     Run(1000);
     EXPECT_EQ(AssignedFunctionsSince(before), (std::vector<std::uint16_t>{kFunction, kLockedFunction})) << Log();
+    EXPECT_EQ(Assigned(kFunction), Key(kUnit, kInput));
+    EXPECT_EQ(Assigned(kLockedFunction), Key(kUnit, kSecondInput));
+}
+
+// The unit is back and ready before the implement has answered the removal
+// of what the unit lost: each function gets its input again once its
+// removal is answered.
+TEST_F(AuxPeersTest, AUnitBackBeforeItsLostAssignmentsAreTakenBackGetsThemOnceTheImplementAnswers)
+{
+    controls->ApplyStatusChoice(VTAuxControls::kEnabled);
+    unitStatus = 1;
+    Run(200);
+    SendPreferred();
+    Run(1000);
+    ASSERT_EQ(Assigned(kFunction), Key(kUnit, kInput));
+    implementAnswers = false;
+    unitSends = false;
+    Run(400);
+    unitSends = true;
+    Run(400);
+    const std::size_t back = host.sent.size();
+    implementAnswers = true;
+    Run(1000);
+    EXPECT_EQ(AssignedFunctionsSince(back), (std::vector<std::uint16_t>{kFunction, kLockedFunction})) << Log();
     EXPECT_EQ(Assigned(kFunction), Key(kUnit, kInput));
     EXPECT_EQ(Assigned(kLockedFunction), Key(kUnit, kSecondInput));
 }
