@@ -852,4 +852,40 @@ TEST_F(AuxPeersTest, AUnitBackBeforeItsLostAssignmentsAreTakenBackGetsThemOnceTh
     EXPECT_EQ(Assigned(kLockedFunction), Key(kUnit, kSecondInput));
 }
 
+// The unit's pool deleted and loaded again (its objects go and come, as a
+// unit that restarts): the implement hears the removals, not stored, and
+// gets both assignments back once the pool is accepted again.
+TEST_F(AuxPeersTest, AUnitWhosePoolIsLoadedAgainGetsItsAssignmentsBack)
+{
+    controls->ApplyStatusChoice(VTAuxControls::kEnabled);
+    unitStatus = 1;
+    Run(200);
+    SendPreferred();
+    Run(1000);
+    ASSERT_EQ(Assigned(kLockedFunction), Key(kUnit, kSecondInput));
+    const std::size_t gone = host.sent.size();
+    controls->NotifyPoolIsDeleting(true);
+    for (std::uint16_t input : {kInput, kSecondInput})
+        controls->OnAuxInputRemoved(Key(kUnit, input));
+    host.pools.erase(kUnit);
+    controls->NotifyPoolIsDeleting(false);
+    controls->RebuildView();
+    Run(1000);
+    std::size_t removals = 0;
+    for (std::size_t i = gone; i < host.sent.size(); ++i)
+        if (host.sent[i].bytes[0] == 0x24) {
+            EXPECT_EQ(host.sent[i].bytes[9], 0x1F);
+            ++removals;
+        }
+    EXPECT_EQ(removals, 2u);
+
+    const std::size_t back = host.sent.size();
+    Input(kUnit, kInput);
+    Input(kUnit, kSecondInput);
+    controls->RebuildView();
+    Run(1000);
+    EXPECT_EQ(AssignedFunctionsSince(back), (std::vector<std::uint16_t>{kFunction, kLockedFunction})) << Log();
+    EXPECT_EQ(Assigned(kLockedFunction), Key(kUnit, kSecondInput));
+}
+
 } // namespace
