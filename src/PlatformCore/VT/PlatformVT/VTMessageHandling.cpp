@@ -440,10 +440,9 @@ VTObjectPool* VT::PreprocessInputEvent(const VTMessage& message)
 
 std::uint32_t VT::OnAuxiliaryMessage(const VTMessage& message)
 {
-    const std::uint8_t index = ByteAt(message, 1);
-    if (index < ISO_NODE_TABLE_SIZE)
-        if (VTObjectPool* pool = GetObjectPool(ISOGetNodeAddress(index)))
-            pool->ProcessMessage(message);
+    // The sender's own pool first; the payload names objects, not pools.
+    if (VTObjectPool* pool = GetObjectPool(static_cast<std::uint16_t>(message.GetSource())))
+        pool->ProcessMessage(message);
     m_auxControls.HandleMessage(message);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "VTAuxControl/VTAuxAssignmentSender.hpp"
 
+#include <algorithm>
+
 #include "DebugHistory/DebugHistory.hpp"
 #include "VTAuxControl/VTAuxControlEnvironment.hpp"
 #include "VTAuxControl/VTAuxControlTable.hpp"
@@ -11,7 +13,9 @@ namespace {
 constexpr std::uint8_t kAssignmentCommand = 0x24;
 constexpr std::uint8_t kStatusEnableCommand = 0x25;
 constexpr std::uint8_t kRemovalType = 0x1F;
-constexpr std::uint8_t kNotStored = 0x80;
+// ISO 11783-6: bit 7 of the type byte set asks the implement to store the
+// assignment as its preferred assignment.
+constexpr std::uint8_t kStoreAsPreferred = 0x80;
 constexpr std::uint32_t kUnmapped = VTAuxControlAssignment::kRemoval;
 
 std::uint16_t PoolOf(std::uint32_t key) { return static_cast<std::uint16_t>(key >> 16); }
@@ -82,6 +86,17 @@ void VTAuxAssignmentSender::RemoveAssignment(std::uint32_t functionKey, std::uin
         SendAssignment(functionKey, assignment->GetAssignedInputKey(), store, 1, queueAfterRemove);
 }
 
+bool VTAuxAssignmentSender::HasRequestFor(std::uint32_t functionKey) const
+{
+    // The running exchange counts until its assignment command is answered;
+    // the status disable after a removal leaves the function free.
+    const bool finishing = m_step == Step::Disable || (m_step == Step::Assign && m_answered);
+    if (IsBusy() && !finishing && m_current.functionKey == functionKey)
+        return true;
+    return std::any_of(m_queue.begin(), m_queue.end(),
+                       [&](const VTAuxQueuedEntry& entry) { return entry.functionKey == functionKey; });
+}
+
 void VTAuxAssignmentSender::SendQueuedAssignments()
 {
     const std::vector<VTAuxControlAssignment*> list = m_table.GetAssignmentsToSend();
@@ -98,6 +113,15 @@ void VTAuxAssignmentSender::SendQueuedAssignments()
                         PoolOf(assigned), IdOf(assigned));
         if (queued == 0)
             continue;
+        // A second request for the function, answered once the first answer
+        // cleared the queued input, would take that 0 for its assigned one.
+        if (HasRequestFor(function)) {
+            DebugHistoryLog(VTAuxControlLog(),
+                            "VTAuxControls::SendQueuedAssignments() - INFO: Function PoolId[%d] Id[%d] is being sent "
+                            "already.",
+                            PoolOf(function), IdOf(function));
+            continue;
+        }
         // An input forgotten with its unit is assigned to nobody.
         if (queued != kUnmapped && m_table.GetAuxInput(queued) == nullptr) {
             DebugHistoryLog(VTAuxControlLog(),
@@ -276,8 +300,8 @@ void VTAuxAssignmentSender::StartAssign(std::uint32_t nowMs)
     }
     const bool removing = m_current.remove != 0;
     std::uint8_t type = removing ? kRemovalType : static_cast<std::uint8_t>(function->GetFunctionType() & 0x1F);
-    if (m_current.store == 0)
-        type |= kNotStored;
+    if (m_current.store != 0)
+        type |= kStoreAsPreferred;
     const std::uint16_t inputId = removing ? 0xFFFF : IdOf(m_current.inputKey);
     m_command[0] = kAssignmentCommand;
     for (std::size_t i = 0; i < 8; ++i)

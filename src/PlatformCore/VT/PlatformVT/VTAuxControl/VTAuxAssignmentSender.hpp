@@ -66,6 +66,9 @@ public:
     void RemoveAllAssignments();
     void ClearQueue() { m_queue.clear(); }
     std::size_t GetQueueSize() const { return m_queue.size(); }
+    // Whether a request for the function waits in the queue or is the
+    // exchange running.
+    bool HasRequestFor(std::uint32_t functionKey) const;
 
     // --- Driving ---
     // Works the queue as far as the clock allows; returns when an exchange

@@ -61,6 +61,15 @@ void VTAuxControlTable::RemoveAuxInputsOfPool(std::uint16_t poolId)
         it = PoolIdOf(*it) == poolId ? m_inputs.erase(it) : std::next(it);
 }
 
+std::vector<std::uint32_t> VTAuxControlTable::GetAuxInputKeysOfPool(std::uint16_t poolId) const
+{
+    std::vector<std::uint32_t> keys;
+    for (std::uint32_t key : m_inputs)
+        if (PoolIdOf(key) == poolId)
+            keys.push_back(key);
+    return keys;
+}
+
 void VTAuxControlTable::Clear()
 {
     m_assignments.clear();

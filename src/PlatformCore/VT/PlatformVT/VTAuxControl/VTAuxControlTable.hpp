@@ -47,6 +47,9 @@ public:
     std::uint32_t CountAssignmentsOfInput(std::uint32_t inputKey) const;
     std::uint8_t GetConflictGroupCount() const { return static_cast<std::uint8_t>(m_groups.size()); }
     std::uint16_t GetAuxInputCount() const { return static_cast<std::uint16_t>(m_inputs.size()); }
+    // The registered input keys of one unit, whether its pool still holds
+    // the objects or not.
+    std::vector<std::uint32_t> GetAuxInputKeysOfPool(std::uint16_t poolId) const;
     // mode 0: queued input, 1: assigned input, 2: either.
     std::vector<std::uint32_t> GetFunctionKeysOfInput(std::uint32_t inputKey, std::uint32_t mode) const;
     std::uint8_t IsPreferredAssignmentAccepted(std::uint16_t poolId) const;

@@ -81,6 +81,8 @@ void VTAuxControls::InitMembers()
     m_status = m_previousStatus = m_statusBeforeLearnMode = kDisabled;
     m_inputStatus.clear();
     m_table.Clear();
+    m_waiting.clear();
+    m_lostUnits.clear();
     m_sender.ClearQueue();
     m_sender.Reset();
     m_currentAssignmentList.clear();
@@ -117,6 +119,8 @@ void VTAuxControls::Initialize()
     std::lock_guard lock(m_lock);
     DebugHistoryLog(VTAuxControlLog(), "VTAuxControls::Initialize() - INFO: Got called");
     m_table.Clear();
+    m_waiting.clear();
+    m_lostUnits.clear();
     m_stopping = false;
     m_poolDeleting = false;
     m_focusRow = 0;
@@ -471,14 +475,26 @@ bool VTAuxControls::HasAuxInputDeviceTimedOut()
         DebugHistoryLog(VTAuxControlLog(), "VTAuxControls::HasAuxInputDeviceTimedOut() - INFO: Pool [%d] timed out",
                         int(node));
         ShowNotice(kUnitLostPopup);
+        // The implement is told (without storing it) that the input is gone,
+        // and the assignment waits for the unit to come back.
+        for (std::uint32_t input : m_table.GetAuxInputKeysOfPool(node))
+            HandleInputRemoval(input, true);
         m_table.RemoveAuxInputsOfPool(node);
         m_sender.SendQueuedAssignments();
         RebuildView();
         m_host.ForgetAuxInputUnit(node);
+        if (std::find(m_lostUnits.begin(), m_lostUnits.end(), node) == m_lostUnits.end())
+            m_lostUnits.push_back(node);
     }
-    m_host.TakeAuxInputUnitsChanged();
-    // Only a lost unit gives the sending task something to do.
-    if (any)
+    // A unit that went ready (or away) changes what can be assigned: the
+    // screen follows at once, and what waited for the unit is assigned.
+    bool returned = false;
+    if (m_host.TakeAuxInputUnitsChanged()) {
+        RebuildView();
+        returned = m_sender.GetQueueSize() != 0;
+    }
+    // Only a lost or returning unit gives the sending task something to do.
+    if (any || returned)
         m_wake.notify_all();
     return any;
 }
@@ -578,6 +594,7 @@ void VTAuxControls::OnAuxiliaryAssignmentResponseType2(std::uint16_t source, std
         return;
     }
     VTAuxControlAssignment* assignment = m_table.GetAssignment(current.functionKey);
+    bool reapply = false;
     if (errorCode != 0) {
         m_sender.Rollback(VTAuxAssignmentSender::kPopupRefused);
         RefreshAssignmentList();
@@ -604,6 +621,7 @@ void VTAuxControls::OnAuxiliaryAssignmentResponseType2(std::uint16_t source, std
                 assignment->SetQueuedInputKey(0);
             }
             RedrawRows();
+            reapply = !m_waiting.empty();
         }
     } else if (current.remove != 0) {
         if (assignment != nullptr) {
@@ -644,6 +662,12 @@ void VTAuxControls::OnAuxiliaryAssignmentResponseType2(std::uint16_t source, std
             RedrawRows();
     }
     m_sender.HandOver();
+    // A unit that came back while its lost assignment was still being taken
+    // back gets it now.
+    if (reapply) {
+        ApplyWaitingAssignments();
+        RedrawRows();
+    }
 }
 
 void VTAuxControls::OnInputStatus(std::uint16_t source, const VTMessage& message)
@@ -663,17 +687,34 @@ std::uint8_t VTAuxControls::OnPreferredAssignment(const VTMessage& message)
 {
     // A truncated command is refused by the processing with error 0x10.
     auto record = std::make_unique<VTAuxPreferredAssignment>(&message);
+    const std::uint16_t workingSet = record->GetSourcePoolId();
+    // A new preferred assignment replaces what the working set's functions
+    // waited for.
+    std::erase_if(m_waiting, [workingSet](const WaitingAssignment& w) { return PoolOf(w.functionKey) == workingSet; });
     std::uint32_t flags = ProcessPreferredAssignmentMsg(m_table, m_host, record.get(), true);
     if (flags != 0) {
-        OnPreferredAssignmentResult(record->GetSourcePoolId(), record->GetQueuedCount(), flags);
+        OnPreferredAssignmentResult(workingSet, record->GetQueuedCount(), flags);
     } else {
         flags = ProcessPreferredAssignmentMsg(m_table, m_host, record.get(), false);
         if (flags != 0) {
-            OnPreferredAssignmentResult(record->GetSourcePoolId(), record->GetQueuedCount(), flags);
+            OnPreferredAssignmentResult(workingSet, record->GetQueuedCount(), flags);
         } else {
             ShowNotice(m_preferredCount == 0 ? kPreferredFirstNotice : kPreferredNotice);
             ++m_preferredCount;
         }
+    }
+    if ((flags & kPreferredAnswerMask) == 0) {
+        for (const VTAuxPreferredAssignment::PendingPair& pending : record->GetPendingPairs()) {
+            WaitingAssignment waiting;
+            waiting.functionKey = KeyOf(workingSet, pending.pair.functionId);
+            waiting.unitName = pending.unit;
+            waiting.inputId = pending.pair.inputId;
+            m_waiting.push_back(waiting);
+        }
+        // While enabled an implement that connects is assigned without the
+        // operator's touch.
+        if (m_status == kEnabled)
+            m_sender.SendQueuedAssignments();
     }
     RebuildView();
     RedrawRows();
@@ -695,12 +736,10 @@ void VTAuxControls::OnPreferredAssignmentResult(std::uint16_t poolId, std::uint3
             if (!errors)
                 ++m_preferredCount;
         }
-        if ((flags & kPreferredNoInputUnit) != 0) {
-            if (m_status == kEnabled || m_status == kLearnMode)
-                notice = kPreferredNotice;
-            ChangeAuxControlStatus(kDisabled);
-            m_sender.RemoveAllAssignments();
-        }
+        // An implement without preferences is no reason to take every
+        // other implement's assignments: the status stays the operator's.
+        if ((flags & kPreferredNoInputUnit) != 0 && (m_status == kEnabled || m_status == kLearnMode))
+            notice = kPreferredNotice;
         if ((flags & kPreferredNullName) != 0)
             notice = kPreferredNotice;
     }
@@ -919,6 +958,83 @@ void VTAuxControls::HandleFunctionRemoval(std::uint32_t key)
     std::replace(m_currentAssignmentList.begin(), m_currentAssignmentList.end(), assignment,
                  static_cast<VTAuxControlAssignment*>(nullptr));
     m_table.RemoveAuxFunction(key);
+    std::erase_if(m_waiting, [key](const WaitingAssignment& w) { return w.functionKey == key; });
+}
+
+void VTAuxControls::RememberAssignmentsOf(std::uint32_t inputKey)
+{
+    for (std::uint32_t function : m_table.GetFunctionKeysOfInput(inputKey, 2)) {
+        std::erase_if(m_waiting, [function](const WaitingAssignment& w) { return w.functionKey == function; });
+        WaitingAssignment waiting;
+        waiting.functionKey = function;
+        waiting.unitName = m_host.GetNodeName(PoolOf(inputKey));
+        waiting.unitPool = PoolOf(inputKey);
+        waiting.inputId = IdOf(inputKey);
+        m_waiting.push_back(waiting);
+        DebugHistoryLog(VTAuxControlLog(),
+                        "VTAuxControls::RememberAssignmentsOf() - INFO: Function PoolId[%d] Id[%d] waits for Input "
+                        "PoolId[%d] Id[%d]",
+                        int(PoolOf(function)), int(IdOf(function)), int(PoolOf(inputKey)), int(IdOf(inputKey)));
+    }
+}
+
+void VTAuxControls::ApplyWaitingAssignments()
+{
+    for (auto it = m_lostUnits.begin(); it != m_lostUnits.end();) {
+        const VTObjectPool* pool = m_host.GetObjectPool(*it);
+        if (m_host.GetAuxInputUnitStatus(*it) != 1 || pool == nullptr || pool->IsInTransfer()) {
+            ++it;
+            continue;
+        }
+        DebugHistoryLog(VTAuxControlLog(), "VTAuxControls::ApplyWaitingAssignments() - INFO: Pool [%d] is back",
+                        int(*it));
+        VTHash::Iterator at;
+        for (VTObject* object = pool->GetObjects().GetFirst(at); object != nullptr;
+             object = pool->GetObjects().GetNext(at))
+            if (object->GetType() == VT_TYPE_AUX_INPUT2)
+                m_table.AddAuxInput(dynamic_cast<VTAuxFunction*>(object));
+        it = m_lostUnits.erase(it);
+    }
+    std::uint32_t queued = 0;
+    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+        std::uint16_t unit = it->unitPool;
+        const bool named = std::any_of(it->unitName.begin(), it->unitName.end(), [](std::uint8_t b) { return b != 0xFF; });
+        if (named && !m_host.FindNodeByName(it->unitName.data(), unit)) {
+            ++it;
+            continue;
+        }
+        const std::uint32_t input = KeyOf(unit, it->inputId);
+        VTAuxControlAssignment* assignment = m_table.GetAssignment(it->functionKey);
+        if (assignment == nullptr) {
+            it = m_waiting.erase(it);
+            continue;
+        }
+        // Until the unit is ready with its inputs, and while the lost
+        // assignment's removal is still on its way.
+        const bool removing = assignment->GetQueuedInputKey() == kUnmapped && assignment->GetAssignedInputKey() != 0;
+        if (m_host.GetAuxInputUnitStatus(unit) != 1 || m_table.GetAuxInput(input) == nullptr || removing) {
+            ++it;
+            continue;
+        }
+        // Whatever the function got meanwhile (the operator's choice, a newer
+        // preferred assignment) stands.
+        const bool free = assignment->GetAssignedInputKey() == 0 && assignment->GetQueuedInputKey() == 0;
+        if (free && m_table.IsPreferredAssignmentAllowed(it->functionKey, input)) {
+            DebugHistoryLog(VTAuxControlLog(),
+                            "VTAuxControls::ApplyWaitingAssignments() - INFO: Function PoolId[%d] Id[%d] gets Input "
+                            "PoolId[%d] Id[%d]",
+                            int(PoolOf(it->functionKey)), int(IdOf(it->functionKey)), int(unit), int(it->inputId));
+            m_table.QueueInput(it->functionKey, input);
+            ++queued;
+        }
+        it = m_waiting.erase(it);
+    }
+    if (queued == 0)
+        return;
+    m_host.RefreshRegionsAuxIndicator();
+    if (m_status == kEnabled)
+        m_sender.SendQueuedAssignments();
+    m_wake.notify_all();
 }
 
 void VTAuxControls::OnAuxInputRemoved(std::uint32_t key)
@@ -938,6 +1054,8 @@ void VTAuxControls::HandleInputRemoval(std::uint32_t key, bool dropInput)
 {
     if (!m_auxControlEnabled || m_stopping)
         return;
+    if (dropInput && !m_runtimeUpdate)
+        RememberAssignmentsOf(key);
     for (std::uint32_t function : m_table.GetFunctionKeysOfInput(key, 2)) {
         VTAuxControlAssignment* assignment = m_table.GetAssignment(function);
         if (assignment == nullptr)

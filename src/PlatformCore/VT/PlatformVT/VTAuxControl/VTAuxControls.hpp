@@ -177,6 +177,13 @@ private:
     void AdvanceLearnMode();
     void HandleInputRemoval(std::uint32_t key, bool dropInput);
     void HandleFunctionRemoval(std::uint32_t key);
+    // The functions that hold or wait for the input get it back once its
+    // unit is ready again.
+    void RememberAssignmentsOf(std::uint32_t inputKey);
+    // Queues what waits for units that are ready now (and sends it while
+    // enabled); a unit back after its time-out first has its inputs taken
+    // into the table again.
+    void ApplyWaitingAssignments();
 
     // Own commands and screen.
     void ChangeActiveMask(std::uint16_t maskId);
@@ -249,6 +256,18 @@ private:
     bool m_listControlsApplied = false;
     std::uint8_t m_filter = 0;
     bool m_filterActive = false;
+    // An input a function is to get once its unit is ready: a preferred pair
+    // whose unit was not ready yet, or an assignment its unit lost. The unit
+    // is found by its NAME (by the pool id it had when the NAME is unknown).
+    struct WaitingAssignment {
+        std::uint32_t functionKey = 0;
+        std::array<std::uint8_t, 8> unitName{};
+        std::uint16_t unitPool = 0xFFFF;
+        std::uint16_t inputId = 0;
+    };
+    std::vector<WaitingAssignment> m_waiting;
+    // Units whose inputs the table forgot when their maintenance stopped.
+    std::vector<std::uint16_t> m_lostUnits;
     std::vector<std::uint32_t> m_inputChoiceKeys;
     std::vector<std::uint16_t> m_inputChoicePointers;
     std::uint32_t m_nextListPointerId = 2500;

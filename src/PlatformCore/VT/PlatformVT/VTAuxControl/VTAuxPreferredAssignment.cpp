@@ -116,6 +116,7 @@ std::uint32_t ProcessPreferredAssignmentMsg(VTAuxControlTable& table, VTAuxContr
     }
     const std::uint16_t workingSet = record->GetSourcePoolId();
     record->SetQueuedCount(0);
+    record->ClearPendingPairs();
     table.ReleasePoolAssignments(workingSet);
     std::uint32_t flags = 0;
     if (record->IsEmpty()) {
@@ -137,18 +138,34 @@ std::uint32_t ProcessPreferredAssignmentMsg(VTAuxControlTable& table, VTAuxContr
                 flags |= kPreferredInputUnitInvalid;
                 continue;
             }
-            if (environment.GetAuxInputUnitStatus(inputUnit) != kReady) {
-                table.SetFaultyFunctionObjectId(kNoObject);
-                flags |= kPreferredInputInvalid;
-            }
+            // ISO 11783-6 has the terminal keep a preferred assignment until
+            // its unit can take it: a unit still initialising, or whose pool
+            // is not loaded yet, gets its pairs when it is ready.
             const VTObjectPool* pool = environment.GetObjectPool(inputUnit);
-            if (pool == nullptr || pool->IsInTransfer()) {
-                if (pool != nullptr)
-                    DebugHistoryLog(&VTAuxControlLog(),
-                                    "VTAuxControls::ProcessPreferredAssignmentMsg() - INFO: Input Unit's object pool is "
-                                    "still transferred!");
-                table.SetFaultyFunctionObjectId(kNoObject);
-                flags |= kPreferredOtherError | kPreferredNoPool;
+            if (pool != nullptr && pool->IsInTransfer())
+                DebugHistoryLog(&VTAuxControlLog(),
+                                "VTAuxControls::ProcessPreferredAssignmentMsg() - INFO: Input Unit's object pool is "
+                                "still transferred!");
+            if (environment.GetAuxInputUnitStatus(inputUnit) != kReady || pool == nullptr || pool->IsInTransfer()) {
+                DebugHistoryLog(&VTAuxControlLog(),
+                                "VTAuxControls::ProcessPreferredAssignmentMsg() - INFO: Input unit [%d] is not ready; "
+                                "its pairs wait for it",
+                                int(inputUnit));
+                for (const VTAuxPreferredAssignment::FunctionPair& pair : record->GetFunctionPairs(unit)) {
+                    if (!seen.insert(pair.functionId).second) {
+                        table.SetFaultyFunctionObjectId(pair.functionId);
+                        flags |= kPreferredDuplicateFunction;
+                    } else if (table.GetAuxFunction((std::uint32_t{workingSet} << 16) | pair.functionId) == nullptr) {
+                        table.SetFaultyFunctionObjectId(pair.functionId);
+                        flags |= kPreferredFunctionInvalid;
+                    } else {
+                        record->AddPendingPair(name, pair);
+                    }
+                    if ((flags & kPreferredAnswerMask) != 0)
+                        break;
+                }
+                if (flags != 0)
+                    break;
                 continue;
             }
             for (const VTAuxPreferredAssignment::FunctionPair& pair : record->GetFunctionPairs(unit)) {

@@ -21,6 +21,12 @@ public:
         bool operator==(const FunctionPair&) const = default;
     };
     using Name = std::array<std::uint8_t, 8>;
+    // A pair of a unit that is on the bus but not ready for it yet (its
+    // maintenance not ready, its pool not loaded): it waits for the unit.
+    struct PendingPair {
+        Name unit{};
+        FunctionPair pair;
+    };
 
     // Without message, or with another first byte, the record stays empty.
     explicit VTAuxPreferredAssignment(const VTMessage* message);
@@ -41,6 +47,10 @@ public:
     std::uint16_t GetSourcePoolId() const { return m_sourcePoolId; }
     std::uint32_t GetQueuedCount() const { return m_queuedCount; }
     void SetQueuedCount(std::uint32_t count) { m_queuedCount = count; }
+    // The pairs the last processing pass left waiting for their unit.
+    const std::vector<PendingPair>& GetPendingPairs() const { return m_pending; }
+    void ClearPendingPairs() { m_pending.clear(); }
+    void AddPendingPair(const Name& unit, FunctionPair pair) { m_pending.push_back({unit, pair}); }
 
 private:
     void Read(const std::uint8_t* bytes, std::uint32_t length);
@@ -54,6 +64,7 @@ private:
     std::vector<std::vector<FunctionPair>> m_pairs;
     std::uint16_t m_sourcePoolId = 0xFFFF;
     std::uint32_t m_queuedCount = 0;
+    std::vector<PendingPair> m_pending;
 };
 
 // Result flags of processing one Preferred Assignment; the response carries
@@ -71,7 +82,9 @@ constexpr std::uint32_t kPreferredAnswerMask = 0x1F;
 
 // Applies one record to the table and gives the result flags: withdraws the
 // working set's assignments, checks every unit and pair and, unless
-// checkOnly, queues the acceptable pairs. The faulty function object id for
+// checkOnly, queues the acceptable pairs. The pairs of a unit that is on the
+// bus but not ready yet are left in the record as pending, their functions
+// checked; only a unit that no node is refuses the command. The faulty function object id for
 // the response is left in the table. A truncated record gives
 // kPreferredOtherError and changes nothing.
 std::uint32_t ProcessPreferredAssignmentMsg(VTAuxControlTable& table, VTAuxControlEnvironment& environment,

@@ -150,10 +150,14 @@ void VTAuxControls::MoveCursor()
 
 bool VTAuxControls::IsAnyAuxFunctionAvailable()
 {
+    // A function is the operator's once its working set sent its preferred
+    // assignment, refused or not.
     for (VTAuxFunction* function : m_table.GetAuxFunctionList()) {
         const VTObjectPool* pool = m_host.GetObjectPool(function->GetPoolId());
-        if (pool != nullptr && !pool->IsTimedOut() && !pool->IsInTransfer() &&
-            m_table.IsPreferredAssignmentAccepted(function->GetPoolId()) != 0)
+        const VTAuxControlAssignment* assignment =
+            m_table.GetAssignment((std::uint32_t{function->GetPoolId()} << 16) | function->GetObjectId());
+        if (pool != nullptr && !pool->IsTimedOut() && !pool->IsInTransfer() && assignment != nullptr &&
+            assignment->IsReady())
             return true;
     }
     return false;
@@ -172,6 +176,8 @@ bool VTAuxControls::IsAnyAuxInputAvailable()
 void VTAuxControls::RebuildView()
 {
     std::lock_guard lock(m_lock);
+    if (!m_stopping)
+        ApplyWaitingAssignments();
     const bool functions = IsAnyAuxFunctionAvailable();
     const bool inputs = IsAnyAuxInputAvailable();
     DebugHistoryLog(VTAuxControlLog(),
@@ -180,18 +186,16 @@ void VTAuxControls::RebuildView()
                     int(functions), int(inputs));
     for (std::uint32_t type = 0; type < kListedFunctionTypes; ++type)
         RefreshInputListOfType(type);
-    if (functions && inputs) {
-        EnableListControls(true);
+    // The lists can be operated only with something on both sides; the
+    // status stays the operator's choice whoever comes and goes.
+    EnableListControls(true);
+    if (functions) {
         OnChangeFilter(m_filter);
         return;
     }
-    if (m_status == kDisabled)
-        return;
     m_currentAssignmentList.clear();
-    ApplyStatusChoice(kDisabled);
-    EnableListControls(false);
-    if (m_status == kDisabled)
-        MoveCursor();
+    RedrawRows();
+    MoveCursor();
 }
 
 void VTAuxControls::OnChangeFilter(std::uint8_t index)
@@ -200,7 +204,8 @@ void VTAuxControls::OnChangeFilter(std::uint8_t index)
     DebugHistoryLog(VTAuxControlLog(), "AuxControls::OnChangeFilter() - INFO: New list index: [%d]", int(index));
     const bool functions = IsAnyAuxFunctionAvailable();
     const bool inputs = IsAnyAuxInputAvailable();
-    if (!functions || !inputs) {
+    // The implements' functions are listed even while no unit is ready.
+    if (!functions) {
         DebugHistoryLog(VTAuxControlLog(),
                         "AuxControls::OnChangeFilter() - INFO: IsAnyAuxFunctionAvailable(): [%d], "
                         "IsAnyAuxInputAvailable(): [%d]",

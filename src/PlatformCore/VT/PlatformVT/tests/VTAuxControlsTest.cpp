@@ -128,6 +128,29 @@ TEST_F(AuxControlsTest, AnInputWithBitSixFailsTheEndOfPoolWithCodeNineForIt)
     });
 }
 
+// An auxiliary message goes to the pool of the working set that sent it,
+// whatever its payload's second byte holds: a timed-out sender's own pool
+// refuses it, so the sender hears the refusal.
+TEST_F(AuxControlsTest, AnAuxiliaryMessageReachesThePoolOfItsSender)
+{
+    Upload(AuxPool(), kPointer);
+    ASSERT_EQ(Ask(kEndOfPool), kAccepted);
+    const std::uint16_t pool = handle;
+    Locked([&](VT& vt) {
+        vt.GetObjectPool(pool)->SetTimedOut(true);
+        return 0;
+    });
+    const std::size_t before = ws->Acknowledgements().size();
+    // Byte 1 names no node of the table, nor the sender.
+    const std::uint8_t other = static_cast<std::uint8_t>(pool + 7);
+    ASSERT_EQ(ws->Send({0x25, other, 0x0C, 0x01, 0x00, 0xFF, 0xFF, 0xFF}), 0u);
+    std::vector<Bytes> refusals;
+    EXPECT_TRUE(testsupport::WaitFor([&] { return (refusals = ws->Acknowledgements()).size() > before; }));
+    ASSERT_GT(refusals.size(), before);
+    refusals.erase(refusals.begin(), refusals.begin() + static_cast<std::ptrdiff_t>(before));
+    EXPECT_EQ(refusals.front()[0], 0x01) << "a negative acknowledgement";
+}
+
 // The implement, its pool accepted and its Preferred Assignment answered,
 // ready as an input unit of its own.
 class ReadyUnitTest : public VTServerFixture {
@@ -182,7 +205,63 @@ TEST_F(ReadyUnitTest, TheRunningTerminalAnswersAndSendsOnTheBus)
     Bytes expected = {0x24};
     for (int i = 0; i < 8; ++i)
         expected.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    expected.insert(expected.end(), {0x01, kInput & 0xFF, kInput >> 8, kFunction & 0xFF, kFunction >> 8});
+    expected.insert(expected.end(), {0x81, kInput & 0xFF, kInput >> 8, kFunction & 0xFF, kFunction >> 8});
+    EXPECT_EQ(assignment, expected);
+    ASSERT_EQ(ws->Send({0x24, kFunction & 0xFF, kFunction >> 8, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}), 0u);
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+        return Locked([&](VT& vt) {
+            return vt.GetAuxControls().WithTable([&](VTAuxControlTable& table) {
+                return table.GetAssignment(Key(pool, kFunction))->GetAssignedInputKey() == Key(pool, kInput);
+            });
+        });
+    }));
+}
+
+// The running terminal and a working set that is implement and input unit
+// at once, the implement's side first: its Preferred Assignment comes while
+// the unit's maintenance still says initialising and is answered without
+// error; enabled, the tick after the maintenance says ready enables the
+// input's status and sends the assignment, with no touch.
+TEST_F(AuxControlsTest, APreferredAssignmentWaitsForItsUnitsMaintenanceToSayReady)
+{
+    Upload(AuxPool(), kPointer);
+    ASSERT_EQ(Ask(kEndOfPool), kAccepted);
+    const std::uint16_t pool = handle;
+    Locked([](VT& vt) {
+        vt.GetAuxControls().Activate(15);
+        vt.GetAuxControls().ApplyStatusChoice(VTAuxControls::kEnabled);
+        return 0;
+    });
+    const auto unitStatus = [&] {
+        return Locked([&](VT& vt) { return vt.GetHandConnection().GetAuxInputUnitStatus(pool); });
+    };
+    ASSERT_EQ(ws->Send({0x23, 0x34, 0x12, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}), 0u);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return unitStatus() == 0; }));
+
+    ISO_NAME name{};
+    ASSERT_EQ(ISOGetNodeNAME(static_cast<std::uint8_t>(pool), &name), 0u);
+    const std::uint64_t value = ISONameToU64(name);
+    Bytes nameBytes;
+    for (int i = 0; i < 8; ++i)
+        nameBytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    Bytes preferred = {0x22, 1};
+    preferred.insert(preferred.end(), nameBytes.begin(), nameBytes.end());
+    preferred.insert(preferred.end(), {0x34, 0x12, 1, kFunction & 0xFF, kFunction >> 8, kInput & 0xFF, kInput >> 8});
+    EXPECT_EQ(Ask(preferred), (Bytes{0x22, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+
+    ASSERT_EQ(ws->Send({0x23, 0x34, 0x12, 0x01, 0xFF, 0xFF, 0xFF, 0xFF}), 0u);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return unitStatus() == 1; }));
+    // The terminal's 200 ms tick, as it looks at its input units.
+    Locked([](VT& vt) { return vt.GetAuxControls().HasAuxInputDeviceTimedOut(); });
+    Bytes enable;
+    ASSERT_TRUE(ws->WaitForResponse(0x25, &enable));
+    EXPECT_EQ(enable, (Bytes{0x25, kInput & 0xFF, kInput >> 8, 0x01, 0xFF, 0xFF, 0xFF, 0xFF}));
+    ASSERT_EQ(ws->Send({0x25, kInput & 0xFF, kInput >> 8, 0x01, 0x00, 0xFF, 0xFF, 0xFF}), 0u);
+    Bytes assignment;
+    ASSERT_TRUE(ws->WaitForResponse(0x24, &assignment));
+    Bytes expected = {0x24};
+    expected.insert(expected.end(), nameBytes.begin(), nameBytes.end());
+    expected.insert(expected.end(), {0x81, kInput & 0xFF, kInput >> 8, kFunction & 0xFF, kFunction >> 8});
     EXPECT_EQ(assignment, expected);
     ASSERT_EQ(ws->Send({0x24, kFunction & 0xFF, kFunction >> 8, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}), 0u);
     EXPECT_TRUE(testsupport::WaitFor([&] {

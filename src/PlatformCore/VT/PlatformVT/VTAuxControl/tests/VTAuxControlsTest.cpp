@@ -167,48 +167,67 @@ protected:
     std::unique_ptr<VTAuxControls> controls;
 };
 
-// ISO 11783-6 Auxiliary Assignment type 2 command: NAME of the input unit,
-// bit 7 of the type byte set when not to be stored as preferred, bits 0-4
-// the function type (0x1F removes), then input and function object ids.
-TEST_F(AuxControlsTest, AssignmentAndRemovalCommandsCarryTheStandardsBytes)
+// ISO 11783-6 Auxiliary Assignment type 2 command: the input unit's NAME
+// (all 0xFF to un-assign), then the type byte: bits 0-4 the function type
+// (0x1F un-assigns), bit 7 the preferred assignment flag, 1 = "store as
+// preferred assignment", 0 = "do not store"; then the input object id
+// (0xFFFF to un-assign) and the function object id. The operator's choices
+// are stored; what the terminal takes back on its own is not.
+TEST_F(AuxControlsTest, AssignmentAndRemovalCommandsCarryTheStandardsStoreFlag)
 {
-    AssignAnswered(kFunction, kInput);
-    const std::vector<Sent> assignments = host.SentWith(0x24);
-    ASSERT_EQ(assignments.size(), 1u);
-    EXPECT_EQ(assignments[0].pool, kImplement);
-    EXPECT_EQ(assignments[0].bytes,
-              (Bytes{0x24, 0x11, 0x22, 0x20, 0x01, 0x00, 0x1D, 0x00, 0xA0, 0x01, kInput, 0x00, kFunction, 0x00}));
-    EXPECT_EQ(Assigned(kFunction), Key(kUnit, kInput));
-
+    const Bytes name(kUnitName.begin(), kUnitName.end());
+    const Bytes none(8, 0xFF);
     struct Case {
         const char* what;
-        std::uint8_t store;
+        std::function<void()> act;
+        Bytes nameBytes;
         std::uint8_t typeByte;
+        std::uint16_t inputId;
+        bool unitThere = true;  // the unit hears its input's status switched off
     };
-    for (const Case& c : {Case{"stored removal", 1, 0x1F}, Case{"temporary removal", 0, 0x9F}}) {
+    const auto unitSilent = [&] {
+        host.maintenance[kUnit] = host.now;
+        host.now += 400;
+        EXPECT_TRUE(controls->HasAuxInputDeviceTimedOut());
+    };
+    const std::vector<Case> cases = {
+        {"the operator's assignment", [&] { Assign(kFunction, kInput); }, name, 0x81, kInput},
+        {"the operator's un-assignment", [&] { Unassign(kFunction); }, none, 0x9F, 0xFFFF},
+        {"disabling takes it back", [&] { controls->ApplyStatusChoice(VTAuxControls::kDisabled); }, none, 0x1F, 0xFFFF},
+        {"the unit's time-out takes it back", unitSilent, none, 0x1F, 0xFFFF, false},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (Assigned(kFunction) == 0)
+        if (c.inputId == 0xFFFF && Assigned(kFunction) == 0)
             AssignAnswered(kFunction, kInput);
         host.sent.clear();
-        controls->WithTable([&](VTAuxControlTable& table) {
-            table.GetAssignment(Key(kImplement, kFunction))->SetQueuedInputKey(VTAuxControlAssignment::kRemoval);
-            return 0;
-        });
-        if (c.store != 0)
-            controls->SendQueuedAssignments();
-        else
-            controls->RemoveAllAssignments();
+        c.act();
         At(host.now);
-        const std::vector<Sent> removals = host.SentWith(0x24);
-        ASSERT_EQ(removals.size(), 1u) << Log();
-        EXPECT_EQ(removals[0].bytes, (Bytes{0x24, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, c.typeByte, 0xFF, 0xFF,
-                                            kFunction, 0x00}));
+        if (!host.sent.empty() && host.sent.back().bytes[0] == 0x25) {
+            Receive(kUnit, StatusEnableResponse(kInput, 1));
+            At(host.now);
+        }
+        const std::vector<Sent> commands = host.SentWith(0x24);
+        ASSERT_EQ(commands.size(), 1u) << Log();
+        EXPECT_EQ(commands[0].pool, kImplement);
+        Bytes expected = {0x24};
+        expected.insert(expected.end(), c.nameBytes.begin(), c.nameBytes.end());
+        expected.insert(expected.end(), {c.typeByte, static_cast<std::uint8_t>(c.inputId),
+                                         static_cast<std::uint8_t>(c.inputId >> 8), kFunction, 0x00});
+        EXPECT_EQ(commands[0].bytes, expected);
         Receive(kImplement, AssignmentResponse(kFunction));
         At(host.now);
-        ASSERT_EQ(host.sent.back().bytes[0], 0x25) << "the input's last assignment went";
-        Receive(kUnit, StatusEnableResponse(kInput, 0));
-        At(host.now);
-        EXPECT_EQ(Assigned(kFunction), 0u);
+        if (c.inputId == 0xFFFF && !c.unitThere) {
+            EXPECT_EQ(host.sent.back().bytes[0], 0x24) << "nothing to the unit that is gone";
+            EXPECT_EQ(Assigned(kFunction), 0u);
+        } else if (c.inputId == 0xFFFF) {
+            ASSERT_EQ(host.sent.back().bytes[0], 0x25) << "the input's last assignment went";
+            Receive(kUnit, StatusEnableResponse(kInput, 0));
+            At(host.now);
+            EXPECT_EQ(Assigned(kFunction), 0u);
+        } else {
+            EXPECT_EQ(Assigned(kFunction), Key(kUnit, kInput));
+        }
     }
 }
 
@@ -433,15 +452,29 @@ TEST_F(AuxControlsTest, PreferredAssignmentNamingAFunctionTwiceIsRefusedWithThat
     EXPECT_EQ(host.sent.size(), 1u) << "nothing was queued";
 }
 
-TEST_F(AuxControlsTest, PreferredAssignmentWithoutInputUnitsDisablesAuxiliaryControl)
+// An implement without preferences withdraws its own assignments only: the
+// status, and another implement's assignment, stay.
+TEST_F(AuxControlsTest, PreferredAssignmentWithoutInputUnitsKeepsTheStatusAndOtherImplementsAssignments)
 {
+    Function(kOtherImplement, kFunction);
     controls->ApplyStatusChoice(VTAuxControls::kEnabled);
+    controls->WithTable([](VTAuxControlTable& table) {
+        table.GetAssignment(Key(kOtherImplement, kFunction))->SetAssignedInputKey(Key(kUnit, kInput));
+        return 0;
+    });
     host.own.clear();
     Receive(kImplement, {0x22, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
     ASSERT_EQ(host.sent.size(), 1u);
     EXPECT_EQ(host.sent[0].bytes, (Bytes{0x22, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(controls->GetStatus(), VTAuxControls::kDisabled);
+    EXPECT_EQ(controls->GetStatus(), VTAuxControls::kEnabled);
     EXPECT_EQ(host.Masks(), std::vector<std::uint16_t>{1310});
+    At(host.now);
+    EXPECT_TRUE(host.SentWith(0x24).empty()) << "nothing taken from the other implement";
+    EXPECT_EQ(controls->WithTable([](VTAuxControlTable& table) {
+        return table.GetAssignment(Key(kOtherImplement, kFunction))->GetAssignedInputKey();
+    }),
+              Key(kUnit, kInput));
+    controls->ApplyStatusChoice(VTAuxControls::kDisabled);
 
     host.own.clear();
     Receive(kImplement, {0x22, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
@@ -532,7 +565,327 @@ TEST_F(AuxControlsTest, ALostUnitsQueuedInputIsNotSent)
     At(2400);
     EXPECT_TRUE(host.SentWith(0x24).empty());
     EXPECT_TRUE(host.SentWith(0x25).empty());
-    EXPECT_NE(Log().find("is no longer known"), std::string::npos) << Log();
+    EXPECT_EQ(Queued(kFunction), 0u) << "it waits for the unit, out of the table";
+}
+
+// --- Both peers as they meet on a real bus ---
+
+// An implement and an input unit, answered as the project's aux peer answers:
+// the unit each status enable, the implement each assignment. Time is
+// stepped 100 ms at a time: the unit's maintenance (0x23) goes each step
+// while it is on, the terminal's 200 ms tick every second step.
+class AuxPeersTest : public AuxControlsTest {
+protected:
+    void SetUp() override
+    {
+        AuxControlsTest::SetUp();
+        host.maintenance.clear();
+        host.unitStatus[kUnit] = 0;
+    }
+    // The unit's maintenance status, as the terminal's connection records it.
+    void Maintenance(std::uint8_t status)
+    {
+        host.maintenance[kUnit] = host.now;
+        if (host.unitStatus[kUnit] != status)
+            host.unitsChanged = true;
+        host.unitStatus[kUnit] = status;
+    }
+    void Run(std::uint32_t ms)
+    {
+        for (std::uint32_t end = host.now + ms; host.now < end;) {
+            host.now += 100;
+            if (unitSends)
+                Maintenance(unitStatus);
+            if (host.now % 200 == 0) {
+                controls->OnTimer();
+                controls->HasAuxInputDeviceTimedOut();
+            }
+            Serve();
+        }
+    }
+    void Serve()
+    {
+        for (;;) {
+            controls->PollSender(host.now);
+            if (served == host.sent.size())
+                return;
+            if (!implementAnswers && host.sent[served].pool == kImplement)
+                return;
+            const Sent s = host.sent[served++];
+            if (s.pool == kUnit && s.bytes[0] == 0x25)
+                Receive(kUnit, StatusEnableResponse(static_cast<std::uint16_t>(s.bytes[1] | s.bytes[2] << 8), s.bytes[3]));
+            else if (s.pool == kImplement && s.bytes[0] == 0x24)
+                Receive(kImplement, AssignmentResponse(static_cast<std::uint16_t>(s.bytes[12] | s.bytes[13] << 8)));
+        }
+    }
+    // The preferred assignment the implement sends, and the terminal's answer.
+    Bytes SendPreferred(const Name& name = kUnitName)
+    {
+        const std::size_t before = host.sent.size();
+        Receive(kImplement, Preferred(name, {{kFunction, kInput}, {kLockedFunction, kSecondInput}}));
+        return host.sent.size() > before ? host.sent[before].bytes : Bytes();
+    }
+    // The assignments (not removals) the implement got since that index, by
+    // function object id.
+    std::vector<std::uint16_t> AssignedFunctionsSince(std::size_t from) const
+    {
+        std::vector<std::uint16_t> functions;
+        for (std::size_t i = from; i < host.sent.size(); ++i) {
+            const Bytes& b = host.sent[i].bytes;
+            if (host.sent[i].pool == kImplement && b[0] == 0x24 && b.size() == 14 && (b[9] & 0x1F) != 0x1F) {
+                EXPECT_EQ(Bytes(b.begin() + 1, b.begin() + 9), Bytes(kUnitName.begin(), kUnitName.end()));
+                EXPECT_EQ(b[9] & 0x80, 0x80) << "stored as preferred";
+                functions.push_back(static_cast<std::uint16_t>(b[12] | b[13] << 8));
+            }
+        }
+        return functions;
+    }
+    std::vector<std::uint32_t> ListedFunctions() const
+    {
+        std::vector<std::uint32_t> keys;
+        for (const VTAuxControlAssignment* a : controls->GetCurrentAssignmentList())
+            if (a != nullptr)
+                keys.push_back(a->GetFunctionKey());
+        return keys;
+    }
+    // When the status list was last enabled, by the index of the own command.
+    std::size_t StatusListEnabledAt() const
+    {
+        for (std::size_t i = host.own.size(); i-- > 0;) {
+            const Bytes& c = host.own[i];
+            if (c.size() >= 4 && c[0] == 0xA1 && (c[1] | c[2] << 8) == VTAuxControls::kStatusList)
+                return c[3] == 1 ? i : std::string::npos;
+        }
+        return std::string::npos;
+    }
+
+    bool unitSends = true;
+    bool implementAnswers = true;
+    std::uint8_t unitStatus = 0;
+    std::size_t served = 0;
+};
+
+// In both orders, implement first (the unit's maintenance still says
+// initialising when the Preferred Assignment comes, ready 100 ms later) and
+// unit first: the answer is no error; enabled, each preferred pair reaches
+// the implement without the operator's touch, disabled nothing is sent; the
+// implement's functions are listed either way, and the lists can be
+// operated within one tick of the unit going ready.
+TEST_F(AuxPeersTest, BothOrdersAssignThePreferredPairsWhileEnabledAndListTheFunctionsInAnyStatus)
+{
+    struct Case {
+        const char* what;
+        bool unitFirst;
+        int status;
+    };
+    const std::vector<std::uint16_t> both = {kFunction, kLockedFunction};
+    for (const Case c : {Case{"implement first, enabled", false, VTAuxControls::kEnabled},
+                         Case{"unit first, enabled", true, VTAuxControls::kEnabled},
+                         Case{"implement first, disabled", false, VTAuxControls::kDisabled},
+                         Case{"unit first, disabled", true, VTAuxControls::kDisabled}}) {
+        SCOPED_TRACE(c.what);
+        controls.reset();
+        host = FakeHost();
+        served = 0;
+        SetUp();
+        controls->ApplyStatusChoice(c.status);
+        served = host.sent.size();
+        unitStatus = c.unitFirst ? 1 : 0;
+        Run(200);
+        const std::size_t before = host.sent.size();
+        EXPECT_EQ(SendPreferred(), (Bytes{0x22, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+        if (!c.unitFirst) {
+            Run(100);
+            EXPECT_TRUE(AssignedFunctionsSince(before).empty()) << "not before the unit is ready";
+            unitStatus = 1;
+        }
+        const std::uint32_t ready = host.now;
+        const std::size_t ownBefore = host.own.size();
+        Run(200);
+        const std::size_t enabledAt = StatusListEnabledAt();
+        EXPECT_NE(enabledAt, std::string::npos) << "the lists within 200 ms of the unit going ready\n" << Log();
+        if (!c.unitFirst) {
+            EXPECT_GE(enabledAt, ownBefore) << "enabled by the unit going ready";
+        }
+        Run(1000);
+        EXPECT_EQ(ListedFunctions(),
+                  (std::vector<std::uint32_t>{Key(kImplement, kFunction), Key(kImplement, kLockedFunction),
+                                              Key(kImplement, kThirdFunction)}));
+        if (c.status == VTAuxControls::kEnabled) {
+            EXPECT_EQ(AssignedFunctionsSince(before), both) << Log();
+            EXPECT_EQ(Assigned(kFunction), Key(kUnit, kInput));
+            EXPECT_EQ(Assigned(kLockedFunction), Key(kUnit, kSecondInput));
+            const std::vector<Sent> enables = host.SentWith(0x25);
+            ASSERT_EQ(enables.size(), 2u);
+            EXPECT_GE(enables[0].at, ready) << "the status enable once the unit is ready";
+        } else {
+            EXPECT_TRUE(AssignedFunctionsSince(before).empty());
+            EXPECT_EQ(Queued(kFunction), Key(kUnit, kInput));
+            EXPECT_EQ(Queued(kLockedFunction), Key(kUnit, kSecondInput));
+            controls->ApplyStatusChoice(VTAuxControls::kEnabled);
+            Run(1000);
+            EXPECT_EQ(AssignedFunctionsSince(before), both) << "the operator's enable sends them";
+        }
+    }
+}
+
+// A unit no node is: the command is refused with "input unit not valid",
+// and the implement's functions are still the operator's to assign.
+TEST_F(AuxPeersTest, APreferredAssignmentForAUnitNotThereIsRefusedAndTheFunctionsAreListed)
+{
+    unitStatus = 1;
+    Run(200);
+    const Name absent = {0x99, 0x22, 0x20, 0x01, 0x00, 0x1D, 0x00, 0xA0};
+    EXPECT_EQ(SendPreferred(absent), (Bytes{0x22, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    Run(200);
+    EXPECT_EQ(ListedFunctions().size(), 3u) << Log();
+    EXPECT_TRUE(controls->AreListControlsEnabled());
+    EXPECT_EQ(Queued(kFunction), 0u);
+}
+
+// The unit silent for 3 s: each assignment is taken back from the implement
+// without storing it, the status stays enabled; when the unit is back, its
+// inputs' status is enabled again and the implement gets both assignments,
+// with no touch.
+TEST_F(AuxPeersTest, AUnitSilentForThreeSecondsGetsItsAssignmentsBackWithoutATouch)
+{
+    controls->ApplyStatusChoice(VTAuxControls::kEnabled);
+    unitStatus = 1;
+    Run(200);
+    const std::size_t first = host.sent.size();
+    ASSERT_EQ(SendPreferred(), (Bytes{0x22, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    Run(1000);
+    ASSERT_EQ(AssignedFunctionsSince(first), (std::vector<std::uint16_t>{kFunction, kLockedFunction}));
+
+    unitSends = false;
+    const std::size_t silent = host.sent.size();
+    Run(3000);
+    std::vector<std::uint16_t> removed;
+    for (std::size_t i = silent; i < host.sent.size(); ++i) {
+        const Bytes& b = host.sent[i].bytes;
+        if (b[0] == 0x24) {
+            EXPECT_EQ(b[9], 0x1F) << "un-assigned, not stored";
+            removed.push_back(static_cast<std::uint16_t>(b[12] | b[13] << 8));
+        }
+    }
+    EXPECT_EQ(removed, (std::vector<std::uint16_t>{kFunction, kLockedFunction}));
+    EXPECT_EQ(Assigned(kFunction), 0u);
+    EXPECT_EQ(controls->GetStatus(), VTAuxControls::kEnabled);
+    EXPECT_EQ(host.Masks().back(), VTAuxControls::kUnitLostPopup);
+
+    unitSends = true;
+    const std::size_t back = host.sent.size();
+    Run(1000);
+    EXPECT_EQ(AssignedFunctionsSince(back), (std::vector<std::uint16_t>{kFunction, kLockedFunction})) << Log();
+    ASSERT_GT(host.sent.size(), back);
+    EXPECT_EQ(host.sent[back].bytes, (Bytes{0x25, kInput, 0x00, 0x01, 0xFF, 0xFF, 0xFF, 0xFF}))
+        << "the unit's input reports again first";
+    EXPECT_EQ(Assigned(kFunction), Key(kUnit, kInput));
+    EXPECT_EQ(Assigned(kLockedFunction), Key(kUnit, kSecondInput));
+}
+
+// One implement going leaves the status as the operator chose it; while
+// enabled, the implement that connects again with its preferred assignment
+// is assigned without a touch.
+TEST_F(AuxPeersTest, AnImplementThatGoesLeavesTheStatusAndIsAssignedAgainWhenItReturns)
+{
+    controls->ApplyStatusChoice(VTAuxControls::kEnabled);
+    unitStatus = 1;
+    Run(200);
+    SendPreferred();
+    Run(1000);
+    for (std::uint16_t function : {kFunction, kLockedFunction, kThirdFunction})
+        controls->OnAuxFunctionRemoved(Key(kImplement, function));
+    host.pools.erase(kImplement);
+    controls->RebuildView();
+    Run(1000);
+    EXPECT_EQ(controls->GetStatus(), VTAuxControls::kEnabled);
+    EXPECT_TRUE(ListedFunctions().empty());
+
+    for (std::uint16_t function : {kFunction, kLockedFunction, kThirdFunction})
+        Function(kImplement, function, function == kLockedFunction ? kLocked : 0);
+    const std::size_t returned = host.sent.size();
+    EXPECT_EQ(SendPreferred(), (Bytes{0x22, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    Run(1000);
+    EXPECT_EQ(AssignedFunctionsSince(returned), (std::vector<std::uint16_t>{kFunction, kLockedFunction})) << Log();
+}
+
+// The operator confirms the notice (enabling again) while the preferred
+// assignments are still being sent: each function is sent once, and ends
+// assigned.
+TEST_F(AuxPeersTest, EnablingAgainWhileThePreferredPairsAreSentSendsEachOnce)
+{
+    controls->ApplyStatusChoice(VTAuxControls::kEnabled);
+    unitStatus = 1;
+    Run(200);
+    const std::size_t before = host.sent.size();
+    SendPreferred();
+    controls->PollSender(host.now);
+    controls->ApplyStatusChoice(VTAuxControls::kEnabled);
+    Run(1000);
+    EXPECT_EQ(AssignedFunctionsSince(before), (std::vector<std::uint16_t>{kFunction, kLockedFunction})) << Log();
+    EXPECT_EQ(Assigned(kFunction), Key(kUnit, kInput));
+    EXPECT_EQ(Assigned(kLockedFunction), Key(kUnit, kSecondInput));
+}
+
+// The unit is back and ready before the implement has answered the removal
+// of what the unit lost: each function gets its input again once its
+// removal is answered.
+TEST_F(AuxPeersTest, AUnitBackBeforeItsLostAssignmentsAreTakenBackGetsThemOnceTheImplementAnswers)
+{
+    controls->ApplyStatusChoice(VTAuxControls::kEnabled);
+    unitStatus = 1;
+    Run(200);
+    SendPreferred();
+    Run(1000);
+    ASSERT_EQ(Assigned(kFunction), Key(kUnit, kInput));
+    implementAnswers = false;
+    unitSends = false;
+    Run(400);
+    unitSends = true;
+    Run(400);
+    const std::size_t back = host.sent.size();
+    implementAnswers = true;
+    Run(1000);
+    EXPECT_EQ(AssignedFunctionsSince(back), (std::vector<std::uint16_t>{kFunction, kLockedFunction})) << Log();
+    EXPECT_EQ(Assigned(kFunction), Key(kUnit, kInput));
+    EXPECT_EQ(Assigned(kLockedFunction), Key(kUnit, kSecondInput));
+}
+
+// The unit's pool deleted and loaded again (its objects go and come, as a
+// unit that restarts): the implement hears the removals, not stored, and
+// gets both assignments back once the pool is accepted again.
+TEST_F(AuxPeersTest, AUnitWhosePoolIsLoadedAgainGetsItsAssignmentsBack)
+{
+    controls->ApplyStatusChoice(VTAuxControls::kEnabled);
+    unitStatus = 1;
+    Run(200);
+    SendPreferred();
+    Run(1000);
+    ASSERT_EQ(Assigned(kLockedFunction), Key(kUnit, kSecondInput));
+    const std::size_t gone = host.sent.size();
+    controls->NotifyPoolIsDeleting(true);
+    for (std::uint16_t input : {kInput, kSecondInput})
+        controls->OnAuxInputRemoved(Key(kUnit, input));
+    host.pools.erase(kUnit);
+    controls->NotifyPoolIsDeleting(false);
+    controls->RebuildView();
+    Run(1000);
+    std::size_t removals = 0;
+    for (std::size_t i = gone; i < host.sent.size(); ++i)
+        if (host.sent[i].bytes[0] == 0x24) {
+            EXPECT_EQ(host.sent[i].bytes[9], 0x1F);
+            ++removals;
+        }
+    EXPECT_EQ(removals, 2u);
+
+    const std::size_t back = host.sent.size();
+    Input(kUnit, kInput);
+    Input(kUnit, kSecondInput);
+    controls->RebuildView();
+    Run(1000);
+    EXPECT_EQ(AssignedFunctionsSince(back), (std::vector<std::uint16_t>{kFunction, kLockedFunction})) << Log();
+    EXPECT_EQ(Assigned(kLockedFunction), Key(kUnit, kSecondInput));
 }
 
 } // namespace

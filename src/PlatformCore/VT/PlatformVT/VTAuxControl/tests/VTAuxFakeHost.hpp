@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "VTAuxControl/VTAuxControls.hpp"
@@ -73,8 +74,13 @@ public:
         auto it = maintenance.find(node);
         return it != maintenance.end() && now - it->second >= 300;
     }
-    void ForgetAuxInputUnit(std::uint16_t node) override { maintenance.erase(node); }
-    bool TakeAuxInputUnitsChanged() override { return false; }
+    // As the terminal's connection forgets it: never heard, until it sends.
+    void ForgetAuxInputUnit(std::uint16_t node) override
+    {
+        maintenance.erase(node);
+        unitStatus.erase(node);
+    }
+    bool TakeAuxInputUnitsChanged() override { return std::exchange(unitsChanged, false); }
     std::uint32_t NowMs() override { return now; }
 
     // The mask ids of the Change Active Mask commands posted, in order.
@@ -108,6 +114,8 @@ public:
     bool locked = false;
     std::uint16_t shownPool = VTAuxControls::kPoolId;
     bool touchMode = false;
+    // A unit's maintenance status changed since the last look.
+    bool unitsChanged = false;
 };
 
 } // namespace auxcontrol_test

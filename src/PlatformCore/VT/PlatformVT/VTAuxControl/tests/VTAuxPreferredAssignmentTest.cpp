@@ -75,6 +75,7 @@ struct PreferredCase {
     std::uint32_t queued;
     bool accepted;
     bool withdrawn;
+    std::size_t pending = 0;  // pairs left waiting for their unit
 };
 
 const std::vector<std::uint8_t> kCutInsidePair = [] {
@@ -94,16 +95,20 @@ TEST_F(PreferredTest, BothPassesFlagCheckAndQueueAsTheCommandAsks)
          kPreferredDuplicateFunction, 1, 0, false, true},
         {"null NAME is skipped, the next unit still counts", Command({{kNullName, {{1, 7}}}, {kJoystickName, {{2, 7}}}}),
          false, kPreferredNullName, 0xFFFF, 1, true, true},
-        {"not-ready unit still looks up its first pair", Command({{kSleepyName, {{1, 7}, {2, 7}}}}), false,
-         kPreferredInputInvalid, 0xFFFF, 1, false, false},
+        // ISO 11783-6: a unit on the bus that is not ready yet keeps its
+        // pairs waiting; its functions are still checked.
+        {"not-ready unit keeps its pairs waiting", Command({{kSleepyName, {{1, 7}, {2, 7}}}}), false, 0, 0, 0, true,
+         true, 2},
         {"not-ready unit with an unknown first function", Command({{kSleepyName, {{5, 7}, {2, 7}}}}), true,
-         kPreferredInputInvalid | kPreferredFunctionInvalid, 5, 0, false, true},
+         kPreferredFunctionInvalid, 5, 0, false, true},
+        {"not-ready unit naming a function twice", Command({{kSleepyName, {{1, 7}, {1, 8}}}}), true,
+         kPreferredDuplicateFunction, 1, 0, false, true, 1},
+        {"a ready and a waiting unit", Command({{kJoystickName, {{1, 7}}}, {kSleepyName, {{2, 7}}}}), false, 0, 0, 1,
+         true, false, 1},
         // The standard's "auxiliary input unit not valid" for a NAME no node has.
         {"unknown NAME", Command({{kUnknownName, {{1, 7}}}}), true, kPreferredInputUnitInvalid, 0xFFFF, 0, false, true},
-        {"unit without pool", Command({{kNoPoolName, {{1, 7}}}}), true, kPreferredOtherError | kPreferredNoPool, 0xFFFF, 0,
-         false, true},
-        {"unit pool still transferred", Command({{kBusyName, {{1, 7}}}}), true, kPreferredOtherError | kPreferredNoPool,
-         0xFFFF, 0, false, true},
+        {"unit without pool waits for it", Command({{kNoPoolName, {{1, 7}}}}), true, 0, 0, 0, true, true, 1},
+        {"unit pool still transferred waits for it", Command({{kBusyName, {{1, 7}}}}), true, 0, 0, 0, true, true, 1},
         {"unknown input", Command({{kJoystickName, {{1, 9}}}}), true, kPreferredInputInvalid, 1, 0, false, true},
         {"unknown function", Command({{kJoystickName, {{6, 7}}}}), true, kPreferredFunctionInvalid, 6, 0, false, true},
         {"check never refuses a critical pair", Command({{kJoystickName, {{3, 7}}}}), true, 0, 0, 0, true, true},
@@ -123,6 +128,7 @@ TEST_F(PreferredTest, BothPassesFlagCheckAndQueueAsTheCommandAsks)
         EXPECT_EQ(ProcessPreferredAssignmentMsg(table, *this, &record, c.checkOnly), c.flags);
         EXPECT_EQ(table.GetFaultyFunctionObjectId(), c.faulty);
         EXPECT_EQ(record.GetQueuedCount(), c.queued);
+        EXPECT_EQ(record.GetPendingPairs().size(), c.pending);
         EXPECT_EQ(table.IsPreferredAssignmentAccepted(kImplement), c.accepted ? 1 : 0);
         const VTAuxControlAssignment* present = table.GetAssignment(Key(kImplement, 1));
         if (c.withdrawn) {
