@@ -33,6 +33,7 @@
 #include "ISOTaskData/DevicePropertyElement.hpp"
 #include "ISOTaskData/DeviceValuePresentationElement.hpp"
 #include "ISOTaskData/ElementAttributeTable.hpp"
+#include "ISOTaskData/ElementValidation.hpp"
 #include "ISOTaskData/ExternalFileReferenceElement.hpp"
 #include "ISOTaskData/FarmElement.hpp"
 #include "ISOTaskData/GridElement.hpp"
@@ -71,7 +72,6 @@ namespace {
 
 constexpr char kSource[] = "ApplicationsCore\\ISOTaskData\\XMLManager\\TaskDataXMLReader";
 constexpr char kRootName[] = "ISO11783_TaskData";
-constexpr char kEndTag[] = "</ISO11783_TaskData>";
 constexpr char kSavepoint[] = "TaskDataXMLImport";
 // Character data is not used by any element; this much of it reaches the
 // pattern reader.
@@ -79,18 +79,18 @@ constexpr std::size_t kMaxTextCharacters = 511;
 
 void LogLoader(const char* line);
 
-// What the SAX callbacks share: the pattern reader, the document (to tell
+struct TextPosition {
+    std::uint32_t line;
+    std::uint32_t column;  // in bytes, from 1
+};
+
+// What the SAX callbacks share: the pattern reader, the whole file (to tell
 // where a fault stands) and how deep the parse is.
 struct ParseContext {
     XMLPatternReader* reader;
     const char* text;
     std::int32_t depth = 0;
     std::int32_t roots = 0;
-};
-
-struct TextPosition {
-    std::uint32_t line;
-    std::uint32_t column;  // in bytes, from 1
 };
 
 TextPosition PositionOf(const char* text, const char* at)
@@ -284,7 +284,9 @@ std::int32_t OnElementStart(void* user, const XMLSAXRange*, const XMLSAXRange*, 
             return 1;
         }
         if (name != kRootName) {
-            ReportFileAt("XML Loader: The document element is not ISO11783_TaskData", position);
+            ReportFileAt("XML Loader: The document element is not ISO11783_TaskData but " +
+                             std::string(name.substr(0, TaskDataXMLReader::kMaxValueCharacters)),
+                         position);
             return 1;
         }
     }
@@ -428,6 +430,8 @@ std::int32_t RootFactory(XMLPatternNode* node, TaskDataDatabaseAccessor* accesso
     TaskDataElement root;
     if (!root.ReadXMLAttributes(node))
         return 0;
+    // Every element after the root is held to the ranges of its version.
+    TaskDataImportVersionScope::Set(root.GetVersionMajor().value);
     for (const TaskDataElementKind& kind : TaskDataElementKinds()) {
         TaskDataStatement empty;
         empty.Append("DELETE FROM ").Append(kind.table).Append(";");
@@ -654,17 +658,23 @@ bool FitForParsing(const char* text, long length)
         LogLoader("XML Loader: NUL byte\n");
         return false;
     }
-    if (std::strstr(text, kEndTag) == nullptr) {
-        RefuseFile("XML Loader: No ending tag\n");
-        return false;
-    }
     return true;
 }
 
-// One pass of the parser and the pattern reader over the text: true when
-// every element was read and stored. Every refusal leaves its reason in the
-// error list.
-bool Parse(const char* text)
+// Where a position the parser counted from start stands in the file.
+TextPosition InFile(const char* text, const char* start, TextPosition inParsed)
+{
+    const TextPosition base = PositionOf(text, start);
+    if (inParsed.line <= 1)
+        return {base.line, base.column + (inParsed.column > 0 ? inParsed.column - 1 : 0)};
+    return {base.line + inParsed.line - 1, inParsed.column};
+}
+
+// One pass of the parser and the pattern reader over the text of the file
+// from start on (its first markup): true when every element was read and
+// stored. Every refusal leaves its reason in the error list, at the line and
+// column of the file.
+bool Parse(const char* text, const char* start)
 {
     Win32Allocator allocator;
     XMLPatternReader reader(&allocator);
@@ -678,9 +688,9 @@ bool Parse(const char* text)
     reader.SetCodePageGroup(XML_ENC_ISO_8859_1);
     // A byte that is no UTF-8 would reach the database as a "?".
     if (reader.GetEncodingGroup() == XML_ENC_UTF8) {
-        const std::size_t bad = FirstMalformedUtf8(text);
+        const std::size_t bad = FirstMalformedUtf8(start);
         if (bad != std::string_view::npos) {
-            ReportFileAt("XML Loader: Malformed UTF-8", PositionOf(text, text + bad));
+            ReportFileAt("XML Loader: Malformed UTF-8", PositionOf(text, start + bad));
             return false;
         }
     }
@@ -696,16 +706,16 @@ bool Parse(const char* text)
     errors.Error = &Ignore;
     XMLSAXError error{};
     const std::size_t reportedBefore = ImportErrorCount();
-    const std::int32_t parsed = XMLSAXParse(text, std::strlen(text), &context, &content, &lexical, &errors, &error);
+    const std::int32_t parsed = XMLSAXParse(start, std::strlen(start), &context, &content, &lexical, &errors, &error);
     reader.Reset();
     if (parsed == 0)
         return true;
     // A stop that a callback asked for has its reason in the list already.
     if (error.code != XMLSAX_ERR_CALLBACK)
         ReportFileAt(std::string("XML Loader: Not well-formed XML (") + ParserFault(error.code) + ")",
-                     {error.line, error.column});
+                     InFile(text, start, {error.line, error.column}));
     else if (ImportErrorCount() == reportedBefore)
-        ReportFileAt("XML Loader: Reading stopped", {error.line, error.column});
+        ReportFileAt("XML Loader: Reading stopped", InFile(text, start, {error.line, error.column}));
     return false;
 }
 
@@ -747,6 +757,7 @@ std::int32_t TaskDataXMLReader::Load()
     // One transaction over the whole import, the emptying of the old task
     // data included: whatever stops it leaves them as they were.
     TaskDataSavepoint transaction(kSavepoint);
+    const TaskDataImportVersionScope version;
     const auto refuse = [&transaction](std::int32_t result) {
         {
             TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
@@ -755,7 +766,12 @@ std::int32_t TaskDataXMLReader::Load()
         transaction.RollBack();
         return result;
     };
-    if (!Parse(std::strchr(text.get(), '<')))
+    const char* start = std::strchr(text.get(), '<');
+    if (start == nullptr) {
+        ReportFileAt("XML Loader: No document element", PositionOf(text.get(), text.get() + length));
+        return refuse(TASKDATA_XML_NOT_READ);
+    }
+    if (!Parse(text.get(), start))
         return refuse(TASKDATA_XML_NOT_READ);
     bool committed = false;
     {

@@ -487,7 +487,12 @@ TEST_F(ISOTaskDataTaskTest, RefusedFileKeepsTheTaskDataOfBefore)
     EXPECT_EQ(Replies(), (std::vector<std::uint32_t>{2, 8, 7, 1}));
     const std::string log = ReadBytes(HostPersistent("ISOXMLErrorLogFile.txt"));
     EXPECT_EQ(log.rfind("System kept the task data there were because", 0), 0u) << log;
-    EXPECT_NE(log.find("ISO11783_TaskData element\t\t\tXML Loader: No ending tag"), std::string::npos) << log;
+    // The reason says where the file stops.
+    EXPECT_NE(log.find("ISO11783_TaskData element\t\t\tXML Loader: Not well-formed XML (elements left open, or an "
+                       "end tag that closes none) at line 1, column " +
+                       std::to_string(truncated.size() + 1)),
+              std::string::npos)
+        << log;
     EXPECT_EQ(PythonDump(), before);
     EXPECT_EQ(ReadBytes(HostPersistent("TASKDATA.XML")), truncated);
 }
