@@ -1,6 +1,8 @@
 #include "ISOTaskData/XMLManager/TaskDataXMLReader.hpp"
 
+#include <cctype>
 #include <charconv>
+#include <list>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
+#include "FileSystem/NonRecursiveDirectorySearcher.hpp"
 #include "ISOTaskData/AllocationStampElement.hpp"
 #include "ISOTaskData/CodedCommentElement.hpp"
 #include "ISOTaskData/CodedCommentGroupElement.hpp"
@@ -72,6 +75,9 @@ namespace {
 
 constexpr char kSource[] = "ApplicationsCore\\ISOTaskData\\XMLManager\\TaskDataXMLReader";
 constexpr char kRootName[] = "ISO11783_TaskData";
+// The document element of an external file, and the element path table's
+// first step for the elements of such a file.
+constexpr char kExternalRootName[] = "XFC";
 constexpr char kSavepoint[] = "TaskDataXMLImport";
 // Character data is not used by any element; this much of it reaches the
 // pattern reader.
@@ -85,13 +91,21 @@ struct TextPosition {
 };
 
 // What the SAX callbacks share: the pattern reader, the whole file (to tell
-// where a fault stands) and how deep the parse is.
+// where a fault stands), the document element it must have and how deep the
+// parse is.
 struct ParseContext {
     XMLPatternReader* reader;
     const char* text;
+    const char* rootName;
     std::int32_t depth = 0;
     std::int32_t roots = 0;
 };
+
+// The external file being read on this thread ("" for TASKDATA.XML), which
+// the reasons for its faults name.
+thread_local std::string tFileLabel;
+// The external files TASKDATA.XML names, in its order, while it is read.
+thread_local std::vector<std::string>* tExternalFiles = nullptr;
 
 TextPosition PositionOf(const char* text, const char* at)
 {
@@ -111,7 +125,11 @@ TextPosition PositionOf(const char* text, const char* at)
 // error log shows it.
 void ReportFile(const std::string& reason)
 {
-    AddImportError(IMPORT_ERROR_XML_ATTRIBUTE, TASKDATA_ROOT_ELEMENT_TYPE, reason.c_str(), 0);
+    constexpr std::string_view kLoader = "XML Loader: ";
+    std::string text = reason;
+    if (!tFileLabel.empty() && std::string_view(text).substr(0, kLoader.size()) == kLoader)
+        text.insert(kLoader.size(), tFileLabel + ": ");
+    AddImportError(IMPORT_ERROR_XML_ATTRIBUTE, TASKDATA_ROOT_ELEMENT_TYPE, text.c_str(), 0);
 }
 
 void ReportFileAt(const std::string& reason, TextPosition position)
@@ -283,8 +301,8 @@ std::int32_t OnElementStart(void* user, const XMLSAXRange*, const XMLSAXRange*, 
             ReportFileAt("XML Loader: A second document element", position);
             return 1;
         }
-        if (name != kRootName) {
-            ReportFileAt("XML Loader: The document element is not ISO11783_TaskData but " +
+        if (name != context->rootName) {
+            ReportFileAt(std::string("XML Loader: The document element is not ") + context->rootName + " but " +
                              std::string(name.substr(0, TaskDataXMLReader::kMaxValueCharacters)),
                          position);
             return 1;
@@ -449,6 +467,58 @@ std::int32_t RootFactory(XMLPatternNode* node, TaskDataDatabaseAccessor* accesso
     return Store(root, node, *accessor) ? 1 : 0;
 }
 
+// A name that can only be a file of the folder TASKDATA.XML lies in: the
+// schema's names are three letters and five digits, and nothing in a file
+// may lead the reader to another folder.
+bool IsPlainFileName(const std::string& name)
+{
+    if (name.empty() || name.size() > 32)
+        return false;
+    for (const char c : name)
+        if (std::isalnum(static_cast<unsigned char>(c)) == 0)
+            return false;
+    return true;
+}
+
+// An external file reference: its file is read after TASKDATA.XML, its
+// elements as if they stood in TASKDATA.XML, so the reference itself is not
+// stored (the export writes them all into TASKDATA.XML).
+std::int32_t ExternalFileFactory(XMLPatternNode* node, TaskDataDatabaseAccessor* accessor)
+{
+    if (node == nullptr || accessor == nullptr)
+        return 0;
+    ExternalFileReferenceElement reference;
+    if (!reference.ReadXMLAttributes(node))
+        return 0;
+    const std::string name = reference.GetFilename().value;
+    if (!IsPlainFileName(name)) {
+        ReportFile("XML Loader: The external file " + name.substr(0, TaskDataXMLReader::kMaxValueCharacters) +
+                   " is no file of the task data folder");
+        return 0;
+    }
+    if (tExternalFiles == nullptr) {
+        ReportFile("XML Loader: An external file names the external file " + name);
+        return 0;
+    }
+    tExternalFiles->push_back(name);
+    return 1;
+}
+
+// The document element of an external file stands for the root: its
+// elements take the root as their parent.
+std::int32_t ExternalRootFactory(XMLPatternNode* node, TaskDataDatabaseAccessor* accessor)
+{
+    if (node == nullptr || accessor == nullptr)
+        return 0;
+    TaskDataElement root;
+    root.SetElementTypeAndId(TASKDATA_ROOT_ELEMENT_TYPE, TaskDataElement::kIdValue);
+    if (!TaskDataXMLReader::AddDatabaseIdAttributes(node, &root)) {
+        AddImportError(IMPORT_ERROR_ALLOCATION, TASKDATA_ROOT_ELEMENT_TYPE, "XML Loader: Out of memory", 0);
+        return 0;
+    }
+    return 1;
+}
+
 // The element path table: a row's number is its pattern id; rows are tried
 // in this order and the first match wins.
 struct PathRow {
@@ -512,7 +582,7 @@ constexpr PathRow kPathRows[] = {
     {"ISO11783_TaskData/TSK/CAN/ASP/PTN", &AssignedFactory<PositionElement>},
     {"ISO11783_TaskData/VPN", &IdFactory<ValuePresentationElement>},
     {"ISO11783_TaskData/WKR", &IdFactory<WorkerElement>},
-    {"ISO11783_TaskData/XFR", &AssignedFactory<ExternalFileReferenceElement>},
+    {"ISO11783_TaskData/XFR", &ExternalFileFactory},
     // The default row: every other element but the root, kept whole.
     {"ISO11783_TaskData/DefaultPattern", &AssignedFactory<UnknownElement>},
 };
@@ -529,8 +599,10 @@ std::int32_t OnPatternMatched(std::int32_t row, XMLPatternNode*, XMLPatternNode*
     }
     if (row < 0 || row >= kRowCount)
         return 0;
+    const bool external = *static_cast<const bool*>(userData);
+    const Factory factory = external && row == 0 ? &ExternalRootFactory : kPathRows[row].factory;
     TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
-    if (kPathRows[row].factory(current, &accessor) == 0)
+    if (factory(current, &accessor) == 0)
         *stop = 1;
     return 0;
 }
@@ -674,15 +746,22 @@ TextPosition InFile(const char* text, const char* start, TextPosition inParsed)
 // from start on (its first markup): true when every element was read and
 // stored. Every refusal leaves its reason in the error list, at the line and
 // column of the file.
-bool Parse(const char* text, const char* start)
+bool Parse(const char* text, const char* start, bool external)
 {
+    // An external file's elements stand under its XFC as they would under
+    // the root of TASKDATA.XML.
+    std::vector<std::string> paths;
+    for (const PathRow& row : kPathRows) {
+        const std::string_view path = row.path;
+        paths.push_back(external ? kExternalRootName + std::string(path.substr(std::strlen(kRootName))) : row.path);
+    }
     Win32Allocator allocator;
     XMLPatternReader reader(&allocator);
-    int marker = 0;  // the patterns' context; the factories need none of their own
+    bool marker = external;  // the patterns' context: which file is read
     for (std::int32_t row = 0; row < kRowCount - 1; ++row)
-        if (reader.AddPattern(kPathRows[row].path, row, &OnPatternMatched, &marker, 0) != XMLPR_OK)
+        if (reader.AddPattern(paths[row].c_str(), row, &OnPatternMatched, &marker, 0) != XMLPR_OK)
             AssertionFailed("(false)", kSource, __LINE__);
-    if (reader.AddPattern(kPathRows[kRowCount - 1].path, kRowCount - 1, &OnPatternMatched, &marker, 1) != XMLPR_OK)
+    if (reader.AddPattern(paths[kRowCount - 1].c_str(), kRowCount - 1, &OnPatternMatched, &marker, 1) != XMLPR_OK)
         AssertionFailed("(false)", kSource, __LINE__);
     reader.DetectEncoding(text);
     reader.SetCodePageGroup(XML_ENC_ISO_8859_1);
@@ -694,7 +773,7 @@ bool Parse(const char* text, const char* start)
             return false;
         }
     }
-    ParseContext context{&reader, text};
+    ParseContext context{&reader, text, external ? kExternalRootName : kRootName};
     XMLSAXContentHandlers content{};
     content.Characters = &OnCharacterData;
     content.StartElement = &OnElementStart;
@@ -717,6 +796,70 @@ bool Parse(const char* text, const char* start)
     else if (ImportErrorCount() == reportedBefore)
         ReportFileAt("XML Loader: Reading stopped", InFile(text, start, {error.line, error.column}));
     return false;
+}
+
+// The plain file of the folder with the name, matched in any case: a card
+// keeps the case a farm office wrote, which need not be that of the name in
+// TASKDATA.XML. The exact name wins; "" when there is none.
+std::string FindInFolder(const std::string& folder, const std::string& name)
+{
+    const auto same = [](std::string_view a, std::string_view b) {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+                return false;
+        return true;
+    };
+    std::string found;
+    NonRecursiveDirectorySearcher searcher;
+    for (StatusCode rc = searcher.FindFirst(folder.c_str()); rc == SC_SUCCESS; rc = searcher.FindNext()) {
+        if (searcher.IsDirectory() || searcher.IsLink() || !same(searcher.GetName(), name))
+            continue;
+        if (found.empty() || name == searcher.GetName())
+            found = searcher.GetName();
+    }
+    searcher.Close();
+    return found;
+}
+
+// Names the external file in the reasons while it is read.
+class FileLabelScope {
+public:
+    explicit FileLabelScope(const std::string& label) { tFileLabel = label; }
+    ~FileLabelScope() { tFileLabel.clear(); }
+    FileLabelScope(const FileLabelScope&) = delete;
+    FileLabelScope& operator=(const FileLabelScope&) = delete;
+};
+
+// An external file named by TASKDATA.XML, in the folder of folderPath (which
+// ends in its separator), read as if its elements stood in TASKDATA.XML:
+// false, with the reason naming the file, when it is missing, unreadable or
+// refused.
+bool ReadExternalFile(const std::string& folderPath, const std::string& name)
+{
+    // The name of the reference is the file's name without its extension.
+    const std::string wanted = name + ".XML";
+    const FileLabelScope label(wanted);
+    const std::string found = FindInFolder(folderPath, wanted);
+    std::unique_ptr<std::FILE, FileCloser> file(found.empty() ? nullptr
+                                                              : FSOpenFile((folderPath + found).c_str(), "rb"));
+    if (file == nullptr) {
+        RefuseFile(found.empty() ? "XML Loader: The external file is missing\n"
+                                 : "XML Loader: The external file cannot be opened\n");
+        return false;
+    }
+    long length = 0;
+    const std::unique_ptr<char, TextFree> text = ReadWhole(file.get(), length);
+    file.reset();
+    if (text == nullptr || !FitForParsing(text.get(), length))
+        return false;
+    const char* start = std::strchr(text.get(), '<');
+    if (start == nullptr) {
+        ReportFileAt("XML Loader: No document element", PositionOf(text.get(), text.get() + length));
+        return false;
+    }
+    return Parse(text.get(), start, true);
 }
 
 }  // namespace
@@ -771,8 +914,16 @@ std::int32_t TaskDataXMLReader::Load()
         ReportFileAt("XML Loader: No document element", PositionOf(text.get(), text.get() + length));
         return refuse(TASKDATA_XML_NOT_READ);
     }
-    if (!Parse(text.get(), start))
+    std::vector<std::string> externalFiles;
+    tExternalFiles = &externalFiles;
+    const bool parsed = Parse(text.get(), start, false);
+    tExternalFiles = nullptr;
+    if (!parsed)
         return refuse(TASKDATA_XML_NOT_READ);
+    const std::string folder = m_path.substr(0, m_path.find_last_of("\\/") + 1);
+    for (const std::string& name : externalFiles)
+        if (!ReadExternalFile(folder, name))
+            return refuse(TASKDATA_XML_NOT_READ);
     bool committed = false;
     {
         TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());

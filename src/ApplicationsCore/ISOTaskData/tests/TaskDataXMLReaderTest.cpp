@@ -426,17 +426,26 @@ std::vector<std::string> Points(const std::string& document)
 // bytes with its crop types converted, which xmllint and the isoxml package
 // read. The package's only warnings are for the time log and grid files,
 // which the export never writes, and the fixture's own namespace attribute.
+// The fixture's external file, empty here, is read in place of its
+// reference, which the export therefore leaves out.
 TEST_F(TaskDataXMLReaderTest, TheWholeFixtureRoundTripsThroughTheFileTwice)
 {
     const std::string fixture = ReadBytes(std::string(ISOTASKDATA_TEST_DATA) + "/WholeTaskDataRoundTrip.xml");
     ASSERT_FALSE(fixture.empty());
+    const std::string reference = "<XFR A=\"XFC00001\" B=\"1\" P1_part=\"first\" />";
+    std::string merged = WithConvertedCropTypes(fixture);
+    ASSERT_NE(merged.find(reference), std::string::npos);
+    merged.erase(merged.find(reference), reference.size());
     TaskDataXMLWriter writer;
     ASSERT_EQ(writer.XmlPath(), m_reader.XmlPath());
-    ASSERT_EQ(Load(fixture), TASKDATA_XML_LOADED);
+    PutFile("");
+    std::ofstream(fs::path(HostXml()).parent_path() / "XFC00001.XML", std::ios::binary | std::ios::trunc)
+        << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><XFC/>";
+    ASSERT_EQ(Load(fixture), TASKDATA_XML_LOADED) << testing::PrintToString(Messages(TakeImportErrors()));
     EXPECT_TRUE(TakeImportErrors().empty());
     ASSERT_TRUE(writer.Write());
     const std::string first = ReadBytes(HostXml());
-    EXPECT_EQ(first, WithConvertedCropTypes(fixture));
+    EXPECT_EQ(first, merged);
     EXPECT_EQ(Points(first), Points(fixture));
 
     ASSERT_EQ(m_reader.Load(), TASKDATA_XML_LOADED);
