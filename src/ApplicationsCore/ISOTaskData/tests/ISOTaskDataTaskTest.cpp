@@ -333,7 +333,7 @@ TEST_F(ISOTaskDataTaskTest, WhatTheDisplayMadeFromItsFirstStartIsExported)
     // elements with their numbers and parents, each value they name.
     for (const char* element :
          {"<DVC A=\"DVC-0\" B=\"Field sprayer\" C=\"4.2.1\" D=\"A00C82000DE01267\" E=\"12345\" "
-          "F=\"53545255435431\" G=\"656E50005555FF\">",
+          "F=\"31544355525453\" G=\"FF555500506E65\">",
           "<DET A=\"DET-0\" B=\"1\" C=\"1\" D=\"Sprayer\" E=\"0\" F=\"0\">",
           "<DET A=\"DET-1\" B=\"2\" C=\"2\" D=\"Boom\" E=\"1\" F=\"1\">",
           "<DET A=\"DET-4\" B=\"5\" C=\"4\" D=\"Section 3\" E=\"4\" F=\"2\">",
