@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -502,6 +503,32 @@ TEST_F(DeviceStorageTest, AKillAtAnyMomentLeavesNoPartOfADevice)
         EXPECT_GE(devices, 1);
     }
     EXPECT_GE(killedInside, kKillsInside);
+}
+
+// What the task controller stores of the sprayer the implement simulator
+// plays (its pool, labels as it sends them) exports under each version's
+// root in a file that version's schema accepts: the labels in the order of
+// files, the localization label's reserved byte first.
+TEST_F(DeviceStorageTest, AnIsoSprayersDeviceExportsValidForEachVersion)
+{
+    const DdopWriter::Name name = DdopWriter::MakeName(1, 2, 0, 6, 130, 0, 0, 111, 4711);
+    m_storage.StorePool(Activated(DdopWriter::IsoSprayer(5, 3000, name).GetBytes()));
+    for (const int version : {2, 3, 4}) {
+        SCOPED_TRACE(version);
+        ASSERT_EQ(QueryCell(("UPDATE TASKDATA_ISO11783_TASKDATA_ELEMENT_TABLE SET MajorVersion = " +
+                             std::to_string(version) + ";")
+                                .c_str()),
+                  "");
+        const std::string written = Export();
+        EXPECT_NE(written.find("G=\"FF555500506E65\""), std::string::npos) << written;
+        const std::string schema =
+            std::string(IsoTaskDataTestData()) + "/schema/TaskDataVersion" + std::to_string(version) + ".xsd";
+        EXPECT_EQ(std::system(("xmllint --noout --schema " + testsupport::ShellQuoted(schema) + " " +
+                               testsupport::ShellQuoted(FSHostPath(ExportPath())) + " 2>/dev/null")
+                                  .c_str()),
+                  0)
+            << written;
+    }
 }
 
 } // namespace
