@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <charconv>
-#include <list>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
