@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "FileSystem/FSPaths.hpp"
+#include "ISOTaskData/ElementValidation.hpp"
 #include "ISOTaskData/CommentAllocationElement.hpp"
 #include "ISOTaskData/ConnectionElement.hpp"
 #include "ISOTaskData/DeviceAllocationElement.hpp"
@@ -213,6 +214,8 @@ std::int32_t OnRoot(std::int32_t, XMLPatternNode*, XMLPatternNode* current, void
         *abort = 1;
         return 0;
     }
+    // As the reader does: the elements are held to the root's version.
+    TaskDataImportVersionScope::Set(root.GetVersionMajor().value);
     TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
     TaskDataStatement forget;
     forget.Append("DELETE FROM ").Append(TASKDATA_ISO11783_TASKDATA_ELEMENT_TABLE).Append(";");
@@ -293,6 +296,7 @@ TaskDataImport ImportTaskDataXml(const std::string& text)
     // One transaction for the whole import, reference checks included, as
     // the reader runs it; what an import stored before it stopped stays.
     const TaskDataSavepoint transaction("TaskDataImport");
+    const TaskDataImportVersionScope version;
     Win32Allocator heap;
     XMLPatternReader reader(&heap);
     ImportState state{&reader};

@@ -32,6 +32,16 @@ std::uint64_t BytesToUInt64(const std::uint8_t* bytes, std::size_t count)
     return value;
 }
 
+std::uint64_t LabelToTaskDataValue(const std::uint8_t* label)
+{
+    if (label == nullptr)
+        return 0;
+    std::uint64_t value = 0;
+    for (std::size_t i = 7; i-- > 0;)
+        value = (value << 8) | label[i];
+    return value;
+}
+
 DVCStorage::DVCStorage(const TCE_DVCObject& device)
 {
     if (!device.GetDesignator().empty())
@@ -41,8 +51,8 @@ DVCStorage::DVCStorage(const TCE_DVCObject& device)
     SetWorkingSet(IsoNameToUInt64(device.GetDeviceNameFields()));
     if (!device.GetSerialNumber().empty())
         SetSerialNumber(device.GetSerialNumber());
-    SetStructureLabel(BytesToUInt64(device.GetStructureLabel(), 7));
-    SetLocalizationLabel(BytesToUInt64(device.GetLocalizationLabel(), 7));
+    SetStructureLabel(LabelToTaskDataValue(device.GetStructureLabel()));
+    SetLocalizationLabel(LabelToTaskDataValue(device.GetLocalizationLabel()));
 }
 
 ElementRef DVCStorage::Store(TaskDataDatabaseAccessor& accessor)

@@ -14,6 +14,11 @@ struct TCE_NameFields;
 std::uint64_t IsoNameToUInt64(const TCE_NameFields& name);
 // Up to 7 bytes, the first most significant; 0 for null bytes or more than 7.
 std::uint64_t BytesToUInt64(const std::uint8_t* bytes, std::size_t count);
+// A structure or localization label as the bus sends it (7 bytes, byte 1
+// first) turned into the number the task data keep: the one whose 14
+// hexadecimal digits are the label as ISO 11783-10 writes it in XML, byte 7
+// first (for a localization label its reserved byte, "FF..."). 0 for null.
+std::uint64_t LabelToTaskDataValue(const std::uint8_t* label);
 
 // The device of an activated device description, as a DVC row under the
 // root. Built from the task controller's object, which it does not keep.

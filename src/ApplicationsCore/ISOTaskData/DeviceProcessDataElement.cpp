@@ -28,5 +28,6 @@ ElementAttributeTable<DeviceProcessDataElement> DeviceProcessDataElement::Attrib
 
 void DeviceProcessDataElement::Validate(bool& ok)
 {
-    ValidateTypeInRange(m_property, 0, 3, kType, ok, "Property attribute isn't valid");
+    // The control source bit (4) came with version 4.
+    ValidateTypeInRange(m_property, 0, HighestOfVersion(3, 7), kType, ok, "Property attribute isn't valid");
 }

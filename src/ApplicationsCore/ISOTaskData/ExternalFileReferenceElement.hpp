@@ -5,8 +5,9 @@
 #include "ISOTaskData/TableElement.hpp"
 
 // A reference (XFR) under the root to a file that holds more of the task
-// data. Only the reference is kept and written back: the file it names is
-// never opened, so none of its contents reach the database.
+// data. The reader of TASKDATA.XML reads the file it names in its place and
+// stores no reference; a reference stored otherwise is kept and written
+// back as it is.
 class ExternalFileReferenceElement : public TableElement<ExternalFileReferenceElement> {
 public:
     static constexpr std::int32_t kType = TASKDATA_XFR_ELEMENT_TYPE;

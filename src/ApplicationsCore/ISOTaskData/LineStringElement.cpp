@@ -25,5 +25,6 @@ ElementAttributeTable<LineStringElement> LineStringElement::Attributes()
 
 void LineStringElement::Validate(bool& ok)
 {
-    ValidateTypeInRange(m_lineStringType, 1, 8, kType, ok);
+    // Obstacle (9) came with version 4.
+    ValidateTypeInRange(m_lineStringType, 1, HighestOfVersion(8, 9), kType, ok);
 }

@@ -15,7 +15,8 @@ public:
     static constexpr std::int32_t kType = TASKDATA_LSG_ELEMENT_TYPE;
     static constexpr char kCode[] = "LSG";
     static constexpr const char* kTable = TASKDATA_LSG_ELEMENT_TABLE;
-    static constexpr std::int32_t kTypeNotSet = 9;
+    // No type of any version: stored for a type never given, never written.
+    static constexpr std::int32_t kTypeNotSet = 0;
 
     LineStringElement() = default;
 

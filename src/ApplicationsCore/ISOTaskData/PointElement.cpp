@@ -27,5 +27,7 @@ ElementAttributeTable<PointElement> PointElement::Attributes()
 
 void PointElement::Validate(bool& ok)
 {
-    ValidateTypeInRange(m_pointType, 1, 2, kType, ok);
+    // Field access, storage, obstacle, guidance and reference points and the
+    // home base (3 to 11) came with version 4.
+    ValidateTypeInRange(m_pointType, 1, HighestOfVersion(2, 11), kType, ok);
 }

@@ -13,7 +13,8 @@ public:
     static constexpr std::int32_t kType = TASKDATA_PNT_ELEMENT_TYPE;
     static constexpr char kCode[] = "PNT";
     static constexpr const char* kTable = TASKDATA_PNT_ELEMENT_TABLE;
-    static constexpr std::int32_t kTypeNotSet = 3;
+    // No type of any version: stored for a type never given, never written.
+    static constexpr std::int32_t kTypeNotSet = 0;
 
     PointElement() = default;
 

@@ -23,5 +23,7 @@ ElementAttributeTable<PolygonElement> PolygonElement::Attributes()
 
 void PolygonElement::Validate(bool& ok)
 {
-    ValidateTypeInRange(m_polygonType, 1, 8, kType, ok);
+    // Main field, headland, buffer zone and windbreak (9 to 12) came with
+    // version 4.
+    ValidateTypeInRange(m_polygonType, 1, HighestOfVersion(8, 12), kType, ok);
 }

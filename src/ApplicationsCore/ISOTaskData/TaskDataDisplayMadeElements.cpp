@@ -225,7 +225,9 @@ std::int32_t TaskDataDatabaseAccessor::NewDevice(const std::string& name, std::i
     device.SetWorkingSet(0);
     device.SetSerialNumber(name);
     device.SetStructureLabel(structureLabel);
-    device.SetLocalizationLabel(0);
+    // No language of its own; the reserved byte, which stands first in a
+    // file, is all ones.
+    device.SetLocalizationLabel(0xFF000000000000ull);
     return Store(*this, device, kRoot, immediate);
 }
 

@@ -51,12 +51,17 @@ bool TaskDataElement::ReadXMLAttributes(const XMLPatternNode* node)
 void TaskDataElement::Validate(bool& ok)
 {
     // The texts are tested, not whether they were given: a required text that
-    // was missing or too long is reported a second time here.
-    if (m_managementSoftwareManufacturer.value.empty()) {
+    // was missing or too long is reported a second time here. From version 3
+    // on the schema lets both texts be empty; they must still be there.
+    const bool mayBeEmpty = m_versionMajor.isSet && m_versionMajor.value >= 3;
+    const auto missing = [mayBeEmpty](const OptionalValue<std::string>& text) {
+        return mayBeEmpty ? !text.isSet : text.value.empty();
+    };
+    if (missing(m_managementSoftwareManufacturer)) {
         AddImportError(IMPORT_ERROR_VALIDATION, kType, "ManagementSoftwareManufacturer attribute is empty", 0);
         ok = false;
     }
-    if (m_managementSoftwareVersion.value.empty()) {
+    if (missing(m_managementSoftwareVersion)) {
         AddImportError(IMPORT_ERROR_VALIDATION, kType, "ManagmentSoftwareVersion attribute is empty", 0);
         ok = false;
     }

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "ISOTaskData/ElementValidation.hpp"
+
 ElementAttributeTable<TaskElement> TaskElement::Attributes()
 {
     using Kind = ElementAttributeKind;
@@ -48,7 +50,8 @@ bool TaskElement::ReadXMLAttributes(const XMLPatternNode* node)
 
 void TaskElement::ValidateMore(bool& ok)
 {
-    if (m_status < 1 || m_status > 4) {
+    // Template (5) and cancelled (6) came with version 4.
+    if (m_status < 1 || m_status > HighestOfVersion(4, 6)) {
         AddImportError(IMPORT_ERROR_VALIDATION, kType, "Status attribute isn't valid", m_elementIdValue);
         ok = false;
     }

@@ -25,10 +25,10 @@ public:
     static constexpr std::int32_t kType = TASKDATA_TSK_ELEMENT_TYPE;
     static constexpr char kCode[] = "TSK";
     static constexpr const char* kTable = TASKDATA_TSK_ELEMENT_TABLE;
-    // The status of a task nobody gave one; it is never written. The file
-    // format's "template" (5) and "cancelled" (6) are not statuses a task of
-    // ours may hold, so a file giving either is refused.
-    static constexpr std::int32_t kStatusNotSet = 5;
+    // The status of a task nobody gave one, no status of any version; it is
+    // never written. "Template" (5) and "cancelled" (6) exist from version 4
+    // on, and a file of an older version giving either is refused.
+    static constexpr std::int32_t kStatusNotSet = 0;
 
     TaskElement() = default;
 

@@ -4,5 +4,11 @@
 
 void TimeElement::Validate(bool& ok)
 {
-    ValidateTypeInRange(m_type, 1, 7, kType, ok);
+    // Version 4 dropped preparation (3) and added powered down (8).
+    if (ImportVersionMajor() >= 4 && m_type == 3) {
+        AddImportError(IMPORT_ERROR_VALIDATION, kType, "Type attribute isn't valid", 0);
+        ok = false;
+        return;
+    }
+    ValidateTypeInRange(m_type, 1, HighestOfVersion(7, 8), kType, ok);
 }

@@ -15,7 +15,8 @@ public:
     static constexpr std::int32_t kType = TASKDATA_TIM_ELEMENT_TYPE;
     static constexpr char kCode[] = "TIM";
     static constexpr const char* kTable = TASKDATA_TIM_ELEMENT_TABLE;
-    static constexpr std::int32_t kTypeNotSet = 8;
+    // No type of any version: stored for a type never given, never written.
+    static constexpr std::int32_t kTypeNotSet = 0;
     static constexpr char kTypeName[] = "TimeType";
 
     TimeElement() = default;

@@ -32,7 +32,6 @@ constexpr std::uint8_t kTimeIntervalTrigger = 0x01;
 constexpr std::uint8_t kOnChangeTrigger = 0x08;
 constexpr std::uint32_t kPeriodic = 2;
 constexpr std::uint64_t kReservedNameBit = std::uint64_t{1} << 48;
-constexpr std::size_t kStructureLabelBytes = 7;
 
 std::uint32_t DeviceClassOfName(std::uint64_t name) { return static_cast<std::uint32_t>((name >> 49) & 0x7F); }
 
@@ -263,7 +262,8 @@ bool ISODocManager::CheckDeviceAllocation(std::int32_t taskId, bool allocateProd
     if (device == nullptr)
         return false;
     const std::uint64_t name = IsoNameToUInt64(device->GetDeviceNameFields());
-    const std::uint64_t label = BytesToUInt64(device->GetStructureLabel(), kStructureLabelBytes);
+    // As the storage keeps it, so that the stored device is found.
+    const std::uint64_t label = LabelToTaskDataValue(device->GetStructureLabel());
     pool.reset();
     {
         TaskDataDatabaseAccessor accessor(Database());

@@ -1,5 +1,6 @@
 #include "ISOTaskData/XMLManager/TaskDataXMLReader.hpp"
 
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
+#include "FileSystem/NonRecursiveDirectorySearcher.hpp"
 #include "ISOTaskData/AllocationStampElement.hpp"
 #include "ISOTaskData/CodedCommentElement.hpp"
 #include "ISOTaskData/CodedCommentGroupElement.hpp"
@@ -33,6 +35,7 @@
 #include "ISOTaskData/DevicePropertyElement.hpp"
 #include "ISOTaskData/DeviceValuePresentationElement.hpp"
 #include "ISOTaskData/ElementAttributeTable.hpp"
+#include "ISOTaskData/ElementValidation.hpp"
 #include "ISOTaskData/ExternalFileReferenceElement.hpp"
 #include "ISOTaskData/FarmElement.hpp"
 #include "ISOTaskData/GridElement.hpp"
@@ -71,7 +74,9 @@ namespace {
 
 constexpr char kSource[] = "ApplicationsCore\\ISOTaskData\\XMLManager\\TaskDataXMLReader";
 constexpr char kRootName[] = "ISO11783_TaskData";
-constexpr char kEndTag[] = "</ISO11783_TaskData>";
+// The document element of an external file, and the element path table's
+// first step for the elements of such a file.
+constexpr char kExternalRootName[] = "XFC";
 constexpr char kSavepoint[] = "TaskDataXMLImport";
 // Character data is not used by any element; this much of it reaches the
 // pattern reader.
@@ -79,19 +84,27 @@ constexpr std::size_t kMaxTextCharacters = 511;
 
 void LogLoader(const char* line);
 
-// What the SAX callbacks share: the pattern reader, the document (to tell
-// where a fault stands) and how deep the parse is.
-struct ParseContext {
-    XMLPatternReader* reader;
-    const char* text;
-    std::int32_t depth = 0;
-    std::int32_t roots = 0;
-};
-
 struct TextPosition {
     std::uint32_t line;
     std::uint32_t column;  // in bytes, from 1
 };
+
+// What the SAX callbacks share: the pattern reader, the whole file (to tell
+// where a fault stands), the document element it must have and how deep the
+// parse is.
+struct ParseContext {
+    XMLPatternReader* reader;
+    const char* text;
+    const char* rootName;
+    std::int32_t depth = 0;
+    std::int32_t roots = 0;
+};
+
+// The external file being read on this thread ("" for TASKDATA.XML), which
+// the reasons for its faults name.
+thread_local std::string tFileLabel;
+// The external files TASKDATA.XML names, in its order, while it is read.
+thread_local std::vector<std::string>* tExternalFiles = nullptr;
 
 TextPosition PositionOf(const char* text, const char* at)
 {
@@ -111,7 +124,11 @@ TextPosition PositionOf(const char* text, const char* at)
 // error log shows it.
 void ReportFile(const std::string& reason)
 {
-    AddImportError(IMPORT_ERROR_XML_ATTRIBUTE, TASKDATA_ROOT_ELEMENT_TYPE, reason.c_str(), 0);
+    constexpr std::string_view kLoader = "XML Loader: ";
+    std::string text = reason;
+    if (!tFileLabel.empty() && std::string_view(text).substr(0, kLoader.size()) == kLoader)
+        text.insert(kLoader.size(), tFileLabel + ": ");
+    AddImportError(IMPORT_ERROR_XML_ATTRIBUTE, TASKDATA_ROOT_ELEMENT_TYPE, text.c_str(), 0);
 }
 
 void ReportFileAt(const std::string& reason, TextPosition position)
@@ -283,8 +300,10 @@ std::int32_t OnElementStart(void* user, const XMLSAXRange*, const XMLSAXRange*, 
             ReportFileAt("XML Loader: A second document element", position);
             return 1;
         }
-        if (name != kRootName) {
-            ReportFileAt("XML Loader: The document element is not ISO11783_TaskData", position);
+        if (name != context->rootName) {
+            ReportFileAt(std::string("XML Loader: The document element is not ") + context->rootName + " but " +
+                             std::string(name.substr(0, TaskDataXMLReader::kMaxValueCharacters)),
+                         position);
             return 1;
         }
     }
@@ -428,6 +447,8 @@ std::int32_t RootFactory(XMLPatternNode* node, TaskDataDatabaseAccessor* accesso
     TaskDataElement root;
     if (!root.ReadXMLAttributes(node))
         return 0;
+    // Every element after the root is held to the ranges of its version.
+    TaskDataImportVersionScope::Set(root.GetVersionMajor().value);
     for (const TaskDataElementKind& kind : TaskDataElementKinds()) {
         TaskDataStatement empty;
         empty.Append("DELETE FROM ").Append(kind.table).Append(";");
@@ -443,6 +464,58 @@ std::int32_t RootFactory(XMLPatternNode* node, TaskDataDatabaseAccessor* accesso
         return 0;
     }
     return Store(root, node, *accessor) ? 1 : 0;
+}
+
+// A name that can only be a file of the folder TASKDATA.XML lies in: the
+// schema's names are three letters and five digits, and nothing in a file
+// may lead the reader to another folder.
+bool IsPlainFileName(const std::string& name)
+{
+    if (name.empty() || name.size() > 32)
+        return false;
+    for (const char c : name)
+        if (std::isalnum(static_cast<unsigned char>(c)) == 0)
+            return false;
+    return true;
+}
+
+// An external file reference: its file is read after TASKDATA.XML, its
+// elements as if they stood in TASKDATA.XML, so the reference itself is not
+// stored (the export writes them all into TASKDATA.XML).
+std::int32_t ExternalFileFactory(XMLPatternNode* node, TaskDataDatabaseAccessor* accessor)
+{
+    if (node == nullptr || accessor == nullptr)
+        return 0;
+    ExternalFileReferenceElement reference;
+    if (!reference.ReadXMLAttributes(node))
+        return 0;
+    const std::string name = reference.GetFilename().value;
+    if (!IsPlainFileName(name)) {
+        ReportFile("XML Loader: The external file " + name.substr(0, TaskDataXMLReader::kMaxValueCharacters) +
+                   " is no file of the task data folder");
+        return 0;
+    }
+    if (tExternalFiles == nullptr) {
+        ReportFile("XML Loader: An external file names the external file " + name);
+        return 0;
+    }
+    tExternalFiles->push_back(name);
+    return 1;
+}
+
+// The document element of an external file stands for the root: its
+// elements take the root as their parent.
+std::int32_t ExternalRootFactory(XMLPatternNode* node, TaskDataDatabaseAccessor* accessor)
+{
+    if (node == nullptr || accessor == nullptr)
+        return 0;
+    TaskDataElement root;
+    root.SetElementTypeAndId(TASKDATA_ROOT_ELEMENT_TYPE, TaskDataElement::kIdValue);
+    if (!TaskDataXMLReader::AddDatabaseIdAttributes(node, &root)) {
+        AddImportError(IMPORT_ERROR_ALLOCATION, TASKDATA_ROOT_ELEMENT_TYPE, "XML Loader: Out of memory", 0);
+        return 0;
+    }
+    return 1;
 }
 
 // The element path table: a row's number is its pattern id; rows are tried
@@ -508,7 +581,7 @@ constexpr PathRow kPathRows[] = {
     {"ISO11783_TaskData/TSK/CAN/ASP/PTN", &AssignedFactory<PositionElement>},
     {"ISO11783_TaskData/VPN", &IdFactory<ValuePresentationElement>},
     {"ISO11783_TaskData/WKR", &IdFactory<WorkerElement>},
-    {"ISO11783_TaskData/XFR", &AssignedFactory<ExternalFileReferenceElement>},
+    {"ISO11783_TaskData/XFR", &ExternalFileFactory},
     // The default row: every other element but the root, kept whole.
     {"ISO11783_TaskData/DefaultPattern", &AssignedFactory<UnknownElement>},
 };
@@ -525,8 +598,10 @@ std::int32_t OnPatternMatched(std::int32_t row, XMLPatternNode*, XMLPatternNode*
     }
     if (row < 0 || row >= kRowCount)
         return 0;
+    const bool external = *static_cast<const bool*>(userData);
+    const Factory factory = external && row == 0 ? &ExternalRootFactory : kPathRows[row].factory;
     TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
-    if (kPathRows[row].factory(current, &accessor) == 0)
+    if (factory(current, &accessor) == 0)
         *stop = 1;
     return 0;
 }
@@ -654,37 +729,50 @@ bool FitForParsing(const char* text, long length)
         LogLoader("XML Loader: NUL byte\n");
         return false;
     }
-    if (std::strstr(text, kEndTag) == nullptr) {
-        RefuseFile("XML Loader: No ending tag\n");
-        return false;
-    }
     return true;
 }
 
-// One pass of the parser and the pattern reader over the text: true when
-// every element was read and stored. Every refusal leaves its reason in the
-// error list.
-bool Parse(const char* text)
+// Where a position the parser counted from start stands in the file.
+TextPosition InFile(const char* text, const char* start, TextPosition inParsed)
 {
+    const TextPosition base = PositionOf(text, start);
+    if (inParsed.line <= 1)
+        return {base.line, base.column + (inParsed.column > 0 ? inParsed.column - 1 : 0)};
+    return {base.line + inParsed.line - 1, inParsed.column};
+}
+
+// One pass of the parser and the pattern reader over the text of the file
+// from start on (its first markup): true when every element was read and
+// stored. Every refusal leaves its reason in the error list, at the line and
+// column of the file.
+bool Parse(const char* text, const char* start, bool external)
+{
+    // An external file's elements stand under its XFC as they would under
+    // the root of TASKDATA.XML.
+    std::vector<std::string> paths;
+    for (const PathRow& row : kPathRows) {
+        const std::string_view path = row.path;
+        paths.push_back(external ? kExternalRootName + std::string(path.substr(std::strlen(kRootName))) : row.path);
+    }
     Win32Allocator allocator;
     XMLPatternReader reader(&allocator);
-    int marker = 0;  // the patterns' context; the factories need none of their own
+    bool marker = external;  // the patterns' context: which file is read
     for (std::int32_t row = 0; row < kRowCount - 1; ++row)
-        if (reader.AddPattern(kPathRows[row].path, row, &OnPatternMatched, &marker, 0) != XMLPR_OK)
+        if (reader.AddPattern(paths[row].c_str(), row, &OnPatternMatched, &marker, 0) != XMLPR_OK)
             AssertionFailed("(false)", kSource, __LINE__);
-    if (reader.AddPattern(kPathRows[kRowCount - 1].path, kRowCount - 1, &OnPatternMatched, &marker, 1) != XMLPR_OK)
+    if (reader.AddPattern(paths[kRowCount - 1].c_str(), kRowCount - 1, &OnPatternMatched, &marker, 1) != XMLPR_OK)
         AssertionFailed("(false)", kSource, __LINE__);
     reader.DetectEncoding(text);
     reader.SetCodePageGroup(XML_ENC_ISO_8859_1);
     // A byte that is no UTF-8 would reach the database as a "?".
     if (reader.GetEncodingGroup() == XML_ENC_UTF8) {
-        const std::size_t bad = FirstMalformedUtf8(text);
+        const std::size_t bad = FirstMalformedUtf8(start);
         if (bad != std::string_view::npos) {
-            ReportFileAt("XML Loader: Malformed UTF-8", PositionOf(text, text + bad));
+            ReportFileAt("XML Loader: Malformed UTF-8", PositionOf(text, start + bad));
             return false;
         }
     }
-    ParseContext context{&reader, text};
+    ParseContext context{&reader, text, external ? kExternalRootName : kRootName};
     XMLSAXContentHandlers content{};
     content.Characters = &OnCharacterData;
     content.StartElement = &OnElementStart;
@@ -696,17 +784,81 @@ bool Parse(const char* text)
     errors.Error = &Ignore;
     XMLSAXError error{};
     const std::size_t reportedBefore = ImportErrorCount();
-    const std::int32_t parsed = XMLSAXParse(text, std::strlen(text), &context, &content, &lexical, &errors, &error);
+    const std::int32_t parsed = XMLSAXParse(start, std::strlen(start), &context, &content, &lexical, &errors, &error);
     reader.Reset();
     if (parsed == 0)
         return true;
     // A stop that a callback asked for has its reason in the list already.
     if (error.code != XMLSAX_ERR_CALLBACK)
         ReportFileAt(std::string("XML Loader: Not well-formed XML (") + ParserFault(error.code) + ")",
-                     {error.line, error.column});
+                     InFile(text, start, {error.line, error.column}));
     else if (ImportErrorCount() == reportedBefore)
-        ReportFileAt("XML Loader: Reading stopped", {error.line, error.column});
+        ReportFileAt("XML Loader: Reading stopped", InFile(text, start, {error.line, error.column}));
     return false;
+}
+
+// The plain file of the folder with the name, matched in any case: a card
+// keeps the case a farm office wrote, which need not be that of the name in
+// TASKDATA.XML. The exact name wins; "" when there is none.
+std::string FindInFolder(const std::string& folder, const std::string& name)
+{
+    const auto same = [](std::string_view a, std::string_view b) {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+                return false;
+        return true;
+    };
+    std::string found;
+    NonRecursiveDirectorySearcher searcher;
+    for (StatusCode rc = searcher.FindFirst(folder.c_str()); rc == SC_SUCCESS; rc = searcher.FindNext()) {
+        if (searcher.IsDirectory() || searcher.IsLink() || !same(searcher.GetName(), name))
+            continue;
+        if (found.empty() || name == searcher.GetName())
+            found = searcher.GetName();
+    }
+    searcher.Close();
+    return found;
+}
+
+// Names the external file in the reasons while it is read.
+class FileLabelScope {
+public:
+    explicit FileLabelScope(const std::string& label) { tFileLabel = label; }
+    ~FileLabelScope() { tFileLabel.clear(); }
+    FileLabelScope(const FileLabelScope&) = delete;
+    FileLabelScope& operator=(const FileLabelScope&) = delete;
+};
+
+// An external file named by TASKDATA.XML, in the folder of folderPath (which
+// ends in its separator), read as if its elements stood in TASKDATA.XML:
+// false, with the reason naming the file, when it is missing, unreadable or
+// refused.
+bool ReadExternalFile(const std::string& folderPath, const std::string& name)
+{
+    // The name of the reference is the file's name without its extension.
+    const std::string wanted = name + ".XML";
+    const FileLabelScope label(wanted);
+    const std::string found = FindInFolder(folderPath, wanted);
+    std::unique_ptr<std::FILE, FileCloser> file(found.empty() ? nullptr
+                                                              : FSOpenFile((folderPath + found).c_str(), "rb"));
+    if (file == nullptr) {
+        RefuseFile(found.empty() ? "XML Loader: The external file is missing\n"
+                                 : "XML Loader: The external file cannot be opened\n");
+        return false;
+    }
+    long length = 0;
+    const std::unique_ptr<char, TextFree> text = ReadWhole(file.get(), length);
+    file.reset();
+    if (text == nullptr || !FitForParsing(text.get(), length))
+        return false;
+    const char* start = std::strchr(text.get(), '<');
+    if (start == nullptr) {
+        ReportFileAt("XML Loader: No document element", PositionOf(text.get(), text.get() + length));
+        return false;
+    }
+    return Parse(text.get(), start, true);
 }
 
 }  // namespace
@@ -747,6 +899,7 @@ std::int32_t TaskDataXMLReader::Load()
     // One transaction over the whole import, the emptying of the old task
     // data included: whatever stops it leaves them as they were.
     TaskDataSavepoint transaction(kSavepoint);
+    const TaskDataImportVersionScope version;
     const auto refuse = [&transaction](std::int32_t result) {
         {
             TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
@@ -755,8 +908,21 @@ std::int32_t TaskDataXMLReader::Load()
         transaction.RollBack();
         return result;
     };
-    if (!Parse(std::strchr(text.get(), '<')))
+    const char* start = std::strchr(text.get(), '<');
+    if (start == nullptr) {
+        ReportFileAt("XML Loader: No document element", PositionOf(text.get(), text.get() + length));
         return refuse(TASKDATA_XML_NOT_READ);
+    }
+    std::vector<std::string> externalFiles;
+    tExternalFiles = &externalFiles;
+    const bool parsed = Parse(text.get(), start, false);
+    tExternalFiles = nullptr;
+    if (!parsed)
+        return refuse(TASKDATA_XML_NOT_READ);
+    const std::string folder = m_path.substr(0, m_path.find_last_of("\\/") + 1);
+    for (const std::string& name : externalFiles)
+        if (!ReadExternalFile(folder, name))
+            return refuse(TASKDATA_XML_NOT_READ);
     bool committed = false;
     {
         TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());

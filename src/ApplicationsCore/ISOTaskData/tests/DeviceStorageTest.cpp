@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -151,6 +152,23 @@ TEST(DeviceStorageNumbers, NameAndLabelBytesAsNumbers)
     EXPECT_EQ(BytesToUInt64(label, 0), 0ull);
     EXPECT_EQ(BytesToUInt64(label, 8), 0ull);
     EXPECT_EQ(BytesToUInt64(nullptr, 7), 0ull);
+
+    // Labels the way ISO 11783-10 writes them in a file: byte 7 (the
+    // localization label's reserved byte) first, byte 1 last.
+    const struct {
+        const char* name;
+        std::uint8_t bus[7];
+        std::uint64_t kept;
+    } labels[] = {
+        {"localization label, German", {'d', 'e', 0x00, 0x00, 0x00, 0x00, 0xFF}, 0x00FF000000006564ull},
+        {"localization label, English", {'e', 'n', 0x50, 0x00, 0x55, 0x55, 0xFF}, 0x00FF555500506E65ull},
+        {"structure label", {'S', 'T', 'R', 'U', 'C', 'T', '1'}, 0x0031544355525453ull},
+    };
+    for (const auto& c : labels) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LabelToTaskDataValue(c.bus), c.kept);
+    }
+    EXPECT_EQ(LabelToTaskDataValue(nullptr), 0ull);
 }
 
 // What each storage takes from its object, the edges included: an element
@@ -175,8 +193,9 @@ TEST(DeviceStorages, FilledFromTheTaskControllerObjects)
     EXPECT_FALSE(device.GetDesignator().isSet);
     EXPECT_FALSE(device.GetSoftwareVersion().isSet);
     EXPECT_FALSE(device.GetSerialNumber().isSet);
-    EXPECT_EQ(device.GetStructureLabel().value, 0x0053545255435431ull);
-    EXPECT_EQ(device.GetLocalizationLabel().value, 0x00656E50005555FFull);
+    // The labels as a file writes them: the bus's last byte first.
+    EXPECT_EQ(device.GetStructureLabel().value, 0x0031544355525453ull);
+    EXPECT_EQ(device.GetLocalizationLabel().value, 0x00FF555500506E65ull);
 
     const DETStorage element(*parsed->GetElementObject(1));
     EXPECT_EQ(element.GetType(), 8);
@@ -214,7 +233,7 @@ TEST_F(DeviceStorageTest, WorkedExampleWritesTheDeviceOnce)
     EXPECT_EQ(Rows(), kExampleRows);
     EXPECT_EQ(QueryCell("SELECT WorkingSet || ' ' || StructureLabel || ' ' || LocalizationLabel FROM "
                         "TASKDATA_DVC_ELEMENT_TABLE;"),
-              "A008000000000000 0053545255435431 00656E50005555FF");
+              "A008000000000000 0031544355525453 00FF555500506E65");
     // Elements and references are counted in the file as they are written.
     EXPECT_EQ(QueryCell("SELECT DET || ' ' || DOR FROM TASKDATA_ISO_ELEMENT_ID_TABLE;"), "-3 -4");
 
@@ -240,8 +259,8 @@ TEST_F(DeviceStorageTest, StoredDeviceIsExported)
 {
     m_storage.StorePool(Activated(kExamplePool));
     const std::string device =
-        "<DVC A=\"DVC-0\" B=\"Sprayer\" C=\"1.0\" D=\"A008000000000000\" E=\"S-1\" F=\"53545255435431\" "
-        "G=\"656E50005555FF\"><DET A=\"DET-0\" B=\"1\" C=\"1\" D=\"Device\" E=\"0\" F=\"0\"><DOR A=\"10\" />"
+        "<DVC A=\"DVC-0\" B=\"Sprayer\" C=\"1.0\" D=\"A008000000000000\" E=\"S-1\" F=\"31544355525453\" "
+        "G=\"FF555500506E65\"><DET A=\"DET-0\" B=\"1\" C=\"1\" D=\"Device\" E=\"0\" F=\"0\"><DOR A=\"10\" />"
         "<DOR A=\"11\" /></DET><DET A=\"DET-1\" B=\"2\" C=\"4\" D=\"Section 1\" E=\"1\" F=\"1\"><DOR A=\"10\" />"
         "</DET><DPD A=\"10\" B=\"0001\" C=\"3\" D=\"9\" E=\"Rate\" F=\"20\" />"
         "<DPT A=\"11\" B=\"0043\" C=\"18000\" D=\"Width\" />"
@@ -252,7 +271,7 @@ TEST_F(DeviceStorageTest, StoredDeviceIsExported)
         GTEST_SKIP() << "the isoxml package is not installed (scripts/install-deps.sh installs it)";
     EXPECT_EQ(IsoxmlRead(isoxml, FSHostPath(ExportPath())),
               "Device DeviceDesignator=Sprayer DeviceSoftwareVersion=1.0 ClientNAME=A008000000000000 "
-              "DeviceSerialNumber=S-1 DeviceStructureLabel=53545255435431 DeviceLocalizationLabel=656E50005555FF "
+              "DeviceSerialNumber=S-1 DeviceStructureLabel=31544355525453 DeviceLocalizationLabel=FF555500506E65 "
               "DeviceElement=[DeviceElementObjectId=1 DeviceElementType=1 DeviceElementDesignator=Device "
               "DeviceElementNumber=0 ParentObjectId=0 DeviceObjectReference=[DeviceObjectId=10; DeviceObjectId=11]; "
               "DeviceElementObjectId=2 DeviceElementType=4 DeviceElementDesignator=Section 1 DeviceElementNumber=1 "
@@ -337,7 +356,7 @@ TEST_F(DeviceStorageTest, TwoStoredCopiesCountAsStored)
     for (int id : {7, 8})
         ASSERT_EQ(QueryCell(("INSERT INTO TASKDATA_DVC_ELEMENT_TABLE VALUES (" + std::to_string(id) +
                              ", 15, 1, 24, 'Copy', '_QB_DB_N_D_', 'A008000000000000', '_QB_DB_N_D_', "
-                             "'0053545255435431', '0000000000000000');")
+                             "'0031544355525453', '00FF000000000000');")
                                 .c_str()),
                   "");
     m_storage.StorePool(Activated(kExamplePool));
@@ -484,6 +503,32 @@ TEST_F(DeviceStorageTest, AKillAtAnyMomentLeavesNoPartOfADevice)
         EXPECT_GE(devices, 1);
     }
     EXPECT_GE(killedInside, kKillsInside);
+}
+
+// What the task controller stores of the sprayer the implement simulator
+// plays (its pool, labels as it sends them) exports under each version's
+// root in a file that version's schema accepts: the labels in the order of
+// files, the localization label's reserved byte first.
+TEST_F(DeviceStorageTest, AnIsoSprayersDeviceExportsValidForEachVersion)
+{
+    const DdopWriter::Name name = DdopWriter::MakeName(1, 2, 0, 6, 130, 0, 0, 111, 4711);
+    m_storage.StorePool(Activated(DdopWriter::IsoSprayer(5, 3000, name).GetBytes()));
+    for (const int version : {2, 3, 4}) {
+        SCOPED_TRACE(version);
+        ASSERT_EQ(QueryCell(("UPDATE TASKDATA_ISO11783_TASKDATA_ELEMENT_TABLE SET MajorVersion = " +
+                             std::to_string(version) + ";")
+                                .c_str()),
+                  "");
+        const std::string written = Export();
+        EXPECT_NE(written.find("G=\"FF555500506E65\""), std::string::npos) << written;
+        const std::string schema =
+            std::string(IsoTaskDataTestData()) + "/schema/TaskDataVersion" + std::to_string(version) + ".xsd";
+        EXPECT_EQ(std::system(("xmllint --noout --schema " + testsupport::ShellQuoted(schema) + " " +
+                               testsupport::ShellQuoted(FSHostPath(ExportPath())) + " 2>/dev/null")
+                                  .c_str()),
+                  0)
+            << written;
+    }
 }
 
 } // namespace

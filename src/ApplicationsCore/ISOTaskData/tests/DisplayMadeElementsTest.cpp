@@ -189,9 +189,10 @@ TEST_F(DisplayMadeElementsTest, RecordingElementsStoreWhatTheyAreGiven)
               "'_QB_DB_N_D_', '_QB_DB_N_D_', '_QB_DB_N_D_');",
               RenderSqlLiteral(insert));
     EXPECT_EQ("", Rows("SELECT * FROM TASKDATA_DLV_ELEMENT_TABLE;"));
-    EXPECT_EQ("-1|MACHINE TYPE|0000000000000000|KX3-0042|0000000000000003|0000000000000000\n"
-              "-2|IMPLEMENT TYPE|0000000000000000|SPR-7|0000000000000004|0000000000000000\n"
-              "-3|_QB_DB_N_D_|0000000000000000|Other|0000000000000005|0000000000000000\n",
+    // No language, the reserved byte of the localization label all ones.
+    EXPECT_EQ("-1|MACHINE TYPE|0000000000000000|KX3-0042|0000000000000003|00FF000000000000\n"
+              "-2|IMPLEMENT TYPE|0000000000000000|SPR-7|0000000000000004|00FF000000000000\n"
+              "-3|_QB_DB_N_D_|0000000000000000|Other|0000000000000005|00FF000000000000\n",
               Rows("SELECT ElementIdValue, Designator, WorkingSet, SerialNumber, StructureLabel, LocalizationLabel "
                    "FROM TASKDATA_DVC_ELEMENT_TABLE ORDER BY ElementIdValue DESC;"));
     EXPECT_EQ("-1|15|-2|1|1|Boom|0|0\n",

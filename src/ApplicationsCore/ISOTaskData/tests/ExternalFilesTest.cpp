@@ -1,6 +1,7 @@
-// References to external task data files are kept and written back without
-// the files ever being opened; an external file's root writes its lists in
-// the order of their codes.
+// References to external task data files as elements of their own: kept and
+// written back by the element, which opens no file (the reader of
+// TASKDATA.XML reads the files instead, see TaskDataExchangeTest); an
+// external file's root writes its lists in the order of their codes.
 #include "ElementTestSupport.hpp"
 #include "ISOTaskData/CustomerElement.hpp"
 #include "ISOTaskData/ExternalFileContentsElement.hpp"

@@ -333,7 +333,7 @@ TEST_F(ISOTaskDataTaskTest, WhatTheDisplayMadeFromItsFirstStartIsExported)
     // elements with their numbers and parents, each value they name.
     for (const char* element :
          {"<DVC A=\"DVC-0\" B=\"Field sprayer\" C=\"4.2.1\" D=\"A00C82000DE01267\" E=\"12345\" "
-          "F=\"53545255435431\" G=\"656E50005555FF\">",
+          "F=\"31544355525453\" G=\"FF555500506E65\">",
           "<DET A=\"DET-0\" B=\"1\" C=\"1\" D=\"Sprayer\" E=\"0\" F=\"0\">",
           "<DET A=\"DET-1\" B=\"2\" C=\"2\" D=\"Boom\" E=\"1\" F=\"1\">",
           "<DET A=\"DET-4\" B=\"5\" C=\"4\" D=\"Section 3\" E=\"4\" F=\"2\">",
@@ -487,7 +487,12 @@ TEST_F(ISOTaskDataTaskTest, RefusedFileKeepsTheTaskDataOfBefore)
     EXPECT_EQ(Replies(), (std::vector<std::uint32_t>{2, 8, 7, 1}));
     const std::string log = ReadBytes(HostPersistent("ISOXMLErrorLogFile.txt"));
     EXPECT_EQ(log.rfind("System kept the task data there were because", 0), 0u) << log;
-    EXPECT_NE(log.find("ISO11783_TaskData element\t\t\tXML Loader: No ending tag"), std::string::npos) << log;
+    // The reason says where the file stops.
+    EXPECT_NE(log.find("ISO11783_TaskData element\t\t\tXML Loader: Not well-formed XML (elements left open, or an "
+                       "end tag that closes none) at line 1, column " +
+                       std::to_string(truncated.size() + 1)),
+              std::string::npos)
+        << log;
     EXPECT_EQ(PythonDump(), before);
     EXPECT_EQ(ReadBytes(HostPersistent("TASKDATA.XML")), truncated);
 }

@@ -180,7 +180,7 @@ TEST_F(PartfieldsAndZonesTest, GeometryStatementsKeepTheirBits)
     point.SetNorth(52.5);
     point.SetEast(5.25);
     point.SetUp(-1500);
-    EXPECT_EQ(Rendered(point), "INSERT INTO TASKDATA_PNT_ELEMENT_TABLE VALUES (-1, 30, 1, 29, 3, '_QB_DB_N_D_', "
+    EXPECT_EQ(Rendered(point), "INSERT INTO TASKDATA_PNT_ELEMENT_TABLE VALUES (-1, 30, 1, 29, 0, '_QB_DB_N_D_', "
                                "52.500000000, 5.250000000, -1500, '_QB_DB_N_D_');");
     LineStringElement line;
     line.SetElementTypeAndId(25, -1);
@@ -194,7 +194,7 @@ TEST_F(PartfieldsAndZonesTest, GeometryStatementsKeepTheirBits)
     polygon.SetElementTypeAndId(31, -1);
     polygon.SetParentTypeAndId(29, 1);
     polygon.SetDesignator("Bob's pond");
-    EXPECT_EQ(Rendered(polygon), "INSERT INTO TASKDATA_PLN_ELEMENT_TABLE VALUES (-1, 31, 1, 29, 9, 'Bob''s pond', "
+    EXPECT_EQ(Rendered(polygon), "INSERT INTO TASKDATA_PLN_ELEMENT_TABLE VALUES (-1, 31, 1, 29, 0, 'Bob''s pond', "
                                  "'_QB_DB_N_D_', '_QB_DB_N_D_');");
     for (BaseDataElement* element : std::vector<BaseDataElement*>{&point, &line, &polygon})
         ASSERT_EQ(Store(*element), "0");
@@ -207,7 +207,7 @@ TEST_F(PartfieldsAndZonesTest, GeometryStatementsKeepTheirBits)
     std::vector<std::unique_ptr<PointElement>> points;
     LoadChildElements(TASKDATA_PNT_ELEMENT_TABLE, {29, 1}, points);
     ASSERT_EQ(points.size(), 1u);
-    EXPECT_EQ(points[0]->GetPointType(), 3);
+    EXPECT_EQ(points[0]->GetPointType(), PointElement::kTypeNotSet);
     EXPECT_EQ(points[0]->GetUp().value, -1500);
     EXPECT_FALSE(points[0]->GetDesignator().isSet);
 }

@@ -136,3 +136,124 @@ TEST_F(TaskDataExchangeTest, AVersionTwoFileGetsNoAttributeOfALaterVersion)
 }
 
 }  // namespace
+
+namespace {
+
+// How many of each element the files hold, by an independent parser; the
+// references to external files and the roots of those files not counted,
+// since their elements stand in TASKDATA.XML once read.
+std::string ElementCounts(const std::vector<std::string>& paths)
+{
+    const std::string script = "import sys, collections, xml.etree.ElementTree as ET\n"
+                               "c = collections.Counter()\n"
+                               "for f in sys.argv[1:]:\n"
+                               "    for e in ET.parse(f).iter():\n"
+                               "        if e.tag not in ('XFR', 'XFC'): c[e.tag] += 1\n"
+                               "print(sorted(c.items()))\n";
+    std::string arguments;
+    for (const std::string& path : paths)
+        arguments += " " + testsupport::ShellQuoted(path);
+    return RunPython(script, arguments);
+}
+
+class TaskDataFixtureExchangeTest : public TaskDataExchangeTest {
+protected:
+    // The fixture's files beside TASKDATA.XML, under the names they have in
+    // the tree; their paths there.
+    std::vector<std::string> PutFixture(const std::vector<std::string>& names, const std::string& asTaskData)
+    {
+        std::vector<std::string> paths;
+        for (const std::string& name : names) {
+            const std::string source = std::string(ISOTASKDATA_TEST_DATA) + "/" + name;
+            const std::string bytes = ReadBytes(source);
+            EXPECT_FALSE(bytes.empty()) << source;
+            const bool main = name == asTaskData;
+            const fs::path target = main ? fs::path(HostIn()) : fs::path(HostIn()).parent_path() / fs::path(name).filename();
+            fs::create_directories(target.parent_path());
+            std::ofstream(target, std::ios::binary | std::ios::trunc) << bytes;
+            paths.push_back(source);
+        }
+        return paths;
+    }
+};
+
+// The shapes of files farm offices send: each imports, its export is valid
+// for its version and holds every element the files held.
+TEST_F(TaskDataFixtureExchangeTest, FarmOfficeShapesComeBackWhole)
+{
+    const struct {
+        const char* name;
+        int version;
+        std::vector<std::string> files;  // the first is TASKDATA.XML
+    } cases[] = {
+        {"a field access point", 4, {"FieldAccessPointV4.xml"}},
+        {"no management software named", 3, {"EmptyManufacturerV3.xml"}},
+        {"customers, farms, fields and tasks in external files", 4,
+         {"ExternalFilesJob/TASKDATA.XML", "ExternalFilesJob/CTR00001.XML", "ExternalFilesJob/FRM00001.XML",
+          "ExternalFilesJob/pfd00001.xml", "ExternalFilesJob/TSK00001.XML"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearElements();
+        const std::vector<std::string> sources = PutFixture(c.files, c.files.front());
+        ASSERT_TRUE(Validates(HostIn(), c.version));
+        ASSERT_EQ(m_reader.Load(), TASKDATA_XML_LOADED) << testing::PrintToString(Messages(TakeImportErrors()));
+        ASSERT_TRUE(m_writer.Write());
+        const std::string written = ReadBytes(HostOut());
+        EXPECT_TRUE(Validates(HostOut(), c.version)) << written;
+        const std::string read = ElementCounts(sources);
+        ASSERT_NE(read.find("'CTR'"), std::string::npos) << read;
+        EXPECT_EQ(ElementCounts({HostOut()}), read) << written;
+        EXPECT_EQ(written.find("<XFR"), std::string::npos) << written;
+    }
+}
+
+// An external file that cannot be read refuses the whole import, naming the
+// file, and the task data there were stay.
+TEST_F(TaskDataFixtureExchangeTest, AnExternalFileThatCannotBeReadRefusesTheImport)
+{
+    const std::string head = Root(4) + "<CTR A=\"CTR9\" B=\"Before\"/>";
+    const std::string xfc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<XFC>\n<CTR A=\"CTR1\" B=\"Smith\"/>\n</XFC>";
+    const struct {
+        const char* name;
+        std::string file;
+        std::string external;  // as CTR00001.XML beside it, unless empty
+        std::string reason;
+    } cases[] = {
+        {"missing", head + "<XFR A=\"CTR00001\" B=\"1\"/></ISO11783_TaskData>", "",
+         "0 24 XML Loader: CTR00001.XML: The external file is missing 0"},
+        {"cut", head + "<XFR A=\"CTR00001\" B=\"1\"/></ISO11783_TaskData>", xfc.substr(0, xfc.size() - 4),
+         "0 24 XML Loader: CTR00001.XML: Not well-formed XML (the file ends inside markup) at line 4, column 3 0"},
+        {"another document element", head + "<XFR A=\"CTR00001\" B=\"1\"/></ISO11783_TaskData>",
+         Root(4) + "</ISO11783_TaskData>",
+         "0 24 XML Loader: CTR00001.XML: The document element is not XFC but ISO11783_TaskData at line 1, column "
+         "40 0"},
+        {"an element that does not read", head + "<XFR A=\"CTR00001\" B=\"1\"/></ISO11783_TaskData>",
+         "<XFC><CTR A=\"CTR1\"/></XFC>", "0 12 B attribute can't be read from XML file 2"},
+        {"a name leading out of the folder", head + "<XFR A=\"../CTR00001\" B=\"1\"/></ISO11783_TaskData>", xfc,
+         "0 24 XML Loader: The external file ../CTR00001 is no file of the task data folder 0"},
+        {"an external file naming another", head + "<XFR A=\"CTR00001\" B=\"1\"/></ISO11783_TaskData>",
+         "<XFC><XFR A=\"CTR00001\" B=\"1\"/></XFC>",
+         "0 24 XML Loader: CTR00001.XML: An external file names the external file CTR00001 0"},
+    };
+    const fs::path folder = fs::path(HostIn()).parent_path();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearElements();
+        PutFile(Root(4) + "<CTR A=\"CTR9\" B=\"Before\"/></ISO11783_TaskData>");
+        ASSERT_EQ(m_reader.Load(), TASKDATA_XML_LOADED);
+        const std::string before = ReadBytes(HostDatabasePath());
+        fs::remove(folder / "CTR00001.XML");
+        if (!c.external.empty())
+            std::ofstream(folder / "CTR00001.XML", std::ios::binary) << c.external;
+        PutFile(c.file);
+        EXPECT_EQ(m_reader.Load(), TASKDATA_XML_NOT_READ);
+        const std::vector<std::string> messages = Messages(TakeImportErrors());
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.front(), c.reason) << testing::PrintToString(messages);
+        EXPECT_EQ(ReadBytes(HostDatabasePath()), before);
+    }
+    fs::remove(folder / "CTR00001.XML");
+}
+
+}  // namespace

@@ -192,9 +192,21 @@ TEST_F(TaskDataXMLReaderTest, EveryRefusedFileNamesItsReasonInTheLogAndChangesNo
     const struct {
         const char* name;
         std::string file;
-        const char* line;  // the log's line: element, then the reason
+        std::string line;  // the log's line: element, then the reason
     } cases[] = {
-        {"a file cut short", whole.substr(0, whole.size() / 2), "ISO11783_TaskData element\t\t\tXML Loader: No ending tag"},
+        {"a file cut short", whole.substr(0, whole.size() / 2),
+         "ISO11783_TaskData element\t\t\tXML Loader: Not well-formed XML (the file ends inside markup) at line 1, "
+         "column " +
+             std::to_string(whole.size() / 2 + 1)},
+        {"a file cut after an element", whole.substr(0, whole.find("/>") + 2) + "\n\n",
+         "ISO11783_TaskData element\t\t\tXML Loader: Not well-formed XML (elements left open, or an end tag that "
+         "closes none) at line 3, column 1"},
+        {"text before the first markup", "\n  \n  " + whole.substr(0, whole.size() / 2),
+         "ISO11783_TaskData element\t\t\tXML Loader: Not well-formed XML (the file ends inside markup) at line 3, "
+         "column " +
+             std::to_string(whole.size() / 2 + 3)},
+        {"no markup at all", "Fields of 2021\nNorth\n",
+         "ISO11783_TaskData element\t\t\tXML Loader: No document element at line 3, column 1"},
         {"an empty file", "", "ISO11783_TaskData element\t\t\tXML Loader: The file is empty"},
         {"no XML", "Fields of 2021, see </ISO11783_TaskData>",
          "ISO11783_TaskData element\t\t\tXML Loader: Not well-formed XML ("},
@@ -212,8 +224,11 @@ TEST_F(TaskDataXMLReaderTest, EveryRefusedFileNamesItsReasonInTheLogAndChangesNo
          "ISO11783_TaskData element\t\t\tXML Loader: A document type declaration (<!DOCTYPE) is not accepted"},
         {"another document element, the end tag in a comment",
          "<Other><CTR A=\"CTR0\" B=\"New\"/></Other><!-- </ISO11783_TaskData> -->",
-         "ISO11783_TaskData element\t\t\tXML Loader: The document element is not ISO11783_TaskData at line 1, "
-         "column 2"},
+         "ISO11783_TaskData element\t\t\tXML Loader: The document element is not ISO11783_TaskData but Other at "
+         "line 1, column 2"},
+        {"another document element, no end tag of task data", "<?xml version=\"1.0\"?>\n<TaskData Version=\"4\"/>",
+         "ISO11783_TaskData element\t\t\tXML Loader: The document element is not ISO11783_TaskData but TaskData at "
+         "line 2, column 2"},
         {"a position at NaN", Document(time + "<PTN A=\"NaN\" B=\"1\" D=\"1\"/></TIM></TSK>"),
          "PTN element\t\t\tA attribute invalid / out of range"},
         {"a position at infinity", Document(time + "<PTN A=\"1\" B=\"-inf\" D=\"1\"/></TIM></TSK>"),
@@ -411,17 +426,26 @@ std::vector<std::string> Points(const std::string& document)
 // bytes with its crop types converted, which xmllint and the isoxml package
 // read. The package's only warnings are for the time log and grid files,
 // which the export never writes, and the fixture's own namespace attribute.
+// The fixture's external file, empty here, is read in place of its
+// reference, which the export therefore leaves out.
 TEST_F(TaskDataXMLReaderTest, TheWholeFixtureRoundTripsThroughTheFileTwice)
 {
     const std::string fixture = ReadBytes(std::string(ISOTASKDATA_TEST_DATA) + "/WholeTaskDataRoundTrip.xml");
     ASSERT_FALSE(fixture.empty());
+    const std::string reference = "<XFR A=\"XFC00001\" B=\"1\" P1_part=\"first\" />";
+    std::string merged = WithConvertedCropTypes(fixture);
+    ASSERT_NE(merged.find(reference), std::string::npos);
+    merged.erase(merged.find(reference), reference.size());
     TaskDataXMLWriter writer;
     ASSERT_EQ(writer.XmlPath(), m_reader.XmlPath());
-    ASSERT_EQ(Load(fixture), TASKDATA_XML_LOADED);
+    PutFile("");
+    std::ofstream(fs::path(HostXml()).parent_path() / "XFC00001.XML", std::ios::binary | std::ios::trunc)
+        << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><XFC/>";
+    ASSERT_EQ(Load(fixture), TASKDATA_XML_LOADED) << testing::PrintToString(Messages(TakeImportErrors()));
     EXPECT_TRUE(TakeImportErrors().empty());
     ASSERT_TRUE(writer.Write());
     const std::string first = ReadBytes(HostXml());
-    EXPECT_EQ(first, WithConvertedCropTypes(fixture));
+    EXPECT_EQ(first, merged);
     EXPECT_EQ(Points(first), Points(fixture));
 
     ASSERT_EQ(m_reader.Load(), TASKDATA_XML_LOADED);

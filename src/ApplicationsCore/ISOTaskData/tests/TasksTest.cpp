@@ -123,7 +123,7 @@ TEST_F(TasksTest, TheSprayingTaskIsStoredAsItsStatement)
     bare.SetElementTypeAndId(37, -1);
     bare.SetParentTypeAndId(24, 1);
     EXPECT_EQ(Rendered(bare), "INSERT INTO TASKDATA_TSK_ELEMENT_TABLE VALUES (-1, 37, 1, 24, '_QB_DB_N_D_', 0, 0, 0, "
-                              "0, 0, 0, 0, 0, 5, '_QB_DB_N_D_', '_QB_DB_N_D_', '_QB_DB_N_D_');");
+                              "0, 0, 0, 0, 0, 0, '_QB_DB_N_D_', '_QB_DB_N_D_', '_QB_DB_N_D_');");
     ASSERT_EQ(Store(bare), "0");
     tasks = StoredTasks();
     ASSERT_EQ(tasks.size(), 2u);

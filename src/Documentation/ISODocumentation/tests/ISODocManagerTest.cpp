@@ -291,7 +291,7 @@ TEST_F(ISODocManagerTest, TheDeviceIsFoundByTheImplementsNameAndStructureLabel)
     Store(ActivatedPool(NameOfClass(6), kTotals, {'S', 'T', 'R', 'U', 'C', 'T', '2'}));
     ASSERT_EQ("2", Count("TASKDATA_DVC_ELEMENT_TABLE"));
     const std::string second = QueryCell(
-        "SELECT ElementIdValue FROM TASKDATA_DVC_ELEMENT_TABLE WHERE StructureLabel LIKE '%32';");
+        "SELECT ElementIdValue FROM TASKDATA_DVC_ELEMENT_TABLE WHERE StructureLabel LIKE '0032%';");
     SetRunTimeTask(task);
 
     Connect();

@@ -200,8 +200,8 @@ TEST_F(TaskDocumentationWritesTest, MachineDevicesAreMadeOnceAndWholeInOneBatch)
         TaskDataDatabaseAccessor accessor(Database());
         ASSERT_EQ(0u, accessor.CommitBatch());
     }
-    EXPECT_EQ(std::to_string(first.machineDeviceId) + "|MACHINE TYPE|Tractor|0000000000000003|0000000000000000|0000000000000000\n" +
-                  std::to_string(first.implementDeviceId) + "|IMPLEMENT TYPE|Sprayer|0000000000000007|0000000000000000|0000000000000000\n",
+    EXPECT_EQ(std::to_string(first.machineDeviceId) + "|MACHINE TYPE|Tractor|0000000000000003|0000000000000000|00FF000000000000\n" +
+                  std::to_string(first.implementDeviceId) + "|IMPLEMENT TYPE|Sprayer|0000000000000007|0000000000000000|00FF000000000000\n",
               Rows("SELECT ElementIdValue, Designator, SerialNumber, StructureLabel, WorkingSet, LocalizationLabel"
                    " FROM TASKDATA_DVC_ELEMENT_TABLE ORDER BY ElementIdValue DESC;"));
     EXPECT_EQ(std::to_string(first.machineDeviceId) + "|1|1|Tractor 1|0|0\n" +
