@@ -1724,13 +1724,13 @@ void RunWorkingSetAgainstTheProgram(const std::string& backendLines, const std::
         askForTheScreen ? " --start-screen '" + start.string() + "' --screen '" + screen.string() + "'" : "";
     const ShellRun run = RunCommand("'" VT_WORKING_SET_PROGRAM "' " + toolArgs + screenArgs + " 2>&1");
     EXPECT_EQ(run.status, 0) << run.out << cabshell.Log();
-    for (const char* step : {"start: ok", "claim: ok 0x80", "terminal: ok 0x", "working set master: ok",
+    for (const char* step : {"start: ok", "claim: ok 0x8C", "terminal: ok 0x", "working set master: ok",
                              "maintenance: ok", "Get Memory: ok C0 ", "Get Number of Soft Keys: ok C2 FF FF FF ",
                              "Get Text Font Data: ok C3 FF FF FF FF ", "Get Hardware: ok C7 FF 02 ",
                              "Object Pool Transfer: ok", "End of Object Pool: ok 12 00 FF FF FF FF 00 FF",
                              "Get Regions: ok 64 04 12 13 81 84 FF FF", "Bring Home: ok 65 E8 03 12 12 00 FF FF",
-                             "VT status: ok FE 80 E8 03 B8 0B ", "Change Active Mask: ok AD E9 03 00 FF FF FF FF",
-                             "VT status after the change: ok FE 80 E9 03 B8 0B "})
+                             "VT status: ok FE 8C E8 03 B8 0B ", "Change Active Mask: ok AD E9 03 00 FF FF FF FF",
+                             "VT status after the change: ok FE 8C E9 03 B8 0B "})
         EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
     // The screens it asked for: once its pool was accepted, the display's
     // run page, for its pool waits behind until brought forward; at the end
@@ -2450,7 +2450,7 @@ TEST(CabshellProgram, AWorkingSetStoresAndLoadsAVersionOnTheCard)
          {"Store Version: ok D0 FF FF FF FF 00 FF FF", "Delete Object Pool: ok B2 00 ",
           "VT status after the delete: ok FE ", "Load Version: ok D1 FF FF FF FF 00 FF FF",
           "Get Versions: ok E0 01 76 31 20 20 20 20 20", "Bring Home after the load: ok 65 E9 03 12 12 00 FF FF",
-          "VT status after the load: ok FE 80 E9 03 "},
+          "VT status after the load: ok FE 8C E9 03 "},
          0},
         {"no card", false, {"Store Version: FAILED D0 FF FF FF FF 02 FF FF"}, 1},
     };
