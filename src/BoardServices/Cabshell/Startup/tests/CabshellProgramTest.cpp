@@ -1066,7 +1066,7 @@ namespace {
 // CR LF as a receiver sends it.
 std::string NmeaCapture(const std::string& name)
 {
-    std::istringstream in(testsupport::ReadFileBytes("/work/shared/testdata/nmea/" + name));
+    std::istringstream in(testsupport::ReadFileBytes(NRV_NMEA_CAPTURES_DIR "/" + name));
     std::string line, sentences;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#')
@@ -5107,7 +5107,7 @@ void ReadTheCapture(const std::string& name, std::vector<std::string>& epochs,
                     std::vector<std::pair<double, double>>& decoded)
 {
     epochs = CaptureFixes(NmeaCapture(name));
-    decoded = DecodedFixes(testsupport::ReadFileBytes("/work/shared/testdata/nmea/" + name + ".chk"));
+    decoded = DecodedFixes(testsupport::ReadFileBytes(NRV_NMEA_CAPTURES_DIR "/" + name + ".chk"));
     ASSERT_EQ(decoded.size(), epochs.size());
 }
 
