@@ -18,6 +18,8 @@ set(CPACK_PACKAGE_CONTACT "KX3 Display <kx3-display@localhost>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+# The build's debug information stays in the build tree.
+set(CPACK_STRIP_FILES ON)
 # The shared libraries the programs link are found by dpkg-shlibdeps; the
 # fonts the pages draw with are read by name at run time.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
