@@ -12,16 +12,20 @@ JOBS ?= $(shell nproc)
 TEST_JOBS ?= $(shell echo $$(( $(JOBS) + 2 )))
 ROOT ?= $(CURDIR)/var
 
-.PHONY: deps run test tsan bench fuzz release clean
+.PHONY: deps deps-run run test tsan bench fuzz release clean
 
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 
+# What building and running the program need; deps adds the test tools.
+deps-run:
+	@bash scripts/install-deps.sh run
+
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh test
 
 # The program and the debug-command shell only: no tests, no benchmarks.
-release: deps
+release: deps-run
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DNRV_BUILD_BENCH=OFF
 	cmake --build build/release -j $(JOBS) --target cabshell shellbridge
 

@@ -10,9 +10,10 @@ from the top of the checkout, each on a fresh temporary data root (the
 examples' "/tmp/kx3" stands for it) and with a private run folder, and stops
 what the block left running. Words after "runnable" say what the block
 expects to find: "udp", the CAN buses on the loopback UDP bridge, as the
-examples' "Backend = 1" comment asks; "program", the program already
-running on the data root (started and waited for here, as a reader would have
-it running). The programs the blocks call must be built (make release, and
+examples' "Backend = 1" comment asks; "vcan", the virtual SocketCAN
+interfaces vcan0 and vcan1 (the block is skipped on a machine without them);
+"program", the program already running on the data root (started and waited
+for here, as a reader would have it running). The programs the blocks call must be built (make release, and
 make test for the test tools).
 """
 
@@ -36,6 +37,7 @@ SHELLBRIDGE = "build/release/src/DebugCommandExtension/shellbridge"
 CABSHELL = "build/release/src/BoardServices/Cabshell/Startup/cabshell"
 NETWORK_SETTINGS = "NAND Flash/sys/DATA/NetworkSettings/NetworkSettings.sdm"
 BOOTED = "SystemManager: Boot completed"
+VCAN_INTERFACES = ("vcan0", "vcan1")
 
 
 def pages():
@@ -174,6 +176,9 @@ def stop_group(pgid, env):
 
 
 def run_block(where, body, needs, timeout):
+    if "vcan" in needs and not all(Path("/sys/class/net", name).exists() for name in VCAN_INTERFACES):
+        print(f"skip {where} (no {' and '.join(VCAN_INTERFACES)} on this machine)", flush=True)
+        return True
     # A program the block starts in the background would fail unseen.
     missing = sorted({p for p in BUILT_PROGRAM.findall(body) if not (TOP / p).exists()})
     if missing:

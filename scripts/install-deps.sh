@@ -1,20 +1,40 @@
 #!/usr/bin/env bash
-# Installs what the build, the tests and the program need on Debian 12.
+# Installs on Debian 12 what building and running the program need ("run",
+# what `make run` calls) or, in addition, what the tests, the benchmarks and
+# the docs' examples need ("test", the default, what `make test` calls).
 # Does nothing when everything is present already.
+#   scripts/install-deps.sh [run|test]
 set -euo pipefail
 
-packages=(
-  g++ cmake ninja-build make pkg-config git
-  libgtest-dev libgmock-dev libbenchmark-dev
+set_name=${1:-test}
+case "$set_name" in
+  run|test) ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
+
+# Building and running the program and the debug-command shell.
+run_packages=(
+  g++ cmake ninja-build make pkg-config git ccache
   libsqlite3-dev libhpdf-dev libsdl2-dev libfreetype-dev fonts-liberation2
-  libexpat1-dev libxml2-utils python3 python3-pil libgeographiclib-dev libpng-dev
-  qpdf poppler-utils  # the PDF report tests check and read the reports (docs/documentation.md)
+  libgeographiclib-dev libboost-dev
   fonts-urw-base35    # the PDF reports' code-page font, copied into the generated content
-  libboost-dev sox ccache
+)
+
+# The tests, the benchmarks and the runnable examples of the docs.
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libexpat1-dev libxml2-utils python3 python3-pil libpng-dev
+  qpdf poppler-utils  # the PDF report tests check and read the reports (docs/documentation.md)
+  sox
   lld  # links the test programs in half the time of the default linker
   binutils srecord  # the controller reprogramming tests make and read back HEX and S-record images
   socat  # the pseudo-terminal pair that plays a recorded NMEA log (docs/guidance.md)
 )
+
+packages=("${run_packages[@]}")
+if [ "$set_name" = test ]; then
+  packages+=("${test_packages[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -34,6 +54,8 @@ if [ ${#missing[@]} -ne 0 ]; then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+[ "$set_name" = test ] || exit 0
 
 # The isoxml package, an independent ISO 11783-10 reader the task data tests
 # compare against; outside the tree, where those tests look for it.

@@ -12,6 +12,7 @@
 #include "BuildPaths.hpp"
 #include "CopyDataChannel/CopyDataChannel.hpp"
 #include "CopyDataChannel/DebugCommandId.hpp"
+#include "InstallLayout/InstallLayout.hpp"
 
 namespace {
 
@@ -136,7 +137,12 @@ int main(int argc, char** argv)
         return 2;
     }
     const char* library = std::getenv("SHELLBRIDGE_LIBRARY");
-    std::string path = library != nullptr ? library : std::string(SHELLBRIDGE_DEFAULT_LIBRARY);
+    // An installed shell loads the library installed with it, one in the build
+    // tree the build's.
+    std::string path = library != nullptr ? library
+                                          : InstalledPath(InstallPrefixOfThisProgram(), kInstalledShellbridgeLibrary);
+    if (path.empty())
+        path = SHELLBRIDGE_DEFAULT_LIBRARY;
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         std::fprintf(stderr, "shellbridge: cannot load %s: %s\n", path.c_str(), ::dlerror());

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildPaths.hpp"
 #include "CormiraKX3UIApp/Pages/Diagnostics/KXDiagnosticsFormat.hpp"
 #include "GPSDataObject/GPSDataObjectWriter.hpp"
 #include "GPSDecode/GpsSerialHandler.hpp"
@@ -485,7 +486,7 @@ std::set<int> ShownSatellites(const std::string& text)
 // last decimal below gpsd's).
 TEST_F(DiagnosticsPages, TheSecondGPSPageShowsACapturesFixesAsGpsdDecodesThem)
 {
-    const std::string dir = "/work/shared/testdata/nmea/";
+    const std::string dir = NRV_NMEA_CAPTURES_DIR "/";
     std::ifstream logFile(dir + "garmin15x.log", std::ios::binary), chkFile(dir + "garmin15x.log.chk");
     ASSERT_TRUE(logFile && chkFile) << "missing capture";
     const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());

@@ -512,7 +512,8 @@ std::string CabshellUsage()
 {
     return "usage: cabshell [--root DIR] [--content DIR] [--help]\n"
            "  --root DIR     data root holding the three media (default ./var)\n"
-           "  --content DIR  shipped content copied into a new data root\n"
+           "  --content DIR  shipped content copied into a new data root (default: the\n"
+           "                 content installed beside the program, else the checkout's)\n"
            "The object pools the build generates are installed after the content;\n"
            "a rebuilt pool replaces its installed copy.\n"
            "Without DISPLAY or WAYLAND_DISPLAY the program runs headless.\n"
@@ -527,8 +528,9 @@ std::string CabshellUsage()
            "  Home+Return+Escape  reboot (the program ends with status 75)\n"
            "  Home+F9             screen snapshot into <root>/NAND Flash/apps/DebugFiles\n"
            "  Home+F9 F9          (F9 again within 0.6 s) full debug dump into the same folder\n"
-           "  Home held 4 s       dim mode; F9 alone held 5 s: menu (both for the virtual\n"
-           "                      terminal, not built yet)\n";
+           "  Home held 4 s       the terminal's dim mode (the next key or touch ends it)\n"
+           "Without Home:\n"
+           "  F9 held 5 s         the terminal asks the implements to hold back their alarms\n";
 }
 
 int CabshellRun(const CabshellOptions& options)

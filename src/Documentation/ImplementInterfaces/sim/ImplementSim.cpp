@@ -27,11 +27,13 @@
 //                            harvest-forage [--family ...] [--sections N] [--latency S]
 //                   [--width MM] [--mode N] [--meters MASK] [--silent-after S] [--bad-frames]
 //                   [--identity N] [--ground] [--tla CODE]
-//                   [--seconds N] [--port 47103] [--peer 47102]
-//                   [--vehicle-port 47101] [--vehicle-peer 47100]
+//                   [--seconds N] [--udp 47101 47100 47103 47102 | --socketcan IF0 IF1]
 //     implement_sim --family iso-sprayer [--sections 1..16] [--width MM]
 //                   [--work-seconds S] [--identity N] [--address A]
-//                   [--seconds N] [ports as above]
+//                   [--seconds N] [bus as above]
+//
+// --udp gives the simulator's own port and the display's port of the vehicle
+// bus, then of the implement bus, as every bus tool takes them.
 //     implement_sim --serial 18..28 [--channel 1|2] [--silent-after S]
 //                   [--bad-bytes] [--seconds N]
 
@@ -46,6 +48,7 @@
 #include "ImplementInterfaces/sim/RateControllerPeers.hpp"
 #include "ImplementInterfaces/sim/SerialPeers.hpp"
 #include "ImplementInterfaces/sim/TractorPeers.hpp"
+#include "TestSupport/ToolCommandLine.hpp"
 #include "TimerService/TimerService.hpp"
 
 #include <atomic>
@@ -234,13 +237,15 @@ int Usage()
                  "                     |harvest-combine|harvest-cotton|harvest-forage [--latency S]\n"
                  "                     [--family ...] [--sections N] [--width MM] [--mode 0..4] [--meters MASK]\n"
                  "                     [--identity N] [--ground] [--tla CODE]\n"
-                 "                     [--silent-after S] [--bad-frames] [--seconds N] [--port P] [--peer P]\n"
-                 "                     [--vehicle-port P] [--vehicle-peer P]\n"
+                 "                     [--silent-after S] [--bad-frames] [--seconds N]\n"
+                 "                     [--udp LOCAL0 PEER0 LOCAL1 PEER1 | --socketcan IF0 IF1]\n"
                  "       implement_sim --serial 18..28 [--channel 1|2] [--silent-after S] [--bad-bytes]\n"
                  "                     [--seconds N]\n"
                  "       implement_sim --family iso-sprayer [--sections 1..16] [--width MM] [--work-seconds S]\n"
-                 "                     [--identity N] [--address 128..247] [--seconds N] [--port P] [--peer P]\n"
-                 "                     [--vehicle-port P] [--vehicle-peer P]\n");
+                 "                     [--identity N] [--address 128..247] [--seconds N]\n"
+                 "                     [--udp LOCAL0 PEER0 LOCAL1 PEER1 | --socketcan IF0 IF1]\n"
+                 "--udp: the simulator's own port and the display's, vehicle bus first\n"
+                 "(default 47101 47100 47103 47102).\n");
     return 2;
 }
 
@@ -458,6 +463,13 @@ int main(int argc, char** argv)
             ground = true;
             continue;
         }
+        if (flag == "--udp" || flag == "--socketcan") {
+            int next = i;
+            if (!testsupport::ToolBusOption(argc, argv, next, config))
+                return Usage();
+            i = next - 1;
+            continue;
+        }
         if (i + 1 >= argc)
             return Usage();
         const char* value = argv[++i];
@@ -504,14 +516,6 @@ int main(int argc, char** argv)
             serialChannelGiven = true;
         } else if (flag == "--seconds" && ParseNumber(value, 0, 86400, number))
             seconds = number;
-        else if (flag == "--port" && ParseNumber(value, 1, 65535, number))
-            config.udp[kBus].localPort = static_cast<std::uint16_t>(number);
-        else if (flag == "--peer" && ParseNumber(value, 1, 65535, number))
-            config.udp[kBus].peerPort = static_cast<std::uint16_t>(number);
-        else if (flag == "--vehicle-port" && ParseNumber(value, 1, 65535, number))
-            config.udp[0].localPort = static_cast<std::uint16_t>(number);
-        else if (flag == "--vehicle-peer" && ParseNumber(value, 1, 65535, number))
-            config.udp[0].peerPort = static_cast<std::uint16_t>(number);
         else
             return Usage();
     }

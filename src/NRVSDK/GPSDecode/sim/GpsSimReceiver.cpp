@@ -4,12 +4,16 @@
 // address 28 with a GPS receiver's NAME and drives straight north at 10 km/h,
 // sending Vehicle Position, Vehicle Direction/Speed and Time/Date every 200 ms.
 //
-//     gps_sim_receiver [--seconds N] [--port 47103] [--peer 47102]
+//     gps_sim_receiver [--seconds N] [--udp 47101 47100 47103 47102 | --socketcan IF0 IF1]
+//
+// --udp gives the receiver's own port and the display's port of the vehicle
+// bus, then of the implement bus, as every bus tool takes them.
 
 #include "CANController/CANControllerService.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
+#include "TestSupport/ToolCommandLine.hpp"
 #include "TimerService/TimerService.hpp"
 
 #include <atomic>
@@ -55,13 +59,19 @@ int main(int argc, char** argv)
     config.backend = CanBackendKind::UdpBridge;
     config.udp[0] = {47101, 47100};
     config.udp[1] = {47103, 47102};
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--seconds") == 0)
-            seconds = std::atoi(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--port") == 0)
-            config.udp[kBus].localPort = std::uint16_t(std::atoi(argv[i + 1]));
-        else if (std::strcmp(argv[i], "--peer") == 0)
-            config.udp[kBus].peerPort = std::uint16_t(std::atoi(argv[i + 1]));
+    for (int i = 1; i < argc;) {
+        unsigned long number = 0;
+        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc &&
+            testsupport::ToolNumber(argv[i + 1], 86400, &number)) {
+            seconds = int(number);
+            i += 2;
+        } else if (!testsupport::ToolBusOption(argc, argv, i, config)) {
+            std::fprintf(stderr, "usage: gps_sim_receiver [--seconds N] [--udp LOCAL0 PEER0 LOCAL1 PEER1 | "
+                                 "--socketcan IF0 IF1]\n"
+                                 "--udp: the receiver's own port and the display's, vehicle bus first\n"
+                                 "(default 47101 47100 47103 47102).\n");
+            return 2;
+        }
     }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

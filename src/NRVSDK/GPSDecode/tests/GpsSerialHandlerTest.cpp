@@ -3,6 +3,7 @@
 #include "GPSDataObject/GPSDataObjectWriter.hpp"
 #include "GPSDecode/GPSDecodeLogs.hpp"
 #include "GPSDecodeTestSupport.hpp"
+#include "BuildPaths.hpp"
 #include "OSWrapper/SharedDataRegion.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 
@@ -451,7 +452,7 @@ std::string IsoTime(const DateTime& t)
 
 TEST_F(SerialHandlerTest, RealCapturesDecodeAsTheIndependentDecoderReports)
 {
-    const std::string dir = "/work/shared/testdata/nmea/";
+    const std::string dir = NRV_NMEA_CAPTURES_DIR "/";
     const char* logs[] = {"GPSmap-76S",
                           "bt451",
                           "cat-ms352",

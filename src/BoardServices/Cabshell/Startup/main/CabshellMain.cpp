@@ -3,6 +3,7 @@
 #include <string>
 
 #include "BuildPaths.hpp"
+#include "InstallLayout/InstallLayout.hpp"
 #include "Startup/CabshellApp.hpp"
 
 namespace {
@@ -22,8 +23,17 @@ void NoteEarlyStops(int, char**, char**) { CabshellNoteEarlyStops(); }
 int main(int argc, char** argv)
 {
     CabshellOptions options;
-    options.contentFolder = NRV_CONTENT_DIR;
-    options.generatedFolder = NRV_GENERATED_CONTENT_DIR;
+    // An installed program reads the content installed with it; in the build
+    // tree, the checkout's and the build's.
+    const std::string prefix = InstallPrefixOfThisProgram();
+    const std::string installed = InstalledPath(prefix, kInstalledContentFolder);
+    if (installed.empty()) {
+        options.contentFolder = NRV_CONTENT_DIR;
+        options.generatedFolder = NRV_GENERATED_CONTENT_DIR;
+    } else {
+        options.contentFolder = installed;
+        options.generatedFolder = InstalledPath(prefix, kInstalledGeneratedFolder);
+    }
     std::string error;
     if (!CabshellParseArguments(argc, argv, options, error)) {
         std::fprintf(stderr, "cabshell: %s\n%s", error.c_str(), CabshellUsage().c_str());

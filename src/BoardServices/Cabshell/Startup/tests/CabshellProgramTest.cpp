@@ -1021,8 +1021,8 @@ std::vector<std::string> ImplementSimArgs(const std::vector<std::uint16_t>& sim,
 {
     std::vector<std::string> args = {IMPLEMENT_SIM_PROGRAM};
     args.insert(args.end(), options.begin(), options.end());
-    args.insert(args.end(), {"--port", std::to_string(sim[1]), "--peer", std::to_string(program[1]), "--vehicle-port",
-                             std::to_string(sim[0]), "--vehicle-peer", std::to_string(program[0])});
+    args.insert(args.end(), {"--udp", std::to_string(sim[0]), std::to_string(program[0]), std::to_string(sim[1]),
+                             std::to_string(program[1])});
     return args;
 }
 
@@ -1066,7 +1066,7 @@ namespace {
 // CR LF as a receiver sends it.
 std::string NmeaCapture(const std::string& name)
 {
-    std::istringstream in(testsupport::ReadFileBytes("/work/shared/testdata/nmea/" + name));
+    std::istringstream in(testsupport::ReadFileBytes(NRV_NMEA_CAPTURES_DIR "/" + name));
     std::string line, sentences;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#')
@@ -5107,7 +5107,7 @@ void ReadTheCapture(const std::string& name, std::vector<std::string>& epochs,
                     std::vector<std::pair<double, double>>& decoded)
 {
     epochs = CaptureFixes(NmeaCapture(name));
-    decoded = DecodedFixes(testsupport::ReadFileBytes("/work/shared/testdata/nmea/" + name + ".chk"));
+    decoded = DecodedFixes(testsupport::ReadFileBytes(NRV_NMEA_CAPTURES_DIR "/" + name + ".chk"));
     ASSERT_EQ(decoded.size(), epochs.size());
 }
 
@@ -11112,9 +11112,9 @@ TEST(CabshellProgram, TwoIsoSprayersOnTheBusAskWhichIsUsedAndTheChosenOneIsTaken
         return std::make_unique<BackgroundProgram>(
             dir.Path() / log,
             std::vector<std::string>{IMPLEMENT_SIM_PROGRAM, "--family", "iso-sprayer", "--sections", "3", "--width",
-                                     "3000", "--identity", identity, "--address", address, "--port",
-                                     std::to_string(own[1]), "--peer", std::to_string(hubPort), "--vehicle-port",
-                                     std::to_string(own[0]), "--vehicle-peer", std::to_string(vehiclePeer)});
+                                     "3000", "--identity", identity, "--address", address, "--udp",
+                                     std::to_string(own[0]), std::to_string(vehiclePeer), std::to_string(own[1]),
+                                     std::to_string(hubPort)});
     };
     // The second comes once the first is in use, so that the list's order
     // is the same every run.
