@@ -28,6 +28,8 @@
 #include "ISOTaskData/ValuePresentationElement.hpp"
 #include "ISOTaskData/WorkerAllocationElement.hpp"
 #include "ISOTaskData/WorkerElement.hpp"
+#include "VTCommon/VTLanguages.hpp"
+#include "Reporting/ReportCodePages.hpp"
 #include "Reporting/ReportingLog.hpp"
 
 namespace {
@@ -44,10 +46,12 @@ auto Read(Query query)
     return query(accessor);
 }
 
+std::string Utf8(const std::string& text) { return ReportUtf8(kTaskDataCodePage, text); }
+
 void CopyIfSet(std::string& to, const OptionalValue<std::string>& from)
 {
     if (from.isSet)
-        to = from.value;
+        to = Utf8(from.value);
 }
 
 std::uint32_t Id(ElementRef ref) { return static_cast<std::uint32_t>(ref.id); }
@@ -213,7 +217,8 @@ std::string ReportingDBAccess::GetImplementTypeNameFromNAME(std::uint64_t name, 
     BDC_ImplementType* type = nullptr;
     if (setupRoot->FindImplementTypeByValue(value, type) == BDC_SUCCESS && type != nullptr)
         type->GetName(typeName);
-    return typeName;
+    // The setup data hold their names in the display language's code page.
+    return ReportUtf8(ReportDisplayCodePage(GetVTLanguageCode().c_str()), typeName);
 }
 
 int ReportingDBAccess::GetTaskEquipmentAttributes(const TaskElement& task, TaskReportData& record,
@@ -230,16 +235,16 @@ int ReportingDBAccess::GetTaskEquipmentAttributes(const TaskElement& task, TaskR
         std::string elementName;
         for (const DeviceElementElement* element : device->GetDeviceElements())
             if (element != nullptr && element->GetDesignator().isSet) {
-                elementName = element->GetDesignator().value;
+                elementName = Utf8(element->GetDesignator().value);
                 break;
             }
         const OptionalValue<std::string> designator = device->GetDesignator();
         const OptionalValue<std::string> serial = device->GetSerialNumber();
         if (designator.isSet && designator.value == "MACHINE TYPE") {
             if (serial.isSet)
-                AddEquipmentEntry(record.machines, {serial.value, "", elementName});
+                AddEquipmentEntry(record.machines, {Utf8(serial.value), "", elementName});
         } else if (designator.isSet && designator.value == "IMPLEMENT TYPE") {
-            AddEquipmentEntry(record.implements, {"", serial.isSet ? serial.value : "", elementName});
+            AddEquipmentEntry(record.implements, {"", serial.isSet ? Utf8(serial.value) : "", elementName});
         } else if (device->GetWorkingSet().isSet) {
             AddEquipmentEntry(record.implements,
                               {GetImplementTypeNameFromNAME(device->GetWorkingSet().value, setupRoot), "", ""});
@@ -252,7 +257,7 @@ int ReportingDBAccess::GetTaskCommentAttributes(const TaskElement& task, TaskRep
 {
     for (const CommentAllocationElement* allocation : task.GetCommentAllocations())
         if (allocation != nullptr && allocation->GetFreeCommentText().isSet)
-            record.comments.push_back(allocation->GetFreeCommentText().value);
+            record.comments.push_back(Utf8(allocation->GetFreeCommentText().value));
     return kOk;
 }
 
@@ -286,10 +291,32 @@ void ReportingDBAccess::SelectProductAllocations(std::vector<const ProductAlloca
                                                  const DateTime& start, const OptionalValue<DateTime>& stop)
 {
     selected.clear();
+    // The allocation in force when the interval starts: the one stamped
+    // last before it, or one never stamped (planned for the whole task).
+    // Without it a product chosen before the work began would be in no
+    // interval at all. One stamped at the start itself replaces it.
+    const ProductAllocationElement* inForce = nullptr;
+    std::uint32_t inForceAt = 0;
+    bool stampedAtStart = false;
     for (ProductAllocationElement* allocation : allocations) {
         if (allocation == nullptr)
             continue;
         allocation->LoadAllocationStamp();
+        const AllocationStampElement* stamp = allocation->GetAllocationStamp();
+        const bool stamped = stamp != nullptr && stamp->GetStart().isSet;
+        const std::uint32_t at = stamped ? stamp->GetStart().value.GetSeconds() : 0;
+        if (stamped && at == start.GetSeconds())
+            stampedAtStart = true;
+        if ((!stamped || at < start.GetSeconds()) && (inForce == nullptr || at >= inForceAt)) {
+            inForce = allocation;
+            inForceAt = at;
+        }
+    }
+    if (inForce != nullptr && !stampedAtStart)
+        selected.push_back(inForce);
+    for (ProductAllocationElement* allocation : allocations) {
+        if (allocation == nullptr)
+            continue;
         if (!selected.empty() && (allocation->GetProductIdRef().id != selected.front()->GetProductIdRef().id ||
                                   allocation->GetValuePresentationIdRef().id !=
                                       selected.front()->GetValuePresentationIdRef().id))
@@ -452,14 +479,14 @@ int ReportingDBAccess::GetTaskProductAttributes(const ProductAllocationElement* 
             (static_cast<double>(presentation->GetOffset().value) + static_cast<double>(quantity.value)) *
             presentation->GetScale().value);
         group.rateDDI = allocation->GetAmountDDI().value;
-        group.rateUnit = presentation->GetUnitDesignator().value;
+        group.rateUnit = Utf8(presentation->GetUnitDesignator().value);
     } else {
         Log("ReportingDBAccess::GetTaskProductAttributes : No value, scale factor, offset value or unit designator "
             "given");
     }
-    group.productName = product->GetDesignator().isSet ? product->GetDesignator().value : "";
+    group.productName = product->GetDesignator().isSet ? Utf8(product->GetDesignator().value) : "";
     if (groupName.isSet) {
-        group.productGroupName = groupName.value;
+        group.productGroupName = Utf8(groupName.value);
         group.productGroupId = Id(groupRef);
     } else {
         group.productGroupName.clear();

@@ -50,8 +50,10 @@ public:
     // class; empty without a root or such a type.
     static std::string GetImplementTypeNameFromNAME(std::uint64_t name, BDC_SetupRoot* setupRoot);
 
-    // The allocations of one product whose stamp starts at or after start
-    // and (when there is a stop) before it.
+    // The allocation in force at start (stamped last before it, or never
+    // stamped), unless one is stamped at start itself, then those of the
+    // same product whose stamp starts at or after start and (when there is
+    // a stop) before it.
     static void SelectProductAllocations(std::vector<const ProductAllocationElement*>& selected,
                                          const std::vector<ProductAllocationElement*>& allocations,
                                          const DateTime& start, const OptionalValue<DateTime>& stop);
