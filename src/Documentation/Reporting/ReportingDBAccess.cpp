@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <set>
 
 #include "BDC/BDC_ImplementType.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
@@ -263,19 +265,149 @@ int ReportingDBAccess::GetTaskCommentAttributes(const TaskElement& task, TaskRep
 
 // ---- Totals ----
 
+// What one task's totals are read from, each kind in one query for the
+// whole task: the logged values of all its effective intervals, the device
+// elements they name, those elements' object references, and the process
+// data and value presentations of their devices. The lookups then match in
+// memory what a query per value would have matched: a process data or a
+// presentation only where exactly one row fits.
+struct ReportTotalsSources {
+    TaskDataElementList<DataLogValueElement> values;
+    TaskDataElementList<DeviceElementElement> deviceElements;
+    TaskDataElementList<DeviceObjectReferenceElement> references;
+    TaskDataElementList<DeviceProcessDataElement> processData;
+    TaskDataElementList<DeviceValuePresentationElement> presentations;
+
+    std::map<std::int32_t, std::vector<const DataLogValueElement*>> valuesOfTime;
+    std::map<std::int32_t, const DeviceElementElement*> deviceElementById;
+    std::map<std::int32_t, std::vector<const DeviceObjectReferenceElement*>> referencesOfElement;
+    std::map<std::int32_t, std::vector<const DeviceProcessDataElement*>> processDataOfDevice;
+    std::map<std::int32_t, std::vector<const DeviceValuePresentationElement*>> presentationsOfDevice;
+
+    // The product allocations' lookups, once per id.
+    std::map<std::int32_t, std::unique_ptr<ProductElement>> products;
+    std::map<std::int32_t, std::unique_ptr<ProductGroupElement>> productGroups;
+    std::map<std::int32_t, std::unique_ptr<ValuePresentationElement>> valuePresentations;
+
+    void Load(const std::vector<std::int32_t>& timeIds)
+    {
+        values = Read([&](TaskDataDatabaseAccessor& a) { return a.GetDataLogValueElementsByParents(timeIds); });
+        std::set<std::int32_t> elementIds;
+        for (const auto& value : values) {
+            valuesOfTime[value->GetParentId().id].push_back(value.get());
+            elementIds.insert(value->GetDeviceElementIdRef().id);
+        }
+        deviceElements = Read([&](TaskDataDatabaseAccessor& a) {
+            return a.GetDeviceElementElementsByIds({elementIds.begin(), elementIds.end()});
+        });
+        std::vector<std::int32_t> foundElements;
+        std::set<std::int32_t> deviceIds;
+        for (const auto& element : deviceElements) {
+            deviceElementById.emplace(element->GetElementId().id, element.get());
+            foundElements.push_back(element->GetElementId().id);
+            if (element->GetParentId().id != 0)
+                deviceIds.insert(element->GetParentId().id);
+        }
+        references = Read(
+            [&](TaskDataDatabaseAccessor& a) { return a.GetDeviceObjectReferenceElementsByParents(foundElements); });
+        for (const auto& reference : references)
+            referencesOfElement[reference->GetParentId().id].push_back(reference.get());
+        const std::vector<std::int32_t> devices(deviceIds.begin(), deviceIds.end());
+        processData = Read([&](TaskDataDatabaseAccessor& a) { return a.GetDeviceProcessDataElementsByParents(devices); });
+        for (const auto& data : processData)
+            processDataOfDevice[data->GetParentId().id].push_back(data.get());
+        presentations =
+            Read([&](TaskDataDatabaseAccessor& a) { return a.GetDeviceValuePresentationElementsByParents(devices); });
+        for (const auto& presentation : presentations)
+            presentationsOfDevice[presentation->GetParentId().id].push_back(presentation.get());
+    }
+
+    const std::vector<const DataLogValueElement*>& ValuesOf(std::int32_t timeId) const
+    {
+        static const std::vector<const DataLogValueElement*> kNone;
+        const auto found = valuesOfTime.find(timeId);
+        return found != valuesOfTime.end() ? found->second : kNone;
+    }
+
+    const DeviceElementElement* DeviceElementOf(std::int32_t id) const
+    {
+        const auto found = deviceElementById.find(id);
+        return found != deviceElementById.end() ? found->second : nullptr;
+    }
+
+    const std::vector<const DeviceObjectReferenceElement*>& ReferencesOf(std::int32_t deviceElementId) const
+    {
+        static const std::vector<const DeviceObjectReferenceElement*> kNone;
+        const auto found = referencesOfElement.find(deviceElementId);
+        return found != referencesOfElement.end() ? found->second : kNone;
+    }
+
+    const DeviceProcessDataElement* ProcessDataOf(std::int32_t deviceId, std::uint64_t ddi, std::uint16_t objectId) const
+    {
+        return OnlyOne(processDataOfDevice, deviceId, [&](const DeviceProcessDataElement& data) {
+            return data.GetDataDDI().isSet && data.GetDataDDI().value == ddi && data.GetObjectId().isSet &&
+                   data.GetObjectId().value == objectId;
+        });
+    }
+
+    const DeviceValuePresentationElement* PresentationOf(std::int32_t deviceId, std::uint16_t objectId) const
+    {
+        return OnlyOne(presentationsOfDevice, deviceId, [&](const DeviceValuePresentationElement& presentation) {
+            return presentation.GetObjectId().isSet && presentation.GetObjectId().value == objectId;
+        });
+    }
+
+    template <typename Element, typename Query>
+    static const Element* Lookup(std::map<std::int32_t, std::unique_ptr<Element>>& cache, std::int32_t id, Query query)
+    {
+        auto found = cache.find(id);
+        if (found == cache.end())
+            found = cache.emplace(id, Read(query)).first;
+        return found->second.get();
+    }
+
+private:
+    template <typename Element, typename Fits>
+    static const Element* OnlyOne(const std::map<std::int32_t, std::vector<const Element*>>& byDevice,
+                                  std::int32_t deviceId, Fits fits)
+    {
+        const auto found = byDevice.find(deviceId);
+        if (found == byDevice.end())
+            return nullptr;
+        const Element* only = nullptr;
+        for (const Element* element : found->second) {
+            if (!fits(*element))
+                continue;
+            if (only != nullptr)
+                return nullptr;
+            only = element;
+        }
+        return only;
+    }
+};
+
 int ReportingDBAccess::GetTaskTotalsAttributes(const TaskElement& task, TaskReportData& record)
 {
     int result = kOk;
     std::vector<const ProductAllocationElement*> selected;
     const std::vector<ProductAllocationElement*> allocations = task.GetProductAllocations();
-    for (TimeElement* time : task.GetTimes()) {
+    for (ProductAllocationElement* allocation : allocations)
+        if (allocation != nullptr)
+            allocation->LoadAllocationStamp();
+    std::vector<std::int32_t> timeIds;
+    for (const TimeElement* time : task.GetTimes())
+        if (time != nullptr && time->GetType() == kEffectiveTime)
+            timeIds.push_back(time->GetElementId().id);
+    ReportTotalsSources sources;
+    sources.Load(timeIds);
+    for (const TimeElement* time : task.GetTimes()) {
         if (time == nullptr || time->GetType() != kEffectiveTime)
             continue;
-        time->LoadDataLogValues();
         const OptionalValue<DateTime> start = time->GetStart();
         if (start.isSet)
             SelectProductAllocations(selected, allocations, start.value, time->GetStop());
-        const int status = AddTaskTotals(time->GetDataLogValues(), selected, record, start.value);
+        const int status =
+            AddTaskTotals(sources.ValuesOf(time->GetElementId().id), selected, record, start.value, sources);
         if (status != kOk) {
             Log("ReportingDBAccess::GetTaskTotalsAttributes : AddTaskTotals failed for DataLogValueElementLists");
             result = status;
@@ -301,7 +433,6 @@ void ReportingDBAccess::SelectProductAllocations(std::vector<const ProductAlloca
     for (ProductAllocationElement* allocation : allocations) {
         if (allocation == nullptr)
             continue;
-        allocation->LoadAllocationStamp();
         const AllocationStampElement* stamp = allocation->GetAllocationStamp();
         const bool stamped = stamp != nullptr && stamp->GetStart().isSet;
         const std::uint32_t at = stamped ? stamp->GetStart().value.GetSeconds() : 0;
@@ -331,15 +462,16 @@ void ReportingDBAccess::SelectProductAllocations(std::vector<const ProductAlloca
     }
 }
 
-int ReportingDBAccess::AddTaskTotals(const std::vector<DataLogValueElement*>& values,
+int ReportingDBAccess::AddTaskTotals(const std::vector<const DataLogValueElement*>& values,
                                      const std::vector<const ProductAllocationElement*>& allocations,
-                                     TaskReportData& record, const DateTime& intervalStart)
+                                     TaskReportData& record, const DateTime& intervalStart,
+                                     ReportTotalsSources& sources)
 {
     TotalsGroup group;
     if (values.empty())
         return kOk;
     for (const ProductAllocationElement* allocation : allocations) {
-        const int status = GetTaskProductAttributes(allocation, group);
+        const int status = GetTaskProductAttributes(allocation, group, sources);
         if (status != kOk) {
             Log("ReportingDBAccess::AddTaskTotals : AddTaskTotals failed for DataLogValueElementLists");
             return status;
@@ -349,14 +481,12 @@ int ReportingDBAccess::AddTaskTotals(const std::vector<DataLogValueElement*>& va
     for (const DataLogValueElement* value : values) {
         if (value == nullptr)
             continue;
-        const auto deviceElement = Read([&](TaskDataDatabaseAccessor& a) {
-            return a.GetDeviceElementElement(value->GetDeviceElementIdRef().id);
-        });
+        const DeviceElementElement* deviceElement = sources.DeviceElementOf(value->GetDeviceElementIdRef().id);
         if (deviceElement == nullptr) {
             Log("ReportingDBAccess::AddTaskTotals : GetDBDeviceElementElements failed");
             continue;
         }
-        status = AddTaskTotals(deviceElement.get(), value->GetProcessDataDDI(), value->GetValue(), group);
+        status = AddTaskTotals(deviceElement, value->GetProcessDataDDI(), value->GetValue(), group, sources);
         if (status != kOk)
             Log("ReportingDBAccess::AddTaskTotals : AddTaskTotals failed for DeviceElementElementLists");
     }
@@ -364,36 +494,35 @@ int ReportingDBAccess::AddTaskTotals(const std::vector<DataLogValueElement*>& va
     return status;
 }
 
-int ReportingDBAccess::AddTaskTotals(DeviceElementElement* deviceElement, OptionalValue<std::uint64_t> ddi,
-                                     OptionalValue<std::int32_t> value, TotalsGroup& group)
+int ReportingDBAccess::AddTaskTotals(const DeviceElementElement* deviceElement, OptionalValue<std::uint64_t> ddi,
+                                     OptionalValue<std::int32_t> value, TotalsGroup& group,
+                                     const ReportTotalsSources& sources)
 {
     if (deviceElement == nullptr)
         return kFailed;
-    deviceElement->LoadDeviceObjectReferences();
     const ElementRef device = deviceElement->GetParentId();
     if (device.id == 0) {
         Log("ReportingDBAccess::AddTaskTotals : GetParentElementId failed");
         return kFailed;
     }
-    const int status = AddTaskTotals(deviceElement->GetDeviceObjectReferences(), device, ddi, value, group);
+    const int status =
+        AddTaskTotals(sources.ReferencesOf(deviceElement->GetElementId().id), device, ddi, value, group, sources);
     if (status != kOk)
         Log("ReportingDBAccess::AddTaskTotals : AddTaskTotals failed for DeviceObjectReferenceElements");
     return status;
 }
 
-int ReportingDBAccess::AddTaskTotals(const std::vector<DeviceObjectReferenceElement*>& references, ElementRef device,
-                                     OptionalValue<std::uint64_t> ddi, OptionalValue<std::int32_t> value,
-                                     TotalsGroup& group)
+int ReportingDBAccess::AddTaskTotals(const std::vector<const DeviceObjectReferenceElement*>& references,
+                                     ElementRef device, OptionalValue<std::uint64_t> ddi,
+                                     OptionalValue<std::int32_t> value, TotalsGroup& group,
+                                     const ReportTotalsSources& sources)
 {
     int status = kOk;
     for (const DeviceObjectReferenceElement* reference : references) {
         if (reference == nullptr || !reference->GetDeviceObjectId().isSet)
             continue;
         const std::uint16_t objectId = reference->GetDeviceObjectId().value;
-        const auto processData = Read([&](TaskDataDatabaseAccessor& a) {
-            return a.FindDeviceProcessDataElement(device.id, ddi.value, objectId);
-        });
-        status = AddTaskTotals(processData.get(), device.id, value, group);
+        status = AddTaskTotals(sources.ProcessDataOf(device.id, ddi.value, objectId), device.id, value, group, sources);
         if (status != kOk)
             Log("ReportingDBAccess::AddTaskTotals : AddTaskTotals failed for pDeviceProcessDataElem");
     }
@@ -401,7 +530,8 @@ int ReportingDBAccess::AddTaskTotals(const std::vector<DeviceObjectReferenceElem
 }
 
 int ReportingDBAccess::AddTaskTotals(const DeviceProcessDataElement* processData, std::int32_t deviceId,
-                                     OptionalValue<std::int32_t> value, TotalsGroup& group)
+                                     OptionalValue<std::int32_t> value, TotalsGroup& group,
+                                     const ReportTotalsSources& sources)
 {
     if (processData == nullptr)
         return kOk;
@@ -413,9 +543,7 @@ int ReportingDBAccess::AddTaskTotals(const DeviceProcessDataElement* processData
     total.value = static_cast<double>(value.value);
     const OptionalValue<std::uint16_t> presentationId = processData->GetPresentationObjectId();
     if (presentationId.isSet) {
-        const auto presentation = Read([&](TaskDataDatabaseAccessor& a) {
-            return a.FindDeviceValuePresentationElement(deviceId, presentationId.value);
-        });
+        const DeviceValuePresentationElement* presentation = sources.PresentationOf(deviceId, presentationId.value);
         if (presentation == nullptr) {
             Log("ReportingDBAccess::AddTaskTotals : GetDBValuePresentation failed");
             return kOk;
@@ -436,7 +564,8 @@ int ReportingDBAccess::AddTaskTotals(const DeviceProcessDataElement* processData
     return kOk;
 }
 
-int ReportingDBAccess::GetTaskProductAttributes(const ProductAllocationElement* allocation, TotalsGroup& group)
+int ReportingDBAccess::GetTaskProductAttributes(const ProductAllocationElement* allocation, TotalsGroup& group,
+                                                ReportTotalsSources& sources)
 {
     if (allocation == nullptr)
         return kOk;
@@ -446,7 +575,8 @@ int ReportingDBAccess::GetTaskProductAttributes(const ProductAllocationElement* 
         Log("ReportingDBAccess::GetTaskProductAttributes : No product or value representation id given");
         return kOk;
     }
-    const auto product = Read([&](TaskDataDatabaseAccessor& a) { return a.GetProductElement(productRef.id); });
+    const ProductElement* product = ReportTotalsSources::Lookup(
+        sources.products, productRef.id, [&](TaskDataDatabaseAccessor& a) { return a.GetProductElement(productRef.id); });
     if (product == nullptr) {
         Log("ReportingDBAccess::GetTaskProductAttributes : GetDBProductElement failed");
         return kOk;
@@ -457,8 +587,9 @@ int ReportingDBAccess::GetTaskProductAttributes(const ProductAllocationElement* 
     OptionalValue<std::string> groupName;
     std::int32_t groupType = -1;
     if (groupRef.id != 0) {
-        const auto productGroup =
-            Read([&](TaskDataDatabaseAccessor& a) { return a.GetProductGroupElement(groupRef.id); });
+        const ProductGroupElement* productGroup = ReportTotalsSources::Lookup(
+            sources.productGroups, groupRef.id,
+            [&](TaskDataDatabaseAccessor& a) { return a.GetProductGroupElement(groupRef.id); });
         if (productGroup == nullptr) {
             Log("ReportingDBAccess::GetTaskProductAttributes : GetDBProductGroupElement failed");
         } else {
@@ -466,8 +597,9 @@ int ReportingDBAccess::GetTaskProductAttributes(const ProductAllocationElement* 
             groupType = productGroup->GetProductType();
         }
     }
-    const auto presentation =
-        Read([&](TaskDataDatabaseAccessor& a) { return a.GetValuePresentationElement(presentationRef.id); });
+    const ValuePresentationElement* presentation = ReportTotalsSources::Lookup(
+        sources.valuePresentations, presentationRef.id,
+        [&](TaskDataDatabaseAccessor& a) { return a.GetValuePresentationElement(presentationRef.id); });
     if (presentation == nullptr) {
         Log("ReportingDBAccess::GetTaskProductAttributes : GetDBValuePresentation failed");
         return kOk;
