@@ -97,12 +97,12 @@ TaskDataElementList<Element> SelectByInt(TaskDataDatabaseAccessor& accessor, con
 // "... WHERE <column> IN (v1, v2, ...)": one query for a set of values.
 template <typename Element>
 TaskDataElementList<Element> SelectByInts(TaskDataDatabaseAccessor& accessor, const char* column,
-                                          const std::vector<std::int32_t>& values)
+                                          const std::vector<std::int32_t>& values, const char* columns = "*")
 {
     if (values.empty())
         return {};
     TaskDataStatement query;
-    query.Append("SELECT * FROM ").Append(Element::kTable).Append(" WHERE ").Append(column).Append(" IN (");
+    query.Append("SELECT ").Append(columns).Append(" FROM ").Append(Element::kTable).Append(" WHERE ").Append(column).Append(" IN (");
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i != 0)
             query.Append(", ");
@@ -394,7 +394,12 @@ TaskDataDatabaseAccessor::GetDataLogValueElementsByParent(std::int32_t timeId)
 TaskDataElementList<DataLogValueElement>
 TaskDataDatabaseAccessor::GetDataLogValueElementsByParents(const std::vector<std::int32_t>& timeIds)
 {
-    return SelectByInts<DataLogValueElement>(*this, "ParentIdValue", timeIds);
+    // A season's report reads some hundred thousand of these: the columns
+    // up to the device element reference are all it needs, and every cell
+    // costs.
+    return SelectByInts<DataLogValueElement>(*this, "ParentIdValue", timeIds,
+                                             "ElementIdValue, ElementType, ParentIdValue, ParentType, ProcessDataDDI, "
+                                             "Value, DeviceElementIdRef_ID_VALUE, DeviceElementIdRef_TYPE");
 }
 
 TaskDataElementList<DeviceElementElement>

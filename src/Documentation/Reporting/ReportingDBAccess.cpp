@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "BDC/BDC_ImplementType.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
@@ -281,7 +282,9 @@ struct ReportTotalsSources {
     std::map<std::int32_t, std::vector<const DataLogValueElement*>> valuesOfTime;
     std::map<std::int32_t, const DeviceElementElement*> deviceElementById;
     std::map<std::int32_t, std::vector<const DeviceObjectReferenceElement*>> referencesOfElement;
-    std::map<std::int32_t, std::vector<const DeviceProcessDataElement*>> processDataOfDevice;
+    // By device, DDI and object: the one process data, or null where
+    // several fit.
+    std::map<std::tuple<std::int32_t, std::uint64_t, std::uint16_t>, const DeviceProcessDataElement*> processDataByKey;
     std::map<std::int32_t, std::vector<const DeviceValuePresentationElement*>> presentationsOfDevice;
 
     // The product allocations' lookups, once per id.
@@ -314,8 +317,14 @@ struct ReportTotalsSources {
             referencesOfElement[reference->GetParentId().id].push_back(reference.get());
         const std::vector<std::int32_t> devices(deviceIds.begin(), deviceIds.end());
         processData = Read([&](TaskDataDatabaseAccessor& a) { return a.GetDeviceProcessDataElementsByParents(devices); });
-        for (const auto& data : processData)
-            processDataOfDevice[data->GetParentId().id].push_back(data.get());
+        for (const auto& data : processData) {
+            if (!data->GetDataDDI().isSet || !data->GetObjectId().isSet)
+                continue;
+            const auto [at, added] = processDataByKey.emplace(
+                std::make_tuple(data->GetParentId().id, data->GetDataDDI().value, data->GetObjectId().value), data.get());
+            if (!added)
+                at->second = nullptr;
+        }
         presentations =
             Read([&](TaskDataDatabaseAccessor& a) { return a.GetDeviceValuePresentationElementsByParents(devices); });
         for (const auto& presentation : presentations)
@@ -344,10 +353,8 @@ struct ReportTotalsSources {
 
     const DeviceProcessDataElement* ProcessDataOf(std::int32_t deviceId, std::uint64_t ddi, std::uint16_t objectId) const
     {
-        return OnlyOne(processDataOfDevice, deviceId, [&](const DeviceProcessDataElement& data) {
-            return data.GetDataDDI().isSet && data.GetDataDDI().value == ddi && data.GetObjectId().isSet &&
-                   data.GetObjectId().value == objectId;
-        });
+        const auto found = processDataByKey.find(std::make_tuple(deviceId, ddi, objectId));
+        return found != processDataByKey.end() ? found->second : nullptr;
     }
 
     const DeviceValuePresentationElement* PresentationOf(std::int32_t deviceId, std::uint16_t objectId) const
