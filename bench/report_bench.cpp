@@ -208,16 +208,21 @@ void BM_Floor_SqlAggregateOfTheSameValues(benchmark::State& state)
     state.counters["totals_sum"] = sum;
 }
 
-// Label texts as the user interface's table would give them.
+// Label texts as the user interface's table gives them: one map, built
+// when the language changes, whose snapshot each report takes.
 class Texts : public ReportTextSource {
 public:
-    std::shared_ptr<const Map> Snapshot() const override
+    Texts()
     {
         auto map = std::make_shared<Map>();
         for (std::uint16_t id = 2000; id < 8000; ++id)
             (*map)[id] = "Label " + std::to_string(id);
-        return map;
+        m_map = std::move(map);
     }
+    std::shared_ptr<const Map> Snapshot() const override { return m_map; }
+
+private:
+    std::shared_ptr<const Map> m_map;
 };
 
 std::string ReportFolderHost() { return FSHostPath(FSGetPath(FS_MEDIUM_APPS_FLASH, FS_PATH_MEDIA_ROOT, "Reporting", nullptr)); }

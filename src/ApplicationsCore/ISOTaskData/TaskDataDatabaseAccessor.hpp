@@ -322,9 +322,8 @@ public:
     TaskDataElementList<DeviceProcessDataElement> GetDeviceProcessDataOfDDI(std::int32_t deviceId, std::uint64_t ddi);
     TaskDataElementList<DataLogValueElement> GetDataLogValueElementsByParent(std::int32_t timeId);
     // One query for the rows under any of the parents (or, for the device
-    // elements, of any of the ids), each parent's rows in the order its own
-    // query gives them; none for an empty list. The logged values come
-    // without their PGN and its bits.
+    // elements, of any of the ids), in no particular order; none for an
+    // empty list. The logged values come without their PGN and its bits.
     TaskDataElementList<DataLogValueElement> GetDataLogValueElementsByParents(const std::vector<std::int32_t>& timeIds);
     TaskDataElementList<DeviceElementElement> GetDeviceElementElementsByIds(const std::vector<std::int32_t>& ids);
     TaskDataElementList<DeviceObjectReferenceElement> GetDeviceObjectReferenceElementsByParents(

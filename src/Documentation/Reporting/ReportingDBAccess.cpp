@@ -315,6 +315,10 @@ struct ReportTotalsSources {
             [&](TaskDataDatabaseAccessor& a) { return a.GetDeviceObjectReferenceElementsByParents(foundElements); });
         for (const auto& reference : references)
             referencesOfElement[reference->GetParentId().id].push_back(reference.get());
+        for (auto& [time, list] : valuesOfTime)
+            InChildOrder(list);
+        for (auto& [element, list] : referencesOfElement)
+            InChildOrder(list);
         const std::vector<std::int32_t> devices(deviceIds.begin(), deviceIds.end());
         processData = Read([&](TaskDataDatabaseAccessor& a) { return a.GetDeviceProcessDataElementsByParents(devices); });
         for (const auto& data : processData) {
@@ -362,6 +366,19 @@ struct ReportTotalsSources {
         return OnlyOne(presentationsOfDevice, deviceId, [&](const DeviceValuePresentationElement& presentation) {
             return presentation.GetObjectId().isSet && presentation.GetObjectId().value == objectId;
         });
+    }
+
+    // As an owner loads its children: the file's ids in their order, then
+    // the display's (-1, -2, ...) in the order it numbered them.
+    template <typename Element>
+    static void InChildOrder(std::vector<const Element*>& children)
+    {
+        const auto key = [](const Element* e) {
+            const std::int32_t id = e->GetElementId().id;
+            return std::make_pair(id < 0, id < 0 ? -static_cast<std::int64_t>(id) : static_cast<std::int64_t>(id));
+        };
+        std::sort(children.begin(), children.end(),
+                  [&key](const Element* a, const Element* b) { return key(a) < key(b); });
     }
 
     template <typename Element, typename Query>
