@@ -16,6 +16,8 @@
 #include <hpdf.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -166,12 +168,26 @@ void BM_ReportRecordsOfASeason(benchmark::State& state)
 {
     TheRig();
     double sum = 0.0;
-    for (auto _ : state)
+    double fastest = 1e300;
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(sum = RecordsSum());
+        fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    }
     sqlite3* db = nullptr;
     sqlite3_open(TheRig().HostPath().c_str(), &db);
-    const double floor = FloorSum(db);
+    // The floor's fastest of three, right after the records, so that the
+    // ratio holds while the machine is busy.
+    double floor = 0.0;
+    double floorFastest = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        const auto started = std::chrono::steady_clock::now();
+        floor = FloorSum(db);
+        floorFastest =
+            std::min(floorFastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    }
     sqlite3_close(db);
+    state.counters["times_floor"] = fastest / floorFastest;
     if (sum != floor) {
         std::fprintf(stderr, "records %.0f, aggregate %.0f\n", sum, floor);
         state.SkipWithError("the records' totals differ from the SQL aggregate");
@@ -192,16 +208,21 @@ void BM_Floor_SqlAggregateOfTheSameValues(benchmark::State& state)
     state.counters["totals_sum"] = sum;
 }
 
-// Label texts as the user interface's table would give them.
+// Label texts as the user interface's table gives them: one map, built
+// when the language changes, whose snapshot each report takes.
 class Texts : public ReportTextSource {
 public:
-    std::shared_ptr<const Map> Snapshot() const override
+    Texts()
     {
         auto map = std::make_shared<Map>();
         for (std::uint16_t id = 2000; id < 8000; ++id)
             (*map)[id] = "Label " + std::to_string(id);
-        return map;
+        m_map = std::move(map);
     }
+    std::shared_ptr<const Map> Snapshot() const override { return m_map; }
+
+private:
+    std::shared_ptr<const Map> m_map;
 };
 
 std::string ReportFolderHost() { return FSHostPath(FSGetPath(FS_MEDIUM_APPS_FLASH, FS_PATH_MEDIA_ROOT, "Reporting", nullptr)); }
@@ -391,6 +412,6 @@ void BM_Peer_PlainLibharuRowsOfASeason(benchmark::State& state)
 BENCHMARK(BM_ReportFilesOfASeason_GenerateReport)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ReportFilesOfASeason_BackEnds)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Peer_PlainLibharuRowsOfASeason)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReportRecordsOfASeason)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReportRecordsOfASeason)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Floor_SqlAggregateOfTheSameValues)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

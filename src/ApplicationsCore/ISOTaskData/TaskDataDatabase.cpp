@@ -139,8 +139,10 @@ std::uint32_t TaskDataDatabase::Open()
         char folder[kFSMaxPath] = "";
         FSGetParentPath(folder, m_path.c_str(), sizeof folder);
         FSCreateDirectoryTree(folder, false);
-        sqliteStatus = sqlite3_open_v2(hostPath.c_str(), &m_connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                       nullptr);
+        // Every use of the connection holds the database lock, so SQLite's
+        // own lock per call (two for each cell a query returns) only costs.
+        sqliteStatus = sqlite3_open_v2(hostPath.c_str(), &m_connection,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (sqliteStatus == SQLITE_OK) {
             ++m_openCount;
             // An import runs as one transaction and numbers the elements

@@ -321,6 +321,17 @@ public:
     TaskDataElementList<ProductAllocationElement> GetProductAllocationElementsByParent(std::int32_t taskId);
     TaskDataElementList<DeviceProcessDataElement> GetDeviceProcessDataOfDDI(std::int32_t deviceId, std::uint64_t ddi);
     TaskDataElementList<DataLogValueElement> GetDataLogValueElementsByParent(std::int32_t timeId);
+    // One query for the rows under any of the parents (or, for the device
+    // elements, of any of the ids), in no particular order; none for an
+    // empty list. The logged values come without their PGN and its bits.
+    TaskDataElementList<DataLogValueElement> GetDataLogValueElementsByParents(const std::vector<std::int32_t>& timeIds);
+    TaskDataElementList<DeviceElementElement> GetDeviceElementElementsByIds(const std::vector<std::int32_t>& ids);
+    TaskDataElementList<DeviceObjectReferenceElement> GetDeviceObjectReferenceElementsByParents(
+        const std::vector<std::int32_t>& deviceElementIds);
+    TaskDataElementList<DeviceProcessDataElement> GetDeviceProcessDataElementsByParents(
+        const std::vector<std::int32_t>& deviceIds);
+    TaskDataElementList<DeviceValuePresentationElement> GetDeviceValuePresentationElementsByParents(
+        const std::vector<std::int32_t>& deviceIds);
     // Products no product allocation names.
     TaskDataElementList<ProductElement> GetUnallocatedProductElements();
     // Groups none of whose products a product allocation names, each once.

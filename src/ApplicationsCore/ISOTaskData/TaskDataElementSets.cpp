@@ -16,6 +16,7 @@
 #include "ISOTaskData/DeviceElementElement.hpp"
 #include "ISOTaskData/DeviceObjectReferenceElement.hpp"
 #include "ISOTaskData/DeviceProcessDataElement.hpp"
+#include "ISOTaskData/DeviceValuePresentationElement.hpp"
 #include "ISOTaskData/FarmElement.hpp"
 #include "ISOTaskData/OperTechPracticeElement.hpp"
 #include "ISOTaskData/OperationTechniqueReferenceElement.hpp"
@@ -90,6 +91,24 @@ TaskDataElementList<Element> SelectByInt(TaskDataDatabaseAccessor& accessor, con
     TaskDataStatement query = SelectWhere<Element>(column);
     SQLAppendInt(query, value, 0);
     query.Append(";");
+    return SelectElements<Element>(accessor, query);
+}
+
+// "... WHERE <column> IN (v1, v2, ...)": one query for a set of values.
+template <typename Element>
+TaskDataElementList<Element> SelectByInts(TaskDataDatabaseAccessor& accessor, const char* column,
+                                          const std::vector<std::int32_t>& values, const char* columns = "*")
+{
+    if (values.empty())
+        return {};
+    TaskDataStatement query;
+    query.Append("SELECT ").Append(columns).Append(" FROM ").Append(Element::kTable).Append(" WHERE ").Append(column).Append(" IN (");
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i != 0)
+            query.Append(", ");
+        SQLAppendInt(query, values[i], 0);
+    }
+    query.Append(");");
     return SelectElements<Element>(accessor, query);
 }
 
@@ -370,6 +389,41 @@ TaskDataElementList<DataLogValueElement>
 TaskDataDatabaseAccessor::GetDataLogValueElementsByParent(std::int32_t timeId)
 {
     return SelectByInt<DataLogValueElement>(*this, "ParentIdValue", timeId);
+}
+
+TaskDataElementList<DataLogValueElement>
+TaskDataDatabaseAccessor::GetDataLogValueElementsByParents(const std::vector<std::int32_t>& timeIds)
+{
+    // A season's report reads some hundred thousand of these: the columns
+    // up to the device element reference are all it needs, and every cell
+    // costs.
+    return SelectByInts<DataLogValueElement>(*this, "ParentIdValue", timeIds,
+                                             "ElementIdValue, ElementType, ParentIdValue, ParentType, ProcessDataDDI, "
+                                             "Value, DeviceElementIdRef_ID_VALUE, DeviceElementIdRef_TYPE");
+}
+
+TaskDataElementList<DeviceElementElement>
+TaskDataDatabaseAccessor::GetDeviceElementElementsByIds(const std::vector<std::int32_t>& ids)
+{
+    return SelectByInts<DeviceElementElement>(*this, "ElementIdValue", ids);
+}
+
+TaskDataElementList<DeviceObjectReferenceElement>
+TaskDataDatabaseAccessor::GetDeviceObjectReferenceElementsByParents(const std::vector<std::int32_t>& deviceElementIds)
+{
+    return SelectByInts<DeviceObjectReferenceElement>(*this, "ParentIdValue", deviceElementIds);
+}
+
+TaskDataElementList<DeviceProcessDataElement>
+TaskDataDatabaseAccessor::GetDeviceProcessDataElementsByParents(const std::vector<std::int32_t>& deviceIds)
+{
+    return SelectByInts<DeviceProcessDataElement>(*this, "ParentIdValue", deviceIds);
+}
+
+TaskDataElementList<DeviceValuePresentationElement>
+TaskDataDatabaseAccessor::GetDeviceValuePresentationElementsByParents(const std::vector<std::int32_t>& deviceIds)
+{
+    return SelectByInts<DeviceValuePresentationElement>(*this, "ParentIdValue", deviceIds);
 }
 
 // --- Joined lists ---

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Reporting/ReportCodePages.hpp"
 #include "RepresentationSystem/RepresentationManager.hpp"
 #include "RepresentationSystem/VariableNumber.hpp"
 #include "RepresentationSystem/VariableRepresentation.hpp"
@@ -77,9 +78,22 @@ std::string ReportBackEndBase::GetTotalLabel(const TotalValue& total) const
 
 std::string ReportBackEndBase::FormatTotalValue(const TotalValue& total, const std::string& separator) const
 {
+    std::string text;
+    std::string unitLabel;
+    TotalValueParts(total, text, unitLabel);
+    if (!unitLabel.empty())
+        text += separator + unitLabel;
+    return text;
+}
+
+void ReportBackEndBase::TotalValueParts(const TotalValue& total, std::string& text, std::string& unitLabel) const
+{
     double value = 0.0;
     int decimals = 0;
-    std::string unitLabel;
+    // The decimals the value was rounded to last: the number shows all of
+    // them and no more.
+    int shownDecimals = 0;
+    unitLabel.clear();
     if (total.kind >= 1 && total.kind <= 12) {
         const std::uint32_t ddi = GetTotalDDI(total.kind);
         const DDIPresentation presentation = GetDDIPresentation(ddi);
@@ -88,24 +102,22 @@ std::string ReportBackEndBase::FormatTotalValue(const TotalValue& total, const s
         if (ddi == kFuelDDI)
             scale = 0.001;
         decimals = presentation.decimals;
+        shownDecimals = decimals;
         value = ReportRound((presentation.offset + total.value) * scale, decimals);
-        ConvertToDisplayUnit(value, unitLabel, ddi, 0);
+        ConvertToDisplayUnit(value, unitLabel, ddi, 0, &shownDecimals);
     } else if (!total.unit.empty()) {
         value = ReportRound((total.offset + total.value) * total.scale, total.decimals);
         unitLabel = total.unit;
     }
     char whole[32];
-    std::string text;
     if (decimals != 0) {
-        text = FormatDecimal(value, decimals);
+        text = FormatDecimal(value, shownDecimals);
     } else {
-        // The display unit may carry more decimals than the kind prints.
-        std::snprintf(whole, sizeof whole, "%lld", std::llround(value));
+        // A kind without decimals shows the whole part of the value, also
+        // when its display unit rounded it to decimals (3306.93 lb: 3306).
+        std::snprintf(whole, sizeof whole, "%lld", static_cast<long long>(value));
         text = whole;
     }
-    if (!unitLabel.empty())
-        text += separator + unitLabel;
-    return text;
 }
 
 std::string ReportBackEndBase::FormatDouble(double value) const { return m_formatter.FormatNumber(value); }
@@ -117,6 +129,12 @@ std::string ReportBackEndBase::FormatDuration(int seconds) const
 
 void ReportBackEndBase::ConvertToDisplayUnit(double& value, std::string& unitLabel, std::uint32_t ddi,
                                              std::uint32_t ddiUpper) const
+{
+    ConvertToDisplayUnit(value, unitLabel, ddi, ddiUpper, nullptr);
+}
+
+void ReportBackEndBase::ConvertToDisplayUnit(double& value, std::string& unitLabel, std::uint32_t ddi,
+                                             std::uint32_t ddiUpper, int* decimals) const
 {
     const UnitRow* row = ddiUpper == 0 ? FindUnit(ddi) : nullptr;
     if (row == nullptr)
@@ -136,7 +154,11 @@ void ReportBackEndBase::ConvertToDisplayUnit(double& value, std::string& unitLab
     if (display == nullptr || number.SetTargetUnitOfMeasure(display) != SC_SUCCESS)
         return;
     value = ReportRound(number.GetValue(), number.GetDecimals());
-    number.GetUnitLabel(unitLabel);
+    if (decimals != nullptr)
+        *decimals = number.GetDecimals();
+    std::string label;
+    number.GetUnitLabel(label);
+    unitLabel = ReportUtf8(Texts().displayCodePage, label);
 }
 
 std::uint32_t ReportBackEndBase::GetTotalDDI(std::uint32_t kind) const

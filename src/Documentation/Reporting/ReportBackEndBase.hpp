@@ -48,6 +48,11 @@ public:
     virtual ~ReportBackEndBase() = default;
 
 protected:
+    // FormatTotalValue's number text and unit label, apart.
+    void TotalValueParts(const TotalValue& total, std::string& number, std::string& unitLabel) const;
+    // Also gives the decimals the value was rounded to, when it converted.
+    void ConvertToDisplayUnit(double& value, std::string& unitLabel, std::uint32_t ddi, std::uint32_t ddiUpper,
+                              int* decimals) const;
     // A presented total with decimals: fixed, never in exponent form.
     virtual std::string FormatDecimal(double value, int decimals) const { return m_formatter.FormatFixed(value, decimals); }
 

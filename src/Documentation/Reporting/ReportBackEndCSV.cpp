@@ -1,19 +1,13 @@
 #include "Reporting/ReportBackEndCSV.hpp"
 
-#include <cstdio>
-#include <sstream>
-
 #include "FileSystem/FSPaths.hpp"
 
 namespace {
 
-// The stream's default form of a double: six significant digits, point.
-std::string StreamNumber(double value)
-{
-    std::ostringstream text;
-    text << value;
-    return text.str();
-}
+// The names of the columns after the first, which the title names. They
+// are the file's own, in every language: a reader finds its columns by
+// them.
+constexpr const char* kColumnNames[ReportBackEndCSV::kColumns - 1] = {"Value", "Unit", "Maximum", "Maximum unit"};
 
 }  // namespace
 
@@ -52,26 +46,26 @@ void ReportBackEndCSV::Finalize()
         m_file.close();
 }
 
-std::string ReportBackEndCSV::FormatDouble(double value) const
+void ReportBackEndCSV::Row(std::initializer_list<std::string> cells)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%g", value);
-    std::string number = text;
-    if (const std::size_t at = number.find(','); at != std::string::npos)
-        number[at] = '.';
-    return number;
-}
-
-void ReportBackEndCSV::NameRow(const std::string& label, const std::string& value)
-{
-    m_file << ReportCsvCell(label) << m_separator << ReportCsvCell(value) << ";;\n";
+    std::size_t written = 0;
+    for (const std::string& cell : cells) {
+        if (written++ != 0)
+            m_file << m_separator;
+        m_file << ReportCsvCell(cell);
+    }
+    for (; written < kColumns; ++written)
+        if (written != 0)
+            m_file << m_separator;
+    m_file << '\n';
 }
 
 void ReportBackEndCSV::AddReportTitle()
 {
     if (!m_file.is_open())
         return;
-    m_file << ReportCsvCell(Text(0)) << m_rowEnd << m_rowEnd;
+    Row({Text(0), kColumnNames[0], kColumnNames[1], kColumnNames[2], kColumnNames[3]});
+    EmptyRow();
 }
 
 void ReportBackEndCSV::AddTaskAttributes()
@@ -79,8 +73,9 @@ void ReportBackEndCSV::AddTaskAttributes()
     if (!m_file.is_open())
         return;
     const TaskReportData& record = Record();
-    NameRow(Text(1), m_csvFormatter.FormatDate(record.reportDateTime));
-    m_file << ";;;\n";
+    const ReportFormatter& format = Formatter();
+    Row({Text(1), format.FormatDate(record.reportDateTime)});
+    EmptyRow();
     std::string client;
     if (!record.clientFirstName.empty() && !record.clientLastName.empty())
         client = record.clientFirstName + " " + record.clientLastName;
@@ -90,35 +85,35 @@ void ReportBackEndCSV::AddTaskAttributes()
         client = record.clientLastName;
     else
         client = Text(33);
-    NameRow(Text(2), client);
-    NameRow(Text(3), record.farmName.empty() ? Text(34) : record.farmName);
-    NameRow(Text(4), record.fieldName.empty() ? Text(35) : record.fieldName);
-    m_file << ";;;\n";
-    NameRow(Text(5), record.taskName);
+    Row({Text(2), client});
+    Row({Text(3), record.farmName.empty() ? Text(34) : record.farmName});
+    Row({Text(4), record.fieldName.empty() ? Text(35) : record.fieldName});
+    EmptyRow();
+    Row({Text(5), record.taskName});
     if (record.taskStartValid) {
-        m_file << ";;;\n";
-        NameRow(Text(6), m_csvFormatter.FormatDate(record.taskStart) + " " + m_csvFormatter.FormatTime(record.taskStart));
+        EmptyRow();
+        Row({Text(6), format.FormatDate(record.taskStart) + " " + format.FormatTime(record.taskStart)});
     }
     if (record.taskEndValid) {
-        m_file << ";;;\n";
-        NameRow(Text(7), m_csvFormatter.FormatDate(record.taskEnd) + " " + m_csvFormatter.FormatTime(record.taskEnd));
+        EmptyRow();
+        Row({Text(7), format.FormatDate(record.taskEnd) + " " + format.FormatTime(record.taskEnd)});
     }
-    m_file << m_rowEnd;
+    EmptyRow();
 }
 
 void ReportBackEndCSV::AddTaskOperators()
 {
     if (!m_file.is_open())
         return;
-    m_file << ReportCsvCell(Text(8)) << m_separator;
-    bool first = true;
-    for (const OperatorEntry& entry : Record().operators) {
-        if (!first)
-            m_file << m_rowEnd << m_separator;
-        first = false;
-        m_file << ReportCsvCell(entry.lastName + " " + entry.firstName) << m_rowEnd;
+    const std::vector<OperatorEntry>& operators = Record().operators;
+    if (operators.empty())
+        Row({Text(8)});
+    for (std::size_t i = 0; i < operators.size(); ++i) {
+        if (i != 0)
+            EmptyRow();
+        Row({i == 0 ? Text(8) : std::string(), operators[i].lastName + " " + operators[i].firstName});
     }
-    m_file << m_rowEnd;
+    EmptyRow();
 }
 
 void ReportBackEndCSV::EquipmentList(const std::vector<EquipmentEntry>& list, const std::string& label)
@@ -127,14 +122,12 @@ void ReportBackEndCSV::EquipmentList(const std::vector<EquipmentEntry>& list, co
     for (const EquipmentEntry& entry : list) {
         const bool hasText = !entry.type.empty() || !entry.model.empty() || !entry.name.empty();
         if (hasText && written)
-            m_file << m_rowEnd;
+            EmptyRow();
         for (const std::string* text : {&entry.type, &entry.model, &entry.name}) {
             if (text->empty())
                 continue;
-            if (!written)
-                m_file << ReportCsvCell(label);
+            Row({written ? std::string() : label, *text});
             written = true;
-            m_file << m_separator << ReportCsvCell(*text) << m_rowEnd;
         }
     }
 }
@@ -144,9 +137,9 @@ void ReportBackEndCSV::AddTaskEquipment()
     if (!m_file.is_open())
         return;
     EquipmentList(Record().machines, Text(9));
-    m_file << m_rowEnd;
+    EmptyRow();
     EquipmentList(Record().implements, Text(10));
-    m_file << m_rowEnd;
+    EmptyRow();
 }
 
 void ReportBackEndCSV::TotalValues(const TotalsGroup& group)
@@ -154,8 +147,10 @@ void ReportBackEndCSV::TotalValues(const TotalsGroup& group)
     for (const TotalValue& total : group.totals) {
         if (total.value == 0)
             continue;
-        m_file << ReportCsvCell(GetTotalLabel(total)) << m_separator << FormatTotalValue(total, m_separator)
-               << m_rowEnd;
+        std::string number;
+        std::string unit;
+        TotalValueParts(total, number, unit);
+        Row({GetTotalLabel(total), number, unit});
     }
 }
 
@@ -163,6 +158,7 @@ void ReportBackEndCSV::Rate(const TotalsGroup& group)
 {
     const auto lower = static_cast<std::uint32_t>(group.rateDDI & 0xFFFFFFFFu);
     const auto upper = static_cast<std::uint32_t>(group.rateDDI >> 32);
+    const ReportFormatter& format = Formatter();
     if (group.rateValues.size() >= 2) {
         double minimum = 0.0;
         double maximum = 0.0;
@@ -173,16 +169,15 @@ void ReportBackEndCSV::Rate(const TotalsGroup& group)
             ConvertToDisplayUnit(minimum, minimumLabel, lower, upper);
             ConvertToDisplayUnit(maximum, maximumLabel, lower, upper);
         }
-        m_file << StreamNumber(minimum) << m_separator << ReportCsvCell(minimumLabel) << m_separator
-               << StreamNumber(maximum) << m_separator << ReportCsvCell(maximumLabel) << m_rowEnd;
+        Row({Text(15), format.FormatNumber(minimum), minimumLabel, format.FormatNumber(maximum), maximumLabel});
     } else if (group.rateValues.size() == 1) {
         double value = group.rateValues.front();
         std::string label = group.rateUnit;
         if (group.rateDDI != 0)
             ConvertToDisplayUnit(value, label, lower, upper);
-        m_file << StreamNumber(value) << m_separator << ReportCsvCell(label) << m_rowEnd;
+        Row({Text(15), format.FormatNumber(value), label});
     } else {
-        m_file << m_rowEnd;
+        Row({Text(15)});
     }
 }
 
@@ -191,19 +186,18 @@ void ReportBackEndCSV::AddTaskTotals()
     if (!m_file.is_open())
         return;
     const TaskReportData& record = Record();
-    m_file << ReportCsvCell(Text(18)) << m_rowEnd << m_rowEnd;
+    Row({Text(18)});
+    EmptyRow();
     for (const auto& [key, groups] : record.productTotals) {
         if (groups.empty())
             continue;
         const TotalsGroup& group = groups.front();
+        // Labelled as the PDF labels them, so that a product of no product
+        // group is still named as a product.
+        const bool kindTwo = group.productGroupKind == 2;
         if (!group.productGroupName.empty())
-            m_file << ReportCsvCell(Text(11)) << m_separator << ReportCsvCell(group.productGroupName) << m_rowEnd;
-        if (group.productGroupKind == 1)
-            m_file << ReportCsvCell(Text(12));
-        else if (group.productGroupKind == 2)
-            m_file << ReportCsvCell(Text(14));
-        m_file << m_separator << ReportCsvCell(group.productName) << m_rowEnd;
-        m_file << ReportCsvCell(Text(15)) << m_separator;
+            Row({Text(kindTwo ? 13 : 11), group.productGroupName});
+        Row({Text(kindTwo ? 14 : 12), group.productName});
         Rate(group);
         for (const TotalsGroup& withTotals : groups) {
             if (!withTotals.totals.empty()) {
@@ -212,7 +206,8 @@ void ReportBackEndCSV::AddTaskTotals()
             }
         }
     }
-    m_file << m_rowEnd << ReportCsvCell(Text(19)) << m_rowEnd;
+    EmptyRow();
+    Row({Text(19)});
     TotalValues(record.overallTotals);
 }
 
@@ -220,7 +215,8 @@ void ReportBackEndCSV::AddTaskComments()
 {
     if (!m_file.is_open() || Record().comments.empty())
         return;
-    m_file << m_rowEnd << ReportCsvCell(Text(32)) << m_rowEnd;
+    EmptyRow();
+    Row({Text(32)});
     for (const std::string& comment : Record().comments)
-        m_file << ReportCsvCell(comment) << m_rowEnd;
+        Row({comment});
 }

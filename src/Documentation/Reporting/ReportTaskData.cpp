@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Reporting/ReportCodePages.hpp"
+
 namespace {
 
 const TotalValue* FirstOfKind(const std::vector<TotalValue>& values, std::uint32_t kind)
@@ -143,6 +145,7 @@ constexpr std::array<std::uint16_t, ReportTexts::kCount> kTextIds = {
 }  // namespace
 
 ReportTexts::ReportTexts(const TextTable* table, const char* languageCode)
+    : displayCodePage(ReportDisplayCodePage(languageCode))
 {
     texts[0] = kTitle;
     if (table != nullptr) {
@@ -151,7 +154,7 @@ ReportTexts::ReportTexts(const TextTable* table, const char* languageCode)
                 continue;
             const auto found = table->find(kTextIds[i]);
             if (found != table->end())
-                texts[i] = found->second;
+                texts[i] = ReportUtf8(displayCodePage, found->second);
         }
         for (std::size_t i = 3; i <= 5; ++i)
             if (!texts[i].empty() && texts[i].back() == ':')

@@ -76,8 +76,8 @@ struct IntervalGroup {
 };
 
 // Everything one report shows of one task, as plain values: nothing in it
-// points into the task data database. Names are kept as the database holds
-// them (UTF-8).
+// points into the task data database. Its texts are in UTF-8, converted
+// from the database's code page as they were read.
 struct TaskReportData {
     DateTime reportDateTime;
     std::string clientFirstName;
@@ -108,15 +108,18 @@ std::uint32_t GetTotalKindForDDI(std::uint64_t ddi, bool isSet);
 // case; -1 for an unknown or null code.
 std::int32_t ReportLanguageIndex(const char* languageCode);
 
-// The label texts of one report and its language.
+// The label texts of one report, in UTF-8, and its language.
 struct ReportTexts {
     static constexpr std::size_t kCount = 36;
     using TextTable = std::map<std::uint16_t, std::string>;
 
-    // Without a table only the title is set.
+    // The table holds the terminal's texts, in the code page of the display
+    // language. Without a table only the title is set.
     ReportTexts(const TextTable* table, const char* languageCode);
     void SetLanguageIndex(const char* languageCode) { languageIndex = ReportLanguageIndex(languageCode); }
 
+    // The code page the terminal's texts and unit labels come in.
+    std::uint32_t displayCodePage;
     std::array<std::string, kCount> texts;
     std::int32_t languageIndex = -1;
 };

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <set>
+#include <tuple>
 
 #include "BDC/BDC_ImplementType.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
@@ -28,6 +31,8 @@
 #include "ISOTaskData/ValuePresentationElement.hpp"
 #include "ISOTaskData/WorkerAllocationElement.hpp"
 #include "ISOTaskData/WorkerElement.hpp"
+#include "VTCommon/VTLanguages.hpp"
+#include "Reporting/ReportCodePages.hpp"
 #include "Reporting/ReportingLog.hpp"
 
 namespace {
@@ -44,10 +49,12 @@ auto Read(Query query)
     return query(accessor);
 }
 
+std::string Utf8(const std::string& text) { return ReportUtf8(kTaskDataCodePage, text); }
+
 void CopyIfSet(std::string& to, const OptionalValue<std::string>& from)
 {
     if (from.isSet)
-        to = from.value;
+        to = Utf8(from.value);
 }
 
 std::uint32_t Id(ElementRef ref) { return static_cast<std::uint32_t>(ref.id); }
@@ -213,7 +220,8 @@ std::string ReportingDBAccess::GetImplementTypeNameFromNAME(std::uint64_t name, 
     BDC_ImplementType* type = nullptr;
     if (setupRoot->FindImplementTypeByValue(value, type) == BDC_SUCCESS && type != nullptr)
         type->GetName(typeName);
-    return typeName;
+    // The setup data hold their names in the display language's code page.
+    return ReportUtf8(ReportDisplayCodePage(GetVTLanguageCode().c_str()), typeName);
 }
 
 int ReportingDBAccess::GetTaskEquipmentAttributes(const TaskElement& task, TaskReportData& record,
@@ -230,16 +238,16 @@ int ReportingDBAccess::GetTaskEquipmentAttributes(const TaskElement& task, TaskR
         std::string elementName;
         for (const DeviceElementElement* element : device->GetDeviceElements())
             if (element != nullptr && element->GetDesignator().isSet) {
-                elementName = element->GetDesignator().value;
+                elementName = Utf8(element->GetDesignator().value);
                 break;
             }
         const OptionalValue<std::string> designator = device->GetDesignator();
         const OptionalValue<std::string> serial = device->GetSerialNumber();
         if (designator.isSet && designator.value == "MACHINE TYPE") {
             if (serial.isSet)
-                AddEquipmentEntry(record.machines, {serial.value, "", elementName});
+                AddEquipmentEntry(record.machines, {Utf8(serial.value), "", elementName});
         } else if (designator.isSet && designator.value == "IMPLEMENT TYPE") {
-            AddEquipmentEntry(record.implements, {"", serial.isSet ? serial.value : "", elementName});
+            AddEquipmentEntry(record.implements, {"", serial.isSet ? Utf8(serial.value) : "", elementName});
         } else if (device->GetWorkingSet().isSet) {
             AddEquipmentEntry(record.implements,
                               {GetImplementTypeNameFromNAME(device->GetWorkingSet().value, setupRoot), "", ""});
@@ -252,25 +260,178 @@ int ReportingDBAccess::GetTaskCommentAttributes(const TaskElement& task, TaskRep
 {
     for (const CommentAllocationElement* allocation : task.GetCommentAllocations())
         if (allocation != nullptr && allocation->GetFreeCommentText().isSet)
-            record.comments.push_back(allocation->GetFreeCommentText().value);
+            record.comments.push_back(Utf8(allocation->GetFreeCommentText().value));
     return kOk;
 }
 
 // ---- Totals ----
+
+// What one task's totals are read from, each kind in one query for the
+// whole task: the logged values of all its effective intervals, the device
+// elements they name, those elements' object references, and the process
+// data and value presentations of their devices. The lookups then match in
+// memory what a query per value would have matched: a process data or a
+// presentation only where exactly one row fits.
+struct ReportTotalsSources {
+    TaskDataElementList<DataLogValueElement> values;
+    TaskDataElementList<DeviceElementElement> deviceElements;
+    TaskDataElementList<DeviceObjectReferenceElement> references;
+    TaskDataElementList<DeviceProcessDataElement> processData;
+    TaskDataElementList<DeviceValuePresentationElement> presentations;
+
+    std::map<std::int32_t, std::vector<const DataLogValueElement*>> valuesOfTime;
+    std::map<std::int32_t, const DeviceElementElement*> deviceElementById;
+    std::map<std::int32_t, std::vector<const DeviceObjectReferenceElement*>> referencesOfElement;
+    // By device, DDI and object: the one process data, or null where
+    // several fit.
+    std::map<std::tuple<std::int32_t, std::uint64_t, std::uint16_t>, const DeviceProcessDataElement*> processDataByKey;
+    std::map<std::int32_t, std::vector<const DeviceValuePresentationElement*>> presentationsOfDevice;
+
+    // The product allocations' lookups, once per id.
+    std::map<std::int32_t, std::unique_ptr<ProductElement>> products;
+    std::map<std::int32_t, std::unique_ptr<ProductGroupElement>> productGroups;
+    std::map<std::int32_t, std::unique_ptr<ValuePresentationElement>> valuePresentations;
+
+    void Load(const std::vector<std::int32_t>& timeIds)
+    {
+        values = Read([&](TaskDataDatabaseAccessor& a) { return a.GetDataLogValueElementsByParents(timeIds); });
+        std::set<std::int32_t> elementIds;
+        for (const auto& value : values) {
+            valuesOfTime[value->GetParentId().id].push_back(value.get());
+            elementIds.insert(value->GetDeviceElementIdRef().id);
+        }
+        deviceElements = Read([&](TaskDataDatabaseAccessor& a) {
+            return a.GetDeviceElementElementsByIds({elementIds.begin(), elementIds.end()});
+        });
+        std::vector<std::int32_t> foundElements;
+        std::set<std::int32_t> deviceIds;
+        for (const auto& element : deviceElements) {
+            deviceElementById.emplace(element->GetElementId().id, element.get());
+            foundElements.push_back(element->GetElementId().id);
+            if (element->GetParentId().id != 0)
+                deviceIds.insert(element->GetParentId().id);
+        }
+        references = Read(
+            [&](TaskDataDatabaseAccessor& a) { return a.GetDeviceObjectReferenceElementsByParents(foundElements); });
+        for (const auto& reference : references)
+            referencesOfElement[reference->GetParentId().id].push_back(reference.get());
+        for (auto& [time, list] : valuesOfTime)
+            InChildOrder(list);
+        for (auto& [element, list] : referencesOfElement)
+            InChildOrder(list);
+        const std::vector<std::int32_t> devices(deviceIds.begin(), deviceIds.end());
+        processData = Read([&](TaskDataDatabaseAccessor& a) { return a.GetDeviceProcessDataElementsByParents(devices); });
+        for (const auto& data : processData) {
+            if (!data->GetDataDDI().isSet || !data->GetObjectId().isSet)
+                continue;
+            const auto [at, added] = processDataByKey.emplace(
+                std::make_tuple(data->GetParentId().id, data->GetDataDDI().value, data->GetObjectId().value), data.get());
+            if (!added)
+                at->second = nullptr;
+        }
+        presentations =
+            Read([&](TaskDataDatabaseAccessor& a) { return a.GetDeviceValuePresentationElementsByParents(devices); });
+        for (const auto& presentation : presentations)
+            presentationsOfDevice[presentation->GetParentId().id].push_back(presentation.get());
+    }
+
+    const std::vector<const DataLogValueElement*>& ValuesOf(std::int32_t timeId) const
+    {
+        static const std::vector<const DataLogValueElement*> kNone;
+        const auto found = valuesOfTime.find(timeId);
+        return found != valuesOfTime.end() ? found->second : kNone;
+    }
+
+    const DeviceElementElement* DeviceElementOf(std::int32_t id) const
+    {
+        const auto found = deviceElementById.find(id);
+        return found != deviceElementById.end() ? found->second : nullptr;
+    }
+
+    const std::vector<const DeviceObjectReferenceElement*>& ReferencesOf(std::int32_t deviceElementId) const
+    {
+        static const std::vector<const DeviceObjectReferenceElement*> kNone;
+        const auto found = referencesOfElement.find(deviceElementId);
+        return found != referencesOfElement.end() ? found->second : kNone;
+    }
+
+    const DeviceProcessDataElement* ProcessDataOf(std::int32_t deviceId, std::uint64_t ddi, std::uint16_t objectId) const
+    {
+        const auto found = processDataByKey.find(std::make_tuple(deviceId, ddi, objectId));
+        return found != processDataByKey.end() ? found->second : nullptr;
+    }
+
+    const DeviceValuePresentationElement* PresentationOf(std::int32_t deviceId, std::uint16_t objectId) const
+    {
+        return OnlyOne(presentationsOfDevice, deviceId, [&](const DeviceValuePresentationElement& presentation) {
+            return presentation.GetObjectId().isSet && presentation.GetObjectId().value == objectId;
+        });
+    }
+
+    // As an owner loads its children: the file's ids in their order, then
+    // the display's (-1, -2, ...) in the order it numbered them.
+    template <typename Element>
+    static void InChildOrder(std::vector<const Element*>& children)
+    {
+        const auto key = [](const Element* e) {
+            const std::int32_t id = e->GetElementId().id;
+            return std::make_pair(id < 0, id < 0 ? -static_cast<std::int64_t>(id) : static_cast<std::int64_t>(id));
+        };
+        std::sort(children.begin(), children.end(),
+                  [&key](const Element* a, const Element* b) { return key(a) < key(b); });
+    }
+
+    template <typename Element, typename Query>
+    static const Element* Lookup(std::map<std::int32_t, std::unique_ptr<Element>>& cache, std::int32_t id, Query query)
+    {
+        auto found = cache.find(id);
+        if (found == cache.end())
+            found = cache.emplace(id, Read(query)).first;
+        return found->second.get();
+    }
+
+private:
+    template <typename Element, typename Fits>
+    static const Element* OnlyOne(const std::map<std::int32_t, std::vector<const Element*>>& byDevice,
+                                  std::int32_t deviceId, Fits fits)
+    {
+        const auto found = byDevice.find(deviceId);
+        if (found == byDevice.end())
+            return nullptr;
+        const Element* only = nullptr;
+        for (const Element* element : found->second) {
+            if (!fits(*element))
+                continue;
+            if (only != nullptr)
+                return nullptr;
+            only = element;
+        }
+        return only;
+    }
+};
 
 int ReportingDBAccess::GetTaskTotalsAttributes(const TaskElement& task, TaskReportData& record)
 {
     int result = kOk;
     std::vector<const ProductAllocationElement*> selected;
     const std::vector<ProductAllocationElement*> allocations = task.GetProductAllocations();
-    for (TimeElement* time : task.GetTimes()) {
+    for (ProductAllocationElement* allocation : allocations)
+        if (allocation != nullptr)
+            allocation->LoadAllocationStamp();
+    std::vector<std::int32_t> timeIds;
+    for (const TimeElement* time : task.GetTimes())
+        if (time != nullptr && time->GetType() == kEffectiveTime)
+            timeIds.push_back(time->GetElementId().id);
+    ReportTotalsSources sources;
+    sources.Load(timeIds);
+    for (const TimeElement* time : task.GetTimes()) {
         if (time == nullptr || time->GetType() != kEffectiveTime)
             continue;
-        time->LoadDataLogValues();
         const OptionalValue<DateTime> start = time->GetStart();
         if (start.isSet)
             SelectProductAllocations(selected, allocations, start.value, time->GetStop());
-        const int status = AddTaskTotals(time->GetDataLogValues(), selected, record, start.value);
+        const int status =
+            AddTaskTotals(sources.ValuesOf(time->GetElementId().id), selected, record, start.value, sources);
         if (status != kOk) {
             Log("ReportingDBAccess::GetTaskTotalsAttributes : AddTaskTotals failed for DataLogValueElementLists");
             result = status;
@@ -286,10 +447,31 @@ void ReportingDBAccess::SelectProductAllocations(std::vector<const ProductAlloca
                                                  const DateTime& start, const OptionalValue<DateTime>& stop)
 {
     selected.clear();
+    // The allocation in force when the interval starts: the one stamped
+    // last before it, or one never stamped (planned for the whole task).
+    // Without it a product chosen before the work began would be in no
+    // interval at all. One stamped at the start itself replaces it.
+    const ProductAllocationElement* inForce = nullptr;
+    std::uint32_t inForceAt = 0;
+    bool stampedAtStart = false;
     for (ProductAllocationElement* allocation : allocations) {
         if (allocation == nullptr)
             continue;
-        allocation->LoadAllocationStamp();
+        const AllocationStampElement* stamp = allocation->GetAllocationStamp();
+        const bool stamped = stamp != nullptr && stamp->GetStart().isSet;
+        const std::uint32_t at = stamped ? stamp->GetStart().value.GetSeconds() : 0;
+        if (stamped && at == start.GetSeconds())
+            stampedAtStart = true;
+        if ((!stamped || at < start.GetSeconds()) && (inForce == nullptr || at >= inForceAt)) {
+            inForce = allocation;
+            inForceAt = at;
+        }
+    }
+    if (inForce != nullptr && !stampedAtStart)
+        selected.push_back(inForce);
+    for (ProductAllocationElement* allocation : allocations) {
+        if (allocation == nullptr)
+            continue;
         if (!selected.empty() && (allocation->GetProductIdRef().id != selected.front()->GetProductIdRef().id ||
                                   allocation->GetValuePresentationIdRef().id !=
                                       selected.front()->GetValuePresentationIdRef().id))
@@ -304,15 +486,16 @@ void ReportingDBAccess::SelectProductAllocations(std::vector<const ProductAlloca
     }
 }
 
-int ReportingDBAccess::AddTaskTotals(const std::vector<DataLogValueElement*>& values,
+int ReportingDBAccess::AddTaskTotals(const std::vector<const DataLogValueElement*>& values,
                                      const std::vector<const ProductAllocationElement*>& allocations,
-                                     TaskReportData& record, const DateTime& intervalStart)
+                                     TaskReportData& record, const DateTime& intervalStart,
+                                     ReportTotalsSources& sources)
 {
     TotalsGroup group;
     if (values.empty())
         return kOk;
     for (const ProductAllocationElement* allocation : allocations) {
-        const int status = GetTaskProductAttributes(allocation, group);
+        const int status = GetTaskProductAttributes(allocation, group, sources);
         if (status != kOk) {
             Log("ReportingDBAccess::AddTaskTotals : AddTaskTotals failed for DataLogValueElementLists");
             return status;
@@ -322,14 +505,12 @@ int ReportingDBAccess::AddTaskTotals(const std::vector<DataLogValueElement*>& va
     for (const DataLogValueElement* value : values) {
         if (value == nullptr)
             continue;
-        const auto deviceElement = Read([&](TaskDataDatabaseAccessor& a) {
-            return a.GetDeviceElementElement(value->GetDeviceElementIdRef().id);
-        });
+        const DeviceElementElement* deviceElement = sources.DeviceElementOf(value->GetDeviceElementIdRef().id);
         if (deviceElement == nullptr) {
             Log("ReportingDBAccess::AddTaskTotals : GetDBDeviceElementElements failed");
             continue;
         }
-        status = AddTaskTotals(deviceElement.get(), value->GetProcessDataDDI(), value->GetValue(), group);
+        status = AddTaskTotals(deviceElement, value->GetProcessDataDDI(), value->GetValue(), group, sources);
         if (status != kOk)
             Log("ReportingDBAccess::AddTaskTotals : AddTaskTotals failed for DeviceElementElementLists");
     }
@@ -337,36 +518,35 @@ int ReportingDBAccess::AddTaskTotals(const std::vector<DataLogValueElement*>& va
     return status;
 }
 
-int ReportingDBAccess::AddTaskTotals(DeviceElementElement* deviceElement, OptionalValue<std::uint64_t> ddi,
-                                     OptionalValue<std::int32_t> value, TotalsGroup& group)
+int ReportingDBAccess::AddTaskTotals(const DeviceElementElement* deviceElement, OptionalValue<std::uint64_t> ddi,
+                                     OptionalValue<std::int32_t> value, TotalsGroup& group,
+                                     const ReportTotalsSources& sources)
 {
     if (deviceElement == nullptr)
         return kFailed;
-    deviceElement->LoadDeviceObjectReferences();
     const ElementRef device = deviceElement->GetParentId();
     if (device.id == 0) {
         Log("ReportingDBAccess::AddTaskTotals : GetParentElementId failed");
         return kFailed;
     }
-    const int status = AddTaskTotals(deviceElement->GetDeviceObjectReferences(), device, ddi, value, group);
+    const int status =
+        AddTaskTotals(sources.ReferencesOf(deviceElement->GetElementId().id), device, ddi, value, group, sources);
     if (status != kOk)
         Log("ReportingDBAccess::AddTaskTotals : AddTaskTotals failed for DeviceObjectReferenceElements");
     return status;
 }
 
-int ReportingDBAccess::AddTaskTotals(const std::vector<DeviceObjectReferenceElement*>& references, ElementRef device,
-                                     OptionalValue<std::uint64_t> ddi, OptionalValue<std::int32_t> value,
-                                     TotalsGroup& group)
+int ReportingDBAccess::AddTaskTotals(const std::vector<const DeviceObjectReferenceElement*>& references,
+                                     ElementRef device, OptionalValue<std::uint64_t> ddi,
+                                     OptionalValue<std::int32_t> value, TotalsGroup& group,
+                                     const ReportTotalsSources& sources)
 {
     int status = kOk;
     for (const DeviceObjectReferenceElement* reference : references) {
         if (reference == nullptr || !reference->GetDeviceObjectId().isSet)
             continue;
         const std::uint16_t objectId = reference->GetDeviceObjectId().value;
-        const auto processData = Read([&](TaskDataDatabaseAccessor& a) {
-            return a.FindDeviceProcessDataElement(device.id, ddi.value, objectId);
-        });
-        status = AddTaskTotals(processData.get(), device.id, value, group);
+        status = AddTaskTotals(sources.ProcessDataOf(device.id, ddi.value, objectId), device.id, value, group, sources);
         if (status != kOk)
             Log("ReportingDBAccess::AddTaskTotals : AddTaskTotals failed for pDeviceProcessDataElem");
     }
@@ -374,7 +554,8 @@ int ReportingDBAccess::AddTaskTotals(const std::vector<DeviceObjectReferenceElem
 }
 
 int ReportingDBAccess::AddTaskTotals(const DeviceProcessDataElement* processData, std::int32_t deviceId,
-                                     OptionalValue<std::int32_t> value, TotalsGroup& group)
+                                     OptionalValue<std::int32_t> value, TotalsGroup& group,
+                                     const ReportTotalsSources& sources)
 {
     if (processData == nullptr)
         return kOk;
@@ -386,9 +567,7 @@ int ReportingDBAccess::AddTaskTotals(const DeviceProcessDataElement* processData
     total.value = static_cast<double>(value.value);
     const OptionalValue<std::uint16_t> presentationId = processData->GetPresentationObjectId();
     if (presentationId.isSet) {
-        const auto presentation = Read([&](TaskDataDatabaseAccessor& a) {
-            return a.FindDeviceValuePresentationElement(deviceId, presentationId.value);
-        });
+        const DeviceValuePresentationElement* presentation = sources.PresentationOf(deviceId, presentationId.value);
         if (presentation == nullptr) {
             Log("ReportingDBAccess::AddTaskTotals : GetDBValuePresentation failed");
             return kOk;
@@ -409,7 +588,8 @@ int ReportingDBAccess::AddTaskTotals(const DeviceProcessDataElement* processData
     return kOk;
 }
 
-int ReportingDBAccess::GetTaskProductAttributes(const ProductAllocationElement* allocation, TotalsGroup& group)
+int ReportingDBAccess::GetTaskProductAttributes(const ProductAllocationElement* allocation, TotalsGroup& group,
+                                                ReportTotalsSources& sources)
 {
     if (allocation == nullptr)
         return kOk;
@@ -419,7 +599,8 @@ int ReportingDBAccess::GetTaskProductAttributes(const ProductAllocationElement* 
         Log("ReportingDBAccess::GetTaskProductAttributes : No product or value representation id given");
         return kOk;
     }
-    const auto product = Read([&](TaskDataDatabaseAccessor& a) { return a.GetProductElement(productRef.id); });
+    const ProductElement* product = ReportTotalsSources::Lookup(
+        sources.products, productRef.id, [&](TaskDataDatabaseAccessor& a) { return a.GetProductElement(productRef.id); });
     if (product == nullptr) {
         Log("ReportingDBAccess::GetTaskProductAttributes : GetDBProductElement failed");
         return kOk;
@@ -430,8 +611,9 @@ int ReportingDBAccess::GetTaskProductAttributes(const ProductAllocationElement* 
     OptionalValue<std::string> groupName;
     std::int32_t groupType = -1;
     if (groupRef.id != 0) {
-        const auto productGroup =
-            Read([&](TaskDataDatabaseAccessor& a) { return a.GetProductGroupElement(groupRef.id); });
+        const ProductGroupElement* productGroup = ReportTotalsSources::Lookup(
+            sources.productGroups, groupRef.id,
+            [&](TaskDataDatabaseAccessor& a) { return a.GetProductGroupElement(groupRef.id); });
         if (productGroup == nullptr) {
             Log("ReportingDBAccess::GetTaskProductAttributes : GetDBProductGroupElement failed");
         } else {
@@ -439,8 +621,9 @@ int ReportingDBAccess::GetTaskProductAttributes(const ProductAllocationElement* 
             groupType = productGroup->GetProductType();
         }
     }
-    const auto presentation =
-        Read([&](TaskDataDatabaseAccessor& a) { return a.GetValuePresentationElement(presentationRef.id); });
+    const ValuePresentationElement* presentation = ReportTotalsSources::Lookup(
+        sources.valuePresentations, presentationRef.id,
+        [&](TaskDataDatabaseAccessor& a) { return a.GetValuePresentationElement(presentationRef.id); });
     if (presentation == nullptr) {
         Log("ReportingDBAccess::GetTaskProductAttributes : GetDBValuePresentation failed");
         return kOk;
@@ -452,14 +635,14 @@ int ReportingDBAccess::GetTaskProductAttributes(const ProductAllocationElement* 
             (static_cast<double>(presentation->GetOffset().value) + static_cast<double>(quantity.value)) *
             presentation->GetScale().value);
         group.rateDDI = allocation->GetAmountDDI().value;
-        group.rateUnit = presentation->GetUnitDesignator().value;
+        group.rateUnit = Utf8(presentation->GetUnitDesignator().value);
     } else {
         Log("ReportingDBAccess::GetTaskProductAttributes : No value, scale factor, offset value or unit designator "
             "given");
     }
-    group.productName = product->GetDesignator().isSet ? product->GetDesignator().value : "";
+    group.productName = product->GetDesignator().isSet ? Utf8(product->GetDesignator().value) : "";
     if (groupName.isSet) {
-        group.productGroupName = groupName.value;
+        group.productGroupName = Utf8(groupName.value);
         group.productGroupId = Id(groupRef);
     } else {
         group.productGroupName.clear();

@@ -15,6 +15,7 @@ class DeviceElementElement;
 class DeviceObjectReferenceElement;
 class DeviceProcessDataElement;
 class ProductAllocationElement;
+struct ReportTotalsSources;
 class TaskElement;
 
 // Collects what a report shows of one task from the task data database into
@@ -50,8 +51,10 @@ public:
     // class; empty without a root or such a type.
     static std::string GetImplementTypeNameFromNAME(std::uint64_t name, BDC_SetupRoot* setupRoot);
 
-    // The allocations of one product whose stamp starts at or after start
-    // and (when there is a stop) before it.
+    // The allocation in force at start (stamped last before it, or never
+    // stamped), unless one is stamped at start itself, then those of the
+    // same product whose stamp starts at or after start and (when there is
+    // a stop) before it. The allocations' stamps are loaded.
     static void SelectProductAllocations(std::vector<const ProductAllocationElement*>& selected,
                                          const std::vector<ProductAllocationElement*>& allocations,
                                          const DateTime& start, const OptionalValue<DateTime>& stop);
@@ -61,14 +64,16 @@ public:
     static void BuildOverallTotals(TaskReportData& record);
 
 private:
-    int AddTaskTotals(const std::vector<DataLogValueElement*>& values,
+    int AddTaskTotals(const std::vector<const DataLogValueElement*>& values,
                       const std::vector<const ProductAllocationElement*>& allocations, TaskReportData& record,
-                      const DateTime& intervalStart);
-    int AddTaskTotals(DeviceElementElement* deviceElement, OptionalValue<std::uint64_t> ddi,
-                      OptionalValue<std::int32_t> value, TotalsGroup& group);
-    int AddTaskTotals(const std::vector<DeviceObjectReferenceElement*>& references, ElementRef device,
-                      OptionalValue<std::uint64_t> ddi, OptionalValue<std::int32_t> value, TotalsGroup& group);
+                      const DateTime& intervalStart, ReportTotalsSources& sources);
+    int AddTaskTotals(const DeviceElementElement* deviceElement, OptionalValue<std::uint64_t> ddi,
+                      OptionalValue<std::int32_t> value, TotalsGroup& group, const ReportTotalsSources& sources);
+    int AddTaskTotals(const std::vector<const DeviceObjectReferenceElement*>& references, ElementRef device,
+                      OptionalValue<std::uint64_t> ddi, OptionalValue<std::int32_t> value, TotalsGroup& group,
+                      const ReportTotalsSources& sources);
     int AddTaskTotals(const DeviceProcessDataElement* processData, std::int32_t deviceId,
-                      OptionalValue<std::int32_t> value, TotalsGroup& group);
-    int GetTaskProductAttributes(const ProductAllocationElement* allocation, TotalsGroup& group);
+                      OptionalValue<std::int32_t> value, TotalsGroup& group, const ReportTotalsSources& sources);
+    int GetTaskProductAttributes(const ProductAllocationElement* allocation, TotalsGroup& group,
+                                 ReportTotalsSources& sources);
 };

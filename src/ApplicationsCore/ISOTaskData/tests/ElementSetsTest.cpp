@@ -14,6 +14,7 @@
 #include "ISOTaskData/DeviceElementElement.hpp"
 #include "ISOTaskData/DeviceObjectReferenceElement.hpp"
 #include "ISOTaskData/DeviceProcessDataElement.hpp"
+#include "ISOTaskData/DeviceValuePresentationElement.hpp"
 #include "ISOTaskData/FarmElement.hpp"
 #include "ISOTaskData/ImportErrorList.hpp"
 #include "ISOTaskData/OperTechPracticeElement.hpp"
@@ -420,6 +421,54 @@ TEST_F(ElementSetsTest, ProcessDataMapKeepsTheFirstObjectOfADoubledDdi)
     TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
     EXPECT_EQ((DeviceProcessDataMap{{0x75, 5}, {0x76, 7}}), accessor.GetDeviceProcessDataMap(1));
     EXPECT_EQ((std::vector<std::int32_t>{1, 2}), SortedIds(accessor.GetDeviceProcessDataOfDDI(1, 0x75)));
+}
+
+// A report reads each kind of its totals' elements in one query over all
+// the parents (or ids) it needs.
+TEST_F(ElementSetsTest, ListsOfManyParentsHoldTheRowsOfExactlyThoseParents)
+{
+    StoreProcessData(1, 1, 10, 0x75, 16);
+    StoreProcessData(2, 2, 11, 0x76, 16);
+    StoreProcessData(3, 3, 12, 0x77, 16);
+    StoreDeviceElement(21, 1, 0);
+    StoreDeviceElement(22, 1, 3);
+    StoreDeviceElement(23, 2, 5);
+    StoreReference(1, 21, 10);
+    StoreReference(2, 22, 12);
+    StoreReference(3, 23, 10);
+    for (const std::int32_t device : {1, 2, 3}) {
+        DeviceValuePresentationElement presentation;
+        presentation.SetObjectId(40);
+        Store(presentation, TASKDATA_DVP_ELEMENT_TYPE, 30 + device, {TASKDATA_DVC_ELEMENT_TYPE, device});
+    }
+    for (const auto& [id, time] : {std::pair{51, 7}, std::pair{52, 8}, std::pair{53, 7}, std::pair{54, 9}}) {
+        DataLogValueElement value;
+        value.SetProcessDataDDI(0x74);
+        value.SetValue(-5 * id);
+        value.SetDeviceElementIdRef(TASKDATA_DET_ELEMENT_TYPE, 21);
+        value.SetDataLogPGN(65000);
+        Store(value, TASKDATA_DLV_ELEMENT_TYPE, id, {TASKDATA_TIM_ELEMENT_TYPE, time});
+    }
+
+    TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
+    EXPECT_EQ((std::vector<std::int32_t>{1, 3}), SortedIds(accessor.GetDeviceProcessDataElementsByParents({1, 3, 4})));
+    EXPECT_EQ((std::vector<std::int32_t>{31, 32}), SortedIds(accessor.GetDeviceValuePresentationElementsByParents({2, 1})));
+    EXPECT_EQ((std::vector<std::int32_t>{21, 23}), SortedIds(accessor.GetDeviceElementElementsByIds({23, 21, 99})));
+    EXPECT_EQ((std::vector<std::int32_t>{1, 3}),
+              SortedIds(accessor.GetDeviceObjectReferenceElementsByParents({21, 23})));
+    const auto values = accessor.GetDataLogValueElementsByParents({7, 9});
+    EXPECT_EQ((std::vector<std::int32_t>{51, 53, 54}), SortedIds(values));
+    for (const auto& value : values) {
+        SCOPED_TRACE(value->GetElementId().id);
+        EXPECT_EQ(0x74u, value->GetProcessDataDDI().value);
+        EXPECT_EQ(-5 * value->GetElementId().id, value->GetValue().value);
+        EXPECT_EQ(21, value->GetDeviceElementIdRef().id);
+        EXPECT_EQ(TASKDATA_DET_ELEMENT_TYPE, value->GetDeviceElementIdRef().type);
+        EXPECT_NE(8, value->GetParentId().id);
+    }
+    EXPECT_TRUE(accessor.GetDataLogValueElementsByParents({}).empty());
+    EXPECT_TRUE(accessor.GetDeviceElementElementsByIds({}).empty());
+    EXPECT_TRUE(TakeImportErrors().empty());
 }
 
 TEST_F(ElementSetsTest, DeviceAllocationTimesComeLatestFirstToTheSecond)

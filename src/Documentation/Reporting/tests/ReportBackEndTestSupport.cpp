@@ -60,6 +60,19 @@ std::string Run(const std::string& command)
     return ::pclose(pipe.release()) == 0 ? out : "FAILED";
 }
 
+void InstallReportResources()
+{
+    const std::filesystem::path resources =
+        FSHostPath(FSGetPath(FS_MEDIUM_SYS_FLASH, FS_PATH_VERSIONED, "KX3Applications", nullptr));
+    std::filesystem::create_directories(resources);
+    const std::filesystem::path shipped = std::filesystem::path(NRV_CONTENT_DIR) / "NAND Flash/sys/V_VERSION/KX3Applications";
+    const std::filesystem::path generated =
+        std::filesystem::path(NRV_GENERATED_CONTENT_DIR) / "NAND Flash/sys/V_VERSION/KX3Applications";
+    std::filesystem::copy_file(shipped / "QBReportingLogo.jpg", resources / "QBReportingLogo.jpg");
+    std::filesystem::copy_file(generated / "pdfRepFontSupport.afm", resources / "pdfRepFontSupport.afm");
+    std::filesystem::copy_file(generated / "pdfRepFontSupport.pfb", resources / "pdfRepFontSupport.pfb");
+}
+
 }  // namespace reporttest
 
 void ReportBackEndTest::SetUp()
@@ -69,14 +82,7 @@ void ReportBackEndTest::SetUp()
     FSBuildVersionFolderName();
     VTMetricsReset();
     UnitSystemManager::GetManager()->_currentUnitOfMeasureSystem = "umsMetric";
-    const std::filesystem::path resources = ResourceFolder();
-    std::filesystem::create_directories(resources);
-    const std::filesystem::path shipped = std::filesystem::path(NRV_CONTENT_DIR) / "NAND Flash/sys/V_VERSION/KX3Applications";
-    const std::filesystem::path generated =
-        std::filesystem::path(NRV_GENERATED_CONTENT_DIR) / "NAND Flash/sys/V_VERSION/KX3Applications";
-    std::filesystem::copy_file(shipped / "QBReportingLogo.jpg", resources / "QBReportingLogo.jpg");
-    std::filesystem::copy_file(generated / "pdfRepFontSupport.afm", resources / "pdfRepFontSupport.afm");
-    std::filesystem::copy_file(generated / "pdfRepFontSupport.pfb", resources / "pdfRepFontSupport.pfb");
+    reporttest::InstallReportResources();
     std::filesystem::create_directories(FSHostPath(FSGetPath(FS_MEDIUM_APPS_FLASH, FS_PATH_MEDIA_ROOT, "Reporting", nullptr)));
 }
 

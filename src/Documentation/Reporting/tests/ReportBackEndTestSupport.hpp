@@ -24,6 +24,10 @@ TaskReportData PlainRecord();
 // A shell command's standard output, or "FAILED" when it did not end with 0.
 std::string Run(const std::string& command);
 
+// Copies the logo and the code-page font into the versioned content of the
+// current data root, where the PDF back end loads them.
+void InstallReportResources();
+
 }  // namespace reporttest
 
 // A data root of the test's own with the report resources (logo and font)

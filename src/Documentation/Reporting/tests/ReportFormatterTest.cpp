@@ -65,50 +65,73 @@ TotalValue Total(std::uint32_t kind, double value)
 
 }  // namespace
 
-TEST_F(ReportFormatterTest, TotalsArePresentedInTheDisplayUnitWithTheTerminalsDecimalMark)
+// Every total kind: (offset + raw value) x scale of the kind's standard
+// presentation, rounded half up to its decimals, converted to the display
+// unit and rounded to that unit's decimals; a kind without decimals shows
+// the whole part only. Both files show the same text with the terminal's
+// decimal mark; only the separator before the unit differs.
+TEST_F(ReportFormatterTest, EveryTotalKindIsPresentedInTheDisplayUnitWithTheTerminalsDecimalMark)
 {
     struct Case {
         const char* name;
+        const char* unitSystem;
         int decimalFormat;
         TotalValue total;
-        std::string pdf;  // separator " "
-        std::string csv;  // separator ";"
+        std::string text;  // separator " "
     };
-    TotalValue ownUnit = Total(13, 1234.0);
+    TotalValue ownUnit = Total(13, 1235.0);
     ownUnit.unit = "bales";
     ownUnit.scale = 0.5;
+    ownUnit.decimals = 1;
     const std::vector<Case> cases = {
-        {"area in ha", 1, Total(7, 125000), "12.5 ha", "12.5;ha"},
-        {"area with comma", 0, Total(7, 125000), "12,5 ha", "12.5;ha"},
-        {"whole mass", 0, Total(2, 1500), "1500 kg", "1500;kg"},
+        {"1 volume", "umsMetric", 1, Total(1, 6172800), "6172800 l"},
+        {"1 volume, comma", "umsMetric", 0, Total(1, 6172800), "6172800 l"},
+        {"2 mass", "umsMetric", 0, Total(2, 1500), "1500 kg"},
+        // 3306.93 lb: no decimals for a mass, and no rounding up either.
+        {"2 mass in pounds", "umsEnglish", 1, Total(2, 1500), "3306 lb"},
+        // A count has no display unit: the number stands alone.
+        {"3 count", "umsMetric", 1, Total(3, 7), "7"},
+        {"4 volume", "umsMetric", 0, Total(4, 250), "250 l"},
+        {"5 mass", "umsMetric", 1, Total(5, 999), "999 kg"},
+        {"5 mass in pounds", "umsEnglish", 1, Total(5, 999), "2202 lb"},
+        {"6 count", "umsMetric", 1, Total(6, 12), "12"},
+        // 12.3456 ha rounds to 12.35 ha.
+        {"7 area", "umsMetric", 1, Total(7, 123456), "12.35 ha"},
+        {"7 area, comma", "umsMetric", 0, Total(7, 123456), "12,35 ha"},
+        {"7 area rounds down", "umsMetric", 1, Total(7, 123446), "12.34 ha"},
+        // 12.35 ha first, then 30.5175 ac: 30.52, not 30.51 from 12.3456 ha.
+        {"7 area in acres", "umsEnglish", 1, Total(7, 123456), "30.52 ac"},
+        {"8 distance", "umsMetric", 0, Total(8, 2504999), "2,5 km"},
+        {"9 distance", "umsMetric", 1, Total(9, 2506000), "2.51 km"},
+        // 2.51 km first, then 1.5596 mi.
+        {"9 distance in miles", "umsEnglish", 1, Total(9, 2506000), "1.56 mi"},
+        // 9900 s x 0.000278 = 2.7522 hr.
+        {"10 time", "umsMetric", 1, Total(10, 9900), "2.75 hr"},
+        {"11 time, comma", "umsMetric", 0, Total(11, 9900), "2,75 hr"},
         // Logged in ml, shown in l.
-        {"fuel", 1, Total(12, 12400), "12.4 l", "12.4;l"},
+        {"12 fuel", "umsMetric", 1, Total(12, 12400), "12.4 l"},
+        {"12 fuel in gallons", "umsEnglish", 1, Total(12, 12400), "3.28 gal"},
         // Never "1.23457e+06".
-        {"a million litres", 1, Total(1, 1234567), "1234567 l", "1234567;l"},
-        {"distance", 1, Total(8, 2500000), "2.5 km", "2.5;km"},
-        {"unknown kind, own unit", 1, ownUnit, "617 bales", "617;bales"},
-        {"unknown kind", 1, Total(13, 99), "0", "0"},
+        {"a million litres", "umsMetric", 1, Total(1, 1234567), "1234567 l"},
+        {"negative area", "umsMetric", 1, Total(7, -27522), "-2.75 ha"},
+        // 617.5 bales at one decimal, shown whole as a kind without decimals.
+        {"unknown kind, own unit", "umsMetric", 1, ownUnit, "617 bales"},
+        {"unknown kind", "umsMetric", 1, Total(13, 99), "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        UnitSystemManager::GetManager()->_currentUnitOfMeasureSystem = c.unitSystem;
         Use({c.decimalFormat, 0, 0, 0});
         BaseOnly base(m_record, m_texts, "unused");
         ReportBackEndCSV csv(m_record, m_texts, "unused");
-        EXPECT_EQ(c.pdf, base.FormatTotalValue(c.total, " "));
-        EXPECT_EQ(c.csv, csv.FormatTotalValue(c.total, ";"));
+        EXPECT_EQ(c.text, base.FormatTotalValue(c.total, " "));
+        std::string csvText = c.text;
+        if (const std::size_t blank = csvText.find(' '); blank != std::string::npos)
+            csvText[blank] = ';';
+        EXPECT_EQ(csvText, csv.FormatTotalValue(c.total, ";"));
     }
     BaseOnly base(m_record, m_texts, "unused");
     EXPECT_EQ("unknown", base.GetTotalLabel(Total(13, 1)));
-}
-
-TEST_F(ReportFormatterTest, TotalsFollowTheUnitSystem)
-{
-    UnitSystemManager::GetManager()->_currentUnitOfMeasureSystem = "umsEnglish";
-    Use({1, 0, 0, 0});
-    BaseOnly base(m_record, m_texts, "unused");
-    EXPECT_EQ("30.89 ac", base.FormatTotalValue(Total(7, 125000), " "));
-    // Still whole after the conversion.
-    EXPECT_EQ("3307 lb", base.FormatTotalValue(Total(2, 1500), " "));
 }
 
 TEST_F(ReportFormatterTest, DatesAndTimesFollowTheRegionalSettings)

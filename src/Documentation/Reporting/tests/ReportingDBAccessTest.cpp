@@ -137,6 +137,28 @@ const std::vector<TotalsCase> kTotalsCases = {
          Interval("11:00:00", "12:00:00", ""),
      {{2, 2, 10.0, {2.0}}},
      10.0},
+    // The product in force when an interval starts counts for it, also when
+    // it was chosen before the work began or planned without a stamp.
+    {"a product chosen before the work began covers every interval",
+     Allocation("PDT1", "200", "VPN1", "09:55:00") + Interval("10:00:00", "11:00:00", Area("10").c_str()) +
+         Interval("11:00:00", "12:00:00", Area("25").c_str()),
+     {{2, 2, 25.0, {2.0}}},
+     25.0},
+    {"a product planned without a stamp covers every interval",
+     "<PAN A=\"PDT1\" B=\"0001\" C=\"200\" F=\"VPN1\"/>" + Interval("10:00:00", "11:00:00", Area("10").c_str()) +
+         Interval("11:00:00", "12:00:00", Area("25").c_str()),
+     {{2, 2, 25.0, {2.0}}},
+     25.0},
+    {"the latest stamp before the start is the one in force",
+     Allocation("PDT2", "200", "VPN1", "09:00:00") + Allocation("PDT1", "200", "VPN1", "09:55:00") +
+         Interval("10:00:00", "11:00:00", Area("10").c_str()),
+     {{2, 2, 10.0, {2.0}}},
+     10.0},
+    {"a product stamped at an interval's start replaces the one in force",
+     Allocation("PDT1", "200", "VPN1", "09:55:00") + Allocation("PDT2", "300", "VPN1", "11:00:00") +
+         Interval("10:00:00", "11:00:00", Area("10").c_str()) + Interval("11:00:00", "12:00:00", Area("25").c_str()),
+     {{2, 2, 10.0, {2.0}}, {3, 2, 15.0, {3.0}}},
+     25.0},
     {"a value of a missing device element is skipped",
      Allocation("PDT1", "200", "VPN1", "10:00:00") +
          Interval("10:00:00", "11:00:00", (Area("10") + "<DLV A=\"0074\" B=\"99\" C=\"DET7\"/>").c_str()),
