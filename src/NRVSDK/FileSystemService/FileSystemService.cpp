@@ -467,9 +467,14 @@ void FileSystemService::BeginCopy(const FSCopyFilesMessage& command)
         const std::string target = staged ? m_staged.StagingPath() : destination;
         if (m_copier.Begin(source.c_str(), target.c_str(), pattern, command.CountFirst != 0) != SC_SUCCESS) {
             m_copier.Reset();
-            // Nothing to copy: an empty folder replaces the destination.
-            if (staged)
-                FinishCopy();
+            // A source that is missing or empty never replaces the
+            // destination with nothing.
+            if (staged) {
+                DebugHistoryLog(Log(), "FileSystemService: ERROR - nothing to copy, %s kept",
+                                DebugHistoryKeepText(destination));
+                ReportStatus(FS_STATUS_COPY_FAILED);
+                EndTransfer();
+            }
             return;
         }
     }
@@ -491,6 +496,10 @@ void FileSystemService::StartTransferCommand()
         // it. A copy begun meanwhile still needs it.
         if (m_sessionForWork && !m_copier.IsActive() && !m_transferActive && !m_transferSuspended)
             EndSession();
+    } else if (m_transferActive || m_transferSuspended) {
+        // A copy that began at once, the data being unloaded already, has
+        // its steps under way: a second run of them would end the transfer
+        // (and the session) under the first as soon as it reached the end.
     } else if (m_copier.IsActive()) {
         if (MediaCheck(true) && SpaceCheck(true))
             StartTransfer();

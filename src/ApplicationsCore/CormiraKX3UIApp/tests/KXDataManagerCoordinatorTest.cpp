@@ -534,7 +534,7 @@ TEST_F(DataManagerOnTheService, ImportsInARowReplaceTheDisplaysFolderWheneverThe
         const std::vector<std::int32_t> reported = Run();
         for (std::int32_t bad : {FS_STATUS_TRANSFER_ABORTED, FS_STATUS_MEDIA_NOT_READY, FS_STATUS_COPY_FAILED,
                                  FS_STATUS_NO_TRANSFER})
-            EXPECT_FALSE(Has(reported, bad)) << bad;
+            EXPECT_FALSE(Has(reported, bad)) << bad << " in " << testing::PrintToString(reported);
         EXPECT_EQ(Visible(), Page("TransferCompletePopup"));
         EXPECT_FALSE(Data().IsTransferInProgress());
         EXPECT_TRUE(FilesBelow(nrv) == expected);
