@@ -729,6 +729,63 @@ TEST_F(DataManager, AnImportCountsTheFolderFoundOnTheMediumAndReplacesTheDisplay
     }
 }
 
+// The task data task's answers move a transfer on only when that transfer
+// asked for them: one after a transfer has ended (or for another sender, or
+// for another command) deletes and copies nothing.
+TEST_F(DataManager, TaskDataAnswersNoTransferAskedForMoveNothing)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+    };
+    const Case cases[] = {
+        {"no transfer", [] {}},
+        {"an import counting",
+         [&] {
+             Choose(KXDataManagement::kImport);
+             ImportName("Spring");
+             StartConfirmed(true);
+         }},
+        {"a backup writing its task data file",
+         [&] {
+             Choose(KXDataManagement::kBackup);
+             BackupName("Field1");
+             Data().StartTransfer();
+             Reports(6, 0);
+             Report(18);
+         }},
+    };
+    MakeFile(transferRoot + "\\Spring\\NRV\\setup.fds");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        const std::uint32_t step = Data().GetTransferStep();
+        FileSystemCommands();
+        // 0 only counts for the backup that asked for its file.
+        for (std::uint32_t answer : {2u, 3u})
+            TaskData(answer);
+        EXPECT_EQ(FileSystemCommands(), V{});
+        EXPECT_EQ(Data().GetTransferStep(), step);
+        if (std::string(c.what) != "a backup writing its task data file") {
+            TaskData(0);
+            EXPECT_EQ(FileSystemCommands(), V{});
+        }
+        Data().ResetTransfer();
+        FileSystemCommands();
+    }
+    // After a backup has ended, its answer comes too late.
+    Choose(KXDataManagement::kBackup);
+    BackupName("Field1");
+    Data().StartTransfer();
+    Reports(6, 0);
+    Report(18);
+    Data().ResetTransfer();
+    FileSystemCommands();
+    TaskData(0);
+    TaskData(3);
+    EXPECT_EQ(FileSystemCommands(), V{});
+}
+
 // A TASKDATA.XML that could not be written must not be copied as a backup.
 TEST_F(DataManager, AFailedTaskDataExportShowsTheBackupWarningAndCopiesNothing)
 {
