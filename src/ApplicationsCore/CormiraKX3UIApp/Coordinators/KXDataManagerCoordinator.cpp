@@ -16,6 +16,7 @@
 #include "IPC/ClientAssociation.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPC/SyncComponent.hpp"
+#include "ISOTaskData/ImportErrorList.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "UISupport/MaskManager.hpp"
 #include "UISupport/UIHandlerRouter.hpp"
@@ -40,6 +41,7 @@ constexpr std::uint32_t kWatchdog = 4;
 constexpr std::uint32_t kMostPercent = 95;
 
 // Task data commands and answers.
+constexpr std::uint16_t kTaskDataRefused = 7;
 constexpr std::uint32_t kClearBeforeImport = 4;
 constexpr std::uint32_t kWriteIsoFile = 5;
 constexpr std::uint32_t kClearAfterBackup = 6;
@@ -144,15 +146,15 @@ KXDataManagerCoordinator::KXDataManagerCoordinator(UIHandlerRouter* router)
       m_cardInUsePopup(router, pool::KXCardInUse.id, "KXCardInUse", kAccept, kNoButton, kNoButton),
       m_backupFilePopup(router, "BackupFilePopup", 1422, 1423, kAccept, kNoButton, kNoButton),
       m_transferCompletePopup(router, "TransferCompletePopup", 1282, 1283, kAccept, kNoButton, kNoButton),
-      m_usbRemovedWarning(router, *this, "USBRemovedWarning", 1373, 1378),
-      m_copyFailedWarning(router, *this, "CopyFailedWarning", 7698, 7699),
+      m_usbRemovedWarning(router, *this, "USBRemovedWarning", 1373, 1378, FS_STATUS_TRANSFER_ABORTED),
+      m_copyFailedWarning(router, *this, "CopyFailedWarning", 7698, 7699, FS_STATUS_COPY_FAILED),
       m_errorOnPowerupWarning(router, "ErrorOnPowerupWarning", 1416, 1417, kPriority, kAccept, kNoButton, kNoButton,
-                              0xFFFF, 1010, 1002),
-      m_fileTransferErrorWarning(router, *this, "FileTransferErrorWarning", 1422, 1423),
-      m_cannotImportWarning(router, *this, "CannotImportFileWarning", 6214, 6215),
-      m_cannotBackupWarning(router, *this, "CannotBackupFileWarning", 1422, 1423),
+                              0xFFFF, FS_STATUS_CANCELLED_WHILE_SUSPENDED, 1002),
+      m_fileTransferErrorWarning(router, *this, "FileTransferErrorWarning", 1422, 1423, FS_STATUS_MEDIA_NOT_READY),
+      m_cannotImportWarning(router, *this, "CannotImportFileWarning", 6214, 6215, FS_STATUS_NO_SPACE),
+      m_cannotBackupWarning(router, *this, "CannotBackupFileWarning", 1422, 1423, FS_STATUS_NO_SPACE),
       m_defaultTaskDataWarning(router, "DefaultISOTaskDataCreation", 7536, 7537, kPriority, kAccept, kNoButton,
-                               kNoButton, 0xFFFF, 1010, 1002),
+                               kNoButton, 0xFFFF, kTaskDataRefused, 1002),
       m_transferInProgressPage(router),
       m_transferTimer(router != nullptr ? router->GetQueue() : 0)
 {
@@ -573,10 +575,16 @@ void KXDataManagerCoordinator::OnTaskDataAnswer(std::uint32_t answer)
     case 1:
         if (!m_transferActive)
             break;
-        // A refused file has had its warning: no success follows it.
-        if (!m_importRefused)
+        if (!m_importRefused) {
             MaskManagerShowPopup("TransferCompletePopup");
-        EndTransfer();
+            EndTransfer();
+            break;
+        }
+        // A refused file has had its warning: no success follows it, and
+        // its acknowledgement leaves the run page.
+        ResetTransfer();
+        if (KXMainCoordinator* main = Main())
+            main->GetUICoordinator().ShowRunPage();
         break;
     case 2:
         if (asked(kClearBeforeImport))
@@ -587,7 +595,9 @@ void KXDataManagerCoordinator::OnTaskDataAnswer(std::uint32_t answer)
             SetStep(kDeleteDisplayData);
         break;
     case 7:
+        // The first reason the reader gave; the log file keeps them all.
         m_importRefused = m_transferActive;
+        m_defaultTaskDataWarning.SetText(LastImportErrorLogFirstReason());
         ShowWarning("DefaultISOTaskDataCreation");
         break;
     case 8:

@@ -19,6 +19,7 @@
 #include "IPC/IPCIds.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPC/SyncComponent.hpp"
+#include "ISOTaskData/ImportErrorList.hpp"
 #include "SetupFixture.hpp"
 #include "TestSupport/SteppedFileSystemService.hpp"
 #include "TestSupport/TempDir.hpp"
@@ -363,7 +364,7 @@ protected:
                 // With the data loaded the task data task imports the ISO
                 // file into the database it cleared: started, finished.
                 if (taskDataCleared)
-                    taskDataReports = {8, 1};
+                    taskDataReports = importAnswers;
                 taskDataCleared = false;
             }
             if (!busy)
@@ -412,6 +413,8 @@ protected:
     std::uint32_t reportsDone = 0;
     std::uint32_t systemManager = 0;
     std::vector<std::uint32_t> taskDataReports;
+    // The task data task's answers to the import after the reload.
+    std::vector<std::uint32_t> importAnswers = {8, 1};
     bool taskDataCleared = false;
     int reloads = 0;
     // How many rounds of the others' work the unload for a session takes,
@@ -545,6 +548,42 @@ TEST_F(DataManagerOnTheService, ImportsInARowReplaceTheDisplaysFolderWheneverThe
         Data().ResetTransfer();
         Pump();
     }
+}
+
+// The task data the import brought are refused (answer 7 between started
+// and finished): the warning names the reader's first reason and shows the
+// refusal's own code, and no completion follows it; the transfer is over.
+TEST_F(DataManagerOnTheService, ARefusedImportShowsItsFirstReasonAndNoCompletion)
+{
+    const std::filesystem::path set = Host(transferRoot + "\\Spring\\NRV");
+    testsupport::WriteFileBytes(set / "setup.fds", std::string(3000, 'i'));
+    AddImportError(2, 3, "Missing or invalid reference within attribute E, WorkerIdRef", 2);
+    AddImportError(0, 3, "Duplicated element id", 0);
+    ASSERT_TRUE(WriteImportErrorLog((root.Path() / "ISOXMLErrorLogFile.txt").c_str(), true));
+    importAnswers = {8, 7, 1};
+    const std::size_t from = sent.size();
+    Choose(KXDataManagement::kImport);
+    ImportName("Spring");
+    StartConfirmed(true);
+    Run();
+    EXPECT_EQ(Visible(), Page("DefaultISOTaskDataCreation"));
+    EXPECT_FALSE(Data().IsTransferInProgress());
+    EXPECT_FALSE(Data().IsManagementOpen());
+    bool reasonShown = false, codeShown = false;
+    for (std::size_t i = from; i < sent.size(); ++i) {
+        const std::string bytes(sent[i].begin(), sent[i].end());
+        reasonShown = reasonShown ||
+                      bytes.find("CCG1  Missing or invalid reference within attribute E, WorkerIdRef") != std::string::npos;
+        codeShown = codeShown || (sent[i].size() >= 8 && sent[i][0] == 0xA8 && Addresses(sent[i], 1204) &&
+                                  WordAt(sent[i], 4) == 7);
+    }
+    EXPECT_TRUE(reasonShown);
+    EXPECT_TRUE(codeShown);
+    // Its Ok leaves the warning for the run page, with no completion.
+    MaskManagerCloseWarning("DefaultISOTaskDataCreation");
+    Pump();
+    EXPECT_NE(Visible(), Page("TransferCompletePopup"));
+    EXPECT_NE(Visible(), Page("KXFileAccess"));
 }
 
 TEST_F(DataManagerOnTheService, TheReportsFillTheBarToNinetyFiveAndTheCopyNeverTakesItHigher)

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 
 #include "BuildPaths.hpp"
@@ -16,6 +15,7 @@
 #include "PlatformVT/VT.hpp"
 #include "PlatformVT/VTHold.hpp"
 #include "TestSupport/HistoryText.hpp"
+#include "TestSupport/PillowDecoder.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/WaitFor.hpp"
 #include "UISupport/DisplayServicesHistory.hpp"
@@ -85,16 +85,6 @@ bool DropDownRowsShown()
     return screen.IsDropDownOpen() && screen.GetDropDownItemList().GetCount() > 1;
 }
 
-std::map<std::string, std::string> FilesBelow(const std::filesystem::path& folder)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            files[std::filesystem::relative(entry.path(), folder).generic_string()] =
-                testsupport::ReadFileBytes(entry.path());
-    return files;
-}
-
 std::size_t Occurrences(const std::string& text, const std::string& line)
 {
     std::size_t n = 0;
@@ -158,7 +148,8 @@ public:
             // The list opens below itself.
             ASSERT_NO_FATAL_FAILURE(Touch(TouchAt(170, 160 + 18)));
             ASSERT_TRUE(testsupport::WaitFor(DropDownRowsShown, 30s));
-            ASSERT_NO_FATAL_FAILURE(Touch(TouchAt(170, 160 + 36 + 18)));
+            // The open list's row: the screen counts as drawn only once it closes.
+            ASSERT_EQ(RunShellbridge(m_dir, TouchAt(170, 160 + 36 + 18)).status, 0);
             ASSERT_TRUE(testsupport::WaitFor([] {
                 int index = -1;
                 FrontListChoice(kTransferModeList, &index);
