@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "BuildPaths.hpp"
@@ -19,6 +20,7 @@
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/WaitFor.hpp"
 #include "UISupport/DisplayServicesHistory.hpp"
+#include "VTObjects/VTContainer.hpp"
 #include "VTObjects/VTFields.hpp"
 #include "VTObjects/VTInputList.hpp"
 #include "VTObjects/VTObjectPool.hpp"
@@ -83,6 +85,52 @@ bool DropDownRowsShown()
     VTHold messages(vt.MessageLock());
     VTScreenManager& screen = vt.GetScreenManager();
     return screen.IsDropDownOpen() && screen.GetDropDownItemList().GetCount() > 1;
+}
+
+// The generic warning in front: the title it shows and the text below it.
+std::uint16_t WarningTitleShown(std::string* detail = nullptr)
+{
+    constexpr std::uint16_t kWarningMask = 3938, kWarningTitle = 1037, kWarningDetail = 4034;
+    VT& vt = TheVT();
+    VTHold messages(vt.MessageLock());
+    const VTObjectPool* front = vt.GetActivePool();
+    if (front == nullptr || vt.GetActiveMaskId() != kWarningMask)
+        return 0xFFFF;
+    const auto* title = dynamic_cast<const VTOutputString*>(front->FindObject(kWarningTitle));
+    const auto* text = dynamic_cast<const VTOutputString*>(front->FindObject(kWarningDetail));
+    if (detail != nullptr && text != nullptr) {
+        *detail = text->GetShownText();
+        detail->erase(detail->find_last_not_of(' ') + 1);
+    }
+    return title != nullptr ? title->GetVariableReference() : 0xFFFF;
+}
+
+bool ContainerShown(std::uint16_t id)
+{
+    VT& vt = TheVT();
+    VTHold messages(vt.MessageLock());
+    const VTObjectPool* front = vt.GetActivePool();
+    const auto* container = front != nullptr ? dynamic_cast<const VTContainer*>(front->FindObject(id)) : nullptr;
+    return container != nullptr && !container->IsHidden();
+}
+
+// Every table of the task data database with its rows, as one text.
+std::string TaskDataTables(const std::filesystem::path& root)
+{
+    const std::filesystem::path database = TaskDataDatabaseFile(root);
+    std::string names = QueryDatabase(database, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    std::string all;
+    for (std::size_t at = 0; at < names.size();) {
+        const std::size_t end = names.find('\n', at);
+        std::string name = names.substr(at, end - at);
+        at = end == std::string::npos ? names.size() : end + 1;
+        const std::size_t quote = name.find('\'');
+        if (quote == std::string::npos)
+            continue;
+        name = name.substr(quote + 1, name.find('\'', quote + 1) - quote - 1);
+        all += name + ":\n" + QueryDatabase(database, "SELECT * FROM " + name + " ORDER BY 1, 2");
+    }
+    return all;
 }
 
 std::size_t Occurrences(const std::string& text, const std::string& line)
@@ -174,8 +222,52 @@ public:
         ASSERT_TRUE(Shows(pool::KXCormiraMain)) << testsupport::HistoryText(DisplayServicesHistory());
     }
 
+    // A backup to "Default" through the pages, back on the main page.
+    void BackUpAsDefault()
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenTheStep(false));
+        ASSERT_NO_FATAL_FAILURE(Touch(kNext));
+        ASSERT_TRUE(ShowsPopup(kTransferCompleteTitle)) << testsupport::HistoryText(DisplayServicesHistory());
+        ASSERT_NO_FATAL_FAILURE(BackToTheMainPage());
+    }
+    // Import, "Default", Next, and yes to replacing the display's data.
+    void ImportDefault()
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenTheStep(true));
+        ASSERT_TRUE(testsupport::WaitFor([] { return FrontListChoice(kImportList) == "Default"; }, 30s))
+            << FrontListChoice(kImportList);
+        ASSERT_NO_FATAL_FAILURE(Touch(kNext));
+        ASSERT_TRUE(ShowsPopup(kImportOverwriteTitle)) << testsupport::HistoryText(DisplayServicesHistory());
+        ASSERT_NO_FATAL_FAILURE(Touch(TouchAt(82, 432)));
+    }
+
 private:
     const testsupport::TempDir& m_dir;
+};
+
+// The advanced model with a card, the program in this process past the
+// agreement on the main page, and "Default" backed up on the card.
+class ProgramWithABackup {
+public:
+    explicit ProgramWithABackup(const char* name) : dir(name), root(dir.Path() / "root"), op(dir) {}
+
+    void Start()
+    {
+        ASSERT_NO_FATAL_FAILURE(PrepareTheAdvancedModelWithACard(dir, root));
+        ASSERT_TRUE(onscreen::WithoutImplementNotice(dir));
+        program.emplace(dir);
+        ASSERT_TRUE(program->WaitForBoot()) << program->Output();
+        ASSERT_TRUE(onscreen::ConfirmTheAgreementOnTheScreen(dir))
+            << testsupport::HistoryText(DisplayServicesHistory());
+        ASSERT_TRUE(onscreen::TheMainPageShowsTheCompleteSetup());
+        ASSERT_NO_FATAL_FAILURE(op.BackUpAsDefault());
+    }
+
+    testsupport::TempDir dir;
+    std::filesystem::path root;
+    Operator op;
+    std::optional<onscreen::ProgramInThisProcess> program;
+    onscreen::AutomatedTestMode testMode;
 };
 
 }  // namespace
@@ -202,11 +294,7 @@ TEST(CabshellTransfer, TheSameSetImportsTenTimesInARowThroughThePages)
     ASSERT_TRUE(onscreen::ConfirmTheAgreementOnTheScreen(dir)) << testsupport::HistoryText(DisplayServicesHistory());
     ASSERT_TRUE(onscreen::TheMainPageShowsTheCompleteSetup());
     Operator op(dir);
-
-    ASSERT_NO_FATAL_FAILURE(op.OpenTheStep(false));
-    ASSERT_NO_FATAL_FAILURE(op.Touch(kNext));
-    ASSERT_TRUE(Operator::ShowsPopup(kTransferCompleteTitle)) << testsupport::HistoryText(DisplayServicesHistory());
-    ASSERT_NO_FATAL_FAILURE(op.BackToTheMainPage());
+    ASSERT_NO_FATAL_FAILURE(op.BackUpAsDefault());
     const std::string setSetup = testsupport::ReadFileBytes(set / "setup.fds");
     ASSERT_FALSE(setSetup.empty());
     ASSERT_TRUE(std::filesystem::exists(set / "TASKDATA.XML"));
@@ -240,4 +328,97 @@ TEST(CabshellTransfer, TheSameSetImportsTenTimesInARowThroughThePages)
         ASSERT_NO_FATAL_FAILURE(op.BackToTheMainPage());
     }
     EXPECT_EQ(program.Stop(), 0) << program.Output();
+}
+
+// A set whose task data file the reader refuses, imported through the pages:
+// the warning that the task data could not be imported names the reader's
+// first reason, which the error log holds too, no completion page follows,
+// and the task data database is as it was. The files themselves are
+// imported.
+TEST(CabshellTransfer, ARefusedTaskDataFileShowsItsReasonAndLeavesTheDatabase)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    constexpr std::uint16_t kTaskDataTitle = 7536;
+    struct Case {
+        const char* what;
+        std::function<std::string(const std::string&)> spoil;
+    };
+    const Case cases[] = {
+        {"cut at 60 %", [](const std::string& xml) { return xml.substr(0, xml.size() * 6 / 10); }},
+        {"another root",
+         [](const std::string& xml) {
+             std::string other = xml;
+             for (std::size_t at = other.find("ISO11783_TaskData"); at != std::string::npos;
+                  at = other.find("ISO11783_TaskData", at + 1))
+                 other.replace(at, 17, "ISO11783_TaskDatA");
+             return other;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramWithABackup p("refusedtaskdata");
+        ASSERT_NO_FATAL_FAILURE(p.Start());
+        const std::filesystem::path set = p.root / "Hard Disk/KX2_7700/Default/NRV";
+        testsupport::WriteFileBytes(set / "TASKDATA.XML", c.spoil(testsupport::ReadFileBytes(set / "TASKDATA.XML")));
+        ASSERT_TRUE(WaitUntilLogged({"ISOTaskDataQ"}, [] { return true; }, 60s));
+        const std::string before = TaskDataTables(p.root);
+        ASSERT_NE(before.find("TASKDATA_PFD_ELEMENT_TABLE"), std::string::npos) << before;
+
+        ASSERT_NO_FATAL_FAILURE(p.op.ImportDefault());
+        std::string detail;
+        ASSERT_TRUE(testsupport::WaitFor([&] { return WarningTitleShown(&detail) == kTaskDataTitle; }, 120s))
+            << WarningTitleShown() << " " << PopupTitleShown() << testsupport::HistoryText(DisplayServicesHistory());
+        // The task data task is done: nothing more comes.
+        ASSERT_TRUE(WaitUntilLogged({"ISOTaskDataQ"}, [] { return true; }, 60s));
+        EXPECT_EQ(WarningTitleShown(&detail), kTaskDataTitle);
+        EXPECT_NE(PopupTitleShown(), kTransferCompleteTitle);
+        std::string log;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(p.root))
+            if (entry.path().filename() == "ISOXMLErrorLogFile.txt")
+                log = testsupport::ReadFileBytes(entry.path());
+        const std::size_t gap = detail.find("  ");
+        ASSERT_NE(gap, std::string::npos) << detail;
+        EXPECT_NE(log.find(detail.substr(gap + 2)), std::string::npos) << detail << "\n" << log;
+        EXPECT_EQ(TaskDataTables(p.root), before);
+        EXPECT_EQ(testsupport::ReadFileBytes(p.root / "NAND Flash/apps/NRV/TASKDATA.XML"),
+                  testsupport::ReadFileBytes(set / "TASKDATA.XML"));
+        EXPECT_EQ(p.program->Stop(), 0) << p.program->Output();
+    }
+}
+
+// The card pulled while an import copies: the display's folder is the one it
+// had, nothing of the set is left beside it, and the screen says the USB
+// medium was removed, with no other warning and no completion.
+TEST(CabshellTransfer, TheCardPulledDuringAnImportLeavesTheDisplaysFolder)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    constexpr std::uint16_t kFileAccess = 1339, kCopying = 5884, kUsbRemovedTitle = 1373;
+    ProgramWithABackup p("cardpulled");
+    ASSERT_NO_FATAL_FAILURE(p.Start());
+    const std::filesystem::path nrv = p.root / "NAND Flash/apps/NRV";
+    const std::filesystem::path set = p.root / "Hard Disk/KX2_7700/Default/NRV";
+    // A season's logs in the set, so that the copy takes long enough.
+    for (int i = 0; i < 40; ++i)
+        testsupport::WriteFileBytes(set / "Logs" / ("season" + std::to_string(i) + ".bin"),
+                                    std::string(1 << 20, char('a' + i % 26)));
+    testsupport::WriteFileBytes(nrv / "Logs" / "own.bin", "the display's own");
+    const std::string setup = testsupport::ReadFileBytes(nrv / "setup.fds");
+
+    ASSERT_NO_FATAL_FAILURE(p.op.ImportDefault());
+    ASSERT_TRUE(testsupport::WaitFor([] { return InFront(kFileAccess) && ContainerShown(kCopying); }, 120s, 1ms))
+        << testsupport::HistoryText(DisplayServicesHistory());
+    std::filesystem::rename(p.root / "Hard Disk", p.root / "Hard Disk.pulled");
+    ASSERT_TRUE(testsupport::WaitFor([] { return WarningTitleShown() == kUsbRemovedTitle; }, 60s))
+        << WarningTitleShown() << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_TRUE(WaitUntilLogged({"FileSystem"}, [] { return true; }, 60s));
+    EXPECT_EQ(WarningTitleShown(), kUsbRemovedTitle);
+    EXPECT_NE(PopupTitleShown(), kTransferCompleteTitle);
+    EXPECT_EQ(testsupport::ReadFileBytes(nrv / "Logs" / "own.bin"), "the display's own");
+    EXPECT_EQ(testsupport::ReadFileBytes(nrv / "setup.fds"), setup);
+    EXPECT_FALSE(std::filesystem::exists(nrv / "Logs" / "season0.bin"));
+    EXPECT_FALSE(std::filesystem::exists(p.root / "NAND Flash/apps/NRV.new"));
+    EXPECT_FALSE(std::filesystem::exists(p.root / "NAND Flash/apps/TransferMarker.txt"));
+    EXPECT_EQ(p.program->Stop(), 0) << p.program->Output();
 }
