@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr const char* kMarker = "\\NAND Flash\\apps\\TransferMarker.txt";
-constexpr const char* kMarkerTemporary = "\\NAND Flash\\apps\\TransferMarker.tmp";
+constexpr const char* kMarker = "\\NAND Flash\\sys\\TransferMarker.txt";
+constexpr const char* kMarkerTemporary = "\\NAND Flash\\sys\\TransferMarker.tmp";
 constexpr const char* kStagingSuffix = ".new";
 constexpr const char* kAsideSuffix = ".old";
 constexpr const char* kCopying = "copying";
@@ -115,6 +115,7 @@ bool FSStagedTransfer::Stopped(const char* call)
 bool FSStagedTransfer::WriteMarker(const char* phase)
 {
     const std::string text = "destination " + m_destination + "\nphase " + phase + "\n";
+    FSCreateDirectoryTree(ParentOf(kMarker).c_str(), false);
     return FSWriteFileSafely(kMarker, kMarkerTemporary, text.data(), text.size()) == FSSafeWriteResult::Written;
 }
 

@@ -8,7 +8,7 @@
 // the destination ("<destination>.new"), are flushed to the storage, and then
 // take the destination's place by two renames (the old folder aside as
 // "<destination>.old", the staged one in), after which the old one is
-// removed. A marker file on the application flash names the destination and
+// removed. A marker file on the system flash names the destination and
 // how far the replacement got, so that a start after a power loss or a crash
 // either completes it or rolls it back and never uses a half-copied folder.
 //
@@ -24,7 +24,7 @@ public:
     using FaultHook = std::function<bool(const char* call)>;
     static void SetFaultHook(FaultHook hook);
 
-    // "\NAND Flash\apps\TransferMarker.txt".
+    // "\NAND Flash\sys\TransferMarker.txt", outside every folder a transfer copies.
     static const char* MarkerPath();
 
     // Starts replacing the destination (a device path on the application

@@ -522,8 +522,8 @@ void KXDataManagerCoordinator::HandleFileSystemUpdate(std::uint32_t report, std:
         ShowWarning("CopyFailedWarning");
         break;
     case FS_STATUS_MEDIA_NOT_READY:
-        // The card is in: the applications data were not out of use.
-        ShowWarning("FileTransferErrorWarning");
+        // With the card in, the applications data were not out of use.
+        ShowWarning(m_usbPresent ? "FileTransferErrorWarning" : "USBRemovedWarning");
         break;
     case FS_STATUS_FOLDER_DELETED:
         m_startAwaited = false;

@@ -863,6 +863,7 @@ TEST_F(DataManager, ReportSixShowsAtAnyTimeAndTwentyOneOnlyWhileFinishing)
     Report(21);
     EXPECT_NE(Visible(), Page("TransferCompletePopup"));
 
+    Media(3);
     BackupName("Field1");
     Data().StartTransfer();
     Report(21);  // in the report step

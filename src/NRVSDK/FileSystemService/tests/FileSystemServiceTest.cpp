@@ -1033,8 +1033,9 @@ TEST_F(FileSystemServiceTest, AReplacementCutAfterAnyCallIsCompletedOrRolledBack
                 s.Handle(CopyFiles(c.from, c.to, c.source, c.destination, 1 | FS_COPY_STAGED));
                 s.Pump();
                 cutSomewhere = !cutCall.empty();
-                if (!cutSomewhere)
+                if (!cutSomewhere) {
                     EXPECT_EQ(s.Codes().back(), FS_STATUS_TRANSFER_FINISHED);
+                }
             }
             FSStagedTransfer::SetFaultHook({});
             SCOPED_TRACE(cutCall);
@@ -1045,8 +1046,9 @@ TEST_F(FileSystemServiceTest, AReplacementCutAfterAnyCallIsCompletedOrRolledBack
                 s.space = m_service->space;
                 s.FinishInitialization();
                 if (c.to == FS_MEDIUM_CARD) {
-                    if (cutSomewhere && cutCall != "drop the marker")
-                        EXPECT_TRUE(fs::exists(Apps() / "TransferMarker.txt"));
+                    if (cutSomewhere && cutCall != "drop the marker") {
+                        EXPECT_TRUE(fs::exists(m_root.Path() / "NAND Flash" / "sys" / "TransferMarker.txt"));
+                    }
                     s.Handle(ExtMedia(3));
                 }
             }
@@ -1065,7 +1067,7 @@ TEST_F(FileSystemServiceTest, AReplacementCutAfterAnyCallIsCompletedOrRolledBack
             }
             EXPECT_FALSE(fs::exists(destination.string() + ".new"));
             EXPECT_FALSE(fs::exists(destination.string() + ".old"));
-            EXPECT_FALSE(fs::exists(Apps() / "TransferMarker.txt"));
+            EXPECT_FALSE(fs::exists(m_root.Path() / "NAND Flash" / "sys" / "TransferMarker.txt"));
             ASSERT_LT(cutAt, 200) << "the replacement never ran out of calls";
         }
         // Cut while copying it rolls back, once the swap is marked it completes.
@@ -1095,7 +1097,7 @@ TEST_F(FileSystemServiceTest, ACardPulledDuringAReplacementLeavesTheOldFolder)
     EXPECT_EQ(std::find(codes.begin(), codes.end(), FS_STATUS_TRANSFER_FINISHED), codes.end());
     EXPECT_TRUE(FilesBelow(Apps() / "NRV") == before);
     EXPECT_FALSE(fs::exists(Apps() / "NRV.new"));
-    EXPECT_FALSE(fs::exists(Apps() / "TransferMarker.txt"));
+    EXPECT_FALSE(fs::exists(m_root.Path() / "NAND Flash" / "sys" / "TransferMarker.txt"));
 }
 
 } // namespace

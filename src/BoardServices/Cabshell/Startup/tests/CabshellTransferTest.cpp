@@ -209,9 +209,9 @@ public:
 
     // The completion popup's Ok leaves the run page; its shortcut key (the
     // base keys' last), then Home, bring the main page back.
-    void BackToTheMainPage()
+    void BackToTheMainPage(const std::string& accept = TouchAt(82, 432))
     {
-        ASSERT_NO_FATAL_FAILURE(Touch(TouchAt(82, 432)));
+        ASSERT_NO_FATAL_FAILURE(Touch(accept));
         ASSERT_TRUE(testsupport::WaitFor([] {
             return InFront(pool::PerspectiveHomePage) && SoftKeyMaskInTheStatus() == pool::RunPageSoftKeys;
         }, 60s)) << SoftKeyMaskInTheStatus() << testsupport::HistoryText(DisplayServicesHistory());
@@ -355,12 +355,13 @@ TEST(CabshellTransfer, ARefusedTaskDataFileShowsItsReasonAndLeavesTheDatabase)
              return other;
          }},
     };
+    ProgramWithABackup p("refusedtaskdata");
+    ASSERT_NO_FATAL_FAILURE(p.Start());
+    const std::filesystem::path set = p.root / "Hard Disk/KX2_7700/Default/NRV";
+    const std::string backedUp = testsupport::ReadFileBytes(set / "TASKDATA.XML");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ProgramWithABackup p("refusedtaskdata");
-        ASSERT_NO_FATAL_FAILURE(p.Start());
-        const std::filesystem::path set = p.root / "Hard Disk/KX2_7700/Default/NRV";
-        testsupport::WriteFileBytes(set / "TASKDATA.XML", c.spoil(testsupport::ReadFileBytes(set / "TASKDATA.XML")));
+        testsupport::WriteFileBytes(set / "TASKDATA.XML", c.spoil(backedUp));
         ASSERT_TRUE(WaitUntilLogged({"ISOTaskDataQ"}, [] { return true; }, 60s));
         const std::string before = TaskDataTables(p.root);
         ASSERT_NE(before.find("TASKDATA_PFD_ELEMENT_TABLE"), std::string::npos) << before;
@@ -383,8 +384,10 @@ TEST(CabshellTransfer, ARefusedTaskDataFileShowsItsReasonAndLeavesTheDatabase)
         EXPECT_EQ(TaskDataTables(p.root), before);
         EXPECT_EQ(testsupport::ReadFileBytes(p.root / "NAND Flash/apps/NRV/TASKDATA.XML"),
                   testsupport::ReadFileBytes(set / "TASKDATA.XML"));
-        EXPECT_EQ(p.program->Stop(), 0) << p.program->Output();
+        // The warning's Ok leaves the run page, with no completion.
+        ASSERT_NO_FATAL_FAILURE(p.op.BackToTheMainPage("--board touch 246 428"));
     }
+    EXPECT_EQ(p.program->Stop(), 0) << p.program->Output();
 }
 
 // The card pulled while an import copies: the display's folder is the one it
@@ -419,6 +422,6 @@ TEST(CabshellTransfer, TheCardPulledDuringAnImportLeavesTheDisplaysFolder)
     EXPECT_EQ(testsupport::ReadFileBytes(nrv / "setup.fds"), setup);
     EXPECT_FALSE(std::filesystem::exists(nrv / "Logs" / "season0.bin"));
     EXPECT_FALSE(std::filesystem::exists(p.root / "NAND Flash/apps/NRV.new"));
-    EXPECT_FALSE(std::filesystem::exists(p.root / "NAND Flash/apps/TransferMarker.txt"));
+    EXPECT_FALSE(std::filesystem::exists(p.root / "NAND Flash/sys/TransferMarker.txt"));
     EXPECT_EQ(p.program->Stop(), 0) << p.program->Output();
 }
