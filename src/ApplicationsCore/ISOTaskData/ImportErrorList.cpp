@@ -21,21 +21,33 @@ ImportErrorList& List()
     return list;
 }
 
+// The element as the log names it: its code and XML id, "element" without
+// one; false for a type the log leaves out.
+bool ElementName(const ImportErrorEntry& entry, std::string& name)
+{
+    if (TaskDataDatabaseAccessor::LookupElementCode(entry.elementType, name) == 0)
+        return false;
+    const std::int32_t v = entry.elementId;
+    if (v == -1)
+        name += "-0";
+    else if (v == 0)
+        name += " element";
+    else
+        name += std::to_string(v > 0 ? static_cast<std::int64_t>(v) - 1 : static_cast<std::int64_t>(v) + 1);
+    return true;
+}
+
 void WriteEntry(std::FILE* file, const ImportErrorEntry& entry)
 {
     std::string name;
-    if (TaskDataDatabaseAccessor::LookupElementCode(entry.elementType, name) == 0)
+    if (!ElementName(entry, name))
         return;
-    const std::int32_t v = entry.elementId;
-    if (v == -1)
-        std::fprintf(file, "\n\t%s-0\t\t\t\t%s", name.c_str(), entry.description.c_str());
-    else if (v == 0)
-        std::fprintf(file, "\n\t%s element\t\t\t%s", name.c_str(), entry.description.c_str());
-    else
-        std::fprintf(file, "\n\t%s%lld\t\t\t\t%s", name.c_str(),
-                     static_cast<long long>(v > 0 ? static_cast<std::int64_t>(v) - 1 : static_cast<std::int64_t>(v) + 1),
-                     entry.description.c_str());
+    std::fprintf(file, entry.elementId == 0 ? "\n\t%s\t\t\t%s" : "\n\t%s\t\t\t\t%s", name.c_str(),
+                 entry.description.c_str());
 }
+
+std::mutex g_firstReasonLock;
+std::string g_firstReason;
 
 }  // namespace
 
@@ -69,6 +81,18 @@ bool WriteImportErrorLog(const char* path, bool taskDataKept)
                             : "System created default ISO task data because following error occurred during parsing "
                               "TASKDATA.XML file: \n\n",
                file);
+    {
+        std::string first;
+        for (const ImportErrorEntry& entry : entries) {
+            std::string name;
+            if (ElementName(entry, name)) {
+                first = name + "  " + entry.description;
+                break;
+            }
+        }
+        std::lock_guard<std::mutex> guard(g_firstReasonLock);
+        g_firstReason = first;
+    }
     std::fputs("\n\tISO XML element  \t\tDescription", file);
     std::fputs("\n\t--------------------------------------------------------------------------------", file);
     for (const ImportErrorEntry& entry : entries)
@@ -96,4 +120,10 @@ std::vector<ImportErrorEntry> TakeImportErrors()
     entries.swap(list.entries);
     list.dropped = 0;
     return entries;
+}
+
+std::string LastImportErrorLogFirstReason()
+{
+    std::lock_guard<std::mutex> guard(g_firstReasonLock);
+    return g_firstReason;
 }

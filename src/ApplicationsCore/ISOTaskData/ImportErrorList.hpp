@@ -33,3 +33,6 @@ bool WriteImportErrorLog(const char* path, bool taskDataKept = false);
 std::size_t ImportErrorCount();
 // The entries kept so far, and the list emptied.
 std::vector<ImportErrorEntry> TakeImportErrors();
+// The first entry of the last log written, as its line in the log names it
+// ("TSK1  <description>"); empty when that log had none.
+std::string LastImportErrorLogFirstReason();

@@ -1,5 +1,6 @@
 #include "FileSystemService/FileSystemService.hpp"
 
+#include "DebugHistory/DebugHistKeepText.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
@@ -147,6 +148,9 @@ std::uint32_t FileSystemService::InitializeTask()
 
 void FileSystemService::FinishInitialization()
 {
+    // Before anything else makes or reads the applications data folder: a
+    // replacement cut short is completed or rolled back first.
+    FSStagedTransfer::Recover(false);
     FSCreateDirectory(kNrvFolder, false);
     DebugHistoryLog(Log(), "FileSystemService initialized");
     m_lock.Give();
@@ -202,6 +206,9 @@ void FileSystemService::Quit()
 
 void FileSystemService::ProcessMessage(const IPCMessage& message)
 {
+    // A test pretended the power went in the middle of a replacement.
+    if (m_staged.IsCutOff())
+        return;
     switch (message.Type()) {
     case MT_FILE_SYSTEM_COMMAND:
         HandleCommand(message);
@@ -397,12 +404,31 @@ void FileSystemService::OpenSessionForWork()
     StartSession();
 }
 
-void FileSystemService::EndTransfer()
+void FileSystemService::EndTransfer(bool keepAskedSession)
 {
     m_transferActive = false;
     m_transferSuspended = false;
+    // A replacement that did not finish leaves the destination as it was.
+    if (m_staged.IsActive())
+        m_staged.Abandon();
     m_copier.Reset();
-    EndSession();
+    if (!keepAskedSession || !m_session || m_sessionForWork)
+        EndSession();
+}
+
+void FileSystemService::FinishCopy()
+{
+    if (m_staged.IsActive() && !m_staged.Finish()) {
+        if (m_staged.IsCutOff())
+            return;
+        DebugHistoryLog(Log(), "FileSystemService: ERROR - the copied folder could not replace %s",
+                        DebugHistoryKeepText(m_staged.Destination()));
+        ReportStatus(FS_STATUS_COPY_FAILED);
+        EndTransfer();
+        return;
+    }
+    ReportStatus(FS_STATUS_TRANSFER_FINISHED);
+    EndTransfer(true);
 }
 
 void FileSystemService::BeginCopy(const FSCopyFilesMessage& command)
@@ -423,14 +449,32 @@ void FileSystemService::BeginCopy(const FSCopyFilesMessage& command)
         }
         m_sourceMedium = command.SourceMedium;
         m_destinationMedium = command.DestinationMedium;
+        const bool staged = (command.CopyOptions & FS_COPY_STAGED) != 0;
+        if (staged && (destination == source || !m_staged.Begin(destination))) {
+            if (m_staged.IsCutOff())
+                return;
+            DebugHistoryLog(Log(), "FileSystemService: ERROR - no staging folder beside %s",
+                            DebugHistoryKeepText(destination));
+            ReportStatus(FS_STATUS_COPY_FAILED);
+            EndTransfer();
+            return;
+        }
         DebugPrintf("FileSystemService: Copy files from %s to %s\n", source.c_str(), destination.c_str());
         DebugHistoryLog(Log(), "FileSystemService: Copy files from medium %d to medium %d",
                         static_cast<int>(m_sourceMedium), static_cast<int>(m_destinationMedium));
-        m_copier.SetOptions(command.CopyOptions);
+        m_copier.SetOptions(static_cast<std::uint16_t>(command.CopyOptions & ~FS_COPY_STAGED));
         m_copier.SetDepthLimit(true, command.Recursive != 0 ? kCopyDepth : 0);
-        if (m_copier.Begin(source.c_str(), destination.c_str(), pattern, command.CountFirst != 0) !=
-            SC_SUCCESS) {
+        const std::string target = staged ? m_staged.StagingPath() : destination;
+        if (m_copier.Begin(source.c_str(), target.c_str(), pattern, command.CountFirst != 0) != SC_SUCCESS) {
             m_copier.Reset();
+            // A source that is missing or empty never replaces the
+            // destination with nothing.
+            if (staged) {
+                DebugHistoryLog(Log(), "FileSystemService: ERROR - nothing to copy, %s kept",
+                                DebugHistoryKeepText(destination));
+                ReportStatus(FS_STATUS_COPY_FAILED);
+                EndTransfer();
+            }
             return;
         }
     }
@@ -452,12 +496,16 @@ void FileSystemService::StartTransferCommand()
         // it. A copy begun meanwhile still needs it.
         if (m_sessionForWork && !m_copier.IsActive() && !m_transferActive && !m_transferSuspended)
             EndSession();
+    } else if (m_transferActive || m_transferSuspended) {
+        // A copy that began at once, the data being unloaded already, has
+        // its steps under way: a second run of them would end the transfer
+        // (and the session) under the first as soon as it reached the end.
     } else if (m_copier.IsActive()) {
         if (MediaCheck(true) && SpaceCheck(true))
             StartTransfer();
     } else {
         ReportStatus(FS_STATUS_NO_TRANSFER);
-        EndTransfer();
+        EndTransfer(true);
     }
 }
 
@@ -485,7 +533,9 @@ void FileSystemService::CopyNext(const char* newName, std::uint16_t options)
         return;
     }
     if (!MediaCheck(false)) {
-        ReportStatus(FS_STATUS_TRANSFER_ABORTED);
+        // With the card in, it is the applications data loaded again under
+        // the copy: that is no removed card.
+        ReportStatus(m_extMediaState == 3 ? FS_STATUS_MEDIA_NOT_READY : FS_STATUS_TRANSFER_ABORTED);
         EndTransfer();
         return;
     }
@@ -500,6 +550,8 @@ void FileSystemService::CopyNext(const char* newName, std::uint16_t options)
     int result = FC_NO_ENTRY;
     for (int attempt = 0; attempt < kCopyRetries && result == FC_NO_ENTRY; ++attempt)
         result = m_copier.CopyCurrent(newName != nullptr && newName[0] != '\0' ? newName : nullptr, options);
+    if (m_staged.IsActive() && m_staged.CutHere("copy an entry"))
+        return;
     if (result == FC_TARGET_STOPPED) {
         ReportStatus(FS_STATUS_TARGET_EXISTS);
         return;
@@ -514,8 +566,7 @@ void FileSystemService::CopyNext(const char* newName, std::uint16_t options)
     ReportStatus(FS_STATUS_FILE_COPIED, static_cast<std::int32_t>(m_copier.GetPercentComplete()),
                  static_cast<std::int32_t>(m_copier.GetTotalFiles()));
     if (m_copier.FindNext() != SC_SUCCESS) {
-        ReportStatus(FS_STATUS_TRANSFER_FINISHED);
-        EndTransfer();
+        FinishCopy();
         return;
     }
     if (!m_transferSuspended)
@@ -530,8 +581,7 @@ void FileSystemService::SkipFile(const char* newName, std::uint16_t options)
         return;
     }
     if (m_copier.FindNext() != SC_SUCCESS) {
-        ReportStatus(FS_STATUS_TRANSFER_FINISHED);
-        EndTransfer();
+        FinishCopy();
         return;
     }
     CopyNext(newName, options);
@@ -691,6 +741,9 @@ void FileSystemService::HandleAvailability(const IPCMessage& message)
 void FileSystemService::HandleExtMedia(const IPCMessage& message)
 {
     m_extMediaState = static_cast<std::int32_t>(message.Word(20));
+    // A replacement on the card cut short waits for the card's return.
+    if (m_extMediaState == 3 && !m_transferActive && !m_transferSuspended && !m_staged.IsActive())
+        FSStagedTransfer::Recover(true);
     if ((m_transferActive || m_transferSuspended) && (m_extMediaState == 0 || m_extMediaState == 2)) {
         ReportStatus(FS_STATUS_TRANSFER_ABORTED);
         EndTransfer();

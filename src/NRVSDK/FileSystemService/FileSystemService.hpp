@@ -2,6 +2,7 @@
 
 #include "FileSystem/DirectorySearcher.hpp"
 #include "FileSystem/FileCopier.hpp"
+#include "FileSystemService/FSStagedTransfer.hpp"
 #include "FileSystemService/FileSystemServiceMessages.hpp"
 #include "IPC/IPCTaskBase.hpp"
 #include "OSWrapper/BinarySemaphore.hpp"
@@ -79,7 +80,12 @@ private:
     void StartSession();
     void OpenSessionForWork();
     void EndSession();
-    void EndTransfer();
+    // The common end of a transfer. A session its sender asked for is kept
+    // when keepAskedSession is set: the work of one transfer (a delete, a
+    // copy, the sender's next step) runs in one unload of the applications
+    // data, and the sender ends it.
+    void EndTransfer(bool keepAskedSession = false);
+    void FinishCopy();
     void BeginCopy(const FSCopyFilesMessage& command);
     void StartTransferCommand();
     void StartTransfer();
@@ -127,6 +133,7 @@ private:
     std::int32_t m_appsDataReason = 0;
     std::int32_t m_extMediaState = 0;
     std::string m_deletePath;
+    FSStagedTransfer m_staged;
     bool m_removeFolder = false;
     std::unique_ptr<NRVTimer> m_timer;
     struct ReservedBlock {

@@ -77,6 +77,12 @@ static_assert(sizeof(FSCommandMessage) == 64);
 static_assert(offsetof(FSCommandMessage, Command) == 20);
 static_assert(offsetof(FSCommandMessage, Medium) == 24);
 
+// A copy option of the service itself, above the copier's own bits: the
+// destination folder is replaced as a whole, through a staging folder beside
+// it that is swapped in once every file is copied and on the storage (see
+// FSStagedTransfer). Without it the files are copied onto the destination's.
+constexpr std::uint16_t FS_COPY_STAGED = 0x0100;
+
 struct FSCopyFilesMessage {
     IPCBasicMessage BasicMessage;
     std::int32_t Command;

@@ -16,6 +16,7 @@
 #include "IPC/ClientAssociation.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPC/SyncComponent.hpp"
+#include "ISOTaskData/ImportErrorList.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "UISupport/MaskManager.hpp"
 #include "UISupport/UIHandlerRouter.hpp"
@@ -40,6 +41,7 @@ constexpr std::uint32_t kWatchdog = 4;
 constexpr std::uint32_t kMostPercent = 95;
 
 // Task data commands and answers.
+constexpr std::uint16_t kTaskDataRefused = 7;
 constexpr std::uint32_t kClearBeforeImport = 4;
 constexpr std::uint32_t kWriteIsoFile = 5;
 constexpr std::uint32_t kClearAfterBackup = 6;
@@ -144,15 +146,15 @@ KXDataManagerCoordinator::KXDataManagerCoordinator(UIHandlerRouter* router)
       m_cardInUsePopup(router, pool::KXCardInUse.id, "KXCardInUse", kAccept, kNoButton, kNoButton),
       m_backupFilePopup(router, "BackupFilePopup", 1422, 1423, kAccept, kNoButton, kNoButton),
       m_transferCompletePopup(router, "TransferCompletePopup", 1282, 1283, kAccept, kNoButton, kNoButton),
-      m_usbRemovedWarning(router, *this, "USBRemovedWarning", 1373, 1378),
-      m_copyFailedWarning(router, *this, "CopyFailedWarning", 7698, 7699),
+      m_usbRemovedWarning(router, *this, "USBRemovedWarning", 1373, 1378, FS_STATUS_TRANSFER_ABORTED),
+      m_copyFailedWarning(router, *this, "CopyFailedWarning", 7698, 7699, FS_STATUS_COPY_FAILED),
       m_errorOnPowerupWarning(router, "ErrorOnPowerupWarning", 1416, 1417, kPriority, kAccept, kNoButton, kNoButton,
-                              0xFFFF, 1010, 1002),
-      m_fileTransferErrorWarning(router, *this, "FileTransferErrorWarning", 1422, 1423),
-      m_cannotImportWarning(router, *this, "CannotImportFileWarning", 6214, 6215),
-      m_cannotBackupWarning(router, *this, "CannotBackupFileWarning", 1422, 1423),
+                              0xFFFF, FS_STATUS_CANCELLED_WHILE_SUSPENDED, 1002),
+      m_fileTransferErrorWarning(router, *this, "FileTransferErrorWarning", 1422, 1423, FS_STATUS_MEDIA_NOT_READY),
+      m_cannotImportWarning(router, *this, "CannotImportFileWarning", 6214, 6215, FS_STATUS_NO_SPACE),
+      m_cannotBackupWarning(router, *this, "CannotBackupFileWarning", 1422, 1423, FS_STATUS_NO_SPACE),
       m_defaultTaskDataWarning(router, "DefaultISOTaskDataCreation", 7536, 7537, kPriority, kAccept, kNoButton,
-                               kNoButton, 0xFFFF, 1010, 1002),
+                               kNoButton, 0xFFFF, kTaskDataRefused, 1002),
       m_transferInProgressPage(router),
       m_transferTimer(router != nullptr ? router->GetQueue() : 0)
 {
@@ -319,6 +321,8 @@ void KXDataManagerCoordinator::StartTransfer()
     }
     SendFileSystemCommand(FILE_SYSTEM_START_SESSION, 52);
     m_sessionStarted = true;
+    m_importRefused = false;
+    m_taskDataAsked = kNoTaskDataAsked;
     SyncComponent::SetSyncFlag(CompMaskLow(COMP_PLATFORM_UI), CompMaskHigh(COMP_PLATFORM_UI),
                                SYNC_FLAG_WAIT_FOR_SHUTDOWN);
     m_transferTimer.Start(kPeriodic, kTimerPeriodMs, m_managementPage.GetPageHandle());
@@ -393,14 +397,13 @@ void KXDataManagerCoordinator::RunTransferStep()
     case kCountSource:
         SendCount();
         break;
-    case kDeleteDestination:
-        if (IsImport() && main != nullptr) {
+    case kCopy:
+        // An import that replaces the display's folder starts the
+        // applications afresh on what it brings.
+        if (IsImport() && ReplacesDestination() && main != nullptr) {
             main->GetGeneralCoordinator().GetAppsSettings().SetSelectAFieldState(true);
             main->GetGeneralCoordinator().GetAppsSettings().SetStandardModeState(true);
         }
-        SendDelete(m_destinationLocation, m_hasDestinationSubPath ? &m_destinationSubPath : nullptr);
-        break;
-    case kCopy:
         SendCopy();
         break;
     case kDeleteDisplayData:
@@ -409,8 +412,13 @@ void KXDataManagerCoordinator::RunTransferStep()
         SendDelete(m_sourceLocation, nullptr);
         break;
     case kFinishing:
+        // The service keeps the applications data unloaded for the whole
+        // transfer; the end of its session loads them again (report 21),
+        // while an import still waits for its task data.
         if (!IsImport() && !m_backupPage.IsDeleteAfterBackup())
             EndTransfer();
+        else if (m_sessionStarted)
+            SendFileSystemCommand(FILE_SYSTEM_STOP_TRANSFER, 64);
         break;
     case kComplete:
         MaskManagerShowPopup("TransferCompletePopup");
@@ -457,7 +465,10 @@ void KXDataManagerCoordinator::HandleFileSystemUpdate(std::uint32_t report, std:
         return;
     }
     if (report == FS_STATUS_APPS_DATA_LOADED && m_transferStep == kFinishing) {
-        SetStep(kComplete);
+        // An import that replaced the display's data is complete once its
+        // task data are imported (answers 8 and 1), not before.
+        if (!(IsImport() && ReplacesDestination() && m_transferActive))
+            SetStep(kComplete);
         return;
     }
     if (!m_transferActive)
@@ -468,8 +479,12 @@ void KXDataManagerCoordinator::HandleFileSystemUpdate(std::uint32_t report, std:
         // The service ends the session on a start with nothing to start,
         // and gives the applications data back: only a copy or delete that
         // waited for the unload is started.
-        if (m_startAwaited)
+        // One start for each: the system manager may say more than once that
+        // the data are unloaded.
+        if (m_startAwaited) {
+            m_startAwaited = false;
             SendFileSystemCommand(FILE_SYSTEM_START_TRANSFER, 64);
+        }
         break;
     case FS_STATUS_TRANSFER_STARTED:
         m_startAwaited = false;
@@ -483,7 +498,12 @@ void KXDataManagerCoordinator::HandleFileSystemUpdate(std::uint32_t report, std:
         WriteProgress(0);
         break;
     case FS_STATUS_TRANSFER_FINISHED:
-        SetStep(kReportCleanUp);
+        // The task data are cleared only now that the imported files are in
+        // place; the applications data stay unloaded until step 4.
+        if (IsImport() && ReplacesDestination())
+            SendTaskData(kClearBeforeImport);
+        else
+            SetStep(kReportCleanUp);
         break;
     case FS_STATUS_TRANSFER_CANCELLED:
         ResetTransfer();
@@ -501,9 +521,15 @@ void KXDataManagerCoordinator::HandleFileSystemUpdate(std::uint32_t report, std:
     case FS_STATUS_COPY_FAILED:
         ShowWarning("CopyFailedWarning");
         break;
+    case FS_STATUS_MEDIA_NOT_READY:
+        // With the card in, the applications data were not out of use.
+        ShowWarning(m_usbPresent ? "FileTransferErrorWarning" : "USBRemovedWarning");
+        break;
     case FS_STATUS_FOLDER_DELETED:
         m_startAwaited = false;
-        SetStep(m_transferStep == kDeleteDestination ? kCopy : kFinishing);
+        // Only the display's data after a backup are deleted: a destination
+        // is replaced by the staged copy, never emptied first.
+        SetStep(kFinishing);
         break;
     case FS_STATUS_NO_TRANSFER:
     case FS_STATUS_APPS_DATA_LOADED:
@@ -511,8 +537,6 @@ void KXDataManagerCoordinator::HandleFileSystemUpdate(std::uint32_t report, std:
     case FS_STATUS_COUNTING_FINISHED:
         if (!IsImport())
             SendTaskData(kWriteIsoFile);
-        else if (m_importPage.IsOverwriteAccepted())
-            SendTaskData(kClearBeforeImport);
         else
             SetStep(kCopy);
         break;
@@ -524,32 +548,65 @@ void KXDataManagerCoordinator::HandleFileSystemUpdate(std::uint32_t report, std:
     }
 }
 
+bool KXDataManagerCoordinator::ReplacesDestination() const
+{
+    return IsImport() ? m_importPage.IsOverwriteAccepted() : m_backupPage.IsOverwriteAccepted();
+}
+
 void KXDataManagerCoordinator::OnTaskDataAnswer(std::uint32_t answer)
 {
+    // The answers that move the transfer on count only for the command this
+    // transfer sent: a late or foreign one would delete or copy the
+    // display's data after the transfer is over.
+    const auto asked = [&](std::uint32_t command) {
+        if (!m_transferActive || m_taskDataAsked != command) {
+            DebugHistoryLog(Log(), "KXDataManagerCoordinator: task data answer %u not asked for\n", answer);
+            return false;
+        }
+        m_taskDataAsked = kNoTaskDataAsked;
+        return true;
+    };
     switch (answer) {
-    case 0: {
-        const bool overwrite = IsImport() ? m_importPage.IsOverwriteAccepted() : m_backupPage.IsOverwriteAccepted();
-        SetStep(overwrite ? kDeleteDestination : kCopy);
+    case 0:
+        // An existing backup is replaced as a whole by the staged copy.
+        if (asked(kWriteIsoFile))
+            SetStep(kCopy);
         break;
-    }
     case 1:
-        MaskManagerShowPopup("TransferCompletePopup");
-        EndTransfer();
+        if (!m_transferActive)
+            break;
+        if (!m_importRefused) {
+            MaskManagerShowPopup("TransferCompletePopup");
+            EndTransfer();
+            break;
+        }
+        // A refused file has had its warning: no success follows it, and
+        // its acknowledgement leaves the run page.
+        ResetTransfer();
+        if (KXMainCoordinator* main = Main())
+            main->GetUICoordinator().ShowRunPage();
         break;
     case 2:
-        SetStep(kDeleteDestination);
+        if (asked(kClearBeforeImport))
+            SetStep(kReportCleanUp);
         break;
     case 3:
-        SetStep(kDeleteDisplayData);
+        if (asked(kClearAfterBackup))
+            SetStep(kDeleteDisplayData);
         break;
     case 7:
+        // The first reason the reader gave; the log file keeps them all.
+        m_importRefused = m_transferActive;
+        m_defaultTaskDataWarning.SetText(LastImportErrorLogFirstReason());
         ShowWarning("DefaultISOTaskDataCreation");
         break;
     case 8:
-        SetStep(kTaskDataImport);
+        if (m_transferActive)
+            SetStep(kTaskDataImport);
         break;
     case 9:
-        ShowWarning("CannotBackupFileWarning");
+        if (m_transferActive)
+            ShowWarning("CannotBackupFileWarning");
         break;
     default:
         break;
@@ -610,6 +667,7 @@ void KXDataManagerCoordinator::EndTransfer()
     }
     m_sessionStarted = false;
     m_startAwaited = false;
+    m_taskDataAsked = kNoTaskDataAsked;
     m_transferTimer.Stop();
 }
 
@@ -698,7 +756,7 @@ void KXDataManagerCoordinator::SendCopy()
     message.SourceMedium = static_cast<std::int32_t>(m_sourceLocation);
     message.DestinationMedium = static_cast<std::int32_t>(m_destinationLocation);
     message.Recursive = 1;
-    message.CopyOptions = 1;
+    message.CopyOptions = static_cast<std::uint16_t>(1 | (ReplacesDestination() ? FS_COPY_STAGED : 0));
     message.SourceFolder = m_hasSourceSubPath ? m_sourceSubPath.c_str() : nullptr;
     message.DestinationFolder = m_hasDestinationSubPath ? m_destinationSubPath.c_str() : nullptr;
     m_startAwaited = true;
@@ -732,6 +790,7 @@ void KXDataManagerCoordinator::SendTaskData(std::uint32_t command)
     message.Header.MessageType = MT_TASK_DATA_COMMAND;
     message.Header.MessageLength = sizeof message;
     message.Command = command;
+    m_taskDataAsked = command;
     if (queue.SendMessage(&message, 0, 0) != 0)
         DebugHistoryLog(Log(), "KXDataManagerCoordinator::SendTaskData ERROR! - command %u\n", command);
 }

@@ -111,6 +111,8 @@ private:
     void SendCopy();
     void SendDelete(std::uint32_t location, const std::string* subPath);
     void SendTaskData(std::uint32_t command);
+    // The transfer replaces its destination folder as a whole.
+    bool ReplacesDestination() const;
     void SendDocumentation(std::uint32_t command);
 
     void OnTransferCompleteAccepted(UIButtonActivationEvent* event);
@@ -158,4 +160,11 @@ private:
     // A copy or delete was sent that the service starts only once the
     // applications data are unloaded.
     bool m_startAwaited = false;
+    // The task data command whose answer the transfer waits for, or none:
+    // an answer nobody asked for (one after the transfer, or of another
+    // sender) must not delete or copy anything.
+    std::uint32_t m_taskDataAsked = kNoTaskDataAsked;
+    static constexpr std::uint32_t kNoTaskDataAsked = 0xFFFFFFFF;
+    // The task data that the import brought were refused.
+    bool m_importRefused = false;
 };

@@ -19,6 +19,7 @@
 #include "IPC/IPCIds.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPC/SyncComponent.hpp"
+#include "ISOTaskData/ImportErrorList.hpp"
 #include "SetupFixture.hpp"
 #include "TestSupport/SteppedFileSystemService.hpp"
 #include "TestSupport/TempDir.hpp"
@@ -239,9 +240,9 @@ TEST_F(DataManager, TheProgressPopupShowsTheTextOfEachStepThatHasOne)
     Reports(6, 0);
     EXPECT_EQ(shown(), only(pool::PreparingStep.id));
     Report(18);
-    TaskData(0);  // step 1, deleting the old backup: no text of its own
+    TaskData(0);  // the copy that replaces the old backup as a whole
     EXPECT_EQ(shown(), only(pool::CopyingStep.id));
-    Report(13);  // the copy: the same text
+    Report(2, 50);
     EXPECT_EQ(shown(), Shown{});
     Report(4);
     EXPECT_EQ(shown(), Shown{});
@@ -296,13 +297,24 @@ protected:
                     continue;
                 busy = true;
                 if ((WordAt(request, 20) & 0xFF) == 0) {
-                    ++reloads;
+                    // Lifted before the unload came: nothing to load again.
+                    if (unloadPending)
+                        unloadPending = false;
+                    else
+                        ++reloads;
                     continue;
                 }
+                unloadPending = true;
+                unloadIn = unloadAfterRounds;
+            }
+            if (unloadPending && unloadIn-- <= 0) {
+                unloadPending = false;
                 auto state = IPCMakeMessage<IPCAppsDataAvailabilityMessage>(MT_SYS_MGR_APPSDATA_AVAILABILITY);
                 state.State = ADAS_NO_DATA_LOADED;
-                service.Take(state);
+                for (int i = 0; i < unloadReports; ++i)
+                    service.Take(state);
             }
+            busy = busy || unloadPending;
             while (!service.reports.empty()) {
                 busy = true;
                 const Bytes report = std::move(service.reports.front());
@@ -352,7 +364,7 @@ protected:
                 // With the data loaded the task data task imports the ISO
                 // file into the database it cleared: started, finished.
                 if (taskDataCleared)
-                    taskDataReports = {8, 1};
+                    taskDataReports = importAnswers;
                 taskDataCleared = false;
             }
             if (!busy)
@@ -381,6 +393,16 @@ protected:
             testsupport::WriteFileBytes(Host(std::string(apps) + "\\NRV\\f" + std::to_string(i) + ".bin"),
                                         std::string(40000, 'x'));
     }
+    // Every file below the folder by its path below it, with its bytes.
+    static std::map<std::string, std::string> FilesBelow(const std::filesystem::path& folder)
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            if (entry.is_regular_file())
+                files[std::filesystem::relative(entry.path(), folder).generic_string()] =
+                    testsupport::ReadFileBytes(entry.path());
+        return files;
+    }
     static bool Has(const std::vector<std::int32_t>& reported, std::int32_t report)
     {
         return std::find(reported.begin(), reported.end(), report) != reported.end();
@@ -391,8 +413,16 @@ protected:
     std::uint32_t reportsDone = 0;
     std::uint32_t systemManager = 0;
     std::vector<std::uint32_t> taskDataReports;
+    // The task data task's answers to the import after the reload.
+    std::vector<std::uint32_t> importAnswers = {8, 1};
     bool taskDataCleared = false;
     int reloads = 0;
+    // How many rounds of the others' work the unload for a session takes,
+    // and how often the system manager says it is done.
+    int unloadAfterRounds = 0;
+    int unloadReports = 1;
+    bool unloadPending = false;
+    int unloadIn = 0;
     std::function<void(std::int32_t)> afterReport;
 };
 
@@ -472,6 +502,88 @@ TEST_F(DataManagerOnTheService, AnImportWithOverwriteReplacesTheDisplaysFolderAn
         MaskManagerCloseAllPopupsAndWarnings();
         Pump();
     }
+}
+
+// Imports with the overwrite confirmed, one after the other, whenever the
+// system manager's unload for the session comes (at once, behind the count,
+// the copy or the task data's answer) and however often it reports it: each
+// replaces the display's folder with the set in one session of the service
+// and ends with its completion, never with a removed medium.
+TEST_F(DataManagerOnTheService, ImportsInARowReplaceTheDisplaysFolderWheneverTheUnloadComes)
+{
+    char apps[kFSMaxPath];
+    ASSERT_GE(FSGetMediaRootPath(0, apps, sizeof apps, false), 0);
+    const std::filesystem::path nrv = Host(std::string(apps) + "\\NRV");
+    const std::filesystem::path set = Host(transferRoot + "\\Spring\\NRV");
+    testsupport::WriteFileBytes(set / "setup.fds", std::string(3000, 'i'));
+    testsupport::WriteFileBytes(set / "Fields" / "North.bin", std::string(70000, 'n'));
+    const std::map<std::string, std::string> expected = FilesBelow(set);
+    struct Case {
+        int unloadAfterRounds;
+        int unloadReports;
+    };
+    const Case cases[] = {{0, 1}, {1, 1}, {2, 1}, {4, 1}, {8, 1}, {30, 1}, {0, 2}, {3, 2}, {9, 2}, {40, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "unload after " << c.unloadAfterRounds << " rounds, reported "
+                                        << c.unloadReports << " times");
+        unloadAfterRounds = c.unloadAfterRounds;
+        unloadReports = c.unloadReports;
+        testsupport::WriteFileBytes(nrv / "setup.fds", "the display's own");
+        testsupport::WriteFileBytes(nrv / "old.bin", "replaced");
+        Data().GetImportPage().RequestRefresh(true);
+        Choose(KXDataManagement::kImport);
+        ImportName("Spring");
+        StartConfirmed(true);
+        const std::vector<std::int32_t> reported = Run();
+        for (std::int32_t bad : {FS_STATUS_TRANSFER_ABORTED, FS_STATUS_MEDIA_NOT_READY, FS_STATUS_COPY_FAILED,
+                                 FS_STATUS_NO_TRANSFER})
+            EXPECT_FALSE(Has(reported, bad)) << bad << " in " << testing::PrintToString(reported);
+        EXPECT_EQ(Visible(), Page("TransferCompletePopup"));
+        EXPECT_FALSE(Data().IsTransferInProgress());
+        EXPECT_TRUE(FilesBelow(nrv) == expected);
+        EXPECT_FALSE(std::filesystem::exists(nrv.string() + ".new"));
+        EXPECT_FALSE(std::filesystem::exists(nrv.string() + ".old"));
+        EXPECT_FALSE(std::filesystem::exists(Host(FSStagedTransfer::MarkerPath())));
+        MaskManagerCloseAllPopupsAndWarnings();
+        Data().ResetTransfer();
+        Pump();
+    }
+}
+
+// The task data the import brought are refused (answer 7 between started
+// and finished): the warning names the reader's first reason and shows the
+// refusal's own code, and no completion follows it; the transfer is over.
+TEST_F(DataManagerOnTheService, ARefusedImportShowsItsFirstReasonAndNoCompletion)
+{
+    const std::filesystem::path set = Host(transferRoot + "\\Spring\\NRV");
+    testsupport::WriteFileBytes(set / "setup.fds", std::string(3000, 'i'));
+    AddImportError(2, 3, "Missing or invalid reference within attribute E, WorkerIdRef", 2);
+    AddImportError(0, 3, "Duplicated element id", 0);
+    ASSERT_TRUE(WriteImportErrorLog((root.Path() / "ISOXMLErrorLogFile.txt").c_str(), true));
+    importAnswers = {8, 7, 1};
+    const std::size_t from = sent.size();
+    Choose(KXDataManagement::kImport);
+    ImportName("Spring");
+    StartConfirmed(true);
+    Run();
+    EXPECT_EQ(Visible(), Page("DefaultISOTaskDataCreation"));
+    EXPECT_FALSE(Data().IsTransferInProgress());
+    EXPECT_FALSE(Data().IsManagementOpen());
+    bool reasonShown = false, codeShown = false;
+    for (std::size_t i = from; i < sent.size(); ++i) {
+        const std::string bytes(sent[i].begin(), sent[i].end());
+        reasonShown = reasonShown ||
+                      bytes.find("CCG1  Missing or invalid reference within attribute E, WorkerIdRef") != std::string::npos;
+        codeShown = codeShown || (sent[i].size() >= 8 && sent[i][0] == 0xA8 && Addresses(sent[i], 1204) &&
+                                  WordAt(sent[i], 4) == 7);
+    }
+    EXPECT_TRUE(reasonShown);
+    EXPECT_TRUE(codeShown);
+    // Its Ok leaves the warning for the run page, with no completion.
+    MaskManagerCloseWarning("DefaultISOTaskDataCreation");
+    Pump();
+    EXPECT_NE(Visible(), Page("TransferCompletePopup"));
+    EXPECT_NE(Visible(), Page("KXFileAccess"));
 }
 
 TEST_F(DataManagerOnTheService, TheReportsFillTheBarToNinetyFiveAndTheCopyNeverTakesItHigher)
@@ -595,15 +707,20 @@ TEST_F(DataManager, WithoutReportsTheBarKeepsZeroUntilTheEnd)
     EXPECT_EQ(Data().GetProgressPercent(), 95u);
 }
 
-TEST_F(DataManager, AnImportCountsTheFolderFoundOnTheMediumAndEmptiesTheDisplaysFolderOnlyWhenConfirmed)
+// With the overwrite confirmed the copy replaces the display's folder as a
+// whole (staged beside it), and the task data are cleared only once the
+// copied files are in place, while the applications data are still unloaded;
+// the end of the session then loads them, and the import is complete once
+// its task data are. Without it the files are copied onto the display's.
+TEST_F(DataManager, AnImportCountsTheFolderFoundOnTheMediumAndReplacesTheDisplaysFolderOnlyWhenConfirmed)
 {
     MakeFile(transferRoot + "\\Farm\\Spring\\NRV\\setup.fds");
     struct Case {
         bool overwrite;
-        U taskData;
-        V afterCount;
+        std::uint16_t copyOptions;
+        U taskDataAfterCopy;
     };
-    for (const Case& c : {Case{true, U{4}, V{}}, Case{false, U{}, V{4}}}) {
+    for (const Case& c : {Case{true, 0x0101, U{4}}, Case{false, 0x0001, U{}}}) {
         SCOPED_TRACE(c.overwrite);
         // Each visit of the page starts without the consent of the last.
         Data().GetImportPage().RequestRefresh(true);
@@ -618,38 +735,94 @@ TEST_F(DataManager, AnImportCountsTheFolderFoundOnTheMediumAndEmptiesTheDisplays
         EXPECT_EQ(TextAt(lastFileSystem[7], 48), "KX2_7700\\Farm\\Spring\\NRV");
         EXPECT_TRUE(DocumentationCommands().empty());
         Report(18);
-        EXPECT_EQ(TaskDataCommands(), c.taskData);
-        EXPECT_EQ(FileSystemCommands(), c.afterCount);
-        if (c.overwrite) {
-            TaskData(2);
-            EXPECT_EQ(FileSystemCommands(), V{12});
-            const Bytes& del = lastFileSystem[12];
-            EXPECT_EQ(WordAt(del, 24), 0u);
-            EXPECT_EQ(TextAt(del, 32), "NRV");
-            EXPECT_EQ(del[45], 0);  // made again, empty
-            // The delete waits for the applications data to be unloaded.
-            Report(0);
-            EXPECT_EQ(FileSystemCommands(), V{3});
-            Report(13);
-            EXPECT_EQ(FileSystemCommands(), V{4});
-        }
+        EXPECT_EQ(TaskDataCommands(), U{}) << "nothing is cleared before the files are in place";
+        EXPECT_EQ(FileSystemCommands(), V{4});
         const Bytes& copy = lastFileSystem[4];
         EXPECT_EQ(WordAt(copy, 24), 2u);
         EXPECT_EQ(WordAt(copy, 28), 0u);
+        EXPECT_EQ(copy[42] | copy[43] << 8, c.copyOptions);
         EXPECT_EQ(TextAt(copy, 48), "KX2_7700\\Farm\\Spring\\NRV");
         EXPECT_EQ(TextAt(copy, 56), "NRV");
         Report(4);
+        EXPECT_EQ(TaskDataCommands(), c.taskDataAfterCopy);
+        if (c.overwrite) {
+            EXPECT_TRUE(DocumentationCommands().empty());
+            TaskData(2);
+        }
         EXPECT_EQ(DocumentationCommands(), U{7});
         Reports(8);
         EXPECT_EQ(Data().GetTransferStep(), 4u);
+        // The session ends: the applications data are loaded again.
+        EXPECT_EQ(FileSystemCommands(), V{14});
         EXPECT_TRUE(Data().IsTransferInProgress());  // until the task data are imported
-        TaskData(8);
-        TaskData(1);
-        EXPECT_EQ(Visible(), Page("TransferCompletePopup"));
-        EXPECT_FALSE(Data().IsTransferInProgress());
+        Report(21);
+        EXPECT_EQ(Visible() == Page("TransferCompletePopup"), !c.overwrite);
+        if (c.overwrite) {
+            TaskData(8);
+            TaskData(1);
+            EXPECT_EQ(Visible(), Page("TransferCompletePopup"));
+            EXPECT_FALSE(Data().IsTransferInProgress());
+        }
         Data().ResetTransfer();
         FileSystemCommands();
     }
+}
+
+// The task data task's answers move a transfer on only when that transfer
+// asked for them: one after a transfer has ended (or for another sender, or
+// for another command) deletes and copies nothing.
+TEST_F(DataManager, TaskDataAnswersNoTransferAskedForMoveNothing)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+    };
+    const Case cases[] = {
+        {"no transfer", [] {}},
+        {"an import counting",
+         [&] {
+             Choose(KXDataManagement::kImport);
+             ImportName("Spring");
+             StartConfirmed(true);
+         }},
+        {"a backup writing its task data file",
+         [&] {
+             Choose(KXDataManagement::kBackup);
+             BackupName("Field1");
+             Data().StartTransfer();
+             Reports(6, 0);
+             Report(18);
+         }},
+    };
+    MakeFile(transferRoot + "\\Spring\\NRV\\setup.fds");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        const std::uint32_t step = Data().GetTransferStep();
+        FileSystemCommands();
+        // 0 only counts for the backup that asked for its file.
+        for (std::uint32_t answer : {2u, 3u})
+            TaskData(answer);
+        EXPECT_EQ(FileSystemCommands(), V{});
+        EXPECT_EQ(Data().GetTransferStep(), step);
+        if (std::string(c.what) != "a backup writing its task data file") {
+            TaskData(0);
+            EXPECT_EQ(FileSystemCommands(), V{});
+        }
+        Data().ResetTransfer();
+        FileSystemCommands();
+    }
+    // After a backup has ended, its answer comes too late.
+    Choose(KXDataManagement::kBackup);
+    BackupName("Field1");
+    Data().StartTransfer();
+    Reports(6, 0);
+    Report(18);
+    Data().ResetTransfer();
+    FileSystemCommands();
+    TaskData(0);
+    TaskData(3);
+    EXPECT_EQ(FileSystemCommands(), V{});
 }
 
 // A TASKDATA.XML that could not be written must not be copied as a backup.
@@ -690,14 +863,18 @@ TEST_F(DataManager, ReportSixShowsAtAnyTimeAndTwentyOneOnlyWhileFinishing)
     Report(21);
     EXPECT_NE(Visible(), Page("TransferCompletePopup"));
 
+    Media(3);
     BackupName("Field1");
     Data().StartTransfer();
     Report(21);  // in the report step
     EXPECT_EQ(Visible(), Page("KXFileAccess"));
-    // A report nobody handles is taken for a lost medium.
+    // Media not ready with the card in: the applications data were in use.
     Report(9);
+    EXPECT_EQ(Visible(), Page("FileTransferErrorWarning"));
+    // A report nobody handles is taken for a lost medium.
+    Report(16);
     EXPECT_EQ(Visible(), Page("USBRemovedWarning"));
-    EXPECT_EQ(Count("KXDataManagerCoordinator::HandleFileSystemUpdate - default case 9"), 1u);
+    EXPECT_EQ(Count("KXDataManagerCoordinator::HandleFileSystemUpdate - default case 16"), 1u);
 }
 
 TEST_F(DataManager, ARecordingThatStartsDuringATransferStopsItWithinHalfASecond)

@@ -23,6 +23,11 @@ public:
     virtual void ACKEvent();
 
     std::uint16_t GetIconObject() const { return m_icon; }
+    // What the warning says below its text, and the code it shows: set
+    // before it is shown, for what only the moment knows (a reason).
+    void SetText(const std::string& text) { m_text = text; }
+    const std::string& GetText() const { return m_text; }
+    std::uint16_t GetNumberValue() const { return m_numberValue; }
 
     // The icon of a warning given none: information for the lowest
     // priorities, hazard for the highest, a warning sign between.

@@ -80,8 +80,11 @@ TEST_F(ImportErrorLogTest, EntriesAreWrittenWithTheirElementsXmlId)
                   "\n\tISO11783_TaskData0\t\t\t\tInvalid attribute value" +
                   kNote,
               WriteLog());
+    // The warning on the screen names the first, as its line does.
+    EXPECT_EQ(LastImportErrorLogFirstReason(), "CTR2  A attribute can't be read from XML file");
     // Writing empties the list.
     EXPECT_EQ(kHeader + kNote, WriteLog());
+    EXPECT_EQ(LastImportErrorLogFirstReason(), "");
 }
 
 TEST_F(ImportErrorLogTest, ALogThatCannotBeCreatedKeepsTheList)

@@ -17,6 +17,7 @@
 #include "TimerService/TimerClock.hpp"
 #include "TimerService/TimerService.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -912,6 +913,191 @@ TEST(FileSystemServiceTaskTest, TheTaskRunsFromItsRowAndServesTheApi)
                                  CompMaskHigh(COMP_FILE_SYSTEM_SERVICE), SYNC_FLAG_INITIALIZED);
     SyncComponent::ResetSyncFlag(CompMaskLow(COMP_FILE_SYSTEM_SERVICE),
                                  CompMaskHigh(COMP_FILE_SYSTEM_SERVICE), SYNC_FLAG_RUNNING);
+}
+
+std::map<std::string, std::string> FilesBelow(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    if (!fs::exists(folder))
+        return files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).generic_string()] = ReadFileBytes(entry.path());
+    return files;
+}
+
+// The user interface opens a session, and its copy reaches the service
+// after the unload: the copy begins at once. The user interface's start
+// for the unload it was told of comes behind it. That start must not run
+// the copy's steps a second time: the second run would end the transfer and
+// the session at its end, the data would be loaded again under the first,
+// and its next step would abort as if the card had gone. Nothing but the
+// sender's stop ends the session.
+TEST_F(FileSystemServiceTest, ALateStartRunsTheCopyOnceAndTheSessionLastsUntilItsSenderStopsIt)
+{
+    MakeTree(Card() / "Set");
+    WriteFileBytes(Apps() / "NRV" / "old.bin", "old");
+    DrivenService& s = *m_service;
+    s.Handle(ExtMedia(3));
+    s.Handle(Availability(ADAS_DATA_LOADED));
+    s.Handle(Plain(FILE_SYSTEM_START_SESSION));
+    s.Handle(Availability(ADAS_NO_DATA_LOADED, ADNLRC_FORCED_UNLOAD));
+    SysMgrRequests();
+    s.statuses.clear();
+
+    struct Case {
+        const char* what;
+        std::uint16_t options;
+    };
+    for (const Case& c : {Case{"onto the folder", 1}, Case{"replacing it", 1 | FS_COPY_STAGED}}) {
+        SCOPED_TRACE(c.what);
+        s.Handle(CopyFiles(FS_MEDIUM_CARD, FS_MEDIUM_APPS_FLASH, "Set", "NRV", c.options));
+        s.Handle(Plain(FILE_SYSTEM_START_TRANSFER));
+        s.Pump();
+        EXPECT_EQ(s.Codes(), (std::vector<std::int32_t>{1, 2, 2, 2, 2, 4}));
+        EXPECT_EQ(ReadFileBytes(Apps() / "NRV" / "sub" / "c.txt"), std::string(15000, 'c'));
+        // Still unloaded, still held: no reload asked for.
+        for (const auto& request : SysMgrRequests())
+            EXPECT_NE(request, std::make_pair(MT_SYS_MGR_FORCE_UNLOAD, 0u));
+        EXPECT_NE(SyncComponent::GetSyncFlag(SYNC_FLAG_WAIT_FOR_SHUTDOWN) & COMP_FILE_SYSTEM_SERVICE, 0u);
+        s.statuses.clear();
+    }
+    // A start with nothing to do says so and keeps the session too.
+    s.Handle(Plain(FILE_SYSTEM_START_TRANSFER));
+    EXPECT_EQ(s.Codes(), (std::vector<std::int32_t>{FS_STATUS_NO_TRANSFER}));
+    EXPECT_TRUE(SysMgrRequests().empty());
+    EXPECT_FALSE(fs::exists(Apps() / "NRV" / "old.bin")) << "the staged copy replaced the folder";
+    s.Handle(Plain(FILE_SYSTEM_STOP_TRANSFER));
+    const auto requests = SysMgrRequests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back(), std::make_pair(MT_SYS_MGR_FORCE_UNLOAD, 0u));
+    EXPECT_EQ(SyncComponent::GetSyncFlag(SYNC_FLAG_WAIT_FOR_SHUTDOWN) & COMP_FILE_SYSTEM_SERVICE, 0u);
+}
+
+// A staged replacement cut short after each of its file-system calls, as a
+// power loss would: whatever the service was doing, the next start finds
+// the folder as it was before or as the whole copy made it, byte for byte,
+// and says in its log which. Without a cut the count of calls runs out and
+// the folder is the new one. For an import onto the application flash and a
+// backup onto the card (whose replacement the start resolves once the card
+// is there).
+TEST_F(FileSystemServiceTest, AReplacementCutAfterAnyCallIsCompletedOrRolledBackAtTheNextStart)
+{
+    struct Case {
+        const char* what;
+        std::int32_t from, to;
+        const char *source, *destination;
+    };
+    const Case cases[] = {
+        {"import", FS_MEDIUM_CARD, FS_MEDIUM_APPS_FLASH, "KX2_7700\\Set\\NRV", "NRV"},
+        {"backup", FS_MEDIUM_APPS_FLASH, FS_MEDIUM_CARD, "NRV", "KX2_7700\\Set\\NRV"},
+    };
+    for (const Case& c : cases) {
+        const fs::path sourceRoot = c.from == FS_MEDIUM_CARD ? Card() : Apps();
+        const fs::path destinationRoot = c.to == FS_MEDIUM_CARD ? Card() : Apps();
+        const auto below = [](const fs::path& root, std::string devicePath) {
+            std::replace(devicePath.begin(), devicePath.end(), '\\', '/');
+            return root / devicePath;
+        };
+        const fs::path source = below(sourceRoot, c.source);
+        const fs::path destination = below(destinationRoot, c.destination);
+        bool cutSomewhere = true;
+        int rolledBack = 0, completed = 0;
+        for (int cutAt = 1; cutSomewhere; ++cutAt) {
+            SCOPED_TRACE(testing::Message() << c.what << ", cut after call " << cutAt);
+            fs::remove_all(Apps());
+            fs::remove_all(Card());
+            fs::create_directories(Card());
+            MakeTree(source);
+            WriteFileBytes(source / "setup.fds", "the set's setup");
+            WriteFileBytes(destination / "setup.fds", "the old setup");
+            WriteFileBytes(destination / "Logs" / "old.bin", std::string(5000, 'o'));
+            const auto before = FilesBelow(destination);
+            const auto after = FilesBelow(source);
+            FileSystemService::Log().Clear();
+
+            int calls = 0;
+            std::string cutCall;
+            FSStagedTransfer::SetFaultHook([&](const char* call) {
+                if (++calls != cutAt)
+                    return false;
+                cutCall = call;
+                return true;
+            });
+            {
+                DrivenService s;
+                s.space = m_service->space;
+                s.FinishInitialization();
+                s.Handle(ExtMedia(3));
+                s.Handle(Plain(FILE_SYSTEM_START_SESSION));
+                s.Handle(CopyFiles(c.from, c.to, c.source, c.destination, 1 | FS_COPY_STAGED));
+                s.Pump();
+                cutSomewhere = !cutCall.empty();
+                if (!cutSomewhere) {
+                    EXPECT_EQ(s.Codes().back(), FS_STATUS_TRANSFER_FINISHED);
+                }
+            }
+            FSStagedTransfer::SetFaultHook({});
+            SCOPED_TRACE(cutCall);
+
+            // The next start; a card's replacement waits for the card.
+            {
+                DrivenService s;
+                s.space = m_service->space;
+                s.FinishInitialization();
+                if (c.to == FS_MEDIUM_CARD) {
+                    if (cutSomewhere && cutCall != "drop the marker") {
+                        EXPECT_TRUE(fs::exists(m_root.Path() / "NAND Flash" / "sys" / "TransferMarker.txt"));
+                    }
+                    s.Handle(ExtMedia(3));
+                }
+            }
+            const std::string log = HistoryText(FileSystemService::Log());
+            const auto now = FilesBelow(destination);
+            if (!cutSomewhere || cutCall == "drop the marker") {
+                EXPECT_TRUE(now == after);
+            } else if (log.find("rolled back") != std::string::npos) {
+                ++rolledBack;
+                EXPECT_TRUE(now == before);
+                EXPECT_EQ(log.find("completed"), std::string::npos);
+            } else {
+                ++completed;
+                EXPECT_NE(log.find("Unfinished transfer to " + std::string(c.to == FS_MEDIUM_CARD ? "\\Hard Disk" : "\\NAND Flash\\apps") + "\\" + c.destination + " completed"), std::string::npos) << log;
+                EXPECT_TRUE(now == after);
+            }
+            EXPECT_FALSE(fs::exists(destination.string() + ".new"));
+            EXPECT_FALSE(fs::exists(destination.string() + ".old"));
+            EXPECT_FALSE(fs::exists(m_root.Path() / "NAND Flash" / "sys" / "TransferMarker.txt"));
+            ASSERT_LT(cutAt, 200) << "the replacement never ran out of calls";
+        }
+        // Cut while copying it rolls back, once the swap is marked it completes.
+        EXPECT_GE(rolledBack, 5) << c.what;
+        EXPECT_GE(completed, 4) << c.what;
+    }
+}
+
+// The card pulled in the middle of an import: the display's folder is the one
+// it had, and nothing of the copy is left beside it.
+TEST_F(FileSystemServiceTest, ACardPulledDuringAReplacementLeavesTheOldFolder)
+{
+    MakeTree(Card() / "Set");
+    WriteFileBytes(Apps() / "NRV" / "setup.fds", "the old setup");
+    const auto before = FilesBelow(Apps() / "NRV");
+    DrivenService& s = *m_service;
+    s.Handle(ExtMedia(3));
+    s.Handle(Plain(FILE_SYSTEM_START_SESSION));
+    s.Handle(CopyFiles(FS_MEDIUM_CARD, FS_MEDIUM_APPS_FLASH, "Set", "NRV", 1 | FS_COPY_STAGED));
+    ASSERT_TRUE(s.Step());
+    ASSERT_TRUE(s.Step());
+    fs::remove_all(Card());
+    s.Handle(ExtMedia(0));
+    s.Pump();
+    const auto codes = s.Codes();
+    EXPECT_NE(std::find(codes.begin(), codes.end(), FS_STATUS_TRANSFER_ABORTED), codes.end());
+    EXPECT_EQ(std::find(codes.begin(), codes.end(), FS_STATUS_TRANSFER_FINISHED), codes.end());
+    EXPECT_TRUE(FilesBelow(Apps() / "NRV") == before);
+    EXPECT_FALSE(fs::exists(Apps() / "NRV.new"));
+    EXPECT_FALSE(fs::exists(m_root.Path() / "NAND Flash" / "sys" / "TransferMarker.txt"));
 }
 
 } // namespace

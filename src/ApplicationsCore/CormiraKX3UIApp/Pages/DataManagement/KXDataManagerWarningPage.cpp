@@ -5,8 +5,8 @@
 
 KXDataManagerWarningPage::KXDataManagerWarningPage(UIHandlerRouter* router, KXDataManagerCoordinator& data,
                                                    const std::string& name, std::uint16_t firstText,
-                                                   std::uint16_t secondText)
-    : UIGenericWarningPage(router, name, firstText, secondText, 128, 1143, 0xFFFF, 0xFFFF, 0xFFFF, 1010, 1002),
+                                                   std::uint16_t secondText, std::uint16_t code)
+    : UIGenericWarningPage(router, name, firstText, secondText, 128, 1143, 0xFFFF, 0xFFFF, 0xFFFF, code, 1002),
       m_data(data)
 {
 }
