@@ -761,6 +761,11 @@ StatusCode SetThreadPriorityCE(ThreadHandle thread, std::uint32_t priority)
 // releases its locks on the way. Where unwinding is not possible (a thread
 // outside the table, a destructor already unwinding, a noexcept function on
 // the way) it is parked for good as on the device, and keeps what it holds.
+bool TaskDBCurrentTaskEnding()
+{
+    return t_unwindingToEnd;
+}
+
 void ExitCurrentThread()
 {
     if (t_self != nullptr) {

@@ -93,6 +93,9 @@ StatusCode SetThreadPriorityCE(ThreadHandle thread, std::uint32_t priority);
 // unwound (not a task of the table, or unwinding already) is parked for good
 // and keeps what it holds.
 [[noreturn]] void ExitCurrentThread();
+// The calling task is being unwound by ExitCurrentThread: a check that fails
+// on the way out has been reported already and must not stop the unwind.
+bool TaskDBCurrentTaskEnding();
 
 // For tests: the pause between the checks for a group that is not loaded yet
 // (100 ms on the device), and forgetting all rows, running tasks and the

@@ -390,6 +390,18 @@ void AssertHoldingTheSemaphore(void*)
     g_passedAssertion = true;
 }
 
+struct AssertsWhenDestroyed {
+    ~AssertsWhenDestroyed() { AssertionFailed("false", "BoardServices\\OSWrapper\\tests", 13); }
+};
+
+void AssertWithACheckOnTheWayOut(void*)
+{
+    std::lock_guard<std::mutex> guard(g_heldMutex);
+    AssertsWhenDestroyed destroyed;
+    AssertionFailed("false", "BoardServices\\OSWrapper\\tests", 14);
+    g_passedAssertion = true;
+}
+
 void AssertInsideNoexcept() noexcept
 {
     AssertionFailed("false", "BoardServices\\OSWrapper\\tests", 12);
@@ -414,23 +426,25 @@ TEST_F(TaskDBTest, AnAssertingTaskReleasesTheLocksItHolds)
     testsupport::OutputCapture capture;
     MutualExclusionSemaphore semaphore("TaskDBTestHeld");
     g_heldSemaphore = &semaphore;
+    const auto mutexTaken = [] {
+        bool taken = false;
+        std::thread other([&] { taken = testsupport::WaitFor([] { return g_heldMutex.try_lock(); }); });
+        other.join();
+        if (taken)
+            g_heldMutex.unlock();
+        return taken;
+    };
     struct Case {
         const char* lock;
         TaskEntryFunction entry;
         std::function<bool()> takenByAnother;
+        int line;  // the failure the record keeps
     };
     const Case cases[] = {
-        {"std::mutex", &AssertHoldingTheMutex,
-         [] {
-             bool taken = false;
-             std::thread other([&] {
-                 taken = testsupport::WaitFor([] { return g_heldMutex.try_lock(); });
-             });
-             other.join();
-             if (taken)
-                 g_heldMutex.unlock();
-             return taken;
-         }},
+        {"std::mutex", &AssertHoldingTheMutex, mutexTaken, 10},
+        // A check failing again on the way out is reported, and the unwind
+        // goes on to give the lock back; the record keeps the first failure.
+        {"a second check in a destructor", &AssertWithACheckOnTheWayOut, mutexTaken, 14},
         {"semaphore", &AssertHoldingTheSemaphore,
          [&semaphore] {
              bool taken = false;
@@ -441,7 +455,8 @@ TEST_F(TaskDBTest, AnAssertingTaskReleasesTheLocksItHolds)
              });
              other.join();
              return taken;
-         }},
+         },
+         11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lock);
@@ -451,6 +466,9 @@ TEST_F(TaskDBTest, AnAssertingTaskReleasesTheLocksItHolds)
         EXPECT_EQ(WaitForThreadExit(failing), SC_SUCCESS);
         EXPECT_TRUE(c.takenByAnother());
         EXPECT_FALSE(g_passedAssertion);
+        int line = 0;
+        EXPECT_EQ(TaskDBGetFailure(&line), (1u << 16) | 1800u);
+        EXPECT_EQ(line, c.line);
     }
     EXPECT_TRUE(capture.Contains("Assertion Failed.  false  File: BoardServices\\OSWrapper\\tests, Line  11\n"));
 
