@@ -26,6 +26,12 @@ void DefaultAssertionHandler(const char* expression, const char* file, int line)
     std::uint32_t threadId = GetCurrentThreadIdCE();
     DebugPrintf("Assertion Failed.  %s  File: %s, Line  %d\n", expression ? expression : "", file ? file : "",
                 line);
+    // A check failing while the task is unwound from an earlier one (in a
+    // destructor, say) lets the unwind go on: stopping there would keep the
+    // locks the unwind is about to give back, and the record keeps the first
+    // failure.
+    if (TaskDBCurrentTaskEnding())
+        return;
     TaskDBRecordFailure(threadId, line);
     // Gives the debug output time to leave the device before the task stops.
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -2,10 +2,11 @@
 
 // Programming errors are reported through one installable handler. The
 // default handler prints "Assertion Failed.  %s  File: %s, Line  %d\n",
-// records the failing task and stops the calling thread. A stopped thread is
-// parked, not unwound (see ExitCurrentThread): it leaves the running list and
-// does not hold up shut-down, but a lock it holds stays held, so code keeps
-// no lock across a check that may fail.
+// records the failing task and stops the calling thread (see
+// ExitCurrentThread): a task leaves the running list and is unwound, which
+// releases the locks it holds, so it holds up neither shut-down nor the other
+// tasks. A thread that cannot be unwound is parked with what it holds, so
+// code still keeps no lock across a check that may fail where it can help it.
 using AssertionHandler = void (*)(const char* expression, const char* file, int line);
 
 void AssertionFailed(const char* expression, const char* file, int line);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cxxabi.h>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <pthread.h>
@@ -261,6 +262,34 @@ MutualExclusionSemaphore& TasksEntryMutex()
 
 thread_local TaskThread* t_self = nullptr;
 thread_local std::uint8_t t_priority = kDefaultPriority;
+// Set while an ending task unwinds; an unwind that cannot finish (through a
+// noexcept function, say) parks the thread instead of ending the program.
+thread_local bool t_unwindingToEnd = false;
+
+// Thrown to end a task: not a std::exception, so that only the task's own
+// start catches it.
+struct TaskEnds {};
+
+[[noreturn]] void ParkForGood()
+{
+    // Never destroyed: parked threads wait on them until the process ends.
+    static auto* parkMutex = new std::mutex;
+    static auto* park = new std::condition_variable;
+    std::unique_lock<std::mutex> lock(*parkMutex);
+    for (;;)
+        park->wait(lock);
+}
+
+std::terminate_handler g_previousTerminate = nullptr;
+
+[[noreturn]] void TerminateOrPark()
+{
+    if (t_unwindingToEnd)
+        ParkForGood();
+    if (g_previousTerminate != nullptr)
+        g_previousTerminate();
+    std::abort();
+}
 
 std::uint32_t CurrentThreadId()
 {
@@ -399,6 +428,8 @@ void* TaskThreadStart(void* raw)
     EndOfTask end{task.get()};
     try {
         task->entry(task->argument);
+    } catch (const TaskEnds&) {
+        // Ended by ExitCurrentThread, already marked stopped.
     } catch (abi::__forced_unwind&) {
         throw; // pthread_exit or cancellation: let the thread end
     } catch (...) {
@@ -723,20 +754,28 @@ StatusCode SetThreadPriorityCE(ThreadHandle thread, std::uint32_t priority)
     return SC_SUCCESS;
 }
 
-// The device ends the thread without unwinding it. Unwinding here is not safe
-// either: an assertion inside a destructor or any noexcept function would turn
-// the unwind into a termination of the whole program. So the thread is marked
-// stopped (a later spawn or TaskDBShow drops it from the running list, and
-// WaitForThreadExit returns at once) and then parked for good. Whatever it
-// held stays held, as on the device.
+// A task that asserted must not keep what it holds: tasks waiting for a lock
+// it took would wait for ever, and the stop with them. So the thread is
+// marked stopped (a later spawn or TaskDBShow drops it from the running list,
+// and WaitForThreadExit returns at once) and unwound to its start, which
+// releases its locks on the way. Where unwinding is not possible (a thread
+// outside the table, a destructor already unwinding, a noexcept function on
+// the way) it is parked for good as on the device, and keeps what it holds.
+bool TaskDBCurrentTaskEnding()
+{
+    return t_unwindingToEnd;
+}
+
 void ExitCurrentThread()
 {
-    if (t_self != nullptr)
+    if (t_self != nullptr) {
         t_self->SetState(TaskState::Stopped);
-    // Never destroyed: parked threads wait on them until the process ends.
-    static auto* parkMutex = new std::mutex;
-    static auto* park = new std::condition_variable;
-    std::unique_lock<std::mutex> lock(*parkMutex);
-    for (;;)
-        park->wait(lock);
+        if (!t_unwindingToEnd && std::uncaught_exceptions() == 0) {
+            static std::once_flag once;
+            std::call_once(once, [] { g_previousTerminate = std::set_terminate(&TerminateOrPark); });
+            t_unwindingToEnd = true;
+            throw TaskEnds{};
+        }
+    }
+    ParkForGood();
 }

@@ -87,10 +87,15 @@ StatusCode TerminateTaskThread(ThreadHandle thread);
 StatusCode WaitForThreadExit(ThreadHandle thread);
 StatusCode GetThreadPriorityCE(ThreadHandle thread, std::uint8_t* priority);
 StatusCode SetThreadPriorityCE(ThreadHandle thread, std::uint32_t priority);
-// Ends the calling thread (the one path the assertion handler uses). As on
-// the device nothing is unwound: whatever the thread holds stays held. A task
-// thread is marked ended, so WaitForThreadExit returns, and parked for good.
+// Ends the calling thread (the one path the assertion handler uses). A task
+// thread is marked ended, so WaitForThreadExit returns, and unwound to its
+// start, so that the locks it holds are released. A thread that cannot be
+// unwound (not a task of the table, or unwinding already) is parked for good
+// and keeps what it holds.
 [[noreturn]] void ExitCurrentThread();
+// The calling task is being unwound by ExitCurrentThread: a check that fails
+// on the way out has been reported already and must not stop the unwind.
+bool TaskDBCurrentTaskEnding();
 
 // For tests: the pause between the checks for a group that is not loaded yet
 // (100 ms on the device), and forgetting all rows, running tasks and the

@@ -24,19 +24,22 @@ std::mutex g_defaultsLock;
 std::atomic<bool> g_defaultsBuilt{false};
 std::uint32_t g_defaultsBuildCount = 0; // guarded by g_defaultsLock
 
+// A default that cannot be built is reported once the lock is given back:
+// the other tasks making records wait for that lock.
+struct DefaultFailure {
+    const char* expression = nullptr;
+    int line = 0;
+};
+
 #define FDSR_BUILD_DEFAULT(name, tag, unit)                                                                      \
     do {                                                                                                         \
         name.SetValueWithUnitId(tag, unit, 0.0);                                                                 \
-        if (!name.IsValid())                                                                                     \
-            AssertionFailed(#name ".IsValid()", kSource, __LINE__);                                              \
+        if (!name.IsValid() && failure.expression == nullptr)                                                    \
+            failure = {#name ".IsValid()", __LINE__};                                                            \
     } while (0)
 
-// Records are made by several tasks; the defaults are built by the first one
-// that finds the catalogue loaded.
-void BuildDefaults()
+void BuildDefaultsLocked(DefaultFailure& failure)
 {
-    if (g_defaultsBuilt.load(std::memory_order_acquire))
-        return;
     std::lock_guard<std::mutex> guard(g_defaultsLock);
     if (FDSR_POSITION_DEFAULT_LATITUDE.IsValid())
         return;
@@ -54,6 +57,18 @@ void BuildDefaults()
 }
 
 #undef FDSR_BUILD_DEFAULT
+
+// Records are made by several tasks; the defaults are built by the first one
+// that finds the catalogue loaded.
+void BuildDefaults()
+{
+    if (g_defaultsBuilt.load(std::memory_order_acquire))
+        return;
+    DefaultFailure failure;
+    BuildDefaultsLocked(failure);
+    if (failure.expression != nullptr)
+        AssertionFailed(failure.expression, kSource, failure.line);
+}
 
 } // namespace
 

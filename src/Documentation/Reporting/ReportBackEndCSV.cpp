@@ -1,6 +1,7 @@
 #include "Reporting/ReportBackEndCSV.hpp"
 
 #include "FileSystem/FSPaths.hpp"
+#include "Reporting/ReportFile.hpp"
 
 namespace {
 
@@ -36,14 +37,18 @@ int ReportBackEndCSV::Initialize()
     if (m_file.is_open())
         return 1;
     m_reportPath += ".csv";
-    m_file.open(FSHostPath(m_reportPath), std::ios::out | std::ios::trunc | std::ios::binary);
+    m_file.open(FSHostPath(ReportTemporaryPath(m_reportPath)), std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!m_file.is_open())
+        ReportWriteFile(m_reportPath, {}, false);
     return 1;
 }
 
 void ReportBackEndCSV::Finalize()
 {
-    if (m_file.is_open())
-        m_file.close();
+    if (!m_file.is_open())
+        return;
+    m_file.close();
+    ReportCommitTemporaryFile(m_reportPath, !m_file.fail());
 }
 
 void ReportBackEndCSV::Row(std::initializer_list<std::string> cells)

@@ -6,6 +6,7 @@
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "OSWrapper/WideChar.hpp"
+#include "Reporting/ReportFile.hpp"
 #include "Reporting/ReportingLog.hpp"
 
 namespace {
@@ -173,10 +174,27 @@ void ReportBackEndPDF::Finalize()
 {
     if (!m_initialized)
         return;
-    if (AddFooterToAllPages() != 0)
+    if (AddFooterToAllPages() != 0) {
         Log("ReportBackEndPDF::Finalize : AddFooterToAllPages failed");
-    else
-        HPDF_SaveToFile(m_doc, FSHostPath(m_reportPath).c_str());
+        ReportWriteFile(m_reportPath, {}, false);
+    } else {
+        // Saved into memory first: the file appears under its name whole.
+        std::string bytes;
+        bool saved = HPDF_SaveToStream(m_doc) == HPDF_OK;
+        if (saved)
+            saved = HPDF_ResetStream(m_doc) == HPDF_OK;
+        while (saved) {
+            HPDF_BYTE chunk[16384];
+            HPDF_UINT32 size = sizeof chunk;
+            const HPDF_STATUS status = HPDF_ReadFromStream(m_doc, chunk, &size);
+            bytes.append(reinterpret_cast<const char*>(chunk), size);
+            if (status == HPDF_STREAM_EOF || (status == HPDF_OK && size == 0))
+                break;
+            saved = status == HPDF_OK;
+        }
+        saved = saved && bytes.size() == HPDF_GetStreamSize(m_doc);
+        ReportWriteFile(m_reportPath, bytes, saved);
+    }
     HPDF_Free(m_doc);
     m_doc = nullptr;
     m_page = nullptr;

@@ -6,6 +6,7 @@
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/HostFile.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cfenv>
 #include <cerrno>
@@ -517,19 +518,44 @@ std::string FileBytes(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A generated file whose installed copy differs is replaced safely; anything
-// that is not a plain file under that name is left alone.
+// Written whole or not at all, so that a stop in the middle of an install
+// never leaves a cut copy that a later start would take for the real one.
+bool WriteWhole(const fs::path& target, const std::string& bytes)
+{
+    const std::string path = target.string();
+    const std::string temporary = path + ".tmp";
+    return FSWriteFileSafely(path.c_str(), temporary.c_str(), bytes.data(), bytes.size()) == FSSafeWriteResult::Written;
+}
+
+// A copy that cannot be read (an install cut short left it without read
+// permission) is as good as a different one.
+bool HoldsBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    return in.is_open() && std::string(std::istreambuf_iterator<char>(in), {}) == bytes;
+}
+
+// A file whose installed copy differs is replaced safely; anything that is
+// not a plain file under that name is left alone.
 bool ReplaceIfChanged(const fs::path& source, const fs::path& target)
 {
     std::error_code ec;
     if (!fs::is_regular_file(fs::symlink_status(target, ec)))
         return true;
     const std::string bytes = FileBytes(source);
-    if (FileBytes(target) == bytes)
+    if (HoldsBytes(target, bytes))
         return true;
-    const std::string path = target.string();
-    const std::string temporary = path + ".tmp";
-    return FSWriteFileSafely(path.c_str(), temporary.c_str(), bytes.data(), bytes.size()) == FSSafeWriteResult::Written;
+    return WriteWhole(target, bytes);
+}
+
+// The settings files are the program's to rewrite: the installed copy is
+// theirs, and their loaders check what they find.
+bool ProgramRewrites(const fs::path& relative)
+{
+    std::string extension = relative.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".sdm";
 }
 
 void EnsureVersionFolderName()
@@ -588,14 +614,17 @@ bool CopyContent(const char* contentFolder, ContentCopy mode, const char* leftTo
         }
         fs::path target = root / mapped;
         if (fs::exists(fs::symlink_status(target, ec))) {
-            if (mode == ContentCopy::ReplaceChanged && !ReplaceIfChanged(it->path(), target)) {
+            const bool replaceable = mode == ContentCopy::ReplaceChanged || !ProgramRewrites(relative);
+            if (replaceable && !ReplaceIfChanged(it->path(), target)) {
                 DebugPrintf("FileSystem: ERROR - FSInstallContent: cannot replace %s\n", relative.string().c_str());
                 ok = false;
             }
             continue;
         }
         fs::create_directories(target.parent_path(), ec);
-        if (!fs::copy_file(it->path(), target, ec) || ec) {
+        std::ifstream in(it->path(), std::ios::binary);
+        const std::string bytes(std::istreambuf_iterator<char>(in), {});
+        if (!in.is_open() || in.bad() || !WriteWhole(target, bytes)) {
             DebugPrintf("FileSystem: ERROR - FSInstallContent: cannot copy %s\n", relative.string().c_str());
             ok = false;
         }

@@ -101,8 +101,10 @@ bool FSRecoverFilesTogether(std::span<const std::string> paths);
 bool FSMatchPattern(const char* name, const char* pattern);
 
 // Copies into the data root every file of a content folder laid out as a data
-// root ("NAND Flash/sys/...") that the data root does not have yet; existing
-// files are never overwritten. A folder named "V_VERSION" directly below a
+// root ("NAND Flash/sys/..."), each written safely (whole or not at all). An
+// installed copy that differs from the shipped file (one cut by an earlier
+// install, say) is replaced, except the settings files (".sdm"): those are the
+// program's to rewrite and are never overwritten. A folder named "V_VERSION" directly below a
 // medium's folder stands for the program's version folder ("V_2.13.1023"), so
 // shipped versioned content lands where FSGetPath kind 0 finds it. The two
 // flash media folders are created when missing. Symbolic links in the content

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <iterator>
+#include <exception>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -243,6 +244,20 @@ std::uint32_t IPCTaskBase::Run()
     static std::once_flag registered;
     std::call_once(registered, [] { DebugHistoryRegister(&DebugHistoryIPCDebug()); });
     IPCDebugLog("Run()");
+    // A task stopped by a failed check is unwound out of here: it takes its
+    // flags down with it, so that the system manager's stop does not wait
+    // for an answer that cannot come.
+    struct FlagsDownOnUnwind {
+        IPCTaskBase* task;
+        int unwinding = std::uncaught_exceptions();
+        ~FlagsDownOnUnwind()
+        {
+            if (std::uncaught_exceptions() > unwinding) {
+                task->ResetRunningFlag();
+                task->ResetInitializedFlag();
+            }
+        }
+    } flagsDown{this};
     InitializeTask();
 
     // Queue ids are never handed out twice, so a program that keeps creating

@@ -101,9 +101,18 @@ std::int32_t QBXMLWriter::CreateRootElement(const char* name, QBXMLWRTRElement* 
     return element->Open(name, this);
 }
 
-std::int32_t QBXMLWriter::CloseRootElement(QBXMLWRTRElement* /*element*/)
+std::int32_t QBXMLWriter::CloseRootElement(QBXMLWRTRElement* element)
 {
-    return QBXMLWRTR_OK;
+    if (element == nullptr || element->State() == QBXMLWRTRElement::kClosed)
+        return QBXMLWRTR_OK;
+    // An empty root gets an end tag all the same: readers of some formats
+    // look for the root's end tag to know the file is whole.
+    if (element->State() == QBXMLWRTRElement::kStartTagOpen || element->State() == QBXMLWRTRElement::kAttributes) {
+        const std::int32_t ended = element->AddText("");
+        if (ended != QBXMLWRTR_OK)
+            return ended;
+    }
+    return element->Close();
 }
 
 std::int32_t QBXMLWriter::EndDoc()

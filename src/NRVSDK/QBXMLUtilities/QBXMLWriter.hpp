@@ -42,7 +42,9 @@ public:
     // Only at file position 0. A UTF-8 document gets the byte-order mark.
     std::int32_t WriteDeclaration(const char* version, const char* encoding);
     std::int32_t CreateRootElement(const char* name, QBXMLWRTRElement* element);
-    // Nothing to do: the root is closed with its own Close.
+    // Closes a root that is still open with an end tag, also when it holds
+    // nothing ("<R></R>", never "<R />"); a root already closed with its own
+    // Close is left as it is.
     std::int32_t CloseRootElement(QBXMLWRTRElement* element);
     std::int32_t EndDoc();
 

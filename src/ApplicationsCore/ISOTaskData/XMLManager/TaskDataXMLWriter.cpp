@@ -25,8 +25,9 @@ bool TaskDataXMLWriter::Write(const FSSafeWriteHook& hook)
     failed |= writer.WriteDeclaration("1.0", "ISO-8859-1");
     failed |= writer.CreateRootElement("ISO11783_TaskData", &root);
     TaskDataElement().WriteXML(&root);
-    failed |= root.Close();
-    writer.CloseRootElement(&root);
+    // The root always ends with "</ISO11783_TaskData>", which is what tells
+    // an importer that the file is whole.
+    failed |= writer.CloseRootElement(&root);
     failed |= writer.EndDoc();
     if (failed != 0)
         return false;

@@ -2,6 +2,7 @@
 // that a failed or interrupted export keeps the file that was there.
 #include "ElementTestSupport.hpp"
 #include "FileSystem/FSPaths.hpp"
+#include "ISOTaskData/XMLManager/TaskDataXMLReader.hpp"
 #include "ISOTaskData/XMLManager/TaskDataXMLWriter.hpp"
 #include "TestSupport/HistoryEnvironment.hpp"
 
@@ -70,7 +71,29 @@ TEST_F(TaskDataXMLWriterTest, AClosedDatabaseGivesAnEmptyRoot)
 {
     TaskDataDatabaseAccessor(TaskDataDatabase::GetInstance()).Close();
     ASSERT_TRUE(m_writer.Write());
-    EXPECT_EQ(ReadBytes(HostXml()), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><ISO11783_TaskData />");
+    EXPECT_EQ(ReadBytes(HostXml()),
+              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><ISO11783_TaskData></ISO11783_TaskData>");
+}
+
+// What the display exports it imports again, also when it holds no task
+// data but its root: the document element then still ends with its end tag,
+// which the importer takes for the sign of a whole file.
+TEST_F(TaskDataXMLWriterTest, AnExportOfEmptyTaskDataImportsAgain)
+{
+    ClearElements();
+    ASSERT_TRUE(m_writer.Write());
+    const std::string written = ReadBytes(HostXml());
+    EXPECT_EQ(written.substr(written.size() - 20), "</ISO11783_TaskData>") << written;
+    EXPECT_EQ(written.find("/>"), std::string::npos) << written;
+    EXPECT_EQ(std::system(("xmllint --noout " + testsupport::ShellQuoted(HostXml())).c_str()), 0);
+
+    TaskDataXMLReader reader;
+    ASSERT_EQ(reader.XmlPath(), m_writer.XmlPath());
+    EXPECT_EQ(reader.Load(), TASKDATA_XML_LOADED);
+    for (const ImportErrorEntry& error : TakeImportErrors())
+        ADD_FAILURE() << error.description;
+    ASSERT_TRUE(m_writer.Write());
+    EXPECT_EQ(ReadBytes(HostXml()), written);
 }
 
 // Origin 3 is the one the default data job leaves unset: the export writes

@@ -3,11 +3,14 @@
 #include "TestSupport/OutputCapture.hpp"
 #include "OSWrapper/Assert.hpp"
 #include "OSWrapper/MsgQ.hpp"
+#include "OSWrapper/MutualExclusionSemaphore.hpp"
+#include "TestSupport/WaitFor.hpp"
 
 #include <atomic>
 #include <cfenv>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
@@ -368,6 +371,118 @@ TEST_F(TaskDBTest, DefaultAssertionHandlerStopsOnlyTheTask)
 
     // The wrapper still shuts down with the stopped task parked.
     gate.Open();
+}
+
+std::mutex g_heldMutex;
+MutualExclusionSemaphore* g_heldSemaphore = nullptr;
+
+void AssertHoldingTheMutex(void*)
+{
+    std::lock_guard<std::mutex> guard(g_heldMutex);
+    AssertionFailed("false", "BoardServices\\OSWrapper\\tests", 10);
+    g_passedAssertion = true;
+}
+
+void AssertHoldingTheSemaphore(void*)
+{
+    SemaphoreGuard guard(*g_heldSemaphore);
+    AssertionFailed("false", "BoardServices\\OSWrapper\\tests", 11);
+    g_passedAssertion = true;
+}
+
+struct AssertsWhenDestroyed {
+    ~AssertsWhenDestroyed() { AssertionFailed("false", "BoardServices\\OSWrapper\\tests", 13); }
+};
+
+void AssertWithACheckOnTheWayOut(void*)
+{
+    std::lock_guard<std::mutex> guard(g_heldMutex);
+    AssertsWhenDestroyed destroyed;
+    AssertionFailed("false", "BoardServices\\OSWrapper\\tests", 14);
+    g_passedAssertion = true;
+}
+
+void AssertInsideNoexcept() noexcept
+{
+    AssertionFailed("false", "BoardServices\\OSWrapper\\tests", 12);
+    g_passedAssertion = true;
+}
+
+void AssertThroughNoexcept(void*)
+{
+    AssertInsideNoexcept();
+}
+
+// A task that fails a check while it holds a lock gives the lock back as it
+// stops, so the tasks and the shut-down that wait for that lock go on; it
+// never returns past the check.
+TEST_F(TaskDBTest, AnAssertingTaskReleasesTheLocksItHolds)
+{
+    LoadBoth();
+    struct RestoreHandler {
+        AssertionHandler previous = SetAssertionHandler(&DefaultAssertionHandler);
+        ~RestoreHandler() { SetAssertionHandler(previous); }
+    } restore;
+    testsupport::OutputCapture capture;
+    MutualExclusionSemaphore semaphore("TaskDBTestHeld");
+    g_heldSemaphore = &semaphore;
+    const auto mutexTaken = [] {
+        bool taken = false;
+        std::thread other([&] { taken = testsupport::WaitFor([] { return g_heldMutex.try_lock(); }); });
+        other.join();
+        if (taken)
+            g_heldMutex.unlock();
+        return taken;
+    };
+    struct Case {
+        const char* lock;
+        TaskEntryFunction entry;
+        std::function<bool()> takenByAnother;
+        int line;  // the failure the record keeps
+    };
+    const Case cases[] = {
+        {"std::mutex", &AssertHoldingTheMutex, mutexTaken, 10},
+        // A check failing again on the way out is reported, and the unwind
+        // goes on to give the lock back; the record keeps the first failure.
+        {"a second check in a destructor", &AssertWithACheckOnTheWayOut, mutexTaken, 14},
+        {"semaphore", &AssertHoldingTheSemaphore,
+         [&semaphore] {
+             bool taken = false;
+             std::thread other([&] {
+                 taken = semaphore.Take(std::uint32_t(testsupport::kWaitBound.count())) == SC_SUCCESS;
+                 if (taken)
+                     semaphore.Give();
+             });
+             other.join();
+             return taken;
+         },
+         11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lock);
+        g_passedAssertion = false;
+        ThreadHandle failing = TaskDBSpawnTask(1, 1800, TASKDB_NO_INDEX, c.entry, 0);
+        ASSERT_NE(failing, nullptr);
+        EXPECT_EQ(WaitForThreadExit(failing), SC_SUCCESS);
+        EXPECT_TRUE(c.takenByAnother());
+        EXPECT_FALSE(g_passedAssertion);
+        int line = 0;
+        EXPECT_EQ(TaskDBGetFailure(&line), (1u << 16) | 1800u);
+        EXPECT_EQ(line, c.line);
+    }
+    EXPECT_TRUE(capture.Contains("Assertion Failed.  false  File: BoardServices\\OSWrapper\\tests, Line  11\n"));
+
+    // Where the thread cannot be unwound it stops all the same, and the
+    // program goes on.
+    g_passedAssertion = false;
+    ThreadHandle failing = TaskDBSpawnTask(1, 1800, TASKDB_NO_INDEX, &AssertThroughNoexcept, 0);
+    ASSERT_NE(failing, nullptr);
+    EXPECT_EQ(WaitForThreadExit(failing), SC_SUCCESS);
+    EXPECT_FALSE(g_passedAssertion);
+    int line = 0;
+    EXPECT_EQ(TaskDBGetFailure(&line), (1u << 16) | 1800u);
+    EXPECT_EQ(line, 12);
+    g_heldSemaphore = nullptr;
 }
 
 void Crash(void*)

@@ -301,10 +301,32 @@ TEST_F(FSFilesTest, GeneratedContentReplacesOnlyItsOwnChangedFiles)
               "the user's");
     EXPECT_FALSE(fs::exists(Host("\\NAND Flash\\sys\\V_3.4.5\\KX3Applications\\Pool.iop.tmp")));
 
-    // Content installs never replace what is there.
-    testsupport::WriteFileBytes(generated.Path() / pool, "newer pool");
-    EXPECT_TRUE(FSInstallContent(generated.Str().c_str()));
-    EXPECT_EQ(testsupport::ReadFileBytes(Host("\\NAND Flash\\sys\\V_3.4.5\\KX3Applications\\Pool.iop")), "new pool");
+}
+
+// What a first start cut short left behind (an empty file, the first part
+// of a file) is mended by the next start; the
+// settings files, which the program rewrites, are kept as they are.
+TEST_F(FSFilesTest, InstallContentMendsCutCopiesAndKeepsSettings)
+{
+    testsupport::TempDir content("kx3content");
+    const std::string units(22182, 'u');
+    testsupport::WriteFileBytes(content.Path() / "NAND Flash/sys/V_VERSION/KX3Applications/UnitSystemBase.xml", units);
+    testsupport::WriteFileBytes(content.Path() / "NAND Flash/sys/V_VERSION/KX3Applications/Rep.de.xml", "<r/>");
+    testsupport::WriteFileBytes(content.Path() / "NAND Flash/sys/V_VERSION/KX3Applications/Offsets.sdm", "shipped");
+    const char* unitsPath = "\\NAND Flash\\sys\\V_3.4.5\\KX3Applications\\UnitSystemBase.xml";
+    const char* repPath = "\\NAND Flash\\sys\\V_3.4.5\\KX3Applications\\Rep.de.xml";
+    const char* offsetsPath = "\\NAND Flash\\sys\\V_3.4.5\\KX3Applications\\Offsets.sdm";
+    Put(unitsPath, units.substr(0, 16384));
+    Put(repPath, "");
+    fs::permissions(Host(repPath), fs::perms::owner_write);
+    Put(offsetsPath, "the program's");
+
+    EXPECT_TRUE(FSInstallContent(content.Str().c_str()));
+    EXPECT_EQ(testsupport::ReadFileBytes(Host(unitsPath)), units);
+    EXPECT_EQ(testsupport::ReadFileBytes(Host(repPath)), "<r/>");
+    EXPECT_EQ(testsupport::ReadFileBytes(Host(offsetsPath)), "the program's");
+    EXPECT_FALSE(fs::exists(Host("\\NAND Flash\\sys\\V_3.4.5\\KX3Applications\\UnitSystemBase.xml.tmp")));
+    EXPECT_EQ(m_log.Text().find("ERROR"), std::string::npos) << m_log.Text();
 }
 
 // The program installs the shipped and the generated content at once; the

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -282,6 +283,44 @@ TEST(QBXMLWriter, DeclarationAndByteOrderMark)
             EXPECT_EQ(inMemory ? w.Bytes() : testsupport::ReadFileBytes(path), c.expected);
             EXPECT_EQ(inMemory, !std::filesystem::exists(path));
         }
+    }
+}
+
+// The root closed by the writer always ends with its end tag, however little
+// it holds; one its caller already closed is left as it is.
+TEST(QBXMLWriter, CloseRootElementEndsTheRootWithItsEndTag)
+{
+    const struct {
+        const char* name;
+        std::function<void(QBXMLWRTRElement&)> fill;
+        bool closedByCaller;
+        const char* expected;
+    } kCases[] = {
+        {"empty", [](QBXMLWRTRElement&) {}, false, "<R></R>"},
+        {"attributes", [](QBXMLWRTRElement& r) { r.AddAttribute("A", "1"); }, false, "<R A=\"1\"></R>"},
+        {"text", [](QBXMLWRTRElement& r) { r.AddText("t"); }, false, "<R>t</R>"},
+        {"child",
+         [](QBXMLWRTRElement& r) {
+             QBXMLWRTRElement child;
+             r.AddChildElement("C", &child);
+             child.Close();
+         },
+         false, "<R><C /></R>"},
+        {"closed by its caller", [](QBXMLWRTRElement&) {}, true, "<R />"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        QBXMLWriter w;
+        ASSERT_EQ(w.BeginMemoryDoc(), 0);
+        QBXMLWRTRElement root;
+        ASSERT_EQ(w.CreateRootElement("R", &root), 0);
+        c.fill(root);
+        if (c.closedByCaller)
+            ASSERT_EQ(root.Close(), 0);
+        EXPECT_EQ(w.CloseRootElement(&root), 0);
+        EXPECT_EQ(root.State(), QBXMLWRTRElement::kClosed);
+        ASSERT_EQ(w.EndDoc(), 0);
+        EXPECT_EQ(w.Bytes(), c.expected);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "FileSystem/FSFiles.hpp"
 #include "MfgInfo/MfgInfo.hpp"
@@ -18,6 +19,7 @@ bool g_marked = false;
 std::array<bool, kEeImageSize> g_marks{};
 bool g_writeErrorLogged = false;
 void (*g_soundReset)() = nullptr;
+FSSafeWriteHook g_writeHook;
 
 struct Range {
     std::size_t offset;
@@ -86,6 +88,32 @@ bool ReadImage(std::array<std::uint8_t, kEeImageSize>& into)
     if (file.Get() == nullptr)
         return false;
     return std::fread(into.data(), 1, into.size(), file.Get()) == into.size();
+}
+
+// The file with the memory copy in place of its first bytes, written whole:
+// a power loss while writing leaves the file as it was, never an image mixed
+// from two generations that still carries a valid signature. What the file
+// holds after the image is kept. False when the file does not open (as the
+// device's update of the file in place would fail) or the write fails.
+bool WriteImage()
+{
+    std::string bytes;
+    {
+        ScopedFile file(g_path.c_str(), "rb");
+        if (file.Get() == nullptr)
+            return false;
+        char chunk[kEeFileSize];
+        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file.Get())) > 0;)
+            bytes.append(chunk, got);
+        if (std::ferror(file.Get()))
+            return false;
+    }
+    if (bytes.size() < kEeFileSize)
+        bytes.resize(kEeFileSize, '\0');
+    std::memcpy(bytes.data(), eeImage.data(), eeImage.size());
+    const std::string temporary = g_path + ".tmp";
+    return FSWriteFileSafely(g_path.c_str(), temporary.c_str(), bytes.data(), bytes.size(), g_writeHook) ==
+           FSSafeWriteResult::Written;
 }
 
 void Format(const std::array<std::uint8_t, kEeImageSize>& old, bool oldComplete)
@@ -173,6 +201,8 @@ const char* EeGetPath() { return g_path.c_str(); }
 
 void EeSetSoundReset(void (*reset)()) { g_soundReset = reset; }
 
+void EeSetWriteHookForTest(FSSafeWriteHook hook) { g_writeHook = std::move(hook); }
+
 bool EeIsMarked() { return g_marked; }
 
 bool EeMarkDirty(std::size_t offset, std::size_t length)
@@ -208,12 +238,7 @@ bool EeFlush()
         return false;
     }
     g_marked = false;
-    ScopedFile file(g_path.c_str(), "rb+");
-    bool written = file.Get() != nullptr &&
-                   std::fwrite(eeImage.data(), 1, eeImage.size(), file.Get()) == eeImage.size();
-    if (file.Get() != nullptr)
-        written = file.Close() && written;
-    if (!written) {
+    if (!WriteImage()) {
         if (!g_writeErrorLogged)
             DebugPrintf("KXD4E: ERROR - can't open '%s' for write\n", g_path.c_str());
         g_writeErrorLogged = true;

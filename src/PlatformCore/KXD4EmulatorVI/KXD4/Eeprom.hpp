@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "FileSystem/FSFiles.hpp"
+
 // The firmware's settings image: 560 bytes at fixed offsets, kept in memory
 // and written whole to the image file ("KXD4EEPROM.dat", 1024 bytes after a
 // bulk erase) by the main loop when something is marked.
@@ -43,8 +45,12 @@ void EeInit();
 // Marks bytes as changed. A range that does not lie inside the image is
 // refused (and logged): nothing outside the copy is ever marked or written.
 bool EeMarkDirty(std::size_t offset, std::size_t length);
-// Writes the image when marked; true when the write failed.
+// Writes the image when marked, whole or not at all (a power loss during the
+// write leaves the file as it was); true when the write failed.
 bool EeFlush();
+// For tests: offered every step of the image's write, the hook may stop the
+// write there as a power loss would.
+void EeSetWriteHookForTest(FSSafeWriteHook hook);
 // Recreates the file as 1024 zero bytes: 0, 1 (cannot be created) or 2 (a
 // write failed).
 int EeBulkErase();

@@ -501,6 +501,18 @@ TEST(CabshellProgram, TheMessageCenterTellsItsToolsOfItsStartInOrder)
     EXPECT_EQ(log.find("PlatformVI: WARNING"), std::string::npos) << log;
 }
 
+// The program on a content folder of the test's own: an installed copy that
+// differs from its shipped file is replaced at start.
+class CabshellOnContent : public RunningCabshell {
+public:
+    CabshellOnContent(const testsupport::TempDir& dir, const std::string& root, const std::string& content)
+        : RunningCabshell(dir, {}, [&] {
+              ::execl(CABSHELL_PROGRAM, "cabshell", "--root", root.c_str(), "--content", content.c_str(), nullptr);
+          })
+    {
+    }
+};
+
 // The representation file is read on the system manager's thread during the
 // cold boot: a reference to something the unit files do not have is logged and
 // skipped, and the boot and the shut-down go on.
@@ -513,10 +525,10 @@ TEST(CabshellProgram, ARepresentationFileWithAnUnknownReferenceStillBootsAndStop
     const auto at = shipped.find(known);
     ASSERT_NE(at, std::string::npos);
     shipped.replace(at, known.size(), "unitOfMeasureSystem=\"umsNowhere\"");
-    testsupport::WriteFileBytes(
-        dir.Path() / "root/NAND Flash/sys/V_2.13.1023/KX3Applications/RepresentationSystemBase.xml", shipped);
+    std::filesystem::copy(NRV_CONTENT_DIR, dir.Path() / "content", std::filesystem::copy_options::recursive);
+    testsupport::WriteFileBytes(dir.Path() / "content" / relative, shipped);
 
-    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    CabshellOnContent cabshell(dir, dir.Str() + "/root", dir.Str() + "/content");
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
     const std::string log = cabshell.Log();
     EXPECT_NE(log.find("RepresentationManager: ERROR - Load() - NULL != uoms"), std::string::npos) << log;

@@ -181,4 +181,67 @@ TEST_F(EepromTest, FailedWriteIsLoggedOnceAndNotRepeatedByItself)
     EXPECT_EQ(EeBulkErase(), 1);
 }
 
+// Power cuts during the write of a changed image, at every byte the image
+// file may hold of the new generation and at every step of its replacement:
+// the next start loads the old image or the new one, each whole.
+TEST_F(EepromTest, APowerCutWhileWritingLeavesTheOldImageOrTheNewOne)
+{
+    struct HookReset {
+        ~HookReset() { EeSetWriteHookForTest({}); }
+    } reset;
+    std::string oldFile(kEeFileSize, '\0');
+    for (std::size_t i = 0; i < kEeImageSize; ++i)
+        oldFile[i] = static_cast<char>(i % 251);
+    oldFile[552] = 0x55;
+    oldFile[553] = static_cast<char>(0xAA);
+    oldFile[700] = 0x17;  // beyond the image: kept as it is
+    std::string newFile = oldFile;
+    for (std::size_t i = 0; i < kEeImageSize; ++i)
+        if (i != 552 && i != 553)
+            newFile[i] = static_cast<char>(0xC0 ^ oldFile[i]);
+    const auto image = [](const std::string& file) {
+        return std::string(file.data(), kEeImageSize);
+    };
+    const auto loaded = [] {
+        return std::string(reinterpret_cast<const char*>(eeImage.data()), kEeImageSize);
+    };
+    // The running emulator changes every byte of the image but the signature.
+    const auto changeAndFlush = [&](const FSSafeWriteHook& hook) {
+        WriteFileBytes(m_file, oldFile);
+        EeInit();
+        ASSERT_EQ(loaded(), image(oldFile));
+        std::memcpy(eeImage.data(), newFile.data(), kEeImageSize);
+        ASSERT_TRUE(EeMarkDirty(0, kEeImageSize));
+        EeSetWriteHookForTest(hook);
+        EeFlush();
+        EeSetWriteHookForTest({});
+        eeImage.fill(0);
+    };
+
+    int steps = 0;
+    changeAndFlush([&steps](FSSafeWriteStep) { return ++steps, false; });
+    EXPECT_EQ(File(), newFile);
+    for (int stop = 1; stop <= steps; ++stop) {
+        SCOPED_TRACE(stop);
+        int calls = 0;
+        changeAndFlush([&calls, stop](FSSafeWriteStep) { return ++calls == stop; });
+        EeInit();
+        EXPECT_TRUE(loaded() == image(oldFile) || loaded() == image(newFile));
+        EXPECT_EQ(loaded() == image(newFile), stop == steps);
+    }
+
+    // Every byte boundary of the new generation's write: what a cut leaves
+    // in the file being written never takes the image's place.
+    const std::string temporary = m_file + ".tmp";
+    for (std::size_t cut = 0; cut <= newFile.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        WriteFileBytes(m_file, oldFile);
+        WriteFileBytes(temporary, newFile.substr(0, cut));
+        eeImage.fill(0);
+        EeInit();
+        ASSERT_EQ(loaded(), image(oldFile));
+        ASSERT_EQ(File(), oldFile);
+    }
+}
+
 }  // namespace
