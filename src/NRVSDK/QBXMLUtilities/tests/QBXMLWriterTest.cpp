@@ -315,8 +315,9 @@ TEST(QBXMLWriter, CloseRootElementEndsTheRootWithItsEndTag)
         QBXMLWRTRElement root;
         ASSERT_EQ(w.CreateRootElement("R", &root), 0);
         c.fill(root);
-        if (c.closedByCaller)
+        if (c.closedByCaller) {
             ASSERT_EQ(root.Close(), 0);
+        }
         EXPECT_EQ(w.CloseRootElement(&root), 0);
         EXPECT_EQ(root.State(), QBXMLWRTRElement::kClosed);
         ASSERT_EQ(w.EndDoc(), 0);
