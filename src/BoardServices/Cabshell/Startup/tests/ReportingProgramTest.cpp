@@ -116,9 +116,9 @@ TEST(ReportingProgram, TheDataManagersReportCommandsWriteTheTasksCsvAndPdf)
     ASSERT_TRUE(std::filesystem::exists(base + ".csv"));
     ASSERT_TRUE(std::filesystem::exists(base + ".pdf"));
     const std::string csv = testsupport::ReadFileBytes(base + ".csv");
-    EXPECT_NE(std::string::npos, csv.find(";Headland 5;;\n")) << csv;
+    EXPECT_NE(std::string::npos, csv.find(";Headland 5;;;\n")) << csv;
     EXPECT_NE(std::string::npos, csv.find("Okafor")) << csv;
-    EXPECT_NE(std::string::npos, csv.find("Wind from the west;;;\n")) << csv;
+    EXPECT_NE(std::string::npos, csv.find("Wind from the west;;;;\n")) << csv;
     EXPECT_EQ(0, std::system(("qpdf --check '" + base + ".pdf' > /dev/null").c_str()));
     const std::filesystem::path text = root.Path() / "report.txt";
     ASSERT_EQ(0, std::system(("pdftotext -raw '" + base + ".pdf' '" + text.string() + "'").c_str()));
