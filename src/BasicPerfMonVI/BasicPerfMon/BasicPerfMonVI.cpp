@@ -211,6 +211,9 @@ std::uint32_t BasicPerfMonVI::LoadObjectPool(char* language)
         DebugPrintf("BPM: ERROR - LoadFromFileSys() failed for '%s'\n", kPoolFile);
         return 1;
     }
+    // A warm boot loads the pool again: the objects made at the last load
+    // go first, or each new one would replace its twin with a warning.
+    m_pool.RemoveAllObjects();
     if (CreateDynamicObjects() != 0) {
         DebugPrintf("BPM: ERROR - CreateDynamicObjects() failed \n");
         return 2;

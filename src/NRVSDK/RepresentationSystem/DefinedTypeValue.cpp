@@ -24,9 +24,11 @@ DefinedTypeValue& DefinedTypeValue::operator=(const DefinedTypeValue& other)
 
 DefinedTypeValue::~DefinedTypeValue() = default;
 
+// A page shows the chosen member in the current language; a value with no
+// member chosen shows nothing in its place rather than a made-up word.
 void DefinedTypeValue::ToString(std::string& text) const
 {
-    text = "something";
+    text = m_member != nullptr ? m_member->GetName() : std::string("--");
 }
 
 Representation* DefinedTypeValue::GetRepresentation() const

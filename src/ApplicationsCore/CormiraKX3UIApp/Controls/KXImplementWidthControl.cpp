@@ -33,6 +33,9 @@ void KXImplementWidthControl::Update(const VariableNumber& spacing, double spaci
     UIManager::ChangeNumericValue(kPercent, static_cast<std::uint32_t>(layout.percent));
     UIManager::ChangeNumericValue(kBarPercent, static_cast<std::uint32_t>(layout.percent));
     UIManager::ChangeChildPosition(kPercentParent, kPercent, at(layout.left + 10), 240);
+    // The sign stays right of the number wherever the number goes.
+    UIManager::ChangeChildPosition(kPercentParent, kx3::cormira::WidthBarPercentSign.id,
+                                   at(layout.left + 10 + kPercentWidth), 240);
     UIManager::ChangeChildPosition(kBar, kBarPercent, at(layout.left + 1), 8);
     UIManager::ChangeChildPosition(kBar, kLeftMark, at(layout.left), 0);
     UIManager::ChangeChildPosition(kBar, kRightMark, at(layout.length + layout.left - 11), 0);

@@ -13,6 +13,8 @@ public:
     static constexpr std::uint16_t kWidthField = 2931;
     static constexpr std::uint16_t kPercent = 3485;
     static constexpr std::uint16_t kPercentParent = 2878;
+    // The percentage's box, which its "%" follows.
+    static constexpr int kPercentWidth = 36;
     static constexpr std::uint16_t kBar = 4243;
     static constexpr std::uint16_t kLeftMark = 4244;
     static constexpr std::uint16_t kRightMark = 4245;

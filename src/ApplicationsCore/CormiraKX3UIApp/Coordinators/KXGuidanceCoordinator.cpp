@@ -805,7 +805,15 @@ void KXGuidanceCoordinator::SetRVXSecurityError(bool on)
 }
 
 void KXGuidanceCoordinator::ShowHelmsureDisabledAlarm2() { MaskManagerShowWarning("HelmsureDisabledAlarm2"); }
-void KXGuidanceCoordinator::ShowTrackingInaccurateAlarm() { MaskManagerShowWarning("TrackingInaccurateAlarm"); }
+// Positions too seldom for the guidance to follow the line: with a steering
+// unit it is the steering that cannot; without one, what the operator can
+// put right is the receiver's rate.
+void KXGuidanceCoordinator::ShowTrackingInaccurateAlarm()
+{
+    const bool steering = GetQJUDataModel().IsKitPresent() || GetCompQJDataModel().IsKitPresent() ||
+                          IsHelmsureAvailable();
+    MaskManagerShowWarning(steering ? "TrackingInaccurateAlarm" : "ReceiverRateLowAlarm");
+}
 void KXGuidanceCoordinator::ShowCurveTrackDataExistsAlarm() { MaskManagerShowPage("KXCurveTrackDataExists"); }
 
 void KXGuidanceCoordinator::CloseSteeringPages()

@@ -1,6 +1,7 @@
 #include "CormiraKX3UIApp/Coordinators/KXGuidanceWarningCoordinator.hpp"
 
 #include "CormiraKX3UIApp/Coordinators/KXMainCoordinator.hpp"
+#include "DisplayServices/CormiraKX3Pool.hpp"
 #include "UISupport/MaskManager.hpp"
 #include "UISupport/UIHandlerRouter.hpp"
 
@@ -56,6 +57,8 @@ KXGuidanceWarningCoordinator::KXGuidanceWarningCoordinator(UIHandlerRouter* rout
                           kLabelVariable, ""),
       m_rvxSecurityError(router, "RVXSecurityErrorAlarm", 1047, 6975, 128, kAccept, kNone, kNone),
       m_trackingInaccurate(router, "TrackingInaccurateAlarm", 1056, 1190, 128, kAccept, kNone, kNone),
+      m_receiverRateLow(router, "ReceiverRateLowAlarm", kx3::cormira::ReceiverRateLowTitle.id,
+                        kx3::cormira::ReceiverRateLowText.id, 128, kAccept, kNone, kNone),
       m_clearShifts(router, "ClearShiftsPopup", 2510, 2527, kYes, kNo, kNone),
       m_adaptiveCurveClearDisabled(router, "AdaptiveCurveClearDisabledPopup", 5714, 5724, kAccept, kNone, kNone),
       m_helmsureDetected(router, "HelmsureDetectedHazard", 2701),

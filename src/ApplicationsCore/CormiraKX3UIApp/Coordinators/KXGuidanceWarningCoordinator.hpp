@@ -48,6 +48,7 @@ private:
     UIWarningPage m_poorAccuracyAlarm;
     UIGenericWarningPage m_rvxSecurityError;
     UIGenericWarningPage m_trackingInaccurate;
+    UIGenericWarningPage m_receiverRateLow;
     UIGenericPopupPage m_clearShifts;
     UIGenericPopupPage m_adaptiveCurveClearDisabled;
     UIGenericHazardPage m_helmsureDetected;

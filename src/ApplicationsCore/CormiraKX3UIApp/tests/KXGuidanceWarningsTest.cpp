@@ -77,7 +77,7 @@ TEST_F(GuidanceWarnings, EveryWarningIsThereByName)
           "HelmsureRVXSoftwareIncompatibleAlarm", "CircleDefinitionProblemAlarm1", "CircleDefinitionProblemAlarm2",
           "CurveTrackRecordingAlarm", "GPSCommunicationProblemAlarm", "GPSProblemNoPositionAlarm",
           "GPSProblemNoDifferentialAlarm", "GPSProblem2DGPSInUseAlarm", "GPSPoorGpsAccuracyAlarm",
-          "RVXSecurityErrorAlarm", "TrackingInaccurateAlarm", "ClearShiftsPopup", "AdaptiveCurveClearDisabledPopup",
+          "RVXSecurityErrorAlarm", "TrackingInaccurateAlarm", "ReceiverRateLowAlarm", "ClearShiftsPopup", "AdaptiveCurveClearDisabledPopup",
           "HelmsureDetectedHazard", "KXCurveTrackDataExists", "KXConfirmAdaptiveCurveDelete",
           "MultipleRVXsDetectedAlarm", "OperatorDetectionTimeOutAlarm", "RVXCommunicationErrorAlarm",
           "TurnPredictorOnAlarm", "UnknownDirectionOfTravelAlarm"}) {
@@ -87,6 +87,28 @@ TEST_F(GuidanceWarnings, EveryWarningIsThereByName)
         MaskManagerShowPage(name);
         Pump();
         EXPECT_EQ(Visible(), Page(name));
+    }
+}
+
+// Positions below 3 Hz (the steering unit's fault 43): with a steering unit
+// the steering cannot follow the line; without one the warning names the
+// receiver's rate, which is what the operator can change.
+TEST_F(GuidanceWarnings, TheSlowReceiverFaultNamesTheRateWhileNoSteeringUnitIsKnown)
+{
+    struct Case {
+        bool qju, compQJ;
+        const char* shown;
+    };
+    const Case cases[] = {{false, false, "ReceiverRateLowAlarm"},
+                          {true, false, "TrackingInaccurateAlarm"},
+                          {false, true, "TrackingInaccurateAlarm"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        SetSteeringUnits(c.qju, c.compQJ);
+        MaskManagerCloseAllPopupsAndWarnings();
+        Pump();
+        Post(Update(UI_FAULT_MESSAGE, 24, {43, 0, 0, 0, 0, 0, 0, 0, 1}));
+        EXPECT_EQ(Visible(), Page(c.shown));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "CormiraKX3UIApp/Pages/Setup/KXImplementSelection.hpp"
 #include "CormiraKX3UIApp/Pages/Setup/KXImplementWidth.hpp"
 #include "CSDR/ImplementWidthSettings.hpp"
+#include "DisplayServices/CormiraKX3Pool.hpp"
 #include "FieldTestSupport.hpp"
 #include "SetupFixture.hpp"
 #include "UISupport/UIEvents.hpp"
@@ -500,10 +501,12 @@ TEST_F(ImplementSteps, TheWidthBarShrinksAboutItsCentreAsTheSpacingFallsBelowThe
         if ((c[0] == 0xA8 && (Addresses(c, Control::kPercent) || Addresses(c, Control::kBarPercent))) ||
             (c[0] == 0xB4 && c.size() >= 3 && ((c[1] | c[2] << 8) == Control::kBar || (c[1] | c[2] << 8) == Control::kPercentParent)))
             bar.push_back(c);
+    const std::uint16_t kSign = kx3::cormira::WidthBarPercentSign.id;
     const std::vector<Bytes> expected = {
         {0xA8, 0x9D, 0x0D, 0xFF, 0x32, 0x00, 0x00, 0x00},        // 3485 := 50
         {0xA8, 0x96, 0x10, 0xFF, 0x32, 0x00, 0x00, 0x00},        // 4246 := 50
         {0xB4, 0x3E, 0x0B, 0x9D, 0x0D, 0x7C, 0x00, 0xF0, 0x00},  // 3485 in 2878 at (124, 240)
+        {0xB4, 0x3E, 0x0B, std::uint8_t(kSign), std::uint8_t(kSign >> 8), 0xA0, 0x00, 0xF0, 0x00}, // "%" at (160, 240)
         {0xB4, 0x93, 0x10, 0x96, 0x10, 0x73, 0x00, 0x08, 0x00},  // 4246 in 4243 at (115, 8)
         {0xB4, 0x93, 0x10, 0x94, 0x10, 0x72, 0x00, 0x00, 0x00},  // 4244 in 4243 at (114, 0)
         {0xB4, 0x93, 0x10, 0x95, 0x10, 0x4C, 0x01, 0x00, 0x00},  // 4245 in 4243 at (332, 0)
@@ -518,6 +521,39 @@ TEST_F(ImplementSteps, TheWidthBarShrinksAboutItsCentreAsTheSpacingFallsBelowThe
     Pump();
     EXPECT_EQ(LastNumericValue(Control::kPercent), -1);
     EXPECT_EQ(LastPosition(Control::kBar, Control::kLeftMark), std::make_pair(-1, -1));
+}
+
+// What neighbouring passes cover twice, in feet or from rows times their
+// width: never below 0, and following every change of the inputs.
+TEST_F(ImplementSteps, TheOverlapIsTheWidthBeyondTheTrackSpacing)
+{
+    struct Case {
+        bool rows;
+        double width, spacing;  // ft, or rows of 30 in
+        double overlap;         // ft
+    };
+    const Case cases[] = {
+        {false, 49.2, 30.0, 19.2}, {false, 30.0, 40.0, 0.0}, {false, 30.0, 30.0, 0.0},
+        {true, 24.0, 12.0, 30.0},  {true, 12.0, 16.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width * 1000 + c.spacing);
+        Width().rowWidthUsed = c.rows;
+        if (c.rows) {
+            Width().GetRowsField().SetValue(97, "row", c.width);
+            Width().GetSpacingRowsField().SetValue(96, "row", c.spacing);
+            Width().GetRowWidthField().SetValue(88, "in", 30.0);
+            Width().GetSpacingRowWidthField().SetValue(144, "in", 30.0);
+        } else {
+            Width().GetWidthField().SetValue(20, "ft", c.width);
+            Width().GetSpacingField().SetValue(21, "ft", c.spacing);
+        }
+        Width().Update();
+        Pump();
+        double shown = -1.0;
+        ASSERT_TRUE(Width().GetOverlapField().GetValueInUnit("ft", shown));
+        EXPECT_NEAR(shown, c.overlap, 1e-9);
+    }
 }
 
 TEST_F(ImplementSteps, TheWidthInputsFollowWhatTheDocumentationAndTheSetupHold)

@@ -8,6 +8,7 @@
 #include "CormiraKX3UIApp/Pages/Setup/KXMachine.hpp"
 #include "CormiraKX3UIApp/Pages/Setup/KXMachineOffsets.hpp"
 #include "CormiraKX3UIApp/Pages/Setup/KXModeSetup.hpp"
+#include "DisplayServices/CormiraKX3Pool.hpp"
 #include "FieldTestSupport.hpp"
 #include "ISODocumentation/TaskConfigDataObject.hpp"
 #include "TaskDataFixture.hpp"
@@ -556,6 +557,51 @@ TEST_F(MachineSteps, TheDerivedDistanceIsNeverNegative)
     double shown = -1.0;
     ASSERT_TRUE(Offsets().GetDerivedDistanceField().GetValueInUnit("in", shown));
     EXPECT_EQ(shown, 0.0);
+}
+
+// The hitch to GPS distance on the page for every machine type, in its unit;
+// until both offsets it comes from are known it is hidden over its "--".
+TEST_F(MachineSteps, TheHitchToGpsDistanceIsShownForEveryMachineOnceItsOffsetsAreKnown)
+{
+    const std::uint16_t group = kx3::cormira::DerivedDistanceGroup.id;
+    const auto lastShown = [&] {
+        int shown = -1;
+        for (const Bytes& c : sent)
+            if (c.size() >= 4 && c[0] == 0xA0 && (c[1] | c[2] << 8) == group)
+                shown = c[3];
+        return shown;
+    };
+    struct Case {
+        MachineType_E type;
+        std::uint32_t connection;
+        double axle, inlineOffset, distance;
+    };
+    const Case cases[] = {
+        {1, 5032, 46.9, 71.7, 118.6},  // a tractor: both offsets add up
+        {7, 5032, 10.0, 20.0, 30.0},
+        {2, 5148, 52.2, 20.0, 32.2},   // self-propelled: the difference
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const BDC_ERID type = MachineType("type " + std::to_string(c.type), c.type);
+        ChooseInCurrentSetup(type, MachineNamed(type, BDC_ERID(), "M"), c.connection);
+        Machine().type = type;
+        Offsets().GetAxleOffsetField().SetValue(167, "in", c.axle);
+        Offsets().GetInlineOffsetField().SetValue(166, "in", c.inlineOffset);
+        sent.clear();
+        Offsets().UpdatePicture();
+        Pump();
+        double shown = -1.0;
+        ASSERT_TRUE(Offsets().GetDerivedDistanceField().GetValueInUnit("in", shown));
+        EXPECT_NEAR(shown, c.distance, 1e-9);
+        EXPECT_EQ(lastShown(), 1);
+    }
+    // An offset the page does not hold: "--" instead of a number.
+    Offsets().GetInlineOffsetField().SetDrawn(false);
+    sent.clear();
+    Offsets().UpdatePicture();
+    Pump();
+    EXPECT_EQ(lastShown(), 0);
 }
 
 TEST_F(MachineSteps, AnAxleThatCannotChangeOnlyExplainsWhy)

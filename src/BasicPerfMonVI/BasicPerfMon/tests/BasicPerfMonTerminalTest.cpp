@@ -12,6 +12,7 @@
 #include "FileSystem/FSFiles.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "PerformanceData/PerformanceDataMessages.hpp"
+#include "TestSupport/OutputCapture.hpp"
 #include "VIClientFixture.hpp"
 
 namespace {
@@ -123,6 +124,23 @@ TEST_F(BasicPerfMonOnTheTerminal, ThePoolIsAcceptedDrawnAndItsCounterResetIsPubl
         return vtgaltest::MatchesGolden(TheVT().GetSurface(), "bpm-counter-reset.png");
     });
     vtgaltest::ExpectMatchesGolden(TheVT().GetSurface(), "bpm-counter-reset.png");
+}
+
+// A warm boot connects the monitor again and loads its pool once more: each
+// of its objects is made once, none replaces its twin.
+TEST_F(BasicPerfMonOnTheTerminal, ConnectingAgainMakesEachObjectOnce)
+{
+    testsupport::OutputCapture output;
+    ASSERT_NO_FATAL_FAILURE(ConnectTheMonitor());
+    const std::size_t objects = app.Client().GetObjectPool()->GetObjectMap().size();
+    VIAPIContext& c = app.Client().GetContext();
+    RunStepping([&] {
+        VIAPI_StopClient(&c);
+        VIAPI_WaitForShutdown(&c);
+    });
+    ASSERT_NO_FATAL_FAILURE(ConnectTheMonitor());
+    EXPECT_EQ(app.Client().GetObjectPool()->GetObjectMap().size(), objects);
+    EXPECT_FALSE(output.Contains("Replacing existing object")) << output.Text();
 }
 
 }  // namespace

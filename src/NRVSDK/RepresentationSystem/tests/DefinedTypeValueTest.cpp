@@ -20,7 +20,7 @@ TEST(DefinedTypeValue, NewValuesAreInvalidAndUnequal)
     EXPECT_FALSE(a == b);
     std::string text = "x";
     a.ToString(text);
-    EXPECT_EQ(text, "something");
+    EXPECT_EQ(text, "--");
 }
 
 TEST(DefinedTypeValue, SetByValueAndByNameWithItsLabelInTheCurrentLanguage)
@@ -36,11 +36,16 @@ TEST(DefinedTypeValue, SetByValueAndByNameWithItsLabelInTheCurrentLanguage)
     ASSERT_EQ(byName.SetValueByName("inlineDirection", "ahead"), SC_SUCCESS);
     EXPECT_TRUE(byName == byValue);
     EXPECT_EQ(byName.GetEnumerationMember()->GetName(), "Ahead");
+    std::string text;
+    byName.ToString(text);
+    EXPECT_EQ(text, "Ahead");
 
     reptest::UseShippedRoot();
     RepresentationManager* manager = reptest::Representations();
     ASSERT_EQ(manager->Load(true, "de"), SC_SUCCESS);
     EXPECT_EQ(byName.GetEnumerationMember()->GetName(), "Vorne");
+    byName.ToString(text);
+    EXPECT_EQ(text, "Vorne");
     EXPECT_TRUE(byName == byValue);
     ASSERT_EQ(manager->Load(true, "en"), SC_SUCCESS);
     EXPECT_EQ(byName.GetEnumerationMember()->GetName(), "Ahead");

@@ -218,6 +218,16 @@ void KXGuidanceTrackSelection::ShowTrackDetails()
     if (UINumericField::GetGlobalLanguage().empty())
         return;
     const std::int32_t mode = model.GetTrackingMode();
+    // A track without a spacing of its own (or no track yet) is driven at
+    // the setup's track spacing, which is what the operator entered.
+    const auto showSpacing = [&](std::uint32_t representation, double millimetres) {
+        VariableNumber setupSpacing;
+        if (!(millimetres > 0.0) && main->GetSetupCoordinator().GetTrackSpacing(setupSpacing) &&
+            setupSpacing.IsValid() && setupSpacing.GetValueInUnit(&millimetres, "mm") == SC_SUCCESS)
+            m_spacing.SetValue(representation, "mm", millimetres);
+        else
+            m_spacing.SetValue(representation, "mm", millimetres > 0.0 ? millimetres : 0.0);
+    };
     double latitude = 0.0;
     double longitude = 0.0;
     switch (mode) {
@@ -225,7 +235,7 @@ void KXGuidanceTrackSelection::ShowTrackDetails()
         const auto& record = model.GetLiveStraightTrackRecord();
         latitude = DoubleAt(record, 0);
         longitude = DoubleAt(record, 8);
-        m_spacing.SetValue(kStraightSpacingRepresentation, "mm", DoubleAt(record, 40));
+        showSpacing(kStraightSpacingRepresentation, DoubleAt(record, 40));
         // The business logic keeps the heading in single precision.
         m_heading.SetValue(kHeadingRepresentation, "arcdeg", ValueAt<decltype(record), float>(record, 32));
         break;
@@ -234,7 +244,7 @@ void KXGuidanceTrackSelection::ShowTrackDetails()
         const auto& record = model.GetLiveCircleRecord();
         latitude = DoubleAt(record, 0);
         longitude = DoubleAt(record, 8);
-        m_spacing.SetValue(kCurveSpacingRepresentation, "mm", DoubleAt(record, 16));
+        showSpacing(kCurveSpacingRepresentation, DoubleAt(record, 16));
         break;
     }
     case TRACKING_MODE_AB_CURVES: {
@@ -242,18 +252,18 @@ void KXGuidanceTrackSelection::ShowTrackDetails()
         latitude = DoubleAt(record, 0);
         longitude = DoubleAt(record, 8);
         m_curveNumber.SetValue(ValueAt<decltype(record), std::int32_t>(record, 16));
-        m_spacing.SetValue(kCurveSpacingRepresentation, "mm", DoubleAt(record, 24));
+        showSpacing(kCurveSpacingRepresentation, DoubleAt(record, 24));
         break;
     }
     case TRACKING_MODE_CURVED_TRACK: {
         const auto& record = model.GetAdaptiveCurveRecord();
         latitude = DoubleAt(record, 0);
         longitude = DoubleAt(record, 8);
-        m_spacing.SetValue(kCurveSpacingRepresentation, "mm", DoubleAt(record, 24));
+        showSpacing(kCurveSpacingRepresentation, DoubleAt(record, 24));
         break;
     }
     default:
-        m_spacing.SetValue(kStraightSpacingRepresentation, "mm", 0.0);
+        showSpacing(kStraightSpacingRepresentation, 0.0);
         m_distance.SetValue(kDistanceRepresentation, "mm", 0.0);
         m_heading.SetValue(kHeadingRepresentation, "arcdeg", 0.0);
         m_curveNumber.SetValue(0);

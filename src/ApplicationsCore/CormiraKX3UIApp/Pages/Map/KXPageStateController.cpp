@@ -19,7 +19,8 @@ const std::array<PageStateInfo, KXPageStateController::kStateCount> KXPageStateC
     {1, 10, 1336, 4411, 0},
     {1, 11, 4207, 65535, 0},
     {1, 12, 4205, 1681, 0},
-    {1, 13, 4206, 1834, 1},
+    // A curve being recorded, not a circle: "Curve recording".
+    {1, 13, 4206, 2226, 1},
     {1, 14, 4207, 1839, 0},
     {1, 15, 3837, 2279, 1},
     {1, 16, 3926, 2280, 0},

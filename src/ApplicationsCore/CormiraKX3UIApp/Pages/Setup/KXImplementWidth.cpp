@@ -166,8 +166,33 @@ void KXImplementWidth::Update()
                                          Read(m_spacing, kFeet, spacingNumber, spacingValue);
     if (read)
         m_control.Update(spacingNumber, spacingValue, widthNumber, widthValue);
+    double overlap = 0.0;
+    if (OverlapInFeet(overlap))
+        SetIn(m_zero, kWidthRepresentation, kFeet, overlap);
     m_modeDisposition.SetValue(rowWidthUsed);
     m_stateDisposition.SetValue(ComputeState());
+}
+
+// What neighbouring passes cover twice: the width beyond the track spacing,
+// from whichever of feet or rows the page shows.
+bool KXImplementWidth::OverlapInFeet(double& overlap)
+{
+    overlap = 0.0;
+    VariableNumber number;
+    double width = 0.0, spacing = 0.0;
+    if (rowWidthUsed) {
+        double rows = 0.0, rowWidth = 0.0, spacingRows = 0.0, spacingRowWidth = 0.0;
+        if (!Read(m_rows, kRowUnit, number, rows) || !Read(m_rowWidth, kInches, number, rowWidth) ||
+            !Read(m_spacingRows, kRowUnit, number, spacingRows) ||
+            !Read(m_spacingRowWidth, kInches, number, spacingRowWidth))
+            return false;
+        width = rows * rowWidth / 12.0;
+        spacing = spacingRows * spacingRowWidth / 12.0;
+    } else if (!Read(m_width, kFeet, number, width) || !Read(m_spacing, kFeet, number, spacing)) {
+        return false;
+    }
+    overlap = width > spacing ? width - spacing : 0.0;
+    return true;
 }
 
 void KXImplementWidth::ShowPage()

@@ -57,6 +57,7 @@ public:
     UINumberInputField& GetSpacingField() { return m_spacing; }
     UINumberInputField& GetSpacingRowsField() { return m_spacingRows; }
     UINumberInputField& GetSpacingRowWidthField() { return m_spacingRowWidth; }
+    UINumberField& GetOverlapField() { return m_zero; }
 
     // What the commit routine sends, taken from the fields when it commits.
     VariableNumber width, numberOfRows, rowWidth, trackSpacing, trackSpacingRows, trackSpacingRowWidth;
@@ -64,6 +65,7 @@ public:
 
 private:
     void SetDefaults();
+    bool OverlapInFeet(double& overlap);
     bool TakeFieldValues();
     void Commit();
     void OnModeButton(UIButtonActivationEvent* event);

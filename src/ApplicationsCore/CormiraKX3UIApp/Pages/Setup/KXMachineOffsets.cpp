@@ -6,8 +6,12 @@
 #include "UISupport/MaskManager.hpp"
 #include "UISupport/UIGlobals.hpp"
 #include "UISupport/UIHandlerRouter.hpp"
+#include "UISupport/UIManager.hpp"
+#include "DisplayServices/CormiraKX3Pool.hpp"
 
 namespace {
+
+namespace pool = kx3::cormira;
 
 constexpr std::uint16_t kAccept = 1143;
 constexpr std::uint16_t kNone = 0xFFFF;
@@ -159,12 +163,16 @@ void KXMachineOffsets::UpdatePicture()
     const MachineType_E type = ChosenType();
     const std::uint16_t variant = GetPictureVariant();
     m_pictureDisposition.SetValue(static_cast<std::uint16_t>(type), variant);
-    if (type != kNoAxle)
-        return;
+    // Every machine has a connection and a receiver, so the distance between
+    // them means as much for a tractor as for a sprayer; without both offsets
+    // it is unknown rather than 0.
     double axle = 0.0, inlineOffset = 0.0;
-    InUnit(m_axleOffset, kInches, axle);
-    InUnit(m_inlineOffset, kInches, inlineOffset);
-    SetIn(m_derivedDistance, kDerivedRepresentation, kInches, DerivedDistance(axle, inlineOffset, (variant & 4) != 0));
+    const bool known =
+        NumbersReady() && InUnit(m_axleOffset, kInches, axle) && InUnit(m_inlineOffset, kInches, inlineOffset);
+    if (known)
+        SetIn(m_derivedDistance, kDerivedRepresentation, kInches,
+              DerivedDistance(axle, inlineOffset, (variant & 4) != 0));
+    UIManager::ShowHideObject(pool::DerivedDistanceGroup.id, known);
 }
 
 void KXMachineOffsets::ShowPage()
@@ -290,6 +298,5 @@ void KXMachineOffsets::OnSideButton(UIButtonActivationEvent* event)
 
 void KXMachineOffsets::OnOffsetChanged(UINumberChangeEvent*)
 {
-    if (ChosenType() == kNoAxle)
-        UpdatePicture();
+    UpdatePicture();
 }

@@ -48,8 +48,7 @@ public:
     // The picture of a machine type and variant; 0xFFFF for a type without
     // pictures.
     static std::uint16_t PictureOf(MachineType_E type, std::uint16_t variant);
-    // For the machines without an axle offset of their own: the connection
-    // to receiver distance, in inches.
+    // The connection to receiver distance, in inches.
     static double DerivedDistance(double axleOffset, double inlineOffset, bool selfPropelled);
     void UpdatePicture();
     bool IsLocked() const;

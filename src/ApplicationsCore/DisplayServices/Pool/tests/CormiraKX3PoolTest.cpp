@@ -27,6 +27,7 @@
 #include "VTObjects/VTOutputString.hpp"
 #include "VTGraphicsTestSupport.hpp"
 #include "VTObjectsPaint.hpp"
+#include "VTTextFit.hpp"
 
 namespace {
 
@@ -992,6 +993,22 @@ TEST_F(CormiraKX3PoolTest, TheImplementWidthHelpShowsItsText)
     VTGALWin32 region = vtgaltest::Surface(160, 400);
     vtobjects_test::DrawMask(*loaded, pool::HelpMask, region);
     vtgaltest::ExpectMatchesGolden(region, "cormira_help_implement_width.png");
+}
+
+// Every text on every mask, in each language, drawn whole where it stands:
+// the pages' unit labels too, which the pool leaves empty for the pages to
+// fill with the unit of the operator's choice.
+TEST_F(CormiraKX3PoolTest, EveryMaskShowsItsTextsWholeInEachLanguage)
+{
+    const Bytes base = FileBytes(kGenerated / "CormiraKX3.iop");
+    for (const char* language : {"en", "de"}) {
+        SCOPED_TRACE(language);
+        VTObjectPool terminal(kBusPool);
+        ASSERT_EQ(Parse(terminal, base), 0u) << terminal.FormatErrors();
+        ASSERT_EQ(Parse(terminal, FileBytes(kGenerated / (std::string("CormiraKX3.") + language + ".iop"))), 0u);
+        for (const std::string& failure : vtobjects_test::VTTextFit(terminal).Check({"(ft)", "(in)", "(km)"}))
+            ADD_FAILURE() << failure;
+    }
 }
 
 } // namespace
