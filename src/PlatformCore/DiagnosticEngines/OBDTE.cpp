@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 
 #include "DiagnosticEngines/DiagIsoLink.hpp"
 #include "DiagnosticEngines/DiagMemoryAccess.hpp"
@@ -42,6 +43,12 @@ struct Engine {
     // Set by the open itself: the task's state 4 comes later, and a second
     // client must be refused in between.
     std::atomic<bool> opened{false};
+    // The two message center tools share the engine and may close it at
+    // the same time: init, open and close take turns.
+    std::mutex life;
+    // Held shared by every call that uses the link, the client or the tool,
+    // and exclusively while they are made or destroyed.
+    std::shared_mutex alive;
     TlaReads tla;
     std::unique_ptr<DiagIsoLink> link;
     std::unique_ptr<DiagMemoryAccess> client;
@@ -116,7 +123,10 @@ void TaskEntry(void*)
 {
     {
         std::lock_guard lock(g.link->Lock());
-        Notify(OBDTE_STATE_NODE_LIST);
+        // A close begun before the task's start keeps its state.
+        int opened = OBDTE_STATE_INITIALISED;
+        if (g.state.compare_exchange_strong(opened, OBDTE_STATE_NODE_LIST) && g.stateFn)
+            g.stateFn(OBDTE_STATE_NODE_LIST);
     }
     DiagRunCycles(*g.wake, kTimerId, g.stop, OBDTE_Cycle);
 }
@@ -601,8 +611,10 @@ int Command(ToolKey key, std::uint32_t argument = 1)
 int OBDTE_Init(IsoStack& stack, std::uint8_t isoNode, const DiagNameFields& name, const char* tla,
                std::uint8_t bus, std::uint8_t address)
 {
+    std::lock_guard life(g.life);
     if (g.state != OBDTE_STATE_CLOSED)
         return OBDTE_WRONG_STATE;
+    std::unique_lock alive(g.alive);
     g.link = std::make_unique<DiagIsoLink>(stack, isoNode, &g.tla);
     g.client = std::make_unique<DiagMemoryAccess>(g.link->Layer(), *g.link);
     g.sm = std::make_unique<OBDTOOL_SM>(g.link->Layer(), *g.client, *g.link);
@@ -625,6 +637,7 @@ int OBDTE_Init(IsoStack& stack, std::uint8_t isoNode, const DiagNameFields& name
 
 int OBDTE_Open(OBDTE_StateFn state, OBDTE_ReportFn report)
 {
+    std::lock_guard life(g.life);
     bool closed = false;
     if (g.state != OBDTE_STATE_INITIALISED || !g.opened.compare_exchange_strong(closed, true))
         return OBDTE_WRONG_STATE;
@@ -649,7 +662,8 @@ int OBDTE_Open(OBDTE_StateFn state, OBDTE_ReportFn report)
 
 int OBDTE_Close()
 {
-    if (g.state == OBDTE_STATE_CLOSED)
+    std::lock_guard life(g.life);
+    if (g.state == OBDTE_STATE_CLOSED || !g.link)
         return OBDTE_OK;
     g.state = OBDTE_STATE_CLOSING;
     g.waitChanged.notify_all();
@@ -659,6 +673,7 @@ int OBDTE_Close()
         WaitForThreadExit(g.task);
         g.task = nullptr;
     }
+    std::unique_lock alive(g.alive);
     {
         std::lock_guard lock(g.link->Lock());
         g.sm->Close();
@@ -675,13 +690,15 @@ int OBDTE_Close()
     g.stack = nullptr;
     g.opened = false;
     g.state = OBDTE_STATE_CLOSED;
+    alive.unlock();
     g.waitChanged.notify_all();
     return OBDTE_OK;
 }
 
 int OBDTE_ScanNodes(std::uint8_t, bool markOwnClaimed)
 {
-    if (g.state == OBDTE_STATE_CLOSING || g.state == OBDTE_STATE_CLOSED)
+    std::shared_lock alive(g.alive);
+    if (g.state == OBDTE_STATE_CLOSING || g.state == OBDTE_STATE_CLOSED || !g.link)
         return OBDTE_WRONG_STATE;
     std::lock_guard lock(g.link->Lock());
     g.link->Layer().ScanNodes(markOwnClaimed);
@@ -690,7 +707,8 @@ int OBDTE_ScanNodes(std::uint8_t, bool markOwnClaimed)
 
 int OBDTE_SetSourceAddress(std::uint8_t address)
 {
-    if (g.state == OBDTE_STATE_CLOSING || g.state == OBDTE_STATE_CLOSED)
+    std::shared_lock alive(g.alive);
+    if (g.state == OBDTE_STATE_CLOSING || g.state == OBDTE_STATE_CLOSED || !g.link)
         return OBDTE_WRONG_STATE;
     std::lock_guard lock(g.link->Lock());
     g.link->Layer().SetOwnAddress(address, false);
@@ -699,6 +717,7 @@ int OBDTE_SetSourceAddress(std::uint8_t address)
 
 int OBDTE_TLAReadsCompleted()
 {
+    std::shared_lock alive(g.alive);
     if (!Open() || !g.link)
         return 0;
     std::lock_guard lock(g.link->Lock());
@@ -726,9 +745,11 @@ int OBDTE_WaitForTLAReadsCompleted(std::uint32_t timeoutMs)
 
 int OBDTE_GetState() { return g.state; }
 
-int OBDTE_GetNumNodes()
+namespace {
+
+int NumNodes()
 {
-    if (!Open())
+    if (!Open() || !g.link)
         return 0;
     std::lock_guard lock(g.link->Lock());
     int n = 0;
@@ -738,11 +759,20 @@ int OBDTE_GetNumNodes()
     return n;
 }
 
+}  // namespace
+
+int OBDTE_GetNumNodes()
+{
+    std::shared_lock alive(g.alive);
+    return NumNodes();
+}
+
 int OBDTE_GetNodeInfo(std::uint32_t index, OBDTE_NodeInfo* info)
 {
-    if (!Open())
+    std::shared_lock alive(g.alive);
+    if (!Open() || !g.link)
         return OBDTE_WRONG_STATE;
-    if (index >= std::uint32_t(OBDTE_GetNumNodes()))
+    if (index >= std::uint32_t(NumNodes()))
         return OBDTE_BAD_INDEX;
     if (!info)
         return OBDTE_MISSING_ARGUMENT;
@@ -782,6 +812,7 @@ int OBDTE_GetNodeInfo(std::uint32_t index, OBDTE_NodeInfo* info)
 void OBDTE_SetVerbose(bool on)
 {
     g.verbose = on;
+    std::shared_lock alive(g.alive);
     if (g.link) {
         std::lock_guard lock(g.link->Lock());
         g.link->Layer().SetVerbose(on);
@@ -793,6 +824,7 @@ bool OBDTE_GetVerbose() { return g.verbose; }
 
 void OBDTE_Cycle()
 {
+    std::shared_lock alive(g.alive);
     if (!g.link || !Open())
         return;
     const std::uint8_t address = g.stack->GetNodeAddress(g.isoNode);
@@ -831,6 +863,7 @@ namespace {
 // The API's lock, taken only while the engine is open (the task and the
 // layer exist).
 struct ApiLock {
+    std::shared_lock<std::shared_mutex> alive{g.alive};
     std::unique_lock<std::mutex> lock;
     ApiLock() : lock(g.link ? std::unique_lock<std::mutex>(g.link->Lock()) : std::unique_lock<std::mutex>()) {}
 };

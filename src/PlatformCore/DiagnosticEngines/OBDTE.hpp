@@ -107,6 +107,8 @@ using OBDTE_ReportFn = void (*)(const OBDTE_ReportRecord* report);
 int OBDTE_Init(IsoStack& stack, std::uint8_t isoNode, const DiagNameFields& name, const char* tla,
                std::uint8_t bus, std::uint8_t address);
 int OBDTE_Open(OBDTE_StateFn state, OBDTE_ReportFn report);
+// Safe from any thread and more than once: a close that finds another under
+// way waits for it and returns 0.
 int OBDTE_Close();
 int OBDTE_ScanNodes(std::uint8_t bus, bool markOwnClaimed);
 int OBDTE_SetSourceAddress(std::uint8_t address);

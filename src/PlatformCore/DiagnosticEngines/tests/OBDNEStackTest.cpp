@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CANController/VirtualCanBus.hpp"
@@ -872,6 +874,60 @@ TEST_F(OBDTEStackTest, NextPressedThreeTimesBeforeTheStepMovesThreeAddresses)
     EXPECT_EQ(sm.Display().status, ToolStatus::Group) << "13 is refused by the node";
     std::lock_guard lock(link.Lock());
     sm.Close();
+}
+
+}  // namespace
+
+namespace {
+
+// The two message center tools share the engine: both close it at once
+// while a third thread still asks it for its nodes. Each close returns 0,
+// the engine ends closed, and it opens again for the next tool.
+TEST_F(OBDTEStackTest, TwoToolsClosingAtOnceLeaveTheEngineClosedAndReusable)
+{
+    StartBoth();
+    DiagNameFields name;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        if (round > 0) {
+            ASSERT_EQ(OBDTE_Init(*tool.stack, toolNode, name, "TOL", 0, TOOL2), OBDTE_OK);
+            ASSERT_EQ(OBDTE_Open(&OnToolState, &OnToolReport), OBDTE_OK);
+        }
+        std::atomic<int> ready{0};
+        std::atomic<bool> closed{false};
+        std::atomic<int> results[2] = {-1, -1};
+        auto closer = [&](int i) {
+            ++ready;
+            while (ready.load() < 3) {
+            }
+            results[i] = OBDTE_Close();
+        };
+        std::thread reader([&] {
+            ++ready;
+            OBDTE_NodeInfo info;
+            while (!closed) {
+                OBDTE_GetNumNodes();
+                OBDTE_GetNodeInfo(0, &info);
+                OBDTE_SelectNode(NODE, 0);
+                OBDTE_TLAReadsCompleted();
+                OBDTE_GetCurrentDiagAddr();
+            }
+        });
+        std::thread a(closer, 0), b(closer, 1);
+        a.join();
+        b.join();
+        closed = true;
+        reader.join();
+        EXPECT_EQ(results[0], OBDTE_OK);
+        EXPECT_EQ(results[1], OBDTE_OK);
+        EXPECT_EQ(OBDTE_GetState(), OBDTE_STATE_CLOSED);
+        EXPECT_EQ(OBDTE_GetNumNodes(), 0);
+    }
+    ASSERT_EQ(OBDTE_Init(*tool.stack, toolNode, name, "TOL", 0, TOOL2), OBDTE_OK);
+    ASSERT_EQ(OBDTE_Open(&OnToolState, &OnToolReport), OBDTE_OK);
+    ASSERT_TRUE(testsupport::WaitFor([] { return OBDTE_GetState() == OBDTE_STATE_NODE_LIST; }));
+    ASSERT_TRUE(Run([] { return OBDTE_TLAReadsCompleted() == 1; }, 300));
+    EXPECT_EQ(OBDTE_GetNumNodes(), 2) << "the reopened engine lists the node engine again";
 }
 
 }  // namespace

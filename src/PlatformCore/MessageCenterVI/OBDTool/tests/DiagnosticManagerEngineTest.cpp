@@ -190,4 +190,43 @@ TEST_F(DiagnosticManagerEngineTest, ReadsTheControllersTablesAndCodesThroughTheE
     EXPECT_FALSE(dm.NodeSelected());
 }
 
+// Network Info and the OBD tool share the engine: Network Info closing it
+// while the OBD tool is connected and the OBD tool's suspend stopping it at
+// the same moment leave it closed, and the OBD tool opens it again and
+// connects to the controller.
+TEST_F(DiagnosticManagerEngineTest, TheOtherToolClosingTheEngineUnderAConnectionLeavesTheToolUsable)
+{
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        std::uint32_t built = 1, connected = 1, reconnected = 1;
+        int state = -1;
+        Drive([&] {
+            dm.Initialize();
+            built = dm.BuildTables();
+            auto controllerNode = [&]() -> CNode* {
+                for (std::uint32_t i = 0; i < nodes.Size(); ++i)
+                    if (nodes.At(i)->GetAddress() == kController)
+                        return nodes.At(i);
+                return nullptr;
+            };
+            CNode* node = controllerNode();
+            if (node == nullptr)
+                return;
+            connected = dm.ConnectNode(node);
+            std::thread other([] { OBDTE_Close(); });
+            dm.StopEngine();
+            other.join();
+            state = OBDTE_GetState();
+            if (dm.BuildTables() == 0 && (node = controllerNode()) != nullptr)
+                reconnected = dm.ConnectNode(node);
+            dm.EndSession();
+            dm.StopEngine();
+        });
+        EXPECT_EQ(built, 0u);
+        EXPECT_EQ(connected, 0u);
+        EXPECT_EQ(state, OBDTE_STATE_CLOSED);
+        EXPECT_EQ(reconnected, 0u);
+    }
+}
+
 }  // namespace
