@@ -55,6 +55,7 @@ struct Engine {
     std::unique_ptr<OBDTOOL_SM> sm;
     IsoStack* stack = nullptr;
     std::uint8_t isoNode = 0;
+    std::uint16_t ownInstance = 0xFFFF;
     OBDTE_StateFn stateFn = nullptr;
     OBDTE_ReportFn reportFn = nullptr;
     bool verbose = false;
@@ -623,6 +624,7 @@ int OBDTE_Init(IsoStack& stack, std::uint8_t isoNode, const DiagNameFields& name
     g.kindsFilled = g.engineering = g.skipNext = false;
     g.stack = &stack;
     g.isoNode = isoNode;
+    g.ownInstance = std::uint16_t(name.vehicleSystemInstance * 32 + name.functionInstance + 1);
     g.stateFn = nullptr;
     g.reportFn = nullptr;
     g.tla = TlaReads{};
@@ -796,12 +798,21 @@ int OBDTE_GetNodeInfo(std::uint32_t index, OBDTE_NodeInfo* info)
         if (slot != 0) {
             info->instance = layer.TlaEntry(std::uint8_t(slot)).instance;
             info->readable = layer.TlaEntry(std::uint8_t(slot)).byMemoryAccess ? 1 : 0;
+        } else {
+            // The display's own node: its own entry of the stack (the
+            // display may hold one address on both buses), readable where a
+            // node engine serves it.
+            info->instance = g.ownInstance;
+            info->readable = g.link->OwnAddressServed() ? 1 : 0;
+            info->stackIndex = g.isoNode;
+            return OBDTE_OK;
         }
     }
+    const std::uint8_t bus = g.stack->GetNodeBus(g.isoNode);
     const std::uint32_t entries = g.stack->GetNumNodes();
     for (std::uint32_t i = 0; i < entries && i < ISO_NODE_TABLE_SIZE; ++i) {
         ISONodeEntry e{};
-        if (g.stack->GetNodeEntry(std::uint8_t(i), &e) == 0 && e.inUse && e.address == address) {
+        if (g.stack->GetNodeEntry(std::uint8_t(i), &e) == 0 && e.inUse && e.address == address && e.bus == bus) {
             info->stackIndex = std::uint16_t(i);
             break;
         }
@@ -832,6 +843,9 @@ void OBDTE_Cycle()
     {
         std::lock_guard lock(g.link->Lock());
         DiagTransport& layer = g.link->Layer();
+        g.link->TakeInProcess();
+        if (g.link->OwnAddressServed())
+            layer.OrderOwnNode();
         layer.SetOwnAddress(address, claimed);
         layer.StepSessions();
         layer.Flush();
@@ -891,7 +905,7 @@ int OBDTE_SelectNode(std::uint8_t address, int mode)
     if (!Ready() || g.state != OBDTE_STATE_NODE_LIST)
         return OBDTE_WRONG_STATE;
     const std::uint8_t slot = g.link->Layer().SlotOfAddress(address);
-    if (slot == DIAG_NO_SLOT || slot == 0)
+    if (slot == DIAG_NO_SLOT || (slot == 0 && !g.link->OwnAddressServed()))
         return OBDTE_UNKNOWN_ADDRESS;
     const std::uint8_t position = PositionOf(slot);
     if (position == DIAG_GLOBAL)

@@ -603,8 +603,8 @@ void OBDTOOL_SM::MoveController(bool forward)
     } else {
         slot = forward ? m_layer.NextSlot(current) : m_layer.PreviousSlot(current);
     }
-    // The tool itself is not browsed.
-    while (slot == 0)
+    // The tool itself is browsed only where a node engine serves it.
+    while (slot == 0 && !m_port.OwnAddressServed())
         slot = forward ? m_layer.NextSlot(slot) : m_layer.PreviousSlot(slot);
     m_codesPresent = false;
     if (slot == DIAG_NO_SLOT) {
@@ -832,7 +832,7 @@ void OBDTOOL_SM::OpenSession(ToolKey key, std::uint32_t position)
     m_controller = m_layer.AddressOfSlot(slot);
     m_engineering = key == ToolKey::SelectControllerEngineering;
     Push(ToolMenu::AddressView);
-    m_readable = slot != 0 && m_layer.TlaEntry(slot).byMemoryAccess;
+    m_readable = slot != 0 ? m_layer.TlaEntry(slot).byMemoryAccess : m_port.OwnAddressServed();
     if (!m_readable) {
         Show(ToolStatus::Nothing);
         return;

@@ -931,3 +931,71 @@ TEST_F(OBDTEStackTest, TwoToolsClosingAtOnceLeaveTheEngineClosedAndReusable)
 }
 
 }  // namespace
+
+namespace {
+
+// The display's own node: the tool engine and the node engine over one
+// node of the stack, as on the implement bus. The tool lists the node as
+// readable under the node's own stack entry, opens a session with it and
+// reads its values and codes; a node does not hear its own frames on a
+// bus, so all of it goes between the two engines in the process.
+TEST_F(OBDTEStackTest, TheDisplaysOwnNodeIsReadThroughTheNodeEngineInProcess)
+{
+    DiagNameFields name;
+    name.functionInstance = 2;
+    ASSERT_EQ(OBDNE_Init(*own.stack, own.node, name, "VTi", 0, NODE), OBDNE_OK);
+    ASSERT_EQ(OBDNE_SetAddressCallbacks(&ReadLoopValue, nullptr, &WriteValue), OBDNE_OK);
+    const OBDNE_AddressRecord addresses[] = {
+        {1, 1, 0, 255, 0, 0, 0, {0, 0, 0}},
+        {1, 10, 0, 255, 0, OBDNE_FORMAT_ONE_DECIMAL, 6, {0, 0, 0}},
+    };
+    faults = {{1, 520, 4, 3, 1, 0, 0, 0}};
+    ASSERT_EQ(OBDNE_Start(2, addresses, 1, 0, 1, faults.data(), nullptr, nullptr, nullptr, nullptr), OBDNE_OK);
+    ASSERT_TRUE(testsupport::WaitFor([] { return OBDNE_GetState() == OBDNE_STATE_RUNNING; }));
+    ASSERT_EQ(OBDNE_FaultSetStatus(0, true), OBDNE_OK);
+    {
+        std::lock_guard lock(g_reportLock);
+        g_reports.clear();
+    }
+    ASSERT_EQ(OBDTE_Init(*own.stack, own.node, name, "VTi", 0, NODE), OBDTE_OK);
+    ASSERT_EQ(OBDTE_Open(&OnToolState, &OnToolReport), OBDTE_OK);
+    ASSERT_TRUE(testsupport::WaitFor([] { return OBDTE_GetState() == OBDTE_STATE_NODE_LIST; }));
+    ASSERT_TRUE(Run([] { return OBDTE_TLAReadsCompleted() == 1; }, 300));
+
+    OBDTE_NodeInfo info;
+    ASSERT_EQ(OBDTE_GetNodeInfo(0, &info), OBDTE_OK);
+    EXPECT_EQ(info.address, NODE);
+    EXPECT_STREQ(info.tla, "VTi");
+    EXPECT_EQ(info.readable, 1) << "the node engine serves the own address";
+    EXPECT_EQ(info.stackIndex, own.node);
+    EXPECT_EQ(info.instance, 3) << "function instance 2, plus one";
+
+    ASSERT_EQ(OBDTE_SelectNode(NODE, 0), OBDTE_OK);
+    ASSERT_TRUE(Settled(OBDTE_STATE_ADDRESS_VIEW));
+    ASSERT_EQ(OBDTE_SelectDiagAddr(10), OBDTE_OK);
+    ASSERT_TRUE(Run([] { return OBDTE_GetState() == OBDTE_STATE_ADDRESS_VIEW && LastText() == "123.4"; }));
+    ASSERT_EQ(OBDTE_SelectDiagAddr(1), OBDTE_OK);
+    ASSERT_TRUE(Run([] { return OBDTE_GetState() == OBDTE_STATE_ADDRESS_VIEW && OBDTE_GetCurrentDiagAddr() == 1; }));
+    ASSERT_EQ(OBDTE_GetNumDTCs(), OBDTE_OK);
+    ASSERT_TRUE(Run([] { return OBDTE_GetState() != OBDTE_STATE_BUSY; }));
+    EXPECT_EQ(LastCount(), 1u);
+    ASSERT_EQ(OBDTE_EndNodeSession(), OBDTE_OK);
+    EXPECT_TRUE(Settled(OBDTE_STATE_NODE_LIST));
+}
+
+// Without a node engine on the node the own entry is not readable and
+// cannot be chosen (on the vehicle bus nothing serves the display).
+TEST_F(OBDTEStackTest, TheDisplaysOwnNodeWithoutANodeEngineIsNotOffered)
+{
+    DiagNameFields name;
+    ASSERT_EQ(OBDTE_Init(*own.stack, own.node, name, "VTv", 0, NODE), OBDTE_OK);
+    ASSERT_EQ(OBDTE_Open(&OnToolState, &OnToolReport), OBDTE_OK);
+    ASSERT_TRUE(testsupport::WaitFor([] { return OBDTE_GetState() == OBDTE_STATE_NODE_LIST; }));
+    OBDTE_NodeInfo info;
+    ASSERT_EQ(OBDTE_GetNodeInfo(0, &info), OBDTE_OK);
+    EXPECT_EQ(info.readable, 0);
+    EXPECT_EQ(info.stackIndex, own.node);
+    EXPECT_EQ(OBDTE_SelectNode(NODE, 0), OBDTE_UNKNOWN_ADDRESS);
+}
+
+}  // namespace

@@ -236,8 +236,14 @@ void CDiagnosticManager::BuildNodeTable()
     const int count = m_port->GetNumNodes();
     for (int i = 0; i < count; ++i) {
         OBDTE_NodeInfo info;
-        if (m_port->GetNodeInfo(std::uint32_t(i), &info) == OBDTE_OK)
-            m_links.nodes->AddOrUpdate(CNode(info, m_selectedBus));
+        if (m_port->GetNodeInfo(std::uint32_t(i), &info) != OBDTE_OK)
+            continue;
+        // The first is the display's own node: offered only where its own
+        // node engine serves it (the implement bus), never as a controller
+        // that cannot answer.
+        if (i == 0 && !info.readable)
+            continue;
+        m_links.nodes->AddOrUpdate(CNode(info, m_selectedBus));
     }
 }
 

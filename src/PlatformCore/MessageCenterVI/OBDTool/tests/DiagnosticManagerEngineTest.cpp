@@ -200,6 +200,7 @@ TEST_F(DiagnosticManagerEngineTest, TheOtherToolClosingTheEngineUnderAConnection
         SCOPED_TRACE(round);
         std::uint32_t built = 1, connected = 1, reconnected = 1;
         int state = -1;
+        bool ownListed = false;
         Drive([&] {
             dm.Initialize();
             built = dm.BuildTables();
@@ -212,6 +213,8 @@ TEST_F(DiagnosticManagerEngineTest, TheOtherToolClosingTheEngineUnderAConnection
             CNode* node = controllerNode();
             if (node == nullptr)
                 return;
+            for (std::uint32_t i = 0; i < nodes.Size(); ++i)
+                ownListed = ownListed || nodes.At(i)->GetAddress() == kDisplay2;
             connected = dm.ConnectNode(node);
             std::thread other([] { OBDTE_Close(); });
             dm.StopEngine();
@@ -226,6 +229,7 @@ TEST_F(DiagnosticManagerEngineTest, TheOtherToolClosingTheEngineUnderAConnection
         EXPECT_EQ(connected, 0u);
         EXPECT_EQ(state, OBDTE_STATE_CLOSED);
         EXPECT_EQ(reconnected, 0u);
+        EXPECT_FALSE(ownListed) << "no node engine serves the display's own node on this bus";
     }
 }
 
