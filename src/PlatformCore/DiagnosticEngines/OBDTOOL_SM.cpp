@@ -319,8 +319,14 @@ void OBDTOOL_SM::JobFinished()
         if (ok) {
             ShowValue(m_ma);
         } else if (m_maResult == DiagMaResult::Busy && (m_ma.edcExtension == 6 || m_ma.edcExtension == 7) &&
-                   (m_ma.edc == kRefusedNotAllowed || m_ma.edc == kRefusedNoSession)) {
+                   m_ma.edc == kRefusedNotAllowed) {
             Show(ToolStatus::Group);
+        } else if (m_maResult == DiagMaResult::Busy && (m_ma.edcExtension == 6 || m_ma.edcExtension == 7) &&
+                   m_ma.edc == kRefusedNoSession) {
+            // The controller no longer holds this tool's session (another
+            // tool ended it, or it restarted): every further read would be
+            // refused the same way, so the session has failed.
+            Fail();
         } else {
             Fail();
         }

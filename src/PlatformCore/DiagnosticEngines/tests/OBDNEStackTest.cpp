@@ -999,3 +999,39 @@ TEST_F(OBDTEStackTest, TheDisplaysOwnNodeWithoutANodeEngineIsNotOffered)
 }
 
 }  // namespace
+
+namespace {
+
+// The controller loses the tool's session (another tool ended it, or it
+// restarted): its next read is refused for want of a session. The tool
+// fails and goes back to its node list instead of showing empty values for
+// ever.
+TEST_F(OBDTEStackTest, AReadRefusedForWantOfASessionFailsTheSession)
+{
+    StartBoth();
+    ASSERT_EQ(OBDTE_SelectNode(NODE, 0), OBDTE_OK);
+    ASSERT_TRUE(Settled(OBDTE_STATE_ADDRESS_VIEW));
+    ASSERT_EQ(OBDTE_SelectDiagAddr(10), OBDTE_OK);
+    ASSERT_TRUE(Run([] { return OBDTE_GetState() == OBDTE_STATE_ADDRESS_VIEW && LastText() == "123.4"; }));
+
+    ASSERT_EQ(OBDNE_Stop(), OBDNE_OK);
+    DiagNameFields name;
+    ASSERT_EQ(OBDNE_Init(*own.stack, own.node, name, "ISO", 0, NODE), OBDNE_OK);
+    ASSERT_EQ(OBDNE_SetAddressCallbacks(&ReadLoopValue, nullptr, &WriteValue), OBDNE_OK);
+    const OBDNE_AddressRecord addresses[] = {
+        {1, 1, 0, 255, 0, 0, 0, {0, 0, 0}},
+        {1, 10, 0, 255, 0, OBDNE_FORMAT_ONE_DECIMAL, 6, {0, 0, 0}},
+    };
+    ASSERT_EQ(OBDNE_Start(2, addresses, 0, 0, 1, nullptr, nullptr, nullptr, nullptr, nullptr), OBDNE_OK);
+    ASSERT_TRUE(testsupport::WaitFor([] { return OBDNE_GetState() == OBDNE_STATE_RUNNING; }));
+
+    ClearToolStates();
+    ASSERT_EQ(OBDTE_SelectDiagAddr(20), OBDTE_OK);
+    EXPECT_TRUE(Run([] {
+        const std::vector<int> seen = ToolStates();
+        return std::find(seen.begin(), seen.end(), OBDTE_STATE_FAILED) != seen.end() &&
+               OBDTE_GetState() == OBDTE_STATE_NODE_LIST;
+    })) << OBDTE_GetState() << " " << LastText() << " " << ToolStates().size();
+}
+
+}  // namespace
