@@ -280,24 +280,33 @@ std::uint32_t CDiagnosticManager::ConnectNode(CNode* node)
     }
     if (r != OBDTE_OK)
         return EngineError(r);
+    // From here the engine has left its node list: a failed connection
+    // takes it back there, or every later connection would be refused.
+    const auto failed = [this](std::uint32_t code) {
+        EndSession();
+        return code;
+    };
     if (const std::uint32_t w = WaitOBDTE(3000, false))
-        return w;
+        return failed(w);
+    // A controller whose addresses cannot be read by memory access.
+    if (m_port->GetState() == OBDTE_STATE_NOTHING)
+        return failed(OBD_ERR_ENGINE);
     // The engine shows the session before it has read the controller's
     // address list, and takes no address until it has.
     int kinds[255] = {};
     const std::uint32_t since = TimerServiceGetTimestamp();
     while (!(m_port->GetState() >= OBDTE_STATE_ADDRESS_VIEW && m_port->GetDiagAddrTable(kinds) > 0)) {
         if (TimerServiceElapsed(since) >= kAddressListMs || !Sleep(10))
-            return OBD_ERR_ENGINE;
+            return failed(OBD_ERR_ENGINE);
     }
     r = m_port->SelectDiagAddr(0);
     // A controller that lists no address 0 stays on the address the session
     // started at.
     if (r != OBDTE_OK && r != OBDTE_ADDRESS_NOT_AVAILABLE)
-        return EngineError(r);
+        return failed(EngineError(r));
     if (r == OBDTE_OK)
         if (const std::uint32_t w = WaitOBDTE(1000, true))
-            return w;
+            return failed(w);
     m_currentNode = *node;
     m_selectedNode = node;
     return 0;

@@ -233,4 +233,54 @@ TEST_F(DiagnosticManagerEngineTest, TheOtherToolClosingTheEngineUnderAConnection
     }
 }
 
+// A standard controller that answers no memory access sorts before the node
+// engine's controller: its failed connection takes the engine back to its
+// node list, and the codes of all controllers still list the other's.
+TEST_F(DiagnosticManagerEngineTest, AControllerThatCannotBeReadLeavesTheOthersCodesListed)
+{
+    constexpr std::uint8_t kPlain = 0x40;
+    CANControllerConfig cp = Controller(net, "MgrPlain");
+    testsupport::ScriptedNode plain;
+    ASSERT_TRUE(plain.Start(cp, 0, kPlain, 0x414, 79));
+    Step(ISO_CLAIM_WAIT_MS + 2);
+    Step(ISO_CLAIM_WAIT_MS + 2);
+    ASSERT_TRUE(plain.IsClaimed());
+    const std::uint8_t who[3] = {0x00, 0xEE, 0x00};
+    ASSERT_EQ(display.stack->SendPGN(6, 0xEA00, 0xFF, who, 3, displayNode), 0u);
+    Step(50);
+    Step(50);
+    ASSERT_EQ(OBDNE_FaultSetStatus(0, true), OBDNE_OK);
+    ASSERT_EQ(OBDNE_FaultSetStatus(1, true), OBDNE_OK);
+    for (int i = 0; i < 10; ++i)
+        Step(50);
+
+    std::uint32_t direct = 0, all = 1;
+    int stateAfter = -1;
+    std::vector<std::uint8_t> order;
+    Drive([&] {
+        dm.Initialize();
+        if (dm.BuildTables() != 0)
+            return;
+        nodes.Sort();
+        for (std::uint32_t i = 0; i < nodes.Size(); ++i)
+            order.push_back(nodes.At(i)->GetAddress());
+        for (std::uint32_t i = 0; i < nodes.Size(); ++i)
+            if (nodes.At(i)->GetAddress() == kPlain)
+                direct = dm.ConnectNode(nodes.At(i));
+        stateAfter = OBDTE_GetState();
+        all = dm.ReadDTCsFromAllDevices();
+        dm.StopEngine();
+    });
+    ASSERT_EQ(order, (std::vector<std::uint8_t>{kPlain, kController})) << "the unread name sorts first";
+    EXPECT_NE(direct, 0u) << "its addresses cannot be read";
+    EXPECT_EQ(stateAfter, OBDTE_STATE_NODE_LIST);
+    EXPECT_EQ(all, 0u);
+    std::vector<std::uint32_t> spns;
+    for (std::uint32_t i = 0; i < codes.Size(); ++i)
+        spns.push_back(codes.At(i)->GetData().spn);
+    std::sort(spns.begin(), spns.end());
+    EXPECT_EQ(spns, (std::vector<std::uint32_t>{520, 1000}));
+    plain.Stop();
+}
+
 }  // namespace
