@@ -79,6 +79,14 @@ struct Engine {
     std::uint32_t counted = 0;
 
     std::array<int, 255> kinds{};
+    // The last DM1 each controller broadcast: the codes of controllers
+    // whose addresses cannot be read.
+    struct Broadcast {
+        bool heard = false;
+        std::uint32_t count = 0;
+        std::array<OBDTE_DTC, OBDTE_BROADCAST_CODES> codes{};
+    };
+    std::array<Broadcast, 255> broadcasts{};
     bool kindsFilled = false;
     bool engineering = false;
     bool skipNext = false;
@@ -110,6 +118,29 @@ bool TlaReads::StartTlaRead(std::uint8_t address, std::uint8_t slot)
         return g.client->Start(read.record);
     }
     return false;
+}
+
+void OnBroadcastDm1(void*, const DiagRxRecord& r)
+{
+    if (r.source >= 255 || r.destination != DIAG_GLOBAL)
+        return;
+    Engine::Broadcast& b = g.broadcasts[r.source];
+    b.heard = true;
+    b.count = 0;
+    // Two lamp bytes, then four bytes a code; a code of zeros is none.
+    for (std::uint32_t at = 2; at + 4 <= r.length && b.count < b.codes.size(); at += 4) {
+        const std::uint8_t* c = &r.data[at];
+        const std::uint32_t spn = std::uint32_t(c[0]) | std::uint32_t(c[1]) << 8 | std::uint32_t(c[2] >> 5) << 16;
+        const std::uint8_t fmi = c[2] & 0x1F;
+        if (spn == 0 && fmi == 0)
+            continue;
+        OBDTE_DTC& d = b.codes[b.count++];
+        d = OBDTE_DTC{};
+        d.spn = spn;
+        d.fmi = fmi;
+        d.occurrences = c[3] & 0x7F;
+        d.active = 1;
+    }
 }
 
 void Notify(int state)
@@ -648,6 +679,8 @@ int OBDTE_Open(OBDTE_StateFn state, OBDTE_ReportFn report)
         g.stateFn = state;
         g.reportFn = report;
         g.link->Layer().RegisterReceive(DiagPgn::DM15, &DiagMemoryAccess::OnDm15, g.client.get());
+        g.broadcasts = {};
+        g.link->Layer().RegisterReceive(DiagPgn::DM1, &OnBroadcastDm1, nullptr);
         g.sm->SetVerbose(g.verbose);
         g.sm->Open();
         g.link->Layer().ScanNodes(true);
@@ -1085,4 +1118,19 @@ int OBDTE_ClearDTCs()
     if (CurrentAddress() != 1)
         return OBDTE_NOT_AT_ADDRESS_1;
     return StartProcedure(13);
+}
+
+int OBDTE_GetBroadcastDTCs(std::uint8_t address, std::uint32_t count, OBDTE_DTC* codes, std::uint32_t* filled)
+{
+    ApiLock api;
+    if (!Ready())
+        return OBDTE_WRONG_STATE;
+    if (!filled || (count && !codes))
+        return OBDTE_MISSING_ARGUMENT;
+    if (address >= 255 || !g.broadcasts[address].heard)
+        return OBDTE_UNKNOWN_ADDRESS;
+    const Engine::Broadcast& b = g.broadcasts[address];
+    *filled = std::min(count, b.count);
+    std::copy_n(b.codes.begin(), *filled, codes);
+    return OBDTE_OK;
 }

@@ -134,6 +134,11 @@ int OBDTE_ClearAllDTCs();
 int OBDTE_GetNumDTCs();
 int OBDTE_GetDTCs(std::uint32_t count, OBDTE_DTC* codes);
 int OBDTE_ClearDTCs();
+// The codes of the last DM1 the controller broadcast since the open, at
+// most count of them (filled says how many): for controllers whose
+// addresses cannot be read. OBDTE_UNKNOWN_ADDRESS when none was heard.
+constexpr std::uint32_t OBDTE_BROADCAST_CODES = 30;
+int OBDTE_GetBroadcastDTCs(std::uint8_t address, std::uint32_t count, OBDTE_DTC* codes, std::uint32_t* filled);
 void OBDTE_SetVerbose(bool on);
 bool OBDTE_GetVerbose();
 

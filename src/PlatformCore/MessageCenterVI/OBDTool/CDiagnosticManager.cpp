@@ -437,13 +437,36 @@ std::uint32_t CDiagnosticManager::ReadDTCsFromAllDevices()
                 DebugPrintf("OBD Node: DESIGN ISSUE - node table incorrect in ReadDTCsFromAllDevices\n");
                 continue;
             }
-            if (node->GetBus() != bus || ConnectNode(node) != 0)
+            if (node->GetBus() != bus)
                 continue;
+            if (ConnectNode(node) != 0) {
+                ReadBroadcastDTCs(node);
+                continue;
+            }
             if (SelectAddress(CDiagAddress(1)) == 0 && ReadDTCs(false) == 0)
                 EndSession();
         }
     });
     g.readingAllDevices = false;
+    return 0;
+}
+
+// A controller whose codes cannot be read through memory access (a
+// standard one, without the diagnostic addresses) is listed with the codes
+// of its last DM1 broadcast.
+std::uint32_t CDiagnosticManager::ReadBroadcastDTCs(CNode* node)
+{
+    if (node == nullptr)
+        return OBD_ERR_NO_NODE;
+    std::uint32_t filled = 0;
+    const int r = m_port->GetBroadcastDTCs(node->GetAddress(), std::uint32_t(m_codeBuffer.size()),
+                                           m_codeBuffer.data(), &filled);
+    if (r != OBDTE_OK)
+        return EngineError(r);
+    if (m_links.codes)
+        for (std::uint32_t i = 0; i < filled; ++i)
+            m_links.codes->Add(CDTC(CDTCData::FromEngine(m_codeBuffer[i]), node));
+    node->SetHasCodes(filled > 0 ? 1 : 0);
     return 0;
 }
 

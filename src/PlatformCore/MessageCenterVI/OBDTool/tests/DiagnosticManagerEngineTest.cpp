@@ -235,7 +235,8 @@ TEST_F(DiagnosticManagerEngineTest, TheOtherToolClosingTheEngineUnderAConnection
 
 // A standard controller that answers no memory access sorts before the node
 // engine's controller: its failed connection takes the engine back to its
-// node list, and the codes of all controllers still list the other's.
+// node list, the codes of all controllers still list the other's, and its
+// own are those of its DM1 broadcast.
 TEST_F(DiagnosticManagerEngineTest, AControllerThatCannotBeReadLeavesTheOthersCodesListed)
 {
     constexpr std::uint8_t kPlain = 0x40;
@@ -261,6 +262,9 @@ TEST_F(DiagnosticManagerEngineTest, AControllerThatCannotBeReadLeavesTheOthersCo
         dm.Initialize();
         if (dm.BuildTables() != 0)
             return;
+        // SPN 4660, FMI 3, occurrence count 2.
+        const std::uint8_t dm1[8] = {0x00, 0xFF, 0x34, 0x12, 0x03, 0x02, 0xFF, 0xFF};
+        plain.stack->SendPGN(6, 0xFECA, 0xFF, dm1, 8, plain.node);
         nodes.Sort();
         for (std::uint32_t i = 0; i < nodes.Size(); ++i)
             order.push_back(nodes.At(i)->GetAddress());
@@ -276,10 +280,20 @@ TEST_F(DiagnosticManagerEngineTest, AControllerThatCannotBeReadLeavesTheOthersCo
     EXPECT_EQ(stateAfter, OBDTE_STATE_NODE_LIST);
     EXPECT_EQ(all, 0u);
     std::vector<std::uint32_t> spns;
-    for (std::uint32_t i = 0; i < codes.Size(); ++i)
-        spns.push_back(codes.At(i)->GetData().spn);
+    for (std::uint32_t i = 0; i < codes.Size(); ++i) {
+        const CDTCData& d = codes.At(i)->GetData();
+        spns.push_back(d.spn);
+        if (d.spn == 4660) {
+            EXPECT_EQ(d.fmi, 3);
+            EXPECT_EQ(d.occurrences, 2);
+            EXPECT_EQ(d.active, 1);
+            ASSERT_NE(codes.At(i)->GetNode(), nullptr);
+            EXPECT_EQ(codes.At(i)->GetNode()->GetAddress(), kPlain);
+            EXPECT_EQ(codes.At(i)->GetNode()->GetHasCodes(), 1);
+        }
+    }
     std::sort(spns.begin(), spns.end());
-    EXPECT_EQ(spns, (std::vector<std::uint32_t>{520, 1000}));
+    EXPECT_EQ(spns, (std::vector<std::uint32_t>{520, 1000, 4660}));
     plain.Stop();
 }
 
