@@ -151,6 +151,8 @@ std::uint32_t CDiagnosticManager::StartEngine()
     const std::uint8_t address = m_port->IsoGetNodeAddress(node);
     g.manager = this;
     int r = m_port->Init(node, DiagNameFieldsOf(name), bus == 0 ? "VTv" : "VTi", bus, address);
+    // Refused, the engine is another tool's (Network Info's): left alone.
+    const bool ours = r == OBDTE_OK;
     if (r == OBDTE_OK)
         r = m_port->ScanNodes(bus, true);
     if (r == OBDTE_OK) {
@@ -160,19 +162,21 @@ std::uint32_t CDiagnosticManager::StartEngine()
     }
     if (r != OBDTE_OK) {
         // An engine left initialised would refuse the next start.
-        if (m_port->GetState() != OBDTE_STATE_CLOSED)
+        if (ours && m_port->GetState() != OBDTE_STATE_CLOSED)
             m_port->Close();
         Reset();
         return EngineError(r);
     }
+    m_engineOpened = true;
     RegisterDetails(true);
     return 0;
 }
 
 void CDiagnosticManager::StopEngine()
 {
-    if (m_port->GetState() == OBDTE_STATE_CLOSED && g.engineState == OBDTE_STATE_CLOSED)
+    if (!m_engineOpened && g.engineState == OBDTE_STATE_CLOSED)
         return;
+    m_engineOpened = false;
     m_port->Close();
     Reset();
     RegisterDetails(false);

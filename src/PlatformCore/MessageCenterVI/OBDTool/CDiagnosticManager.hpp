@@ -128,4 +128,7 @@ private:
     std::array<std::uint8_t, 32> m_summaryBuffer{};
     std::atomic<bool> m_quit{false};
     bool m_detailsRegistered = false;
+    // This manager opened the engine: Network Info opens the same one, and
+    // stopping must not close it under Network Info.
+    bool m_engineOpened = false;
 };

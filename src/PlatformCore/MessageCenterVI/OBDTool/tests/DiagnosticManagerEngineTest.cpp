@@ -240,11 +240,11 @@ TEST_F(DiagnosticManagerEngineTest, TheOtherToolClosingTheEngineUnderAConnection
 TEST_F(DiagnosticManagerEngineTest, AControllerThatCannotBeReadLeavesTheOthersCodesListed)
 {
     constexpr std::uint8_t kPlain = 0x40;
-    CANControllerConfig cp = Controller(net, "MgrPlain");
+    CANControllerConfig cp = Controller(net, "MgrStd");
     testsupport::ScriptedNode plain;
     ASSERT_TRUE(plain.Start(cp, 0, kPlain, 0x414, 79));
-    Step(ISO_CLAIM_WAIT_MS + 2);
-    Step(ISO_CLAIM_WAIT_MS + 2);
+    for (int i = 0; i < 20 && !plain.IsClaimed(); ++i)
+        Step(ISO_CLAIM_WAIT_MS + 2);
     ASSERT_TRUE(plain.IsClaimed());
     const std::uint8_t who[3] = {0x00, 0xEE, 0x00};
     ASSERT_EQ(display.stack->SendPGN(6, 0xEA00, 0xFF, who, 3, displayNode), 0u);
