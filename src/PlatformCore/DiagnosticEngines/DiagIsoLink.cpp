@@ -2,6 +2,7 @@
 
 #include "ISO11783/ISOName.hpp"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -57,39 +58,122 @@ void DiagIsoLink::Cycle()
     std::uint8_t address = m_stack.GetNodeAddress(m_node);
     bool claimed = (m_stack.GetAddressClaimStatus(m_node) & 0x02) != 0;
     std::lock_guard lock(m_lock);
+    TakeInProcess();
     m_layer.SetOwnAddress(address, claimed);
     m_layer.Cycle();
+}
+
+bool DiagIsoLink::Hears(std::uint32_t pgn, bool request)
+{
+    std::lock_guard lock(m_inboxLock);
+    const std::vector<std::uint32_t>& pgns = request ? m_requests : m_receives;
+    return std::find(pgns.begin(), pgns.end(), pgn) != pgns.end();
+}
+
+bool DiagIsoLink::Post(InProcess message)
+{
+    std::lock_guard lock(m_inboxLock);
+    const std::vector<std::uint32_t>& pgns = message.request ? m_requests : m_receives;
+    if (std::find(pgns.begin(), pgns.end(), message.pgn) == pgns.end())
+        return false;
+    m_inbox.push_back(std::move(message));
+    return true;
+}
+
+bool DiagIsoLink::OwnAddressServed()
+{
+    for (std::uint8_t slot = 0; slot < DIAG_LINKS_PER_NODE; ++slot) {
+        DiagIsoLink* other = slot == m_slot ? nullptr : LinkOf(m_node, slot);
+        if (other && other->Hears(DiagPgnOf(DiagPgn::DM14), false))
+            return true;
+    }
+    return false;
+}
+
+void DiagIsoLink::TakeInProcess()
+{
+    std::vector<InProcess> taken;
+    {
+        std::lock_guard lock(m_inboxLock);
+        taken.swap(m_inbox);
+    }
+    const std::uint8_t own = m_stack.GetNodeAddress(m_node);
+    for (const InProcess& m : taken) {
+        if (m.request)
+            m_layer.OnRequest(m.pgn, m.source);
+        else
+            m_layer.Receive(m.pgn, m.source, own, m.data.data(), std::uint32_t(m.data.size()));
+    }
 }
 
 int DiagIsoLink::SendPGN(std::uint8_t priority, std::uint32_t pgn, std::uint8_t destination,
                          const std::uint8_t* data, std::uint32_t length)
 {
-    return int(m_stack.SendPGN(priority, pgn, destination, data, length, m_node));
+    const std::uint8_t own = m_stack.GetNodeAddress(m_node);
+    if (destination != own || own >= DIAG_NO_ADDRESS)
+        return int(m_stack.SendPGN(priority, pgn, destination, data, length, m_node));
+    // To the node itself: to the other engine of the node, never the bus.
+    InProcess m;
+    m.source = own;
+    if (pgn == DiagPgnOf(DiagPgn::Request)) {
+        if (length < 3 || !data)
+            return 1;
+        m.request = true;
+        m.pgn = std::uint32_t(data[0]) | std::uint32_t(data[1]) << 8 | std::uint32_t(data[2]) << 16;
+    } else {
+        m.pgn = pgn;
+        if (data)
+            m.data.assign(data, data + length);
+    }
+    for (std::uint8_t slot = 0; slot < DIAG_LINKS_PER_NODE; ++slot) {
+        DiagIsoLink* other = slot == m_slot ? nullptr : LinkOf(m_node, slot);
+        if (other && other->Post(m))
+            return 0;
+    }
+    return 1;
 }
 
 int DiagIsoLink::RegisterReceive(std::uint32_t pgn)
 {
     if (m_slot >= DIAG_LINKS_PER_NODE)
         return 1;
-    return int(m_stack.RegisterReceivePGNCallback(pgn, kReceive[m_slot], m_node));
+    const int r = int(m_stack.RegisterReceivePGNCallback(pgn, kReceive[m_slot], m_node));
+    if (r == 0) {
+        std::lock_guard lock(m_inboxLock);
+        m_receives.push_back(pgn);
+    }
+    return r;
 }
 
 void DiagIsoLink::UnregisterReceive(std::uint32_t pgn)
 {
     if (m_slot < DIAG_LINKS_PER_NODE)
         m_stack.UnregisterReceivePGNCallback(pgn, kReceive[m_slot], m_node);
+    std::lock_guard lock(m_inboxLock);
+    const auto at = std::find(m_receives.begin(), m_receives.end(), pgn);
+    if (at != m_receives.end())
+        m_receives.erase(at);
 }
 
 int DiagIsoLink::RegisterRequest(std::uint32_t pgn)
 {
     if (m_slot >= DIAG_LINKS_PER_NODE)
         return 1;
-    return int(m_stack.RegisterRequestPGNCallback(pgn, kRequest[m_slot], m_node));
+    const int r = int(m_stack.RegisterRequestPGNCallback(pgn, kRequest[m_slot], m_node));
+    if (r == 0) {
+        std::lock_guard lock(m_inboxLock);
+        m_requests.push_back(pgn);
+    }
+    return r;
 }
 
 void DiagIsoLink::UnregisterRequest(std::uint32_t pgn)
 {
     m_stack.RegisterRequestPGNCallback(pgn, nullptr, m_node);
+    std::lock_guard lock(m_inboxLock);
+    const auto at = std::find(m_requests.begin(), m_requests.end(), pgn);
+    if (at != m_requests.end())
+        m_requests.erase(at);
 }
 
 std::uint32_t DiagIsoLink::ClaimedNodes(DiagClaimedNode* out, std::uint32_t max)

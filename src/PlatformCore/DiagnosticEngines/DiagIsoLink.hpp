@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "DiagnosticEngines/DiagTransport.hpp"
 #include "ISO11783/ISOStack.hpp"
@@ -39,6 +40,10 @@ public:
     void WatchTransport(std::uint32_t pgn, std::uint8_t source, bool on) override;
     bool ReserveBroadcast() override { return m_stack.ReserveBroadcast(m_node); }
     void ReleaseBroadcast() override { m_stack.ReleaseBroadcast(m_node); }
+    bool OwnAddressServed() override;
+    // Hands the layer what the other engine of the node sent to the own
+    // address; the caller holds Lock().
+    void TakeInProcess();
 
     // The stack's deliveries for the link in that slot of the node.
     static void Deliver(std::uint8_t slot, const std::uint8_t* data, const CANFrame* frame);
@@ -50,6 +55,22 @@ private:
     std::uint8_t m_slot = DIAG_LINKS_PER_NODE;  // none free: the link hears nothing
     std::mutex m_lock;
     DiagTransport m_layer;
+
+    // A node does not hear its own frames on the bus: what one engine of
+    // the node sends to the own address waits here for the other's cycle.
+    // m_inboxLock is taken last, under either link's Lock().
+    struct InProcess {
+        std::uint32_t pgn = 0;
+        bool request = false;
+        std::uint8_t source = 0;
+        std::vector<std::uint8_t> data;
+    };
+    bool Hears(std::uint32_t pgn, bool request);
+    bool Post(InProcess message);
+    std::mutex m_inboxLock;
+    std::vector<InProcess> m_inbox;
+    std::vector<std::uint32_t> m_receives;
+    std::vector<std::uint32_t> m_requests;
 };
 
 // A node's NAME from the stack as the fields an engine is opened with.

@@ -951,6 +951,18 @@ std::uint8_t DiagTransport::AddressOfSlot(std::uint8_t slot) const
 
 // ---- TLA -------------------------------------------------------------------
 
+void DiagTransport::OrderOwnNode()
+{
+    for (auto& o : m_order) {
+        if (o == 0)
+            return;
+        if (o == DIAG_NO_SLOT) {
+            o = 0;
+            return;
+        }
+    }
+}
+
 const char* DiagTransport::TlaOfSlot(std::uint8_t slot) const
 {
     if (slot == 0)

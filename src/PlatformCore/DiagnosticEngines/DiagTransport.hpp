@@ -196,6 +196,9 @@ public:
     // broadcasts of the node: false while one of those runs or waits.
     virtual bool ReserveBroadcast() { return true; }
     virtual void ReleaseBroadcast() {}
+    // Another engine of the same node serves the own address's memory
+    // access: messages to the own address go to it without the bus.
+    virtual bool OwnAddressServed() { return false; }
 };
 
 // The memory-access read of pointer 0 that the TLA service starts; the
@@ -302,6 +305,9 @@ public:
 
     // TLA table.
     const char* TlaOfSlot(std::uint8_t slot) const;
+    // Puts the own node (slot 0) into the browsing order, after the others
+    // known so far: where a node engine of the same node serves it.
+    void OrderOwnNode();
     const char* TlaOfAddress(std::uint8_t address) const;
     const DiagTlaEntry& TlaEntry(std::uint8_t slot) const { return m_tla[slot]; }
     std::uint8_t FirstSlot() const;

@@ -1416,6 +1416,8 @@ void OBDNE_Cycle()
         return;
     InEngine engine;
     DiagTransport& layer = *g.layer;
+    if (g.link)
+        g.link->TakeInProcess();
     if (g.stack)
         layer.SetOwnAddress(address, claimed);
     layer.StepSessions();

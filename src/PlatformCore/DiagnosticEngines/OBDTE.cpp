@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 
 #include "DiagnosticEngines/DiagIsoLink.hpp"
 #include "DiagnosticEngines/DiagMemoryAccess.hpp"
@@ -42,12 +43,19 @@ struct Engine {
     // Set by the open itself: the task's state 4 comes later, and a second
     // client must be refused in between.
     std::atomic<bool> opened{false};
+    // The two message center tools share the engine and may close it at
+    // the same time: init, open and close take turns.
+    std::mutex life;
+    // Held shared by every call that uses the link, the client or the tool,
+    // and exclusively while they are made or destroyed.
+    std::shared_mutex alive;
     TlaReads tla;
     std::unique_ptr<DiagIsoLink> link;
     std::unique_ptr<DiagMemoryAccess> client;
     std::unique_ptr<OBDTOOL_SM> sm;
     IsoStack* stack = nullptr;
     std::uint8_t isoNode = 0;
+    std::uint16_t ownInstance = 0xFFFF;
     OBDTE_StateFn stateFn = nullptr;
     OBDTE_ReportFn reportFn = nullptr;
     bool verbose = false;
@@ -71,6 +79,14 @@ struct Engine {
     std::uint32_t counted = 0;
 
     std::array<int, 255> kinds{};
+    // The last DM1 each controller broadcast: the codes of controllers
+    // whose addresses cannot be read.
+    struct Broadcast {
+        bool heard = false;
+        std::uint32_t count = 0;
+        std::array<OBDTE_DTC, OBDTE_BROADCAST_CODES> codes{};
+    };
+    std::array<Broadcast, 255> broadcasts{};
     bool kindsFilled = false;
     bool engineering = false;
     bool skipNext = false;
@@ -104,6 +120,29 @@ bool TlaReads::StartTlaRead(std::uint8_t address, std::uint8_t slot)
     return false;
 }
 
+void OnBroadcastDm1(void*, const DiagRxRecord& r)
+{
+    if (r.source >= 255 || r.destination != DIAG_GLOBAL)
+        return;
+    Engine::Broadcast& b = g.broadcasts[r.source];
+    b.heard = true;
+    b.count = 0;
+    // Two lamp bytes, then four bytes a code; a code of zeros is none.
+    for (std::uint32_t at = 2; at + 4 <= r.length && b.count < b.codes.size(); at += 4) {
+        const std::uint8_t* c = &r.data[at];
+        const std::uint32_t spn = std::uint32_t(c[0]) | std::uint32_t(c[1]) << 8 | std::uint32_t(c[2] >> 5) << 16;
+        const std::uint8_t fmi = c[2] & 0x1F;
+        if (spn == 0 && fmi == 0)
+            continue;
+        OBDTE_DTC& d = b.codes[b.count++];
+        d = OBDTE_DTC{};
+        d.spn = spn;
+        d.fmi = fmi;
+        d.occurrences = c[3] & 0x7F;
+        d.active = 1;
+    }
+}
+
 void Notify(int state)
 {
     g.state = state;
@@ -116,7 +155,10 @@ void TaskEntry(void*)
 {
     {
         std::lock_guard lock(g.link->Lock());
-        Notify(OBDTE_STATE_NODE_LIST);
+        // A close begun before the task's start keeps its state.
+        int opened = OBDTE_STATE_INITIALISED;
+        if (g.state.compare_exchange_strong(opened, OBDTE_STATE_NODE_LIST) && g.stateFn)
+            g.stateFn(OBDTE_STATE_NODE_LIST);
     }
     DiagRunCycles(*g.wake, kTimerId, g.stop, OBDTE_Cycle);
 }
@@ -601,8 +643,10 @@ int Command(ToolKey key, std::uint32_t argument = 1)
 int OBDTE_Init(IsoStack& stack, std::uint8_t isoNode, const DiagNameFields& name, const char* tla,
                std::uint8_t bus, std::uint8_t address)
 {
+    std::lock_guard life(g.life);
     if (g.state != OBDTE_STATE_CLOSED)
         return OBDTE_WRONG_STATE;
+    std::unique_lock alive(g.alive);
     g.link = std::make_unique<DiagIsoLink>(stack, isoNode, &g.tla);
     g.client = std::make_unique<DiagMemoryAccess>(g.link->Layer(), *g.link);
     g.sm = std::make_unique<OBDTOOL_SM>(g.link->Layer(), *g.client, *g.link);
@@ -611,6 +655,7 @@ int OBDTE_Init(IsoStack& stack, std::uint8_t isoNode, const DiagNameFields& name
     g.kindsFilled = g.engineering = g.skipNext = false;
     g.stack = &stack;
     g.isoNode = isoNode;
+    g.ownInstance = std::uint16_t(name.vehicleSystemInstance * 32 + name.functionInstance + 1);
     g.stateFn = nullptr;
     g.reportFn = nullptr;
     g.tla = TlaReads{};
@@ -625,6 +670,7 @@ int OBDTE_Init(IsoStack& stack, std::uint8_t isoNode, const DiagNameFields& name
 
 int OBDTE_Open(OBDTE_StateFn state, OBDTE_ReportFn report)
 {
+    std::lock_guard life(g.life);
     bool closed = false;
     if (g.state != OBDTE_STATE_INITIALISED || !g.opened.compare_exchange_strong(closed, true))
         return OBDTE_WRONG_STATE;
@@ -633,6 +679,8 @@ int OBDTE_Open(OBDTE_StateFn state, OBDTE_ReportFn report)
         g.stateFn = state;
         g.reportFn = report;
         g.link->Layer().RegisterReceive(DiagPgn::DM15, &DiagMemoryAccess::OnDm15, g.client.get());
+        g.broadcasts = {};
+        g.link->Layer().RegisterReceive(DiagPgn::DM1, &OnBroadcastDm1, nullptr);
         g.sm->SetVerbose(g.verbose);
         g.sm->Open();
         g.link->Layer().ScanNodes(true);
@@ -649,7 +697,8 @@ int OBDTE_Open(OBDTE_StateFn state, OBDTE_ReportFn report)
 
 int OBDTE_Close()
 {
-    if (g.state == OBDTE_STATE_CLOSED)
+    std::lock_guard life(g.life);
+    if (g.state == OBDTE_STATE_CLOSED || !g.link)
         return OBDTE_OK;
     g.state = OBDTE_STATE_CLOSING;
     g.waitChanged.notify_all();
@@ -659,6 +708,7 @@ int OBDTE_Close()
         WaitForThreadExit(g.task);
         g.task = nullptr;
     }
+    std::unique_lock alive(g.alive);
     {
         std::lock_guard lock(g.link->Lock());
         g.sm->Close();
@@ -675,13 +725,15 @@ int OBDTE_Close()
     g.stack = nullptr;
     g.opened = false;
     g.state = OBDTE_STATE_CLOSED;
+    alive.unlock();
     g.waitChanged.notify_all();
     return OBDTE_OK;
 }
 
 int OBDTE_ScanNodes(std::uint8_t, bool markOwnClaimed)
 {
-    if (g.state == OBDTE_STATE_CLOSING || g.state == OBDTE_STATE_CLOSED)
+    std::shared_lock alive(g.alive);
+    if (g.state == OBDTE_STATE_CLOSING || g.state == OBDTE_STATE_CLOSED || !g.link)
         return OBDTE_WRONG_STATE;
     std::lock_guard lock(g.link->Lock());
     g.link->Layer().ScanNodes(markOwnClaimed);
@@ -690,7 +742,8 @@ int OBDTE_ScanNodes(std::uint8_t, bool markOwnClaimed)
 
 int OBDTE_SetSourceAddress(std::uint8_t address)
 {
-    if (g.state == OBDTE_STATE_CLOSING || g.state == OBDTE_STATE_CLOSED)
+    std::shared_lock alive(g.alive);
+    if (g.state == OBDTE_STATE_CLOSING || g.state == OBDTE_STATE_CLOSED || !g.link)
         return OBDTE_WRONG_STATE;
     std::lock_guard lock(g.link->Lock());
     g.link->Layer().SetOwnAddress(address, false);
@@ -699,6 +752,7 @@ int OBDTE_SetSourceAddress(std::uint8_t address)
 
 int OBDTE_TLAReadsCompleted()
 {
+    std::shared_lock alive(g.alive);
     if (!Open() || !g.link)
         return 0;
     std::lock_guard lock(g.link->Lock());
@@ -726,9 +780,11 @@ int OBDTE_WaitForTLAReadsCompleted(std::uint32_t timeoutMs)
 
 int OBDTE_GetState() { return g.state; }
 
-int OBDTE_GetNumNodes()
+namespace {
+
+int NumNodes()
 {
-    if (!Open())
+    if (!Open() || !g.link)
         return 0;
     std::lock_guard lock(g.link->Lock());
     int n = 0;
@@ -738,11 +794,20 @@ int OBDTE_GetNumNodes()
     return n;
 }
 
+}  // namespace
+
+int OBDTE_GetNumNodes()
+{
+    std::shared_lock alive(g.alive);
+    return NumNodes();
+}
+
 int OBDTE_GetNodeInfo(std::uint32_t index, OBDTE_NodeInfo* info)
 {
-    if (!Open())
+    std::shared_lock alive(g.alive);
+    if (!Open() || !g.link)
         return OBDTE_WRONG_STATE;
-    if (index >= std::uint32_t(OBDTE_GetNumNodes()))
+    if (index >= std::uint32_t(NumNodes()))
         return OBDTE_BAD_INDEX;
     if (!info)
         return OBDTE_MISSING_ARGUMENT;
@@ -766,12 +831,21 @@ int OBDTE_GetNodeInfo(std::uint32_t index, OBDTE_NodeInfo* info)
         if (slot != 0) {
             info->instance = layer.TlaEntry(std::uint8_t(slot)).instance;
             info->readable = layer.TlaEntry(std::uint8_t(slot)).byMemoryAccess ? 1 : 0;
+        } else {
+            // The display's own node: its own entry of the stack (the
+            // display may hold one address on both buses), readable where a
+            // node engine serves it.
+            info->instance = g.ownInstance;
+            info->readable = g.link->OwnAddressServed() ? 1 : 0;
+            info->stackIndex = g.isoNode;
+            return OBDTE_OK;
         }
     }
+    const std::uint8_t bus = g.stack->GetNodeBus(g.isoNode);
     const std::uint32_t entries = g.stack->GetNumNodes();
     for (std::uint32_t i = 0; i < entries && i < ISO_NODE_TABLE_SIZE; ++i) {
         ISONodeEntry e{};
-        if (g.stack->GetNodeEntry(std::uint8_t(i), &e) == 0 && e.inUse && e.address == address) {
+        if (g.stack->GetNodeEntry(std::uint8_t(i), &e) == 0 && e.inUse && e.address == address && e.bus == bus) {
             info->stackIndex = std::uint16_t(i);
             break;
         }
@@ -782,6 +856,7 @@ int OBDTE_GetNodeInfo(std::uint32_t index, OBDTE_NodeInfo* info)
 void OBDTE_SetVerbose(bool on)
 {
     g.verbose = on;
+    std::shared_lock alive(g.alive);
     if (g.link) {
         std::lock_guard lock(g.link->Lock());
         g.link->Layer().SetVerbose(on);
@@ -793,6 +868,7 @@ bool OBDTE_GetVerbose() { return g.verbose; }
 
 void OBDTE_Cycle()
 {
+    std::shared_lock alive(g.alive);
     if (!g.link || !Open())
         return;
     const std::uint8_t address = g.stack->GetNodeAddress(g.isoNode);
@@ -800,6 +876,9 @@ void OBDTE_Cycle()
     {
         std::lock_guard lock(g.link->Lock());
         DiagTransport& layer = g.link->Layer();
+        g.link->TakeInProcess();
+        if (g.link->OwnAddressServed())
+            layer.OrderOwnNode();
         layer.SetOwnAddress(address, claimed);
         layer.StepSessions();
         layer.Flush();
@@ -831,6 +910,7 @@ namespace {
 // The API's lock, taken only while the engine is open (the task and the
 // layer exist).
 struct ApiLock {
+    std::shared_lock<std::shared_mutex> alive{g.alive};
     std::unique_lock<std::mutex> lock;
     ApiLock() : lock(g.link ? std::unique_lock<std::mutex>(g.link->Lock()) : std::unique_lock<std::mutex>()) {}
 };
@@ -858,7 +938,7 @@ int OBDTE_SelectNode(std::uint8_t address, int mode)
     if (!Ready() || g.state != OBDTE_STATE_NODE_LIST)
         return OBDTE_WRONG_STATE;
     const std::uint8_t slot = g.link->Layer().SlotOfAddress(address);
-    if (slot == DIAG_NO_SLOT || slot == 0)
+    if (slot == DIAG_NO_SLOT || (slot == 0 && !g.link->OwnAddressServed()))
         return OBDTE_UNKNOWN_ADDRESS;
     const std::uint8_t position = PositionOf(slot);
     if (position == DIAG_GLOBAL)
@@ -1038,4 +1118,19 @@ int OBDTE_ClearDTCs()
     if (CurrentAddress() != 1)
         return OBDTE_NOT_AT_ADDRESS_1;
     return StartProcedure(13);
+}
+
+int OBDTE_GetBroadcastDTCs(std::uint8_t address, std::uint32_t count, OBDTE_DTC* codes, std::uint32_t* filled)
+{
+    ApiLock api;
+    if (!Ready())
+        return OBDTE_WRONG_STATE;
+    if (!filled || (count && !codes))
+        return OBDTE_MISSING_ARGUMENT;
+    if (address >= 255 || !g.broadcasts[address].heard)
+        return OBDTE_UNKNOWN_ADDRESS;
+    const Engine::Broadcast& b = g.broadcasts[address];
+    *filled = std::min(count, b.count);
+    std::copy_n(b.codes.begin(), *filled, codes);
+    return OBDTE_OK;
 }

@@ -107,6 +107,8 @@ using OBDTE_ReportFn = void (*)(const OBDTE_ReportRecord* report);
 int OBDTE_Init(IsoStack& stack, std::uint8_t isoNode, const DiagNameFields& name, const char* tla,
                std::uint8_t bus, std::uint8_t address);
 int OBDTE_Open(OBDTE_StateFn state, OBDTE_ReportFn report);
+// Safe from any thread and more than once: a close that finds another under
+// way waits for it and returns 0.
 int OBDTE_Close();
 int OBDTE_ScanNodes(std::uint8_t bus, bool markOwnClaimed);
 int OBDTE_SetSourceAddress(std::uint8_t address);
@@ -132,6 +134,11 @@ int OBDTE_ClearAllDTCs();
 int OBDTE_GetNumDTCs();
 int OBDTE_GetDTCs(std::uint32_t count, OBDTE_DTC* codes);
 int OBDTE_ClearDTCs();
+// The codes of the last DM1 the controller broadcast since the open, at
+// most count of them (filled says how many): for controllers whose
+// addresses cannot be read. OBDTE_UNKNOWN_ADDRESS when none was heard.
+constexpr std::uint32_t OBDTE_BROADCAST_CODES = 30;
+int OBDTE_GetBroadcastDTCs(std::uint8_t address, std::uint32_t count, OBDTE_DTC* codes, std::uint32_t* filled);
 void OBDTE_SetVerbose(bool on);
 bool OBDTE_GetVerbose();
 

@@ -319,8 +319,14 @@ void OBDTOOL_SM::JobFinished()
         if (ok) {
             ShowValue(m_ma);
         } else if (m_maResult == DiagMaResult::Busy && (m_ma.edcExtension == 6 || m_ma.edcExtension == 7) &&
-                   (m_ma.edc == kRefusedNotAllowed || m_ma.edc == kRefusedNoSession)) {
+                   m_ma.edc == kRefusedNotAllowed) {
             Show(ToolStatus::Group);
+        } else if (m_maResult == DiagMaResult::Busy && (m_ma.edcExtension == 6 || m_ma.edcExtension == 7) &&
+                   m_ma.edc == kRefusedNoSession) {
+            // The controller no longer holds this tool's session (another
+            // tool ended it, or it restarted): every further read would be
+            // refused the same way, so the session has failed.
+            Fail();
         } else {
             Fail();
         }
@@ -603,8 +609,8 @@ void OBDTOOL_SM::MoveController(bool forward)
     } else {
         slot = forward ? m_layer.NextSlot(current) : m_layer.PreviousSlot(current);
     }
-    // The tool itself is not browsed.
-    while (slot == 0)
+    // The tool itself is browsed only where a node engine serves it.
+    while (slot == 0 && !m_port.OwnAddressServed())
         slot = forward ? m_layer.NextSlot(slot) : m_layer.PreviousSlot(slot);
     m_codesPresent = false;
     if (slot == DIAG_NO_SLOT) {
@@ -832,7 +838,7 @@ void OBDTOOL_SM::OpenSession(ToolKey key, std::uint32_t position)
     m_controller = m_layer.AddressOfSlot(slot);
     m_engineering = key == ToolKey::SelectControllerEngineering;
     Push(ToolMenu::AddressView);
-    m_readable = slot != 0 && m_layer.TlaEntry(slot).byMemoryAccess;
+    m_readable = slot != 0 ? m_layer.TlaEntry(slot).byMemoryAccess : m_port.OwnAddressServed();
     if (!m_readable) {
         Show(ToolStatus::Nothing);
         return;

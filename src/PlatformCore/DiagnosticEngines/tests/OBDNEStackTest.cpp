@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CANController/VirtualCanBus.hpp"
@@ -872,6 +874,164 @@ TEST_F(OBDTEStackTest, NextPressedThreeTimesBeforeTheStepMovesThreeAddresses)
     EXPECT_EQ(sm.Display().status, ToolStatus::Group) << "13 is refused by the node";
     std::lock_guard lock(link.Lock());
     sm.Close();
+}
+
+}  // namespace
+
+namespace {
+
+// The two message center tools share the engine: both close it at once
+// while a third thread still asks it for its nodes. Each close returns 0,
+// the engine ends closed, and it opens again for the next tool.
+TEST_F(OBDTEStackTest, TwoToolsClosingAtOnceLeaveTheEngineClosedAndReusable)
+{
+    StartBoth();
+    DiagNameFields name;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        if (round > 0) {
+            ASSERT_EQ(OBDTE_Init(*tool.stack, toolNode, name, "TOL", 0, TOOL2), OBDTE_OK);
+            ASSERT_EQ(OBDTE_Open(&OnToolState, &OnToolReport), OBDTE_OK);
+        }
+        std::atomic<int> ready{0};
+        std::atomic<bool> closed{false};
+        std::atomic<int> results[2] = {-1, -1};
+        auto closer = [&](int i) {
+            ++ready;
+            while (ready.load() < 3) {
+            }
+            results[i] = OBDTE_Close();
+        };
+        std::thread reader([&] {
+            ++ready;
+            OBDTE_NodeInfo info;
+            while (!closed) {
+                OBDTE_GetNumNodes();
+                OBDTE_GetNodeInfo(0, &info);
+                OBDTE_SelectNode(NODE, 0);
+                OBDTE_TLAReadsCompleted();
+                OBDTE_GetCurrentDiagAddr();
+            }
+        });
+        std::thread a(closer, 0), b(closer, 1);
+        a.join();
+        b.join();
+        closed = true;
+        reader.join();
+        EXPECT_EQ(results[0], OBDTE_OK);
+        EXPECT_EQ(results[1], OBDTE_OK);
+        EXPECT_EQ(OBDTE_GetState(), OBDTE_STATE_CLOSED);
+        EXPECT_EQ(OBDTE_GetNumNodes(), 0);
+    }
+    ASSERT_EQ(OBDTE_Init(*tool.stack, toolNode, name, "TOL", 0, TOOL2), OBDTE_OK);
+    ASSERT_EQ(OBDTE_Open(&OnToolState, &OnToolReport), OBDTE_OK);
+    ASSERT_TRUE(testsupport::WaitFor([] { return OBDTE_GetState() == OBDTE_STATE_NODE_LIST; }));
+    ASSERT_TRUE(Run([] { return OBDTE_TLAReadsCompleted() == 1; }, 300));
+    EXPECT_EQ(OBDTE_GetNumNodes(), 2) << "the reopened engine lists the node engine again";
+}
+
+}  // namespace
+
+namespace {
+
+// The display's own node: the tool engine and the node engine over one
+// node of the stack, as on the implement bus. The tool lists the node as
+// readable under the node's own stack entry, opens a session with it and
+// reads its values and codes; a node does not hear its own frames on a
+// bus, so all of it goes between the two engines in the process.
+TEST_F(OBDTEStackTest, TheDisplaysOwnNodeIsReadThroughTheNodeEngineInProcess)
+{
+    DiagNameFields name;
+    name.functionInstance = 2;
+    ASSERT_EQ(OBDNE_Init(*own.stack, own.node, name, "VTi", 0, NODE), OBDNE_OK);
+    ASSERT_EQ(OBDNE_SetAddressCallbacks(&ReadLoopValue, nullptr, &WriteValue), OBDNE_OK);
+    const OBDNE_AddressRecord addresses[] = {
+        {1, 1, 0, 255, 0, 0, 0, {0, 0, 0}},
+        {1, 10, 0, 255, 0, OBDNE_FORMAT_ONE_DECIMAL, 6, {0, 0, 0}},
+    };
+    faults = {{1, 520, 4, 3, 1, 0, 0, 0}};
+    ASSERT_EQ(OBDNE_Start(2, addresses, 1, 0, 1, faults.data(), nullptr, nullptr, nullptr, nullptr), OBDNE_OK);
+    ASSERT_TRUE(testsupport::WaitFor([] { return OBDNE_GetState() == OBDNE_STATE_RUNNING; }));
+    ASSERT_EQ(OBDNE_FaultSetStatus(0, true), OBDNE_OK);
+    {
+        std::lock_guard lock(g_reportLock);
+        g_reports.clear();
+    }
+    ASSERT_EQ(OBDTE_Init(*own.stack, own.node, name, "VTi", 0, NODE), OBDTE_OK);
+    ASSERT_EQ(OBDTE_Open(&OnToolState, &OnToolReport), OBDTE_OK);
+    ASSERT_TRUE(testsupport::WaitFor([] { return OBDTE_GetState() == OBDTE_STATE_NODE_LIST; }));
+    ASSERT_TRUE(Run([] { return OBDTE_TLAReadsCompleted() == 1; }, 300));
+
+    OBDTE_NodeInfo info;
+    ASSERT_EQ(OBDTE_GetNodeInfo(0, &info), OBDTE_OK);
+    EXPECT_EQ(info.address, NODE);
+    EXPECT_STREQ(info.tla, "VTi");
+    EXPECT_EQ(info.readable, 1) << "the node engine serves the own address";
+    EXPECT_EQ(info.stackIndex, own.node);
+    EXPECT_EQ(info.instance, 3) << "function instance 2, plus one";
+
+    ASSERT_EQ(OBDTE_SelectNode(NODE, 0), OBDTE_OK);
+    ASSERT_TRUE(Settled(OBDTE_STATE_ADDRESS_VIEW));
+    ASSERT_EQ(OBDTE_SelectDiagAddr(10), OBDTE_OK);
+    ASSERT_TRUE(Run([] { return OBDTE_GetState() == OBDTE_STATE_ADDRESS_VIEW && LastText() == "123.4"; }));
+    ASSERT_EQ(OBDTE_SelectDiagAddr(1), OBDTE_OK);
+    ASSERT_TRUE(Run([] { return OBDTE_GetState() == OBDTE_STATE_ADDRESS_VIEW && OBDTE_GetCurrentDiagAddr() == 1; }));
+    ASSERT_EQ(OBDTE_GetNumDTCs(), OBDTE_OK);
+    ASSERT_TRUE(Run([] { return OBDTE_GetState() != OBDTE_STATE_BUSY; }));
+    EXPECT_EQ(LastCount(), 1u);
+    ASSERT_EQ(OBDTE_EndNodeSession(), OBDTE_OK);
+    EXPECT_TRUE(Settled(OBDTE_STATE_NODE_LIST));
+}
+
+// Without a node engine on the node the own entry is not readable and
+// cannot be chosen (on the vehicle bus nothing serves the display).
+TEST_F(OBDTEStackTest, TheDisplaysOwnNodeWithoutANodeEngineIsNotOffered)
+{
+    DiagNameFields name;
+    ASSERT_EQ(OBDTE_Init(*own.stack, own.node, name, "VTv", 0, NODE), OBDTE_OK);
+    ASSERT_EQ(OBDTE_Open(&OnToolState, &OnToolReport), OBDTE_OK);
+    ASSERT_TRUE(testsupport::WaitFor([] { return OBDTE_GetState() == OBDTE_STATE_NODE_LIST; }));
+    OBDTE_NodeInfo info;
+    ASSERT_EQ(OBDTE_GetNodeInfo(0, &info), OBDTE_OK);
+    EXPECT_EQ(info.readable, 0);
+    EXPECT_EQ(info.stackIndex, own.node);
+    EXPECT_EQ(OBDTE_SelectNode(NODE, 0), OBDTE_UNKNOWN_ADDRESS);
+}
+
+}  // namespace
+
+namespace {
+
+// The controller loses the tool's session (another tool ended it, or it
+// restarted): its next read is refused for want of a session. The tool
+// fails and goes back to its node list instead of showing empty values for
+// ever.
+TEST_F(OBDTEStackTest, AReadRefusedForWantOfASessionFailsTheSession)
+{
+    StartBoth();
+    ASSERT_EQ(OBDTE_SelectNode(NODE, 0), OBDTE_OK);
+    ASSERT_TRUE(Settled(OBDTE_STATE_ADDRESS_VIEW));
+    ASSERT_EQ(OBDTE_SelectDiagAddr(10), OBDTE_OK);
+    ASSERT_TRUE(Run([] { return OBDTE_GetState() == OBDTE_STATE_ADDRESS_VIEW && LastText() == "123.4"; }));
+
+    ASSERT_EQ(OBDNE_Stop(), OBDNE_OK);
+    DiagNameFields name;
+    ASSERT_EQ(OBDNE_Init(*own.stack, own.node, name, "ISO", 0, NODE), OBDNE_OK);
+    ASSERT_EQ(OBDNE_SetAddressCallbacks(&ReadLoopValue, nullptr, &WriteValue), OBDNE_OK);
+    const OBDNE_AddressRecord addresses[] = {
+        {1, 1, 0, 255, 0, 0, 0, {0, 0, 0}},
+        {1, 10, 0, 255, 0, OBDNE_FORMAT_ONE_DECIMAL, 6, {0, 0, 0}},
+    };
+    ASSERT_EQ(OBDNE_Start(2, addresses, 0, 0, 1, nullptr, nullptr, nullptr, nullptr, nullptr), OBDNE_OK);
+    ASSERT_TRUE(testsupport::WaitFor([] { return OBDNE_GetState() == OBDNE_STATE_RUNNING; }));
+
+    ClearToolStates();
+    ASSERT_EQ(OBDTE_SelectDiagAddr(20), OBDTE_OK);
+    EXPECT_TRUE(Run([] {
+        const std::vector<int> seen = ToolStates();
+        return std::find(seen.begin(), seen.end(), OBDTE_STATE_FAILED) != seen.end() &&
+               OBDTE_GetState() == OBDTE_STATE_NODE_LIST;
+    })) << OBDTE_GetState() << " " << LastText() << " " << ToolStates().size();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "DiagnosticEngines/DiagIsoLink.hpp"
+#include "IdentificationResponder/IdentificationResponder.hpp"
 #include "ISO11783/ISOName.hpp"
 #include "ISO11783/ISOStack.hpp"
 #include "NetworkInfo/CStopFlag.hpp"
@@ -71,6 +72,11 @@ void OBDTEAPIShell::UnregisterAnswers()
         return;
     for (std::uint32_t pgn : kIdentificationPgns)
         Stack().UnregisterReceivePGNCallback(pgn, &AnswerCallback, m_requestNode);
+    for (std::uint8_t node = 0; node < ISO_MAX_INTERNAL_NODES; ++node)
+        if (m_otherAnswerNodes >> node & 1u)
+            for (std::uint32_t pgn : kIdentificationPgns)
+                Stack().UnregisterReceivePGNCallback(pgn, &AnswerCallback, node);
+    m_otherAnswerNodes = 0;
     m_requestsRegistered = false;
 }
 
@@ -342,8 +348,67 @@ std::uint32_t OBDTEAPIShell::IDResponder(CNIMNode& node, std::int32_t bus)
         }
         m_requestsRegistered = true;
     }
-    if (!node.inNamesTable)
-        return NIM_ERR_ENGINE;
+    // One of the display's own nodes: a node does not hear its own frames,
+    // so what its identification responder would answer is taken here.
+    const std::uint8_t ownIndex = Stack().FindNodeByAddress(node.address, std::uint8_t(bus), 0);
+    if (ownIndex < ISO_MAX_INTERNAL_NODES) {
+        AnswerOwnNode();
+    } else {
+        if (!node.inNamesTable)
+            return NIM_ERR_ENGINE;
+        RequestIdentification(node, bus);
+    }
+    const std::uint8_t entryIndex = Stack().FindNodeByAddress(node.address, std::uint8_t(bus), 0);
+    ISONodeEntry entry{};
+    if (entryIndex == ISO_NO_NODE || Stack().GetNodeEntry(entryIndex, &entry) != 0)
+        return result;
+    const Answers a = LastAnswers();
+    node.iso.SetName(ISONameToU64(entry.name));
+    if (a.ecu)
+        node.iso.SetECUIdentification(a.ecuFields);
+    if (a.software)
+        node.iso.SetSoftwareIdentification(a.softwareFields);
+    if (a.protocol)
+        node.iso.SetProtocolByte(a.protocolByte);
+    if (a.certification)
+        node.iso.SetCertification(a.certificationValue);
+    return result;
+}
+
+void OBDTEAPIShell::AnswerOwnNode()
+{
+    const std::string ecu = IdentificationEcuText();
+    const std::string software = IdentificationSoftwareText();
+    std::lock_guard lock(m_lock);
+    Answers& a = m_answers;
+    std::vector<std::string> fields = SplitFields(reinterpret_cast<const std::uint8_t*>(ecu.data()),
+                                                  std::uint32_t(ecu.size()));
+    if (fields.size() >= 3) {
+        a.ecuFields = std::move(fields);
+        a.ecu = true;
+    }
+    if (!software.empty()) {
+        a.softwareFields = SplitFields(reinterpret_cast<const std::uint8_t*>(software.data()),
+                                       std::uint32_t(software.size()));
+        a.software = true;
+    }
+    // The display's responder answers the protocol group with 1.
+    a.protocolByte = 1;
+    a.protocol = true;
+    a.all = false;
+}
+
+// Sends the four requests from the display's node on the node's bus and
+// waits for the answers.
+void OBDTEAPIShell::RequestIdentification(const CNIMNode& node, std::int32_t bus)
+{
+    // The request node lies on one bus: a node of the other bus is asked
+    // from the display's own node there.
+    std::uint8_t from = m_requestNode;
+    if (bus >= 0 && bus <= 1 && m_ownNodes[bus] != nullptr && Stack().GetNodeBus(from) != std::uint8_t(bus)) {
+        from = std::uint8_t(m_ownNodes[bus]->load());
+        RegisterAnswersOn(from);
+    }
     {
         std::lock_guard lock(m_lock);
         m_answers.all = false;
@@ -354,7 +419,7 @@ std::uint32_t OBDTEAPIShell::IDResponder(CNIMNode& node, std::int32_t bus)
     for (std::uint32_t i = 0; i < 4; ++i) {
         const std::uint8_t request[3] = {std::uint8_t(kIdentificationPgns[i]), std::uint8_t(kIdentificationPgns[i] >> 8),
                                          std::uint8_t(kIdentificationPgns[i] >> 16)};
-        Stack().SendPGN(kRequestPriority, NIM_PGN_REQUEST, node.address, request, sizeof request, m_requestNode);
+        Stack().SendPGN(kRequestPriority, NIM_PGN_REQUEST, node.address, request, sizeof request, from);
         if (i < 3 && !Sleep(kRequestGapMs))
             break;
     }
@@ -385,21 +450,15 @@ std::uint32_t OBDTEAPIShell::IDResponder(CNIMNode& node, std::int32_t bus)
         std::lock_guard lock(m_lock);
         m_requestsOut = false;
     }
-    const std::uint8_t entryIndex = Stack().FindNodeByAddress(node.address, std::uint8_t(bus), 0);
-    ISONodeEntry entry{};
-    if (entryIndex == ISO_NO_NODE || Stack().GetNodeEntry(entryIndex, &entry) != 0)
-        return result;
-    const Answers a = LastAnswers();
-    node.iso.SetName(ISONameToU64(entry.name));
-    if (a.ecu)
-        node.iso.SetECUIdentification(a.ecuFields);
-    if (a.software)
-        node.iso.SetSoftwareIdentification(a.softwareFields);
-    if (a.protocol)
-        node.iso.SetProtocolByte(a.protocolByte);
-    if (a.certification)
-        node.iso.SetCertification(a.certificationValue);
-    return result;
+}
+
+void OBDTEAPIShell::RegisterAnswersOn(std::uint8_t node)
+{
+    if (node >= ISO_MAX_INTERNAL_NODES || node == m_requestNode || (m_otherAnswerNodes >> node & 1u))
+        return;
+    for (std::uint32_t pgn : kIdentificationPgns)
+        Stack().RegisterReceivePGNCallback(pgn, &AnswerCallback, node);
+    m_otherAnswerNodes |= 1u << node;
 }
 
 OBDTEAPIShell::Answers OBDTEAPIShell::LastAnswers() const

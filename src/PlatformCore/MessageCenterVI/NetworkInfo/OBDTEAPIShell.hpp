@@ -89,6 +89,9 @@ private:
     bool Stopped() const;
     std::uint32_t BusOfOwnNode(std::uint32_t nodeIndex, std::uint8_t& bus) const;
     std::uint8_t RequestNode() const;
+    void AnswerOwnNode();
+    void RequestIdentification(const CNIMNode& node, std::int32_t bus);
+    void RegisterAnswersOn(std::uint8_t node);
 
     NIMEngine m_defaultEngine;
     NIMEngine* m_engine = &m_defaultEngine;
@@ -99,6 +102,8 @@ private:
     bool m_requestsRegistered = false;
     std::uint8_t m_requestNode = 254;
     std::uint8_t m_requestNodeOverride = 254;
+    // Display nodes of the other bus the answers are also heard on.
+    std::uint32_t m_otherAnswerNodes = 0;
     std::atomic<int> m_state{OBDTE_STATE_CLOSED};
     std::array<int, 255> m_supported{};
     std::atomic<std::uint32_t> m_timeouts{0};

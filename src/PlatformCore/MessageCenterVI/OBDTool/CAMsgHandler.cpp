@@ -637,6 +637,12 @@ std::uint32_t CRCPopUpMessageHandler::Read()
         std::uint32_t r = dm->SelectBus(m_node->GetBus());
         if (r == 0)
             r = dm->ConnectNode(m_node);
+        if (r != 0 && dm->GetSelectedBus() == m_node->GetBus()) {
+            // Not readable through memory access: its broadcast codes.
+            m_app->Codes().Clear();
+            if (dm->ReadBroadcastDTCs(m_node) == 0)
+                return 0;
+        }
         if (r != 0)
             return r;
         r = dm->SelectAddress(CDiagAddress(1));

@@ -151,6 +151,8 @@ std::uint32_t CDiagnosticManager::StartEngine()
     const std::uint8_t address = m_port->IsoGetNodeAddress(node);
     g.manager = this;
     int r = m_port->Init(node, DiagNameFieldsOf(name), bus == 0 ? "VTv" : "VTi", bus, address);
+    // Refused, the engine is another tool's (Network Info's): left alone.
+    const bool ours = r == OBDTE_OK;
     if (r == OBDTE_OK)
         r = m_port->ScanNodes(bus, true);
     if (r == OBDTE_OK) {
@@ -160,19 +162,21 @@ std::uint32_t CDiagnosticManager::StartEngine()
     }
     if (r != OBDTE_OK) {
         // An engine left initialised would refuse the next start.
-        if (m_port->GetState() != OBDTE_STATE_CLOSED)
+        if (ours && m_port->GetState() != OBDTE_STATE_CLOSED)
             m_port->Close();
         Reset();
         return EngineError(r);
     }
+    m_engineOpened = true;
     RegisterDetails(true);
     return 0;
 }
 
 void CDiagnosticManager::StopEngine()
 {
-    if (m_port->GetState() == OBDTE_STATE_CLOSED && g.engineState == OBDTE_STATE_CLOSED)
+    if (!m_engineOpened && g.engineState == OBDTE_STATE_CLOSED)
         return;
+    m_engineOpened = false;
     m_port->Close();
     Reset();
     RegisterDetails(false);
@@ -236,8 +240,14 @@ void CDiagnosticManager::BuildNodeTable()
     const int count = m_port->GetNumNodes();
     for (int i = 0; i < count; ++i) {
         OBDTE_NodeInfo info;
-        if (m_port->GetNodeInfo(std::uint32_t(i), &info) == OBDTE_OK)
-            m_links.nodes->AddOrUpdate(CNode(info, m_selectedBus));
+        if (m_port->GetNodeInfo(std::uint32_t(i), &info) != OBDTE_OK)
+            continue;
+        // The first is the display's own node: offered only where its own
+        // node engine serves it (the implement bus), never as a controller
+        // that cannot answer.
+        if (i == 0 && !info.readable)
+            continue;
+        m_links.nodes->AddOrUpdate(CNode(info, m_selectedBus));
     }
 }
 
@@ -274,24 +284,33 @@ std::uint32_t CDiagnosticManager::ConnectNode(CNode* node)
     }
     if (r != OBDTE_OK)
         return EngineError(r);
+    // From here the engine has left its node list: a failed connection
+    // takes it back there, or every later connection would be refused.
+    const auto failed = [this](std::uint32_t code) {
+        EndSession();
+        return code;
+    };
     if (const std::uint32_t w = WaitOBDTE(3000, false))
-        return w;
+        return failed(w);
+    // A controller whose addresses cannot be read by memory access.
+    if (m_port->GetState() == OBDTE_STATE_NOTHING)
+        return failed(OBD_ERR_ENGINE);
     // The engine shows the session before it has read the controller's
     // address list, and takes no address until it has.
     int kinds[255] = {};
     const std::uint32_t since = TimerServiceGetTimestamp();
     while (!(m_port->GetState() >= OBDTE_STATE_ADDRESS_VIEW && m_port->GetDiagAddrTable(kinds) > 0)) {
         if (TimerServiceElapsed(since) >= kAddressListMs || !Sleep(10))
-            return OBD_ERR_ENGINE;
+            return failed(OBD_ERR_ENGINE);
     }
     r = m_port->SelectDiagAddr(0);
     // A controller that lists no address 0 stays on the address the session
     // started at.
     if (r != OBDTE_OK && r != OBDTE_ADDRESS_NOT_AVAILABLE)
-        return EngineError(r);
+        return failed(EngineError(r));
     if (r == OBDTE_OK)
         if (const std::uint32_t w = WaitOBDTE(1000, true))
-            return w;
+            return failed(w);
     m_currentNode = *node;
     m_selectedNode = node;
     return 0;
@@ -422,13 +441,36 @@ std::uint32_t CDiagnosticManager::ReadDTCsFromAllDevices()
                 DebugPrintf("OBD Node: DESIGN ISSUE - node table incorrect in ReadDTCsFromAllDevices\n");
                 continue;
             }
-            if (node->GetBus() != bus || ConnectNode(node) != 0)
+            if (node->GetBus() != bus)
                 continue;
+            if (ConnectNode(node) != 0) {
+                ReadBroadcastDTCs(node);
+                continue;
+            }
             if (SelectAddress(CDiagAddress(1)) == 0 && ReadDTCs(false) == 0)
                 EndSession();
         }
     });
     g.readingAllDevices = false;
+    return 0;
+}
+
+// A controller whose codes cannot be read through memory access (a
+// standard one, without the diagnostic addresses) is listed with the codes
+// of its last DM1 broadcast.
+std::uint32_t CDiagnosticManager::ReadBroadcastDTCs(CNode* node)
+{
+    if (node == nullptr)
+        return OBD_ERR_NO_NODE;
+    std::uint32_t filled = 0;
+    const int r = m_port->GetBroadcastDTCs(node->GetAddress(), std::uint32_t(m_codeBuffer.size()),
+                                           m_codeBuffer.data(), &filled);
+    if (r != OBDTE_OK)
+        return EngineError(r);
+    if (m_links.codes)
+        for (std::uint32_t i = 0; i < filled; ++i)
+            m_links.codes->Add(CDTC(CDTCData::FromEngine(m_codeBuffer[i]), node));
+    node->SetHasCodes(filled > 0 ? 1 : 0);
     return 0;
 }
 

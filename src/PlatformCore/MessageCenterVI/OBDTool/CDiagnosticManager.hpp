@@ -69,6 +69,10 @@ public:
     std::uint32_t ClearDTCs();
     std::uint32_t ReadDTCsFromAllDevices();
     std::uint32_t ReadActiveDTCFlags();
+    // Appends the codes of the node's last DM1 broadcast (for a controller
+    // whose codes cannot be read through memory access); an error when the
+    // engine heard none from it.
+    std::uint32_t ReadBroadcastDTCs(CNode* node);
 
     std::uint32_t SendKey(int key);
     std::uint32_t GoBack();
@@ -124,4 +128,7 @@ private:
     std::array<std::uint8_t, 32> m_summaryBuffer{};
     std::atomic<bool> m_quit{false};
     bool m_detailsRegistered = false;
+    // This manager opened the engine: Network Info opens the same one, and
+    // stopping must not close it under Network Info.
+    bool m_engineOpened = false;
 };

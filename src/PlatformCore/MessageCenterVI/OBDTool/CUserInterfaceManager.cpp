@@ -36,7 +36,10 @@ void CUserInterfaceManager::BusyCursor(bool on)
 
 bool CUserInterfaceManager::Connected() const
 {
-    return m_manager && m_manager->Port().GetState() >= OBDTE_STATE_BUSY;
+    // The engine is shared with Network Info: its state alone says nothing
+    // of this tool's own connection.
+    return !m_suspended && m_manager && m_manager->NodeSelected() &&
+           m_manager->Port().GetState() >= OBDTE_STATE_BUSY;
 }
 
 std::uint32_t CUserInterfaceManager::Initialize()
@@ -237,13 +240,16 @@ std::uint32_t CUserInterfaceManager::ProcessUserInterfaceEvents(const OBDEvent_T
         Gesture(OBD_UI_UP_LONG_PRESS, false);
         return 0;
     case OBD_UI_STAY_CONNECTED:
-        if (m_screens)
+        // A prompt answered after the tool was hidden must not bring it
+        // back over the page the operator went to.
+        if (m_screens && !m_suspended)
             m_screens->ShowCurrentMask();
         m_leavePromptTime = TimerServiceGetTimestamp();
         m_leavePromptShown = false;
         return 0;
     case OBD_UI_END_CONNECTION:
-        EndConnection();
+        if (!m_suspended)
+            EndConnection();
         m_leavePromptTime = kNoTime;
         m_leavePromptShown = false;
         return 0;

@@ -32,6 +32,11 @@ int CDiagnosticEnginePort::GetDTCSummary(std::uint8_t* bitmap) { return OBDTE_Ge
 int CDiagnosticEnginePort::ClearAllDTCs() { return OBDTE_ClearAllDTCs(); }
 int CDiagnosticEnginePort::GetNumDTCs() { return OBDTE_GetNumDTCs(); }
 int CDiagnosticEnginePort::GetDTCs(std::uint32_t count, OBDTE_DTC* codes) { return OBDTE_GetDTCs(count, codes); }
+int CDiagnosticEnginePort::GetBroadcastDTCs(std::uint8_t address, std::uint32_t count, OBDTE_DTC* codes,
+                                            std::uint32_t* filled)
+{
+    return OBDTE_GetBroadcastDTCs(address, count, codes, filled);
+}
 int CDiagnosticEnginePort::ClearDTCs() { return OBDTE_ClearDTCs(); }
 
 std::uint32_t CDiagnosticEnginePort::IsoGetNumNodes() { return Stack().GetNumNodes(); }

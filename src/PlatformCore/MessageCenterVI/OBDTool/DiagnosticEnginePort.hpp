@@ -41,6 +41,7 @@ public:
     virtual int GetNumDTCs();
     virtual int GetDTCs(std::uint32_t count, OBDTE_DTC* codes);
     virtual int ClearDTCs();
+    virtual int GetBroadcastDTCs(std::uint8_t address, std::uint32_t count, OBDTE_DTC* codes, std::uint32_t* filled);
 
     // Stack.
     virtual std::uint32_t IsoGetNumNodes();

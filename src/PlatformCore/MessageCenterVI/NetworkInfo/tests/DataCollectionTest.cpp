@@ -8,6 +8,7 @@
 
 #include "BusFixture.hpp"
 #include "DiagnosticEngines/OBDTE.hpp"
+#include "IdentificationResponder/IdentificationResponder.hpp"
 #include "ISO11783/ISOName.hpp"
 #include "NetworkInfo/CNIMPagesStandIn.hpp"
 #include "TestSupport/DiagNode.hpp"
@@ -237,6 +238,25 @@ TEST_F(NIMDataCollectionFull, TheRequestsGoOutInTheStandardsLayoutAndTheAnswersA
     EXPECT_EQ(app.Engine().TimeoutCount(), 0u);
     EXPECT_EQ(Node(kController).obd.Slot(0), "hello");
     EXPECT_EQ(Node(kController).obd.Slot(1), "1234");
+}
+
+// The display's own node: it would not hear requests it sent to itself,
+// so nothing goes on the bus and its identification is its responder's.
+TEST_F(NIMDataCollectionFull, TheDisplaysOwnNodeIsIdentifiedWithoutAskingItself)
+{
+    // Its first registration builds the display's texts (the answers
+    // themselves are the program stack's, not this test's).
+    IdentificationResponder responder;
+    responder.Register(displayNode, "NIM", true);
+    const std::string ecu = IdentificationEcuText();
+    ASSERT_FALSE(ecu.empty());
+    ASSERT_GE(Row(kDisplayEngineNode), 0);
+    Choose(kDisplayEngineNode);
+    ASSERT_TRUE(DriveUntil([&] { return Node(kDisplayEngineNode).iso.protocolByte == 1; }, 5000));
+    ASSERT_TRUE(DriveUntil([&] { return app.Updater().DetailState() == 0; }, 5000));
+    EXPECT_TRUE(RequestsTo(kDisplayEngineNode).empty());
+    EXPECT_EQ(ecu.substr(0, ecu.find('*')), Node(kDisplayEngineNode).iso.ecuIdentification[0].substr(0, ecu.find('*')));
+    EXPECT_EQ(app.Engine().TimeoutCount(), 0u);
 }
 
 TEST_F(NIMDataCollectionFull, ChoosingAndLeavingWithinTheDelaySendsNoRequest)

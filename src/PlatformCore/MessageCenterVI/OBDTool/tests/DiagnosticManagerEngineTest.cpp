@@ -190,4 +190,111 @@ TEST_F(DiagnosticManagerEngineTest, ReadsTheControllersTablesAndCodesThroughTheE
     EXPECT_FALSE(dm.NodeSelected());
 }
 
+// Network Info and the OBD tool share the engine: Network Info closing it
+// while the OBD tool is connected and the OBD tool's suspend stopping it at
+// the same moment leave it closed, and the OBD tool opens it again and
+// connects to the controller.
+TEST_F(DiagnosticManagerEngineTest, TheOtherToolClosingTheEngineUnderAConnectionLeavesTheToolUsable)
+{
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        std::uint32_t built = 1, connected = 1, reconnected = 1;
+        int state = -1;
+        bool ownListed = false;
+        Drive([&] {
+            dm.Initialize();
+            built = dm.BuildTables();
+            auto controllerNode = [&]() -> CNode* {
+                for (std::uint32_t i = 0; i < nodes.Size(); ++i)
+                    if (nodes.At(i)->GetAddress() == kController)
+                        return nodes.At(i);
+                return nullptr;
+            };
+            CNode* node = controllerNode();
+            if (node == nullptr)
+                return;
+            for (std::uint32_t i = 0; i < nodes.Size(); ++i)
+                ownListed = ownListed || nodes.At(i)->GetAddress() == kDisplay2;
+            connected = dm.ConnectNode(node);
+            std::thread other([] { OBDTE_Close(); });
+            dm.StopEngine();
+            other.join();
+            state = OBDTE_GetState();
+            if (dm.BuildTables() == 0 && (node = controllerNode()) != nullptr)
+                reconnected = dm.ConnectNode(node);
+            dm.EndSession();
+            dm.StopEngine();
+        });
+        EXPECT_EQ(built, 0u);
+        EXPECT_EQ(connected, 0u);
+        EXPECT_EQ(state, OBDTE_STATE_CLOSED);
+        EXPECT_EQ(reconnected, 0u);
+        EXPECT_FALSE(ownListed) << "no node engine serves the display's own node on this bus";
+    }
+}
+
+// A standard controller that answers no memory access sorts before the node
+// engine's controller: its failed connection takes the engine back to its
+// node list, the codes of all controllers still list the other's, and its
+// own are those of its DM1 broadcast.
+TEST_F(DiagnosticManagerEngineTest, AControllerThatCannotBeReadLeavesTheOthersCodesListed)
+{
+    constexpr std::uint8_t kPlain = 0x40;
+    CANControllerConfig cp = Controller(net, "MgrStd");
+    testsupport::ScriptedNode plain;
+    ASSERT_TRUE(plain.Start(cp, 0, kPlain, 0x414, 79));
+    for (int i = 0; i < 20 && !plain.IsClaimed(); ++i)
+        Step(ISO_CLAIM_WAIT_MS + 2);
+    ASSERT_TRUE(plain.IsClaimed());
+    const std::uint8_t who[3] = {0x00, 0xEE, 0x00};
+    ASSERT_EQ(display.stack->SendPGN(6, 0xEA00, 0xFF, who, 3, displayNode), 0u);
+    Step(50);
+    Step(50);
+    ASSERT_EQ(OBDNE_FaultSetStatus(0, true), OBDNE_OK);
+    ASSERT_EQ(OBDNE_FaultSetStatus(1, true), OBDNE_OK);
+    for (int i = 0; i < 10; ++i)
+        Step(50);
+
+    std::uint32_t direct = 0, all = 1;
+    int stateAfter = -1;
+    std::vector<std::uint8_t> order;
+    Drive([&] {
+        dm.Initialize();
+        if (dm.BuildTables() != 0)
+            return;
+        // SPN 4660, FMI 3, occurrence count 2.
+        const std::uint8_t dm1[8] = {0x00, 0xFF, 0x34, 0x12, 0x03, 0x02, 0xFF, 0xFF};
+        plain.stack->SendPGN(6, 0xFECA, 0xFF, dm1, 8, plain.node);
+        nodes.Sort();
+        for (std::uint32_t i = 0; i < nodes.Size(); ++i)
+            order.push_back(nodes.At(i)->GetAddress());
+        for (std::uint32_t i = 0; i < nodes.Size(); ++i)
+            if (nodes.At(i)->GetAddress() == kPlain)
+                direct = dm.ConnectNode(nodes.At(i));
+        stateAfter = OBDTE_GetState();
+        all = dm.ReadDTCsFromAllDevices();
+        dm.StopEngine();
+    });
+    ASSERT_EQ(order, (std::vector<std::uint8_t>{kPlain, kController})) << "the unread name sorts first";
+    EXPECT_NE(direct, 0u) << "its addresses cannot be read";
+    EXPECT_EQ(stateAfter, OBDTE_STATE_NODE_LIST);
+    EXPECT_EQ(all, 0u);
+    std::vector<std::uint32_t> spns;
+    for (std::uint32_t i = 0; i < codes.Size(); ++i) {
+        const CDTCData& d = codes.At(i)->GetData();
+        spns.push_back(d.spn);
+        if (d.spn == 4660) {
+            EXPECT_EQ(d.fmi, 3);
+            EXPECT_EQ(d.occurrences, 2);
+            EXPECT_EQ(d.active, 1);
+            ASSERT_NE(codes.At(i)->GetNode(), nullptr);
+            EXPECT_EQ(codes.At(i)->GetNode()->GetAddress(), kPlain);
+            EXPECT_EQ(codes.At(i)->GetNode()->GetHasCodes(), 1);
+        }
+    }
+    std::sort(spns.begin(), spns.end());
+    EXPECT_EQ(spns, (std::vector<std::uint32_t>{520, 1000, 4660}));
+    plain.Stop();
+}
+
 }  // namespace

@@ -102,6 +102,21 @@ TEST_F(DiagnosticManagerTest, SelectBusOfAnUnknownBusFailsAndOfTheOpenBusDoesNot
     EXPECT_EQ(port.registered, (std::vector<std::uint8_t>{0, 1, 0, 1})) << "detail replies on both nodes";
 }
 
+// Network Info holds the shared engine: the manager's start is refused and
+// neither the failed start nor a stop closes the engine under Network Info.
+TEST_F(DiagnosticManagerTest, AnEngineOpenedByTheOtherToolIsNotClosed)
+{
+    port.state = OBDTE_STATE_ADDRESS_VIEW;
+    EXPECT_NE(dm.SelectBus(1), 0u);
+    dm.StopEngine();
+    EXPECT_EQ(Count("Close"), 0);
+    EXPECT_EQ(port.state, OBDTE_STATE_ADDRESS_VIEW);
+    port.state = OBDTE_STATE_CLOSED;
+    EXPECT_EQ(dm.SelectBus(1), 0u) << "free again, the manager opens it";
+    dm.StopEngine();
+    EXPECT_EQ(Count("Close"), 1);
+}
+
 TEST_F(DiagnosticManagerTest, SixHundredCodesGiveFiveHundred)
 {
     port.controllers = {{1, 0x26, "NOD", 2, 600}};

@@ -44,6 +44,9 @@ static_assert(Is(pool::KindUnused, 4043, VTType::StringVariable));
 static_assert(Is(pool::KindInteractive, 4059, VTType::StringVariable));
 static_assert(Is(pool::NoCodesText, 4301, VTType::StringVariable));
 static_assert(Is(pool::AllCodesText, 4308, VTType::StringVariable));
+// The codes of all nodes: the title says so once, and the slot beside it
+// heads the list's controller column.
+static_assert(Is(pool::ControllerColumnText, 4309, VTType::StringVariable));
 static_assert(Is(pool::Occurrences, 4165, VTType::OutputNumber));
 
 // The pool and its two language pools as the tool loads them from the

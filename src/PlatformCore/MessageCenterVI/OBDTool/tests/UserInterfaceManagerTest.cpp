@@ -122,6 +122,42 @@ TEST(UserInterfaceManager, LeavePromptShowsOnceAndNotAgainFor120Seconds)
     EXPECT_EQ(prompts(), 1u) << "120 s after staying";
 }
 
+// The prompt is about this tool's own connection: not while it has no
+// controller, nor once it is hidden and Network Info holds the shared
+// engine with a node of its own; an answer to a prompt left over from
+// before the hiding does not bring the tool back.
+TEST(UserInterfaceManager, NoLeavePromptForTheEngineOfAnotherToolOrWhileHidden)
+{
+    Tool tool;
+    ASSERT_EQ(tool.Initialize(OBD_MASK_ADDRESSES), 0u);
+    auto status = [&](std::uint32_t master, std::uint32_t mask) {
+        tool.Ui().ProcessMessageCenterEvents(Tool::Event(OBD_SOURCE_MESSAGE_CENTER, OBD_MC_VT_STATUS, master, mask));
+    };
+    const auto prompts = [&] { return tool.screens.Count("ShowLeavePrompt"); };
+    ASSERT_EQ(tool.app->Diagnostics().SelectBus(1), 0u);
+    tool.port.state = OBDTE_STATE_ADDRESS_VIEW;
+    status(0x90, 1000);
+    EXPECT_EQ(prompts(), 0u) << "the engine is busy but the tool holds no controller";
+
+    ASSERT_EQ(tool.app->Diagnostics().ConnectNode(tool.Node("NOD")), 0u);
+    status(0x81, OBD_MASK_ADDRESSES);
+    EXPECT_EQ(prompts(), 0u);
+    ASSERT_EQ(tool.Ui().ProcessMessageCenterEvents(Tool::Event(OBD_SOURCE_MESSAGE_CENTER, OBD_MC_SUSPEND)), 0u);
+    ASSERT_TRUE(tool.Ui().IsSuspended());
+    tool.port.state = OBDTE_STATE_ADDRESS_VIEW;  // Network Info's own session
+    tool.screens.Clear();
+    for (const std::uint32_t mask : {1000u, 2000u, 0xFFFFu})
+        for (const std::uint32_t master : {0x81u, 0x90u})
+            status(master, mask);
+    EXPECT_EQ(prompts(), 0u);
+    for (const std::uint32_t code : {OBD_UI_STAY_CONNECTED, OBD_UI_END_CONNECTION}) {
+        tool.Ui().ProcessUserInterfaceEvents(Tool::Event(OBD_SOURCE_USER_INTERFACE, code));
+        EXPECT_EQ(tool.screens.Count("ShowCurrentMask"), 0u) << code;
+        EXPECT_EQ(tool.Ui().CurrentHandler(), nullptr) << code;
+        EXPECT_TRUE(tool.Ui().IsSuspended()) << code;
+    }
+}
+
 TEST(UserInterfaceManager, EndingTheConnectionFromThePromptReturnsToTheAddresses)
 {
     Tool tool;
