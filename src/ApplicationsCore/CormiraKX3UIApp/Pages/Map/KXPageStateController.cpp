@@ -174,4 +174,6 @@ void KXPageStateController::ApplySoftKeyMasks()
     }
     for (std::size_t i = 0; i < kRunPageMasks.size(); ++i)
         UIManager::ChangeSoftKeyMask(UIManager::DataMask{kRunPageMasks[i]}, UIManager::SoftKeyMask{softKeys[i]});
+    for (std::size_t i = 0; i < kFullRunPageMasks.size(); ++i)
+        UIManager::ChangeSoftKeyMask(UIManager::DataMask{kFullRunPageMasks[i]}, UIManager::SoftKeyMask{softKeys[i]});
 }

@@ -24,6 +24,9 @@ public:
     static constexpr std::int32_t kNoState = 23;
     static constexpr std::int32_t kLevelCount = 3;
     static constexpr std::array<std::uint16_t, 4> kRunPageMasks = {4103, 2077, 1338, 4240};
+    // Each normal mask's full twin, index for index: the full layout draws
+    // the keys that act, as its normal twin does.
+    static constexpr std::array<std::uint16_t, 4> kFullRunPageMasks = {4123, 4231, 4234, 4237};
     static constexpr std::uint16_t kNoSoftKeyMask = 65535;
     static constexpr std::uint16_t kForcedMessage = 1933;
     static constexpr std::uint16_t kSectionControlOnMessage = 5912;
