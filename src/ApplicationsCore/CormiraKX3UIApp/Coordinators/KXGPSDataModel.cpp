@@ -79,6 +79,7 @@ void KXGPSDataModel::Reset()
     }
     SetDirectionOfTravel(kDirectionUnknown);
     SetSteeringUnitGear(kDirectionUnknown);
+    SetInternalDirection(kDirectionUnknown);
 }
 
 int KXGPSDataModel::ProcessMessage(const IPCMessage& message)
@@ -111,6 +112,16 @@ void KXGPSDataModel::SetDirectionOfTravel(std::int32_t direction)
     UpdateShortcuts();
 }
 
+void KXGPSDataModel::SetInternalDirection(std::int32_t direction)
+{
+    if (direction != 0 && direction != 1)
+        direction = kDirectionUnknown;
+    if (direction == m_internalDirection)
+        return;
+    m_internalDirection = direction;
+    UpdateShortcuts();
+}
+
 void KXGPSDataModel::SetSteeringUnitGear(std::int32_t gear)
 {
     if (gear == m_steeringUnitGear)
@@ -127,6 +138,7 @@ void KXGPSDataModel::UpdateFromSystemGPS(const IPCMessage& message)
     bool implementFilled = false;
     std::int32_t direction = kNoGear;
     std::int32_t gear = kNoGear;
+    std::int32_t internal = kNoGear;
     if (message.Bytes() != nullptr && message.Size() >= sizeof(IPCMessageHeader)) {
         const SystemGPSDataObjectReader system(message.Bytes());
         if (system.IsValid()) {
@@ -137,6 +149,7 @@ void KXGPSDataModel::UpdateFromSystemGPS(const IPCMessage& message)
                 machineFilled = true;
                 direction = static_cast<std::int32_t>(reader.GetNavDirection());
                 gear = static_cast<std::int32_t>(reader.GetRVXGear());
+                internal = static_cast<std::int32_t>(reader.GetIntGear());
             }
             if (system.IsImplementGPSDataValid(0)) {
                 if (const GPSDataObject* object = system.GetImplementGPSDataObject(0); object != nullptr) {
@@ -153,6 +166,7 @@ void KXGPSDataModel::UpdateFromSystemGPS(const IPCMessage& message)
     }
     SetDirectionOfTravel(direction);
     SetSteeringUnitGear(gear);
+    SetInternalDirection(internal);
     KXMainCoordinator* main = Main();
     if (machineFilled && machine.implementReceiver == 0) {
         m_records[0] = machine;
