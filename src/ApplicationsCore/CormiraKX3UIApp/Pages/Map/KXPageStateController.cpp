@@ -145,7 +145,28 @@ void KXPageStateController::ShowStateMessage(bool forced)
         return;
     }
     const PageStateInfo& row = PageStateInfoArray[CurrentState()];
-    ShowMessage(row.MessageObject, row.MessageFlag != 0);
+    ShowMessage(m_stateMessages[std::size_t(CurrentState())], row.MessageFlag != 0);
+}
+
+std::array<std::uint16_t, KXPageStateController::kStateCount> KXPageStateController::MessagesOfTheStates()
+{
+    std::array<std::uint16_t, kStateCount> messages;
+    for (std::size_t state = 0; state < messages.size(); ++state)
+        messages[state] = PageStateInfoArray[state].MessageObject;
+    return messages;
+}
+
+void KXPageStateController::SetStateMessage(std::int32_t state, std::uint16_t objectId)
+{
+    if (state < 0 || state >= kStateCount)
+        return;
+    const std::uint16_t message =
+        objectId == kOwnMessage ? PageStateInfoArray[std::size_t(state)].MessageObject : objectId;
+    if (m_stateMessages[std::size_t(state)] == message)
+        return;
+    m_stateMessages[std::size_t(state)] = message;
+    if (CurrentState() == state && m_guidanceGPSValid)
+        ShowStateMessage(false);
 }
 
 void KXPageStateController::ShowMessage(std::uint16_t objectId, bool fade)
