@@ -4,6 +4,7 @@
 
 #include "CormiraKX3UIApp/Coordinators/KXGeneralCoordinator.hpp"
 #include "CormiraKX3UIApp/Coordinators/KXMainCoordinator.hpp"
+#include "CormiraKX3UIApp/Pages/Map/KXPageStateController.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "GPSDataObject/GPSDataObjectReader.hpp"
 #include "GPSDataObject/SystemGPSDataObjectReader.hpp"
@@ -101,6 +102,13 @@ void KXGPSDataModel::UpdateShortcuts()
     if (KXMainCoordinator* main = Main()) {
         main->GetRunPageController().UpdateShortcutsAndMap();
         main->GetMappingCoordinator().UpdateLeftMapIndicators();
+        // Reverse assumed from the course alone (or restored from the
+        // context) is said on the run page, so that the operator sees what
+        // holds the boundary and the sections and can correct it.
+        const bool known = m_directionOfTravel == 0 || m_directionOfTravel == 1 || m_steeringUnitGear == 0 ||
+                           m_steeringUnitGear == 1 || m_steeringUnitGear == 2;
+        main->GetPageStateController().SetStateMessage(
+            0, !known && m_internalDirection == 1 ? kReverseAssumedText : KXPageStateController::kOwnMessage);
     }
 }
 

@@ -20,6 +20,8 @@ public:
     static constexpr std::size_t kAlarms = 5;
     static constexpr std::size_t kMaxSatellites = 16;
     static constexpr std::int32_t kDirectionUnknown = 3;
+    // "Reverse", the base run page state's text while reverse is assumed.
+    static constexpr std::uint16_t kReverseAssumedText = 4274;
     static constexpr std::int32_t kNoGear = 4;
 
     struct ReceiverRecord {

@@ -485,6 +485,9 @@ TEST_F(RunPageKeys, TheAssumedDirectionCanAlwaysBeCorrected)
         Enter(0, 3);
         ASSERT_EQ(PointedAt(7687), c.key);
         EXPECT_FALSE(Greyed(c.key));
+        // The run page says so while reverse is assumed.
+        States().SetGuidanceGPSState(true);
+        EXPECT_EQ(Main().GetGuidanceCoordinator().GetMessageControl().GetOnScreenText() == 4274, c.internal == 1);
         for (std::uint8_t code : {1, 0})
             Route({0x01, code, std::uint8_t(c.key), std::uint8_t(c.key >> 8), 0xFF, 0xFF, 0x01, 0xFF});
         const std::vector<Bytes> asked = Drain(outside[2]);
