@@ -16,6 +16,7 @@
 #include "TestSupport/WaitFor.hpp"
 #include "UISupport/UINumericField.hpp"
 #include "UIAppFixture.hpp"
+#include "VTObjects/VTFields.hpp"
 #include "VTObjects/VTObjectPool.hpp"
 #include "VTObjects/VTObjectTypes.hpp"
 #include "VTObjects/VTPointer.hpp"
@@ -320,6 +321,24 @@ TEST_F(RunPageKeys, TheFullLayoutDrawsTheKeysThatActAndLeadsBack)
     EXPECT_TRUE(Answers(2015));
     EXPECT_EQ(Visible(), Page("KXCormiraMain"));
     EXPECT_EQ(lastMaskOf(4123), KXPageStateController::PageStateInfoArray[0].SoftKeyMask);
+}
+
+// The line-definition states prompt for the point still missing: A before
+// it is taken, B once A is taken or typed.
+TEST_F(RunPageKeys, TheLineDefinitionStatesAskForTheMissingPoint)
+{
+    struct Case {
+        std::int32_t state;
+        const char* text;
+    };
+    for (const Case& c : {Case{1, "Set point A"}, Case{2, "Set point B"}, Case{4, "Set point B"}}) {
+        SCOPED_TRACE(c.state);
+        const std::uint16_t message = KXPageStateController::PageStateInfoArray[std::size_t(c.state)].MessageObject;
+        const auto* variable = dynamic_cast<const VTStringVariable*>(pool.FindObject(message));
+        ASSERT_NE(variable, nullptr) << message;
+        EXPECT_EQ(variable->GetValue().substr(0, variable->GetValue().find_last_not_of(std::string(" \0", 2)) + 1),
+                  c.text);
+    }
 }
 
 // What the guidance message control sends for each track change arrow, turn
