@@ -339,6 +339,16 @@ TEST_F(RunPageKeys, TheLineDefinitionStatesAskForTheMissingPoint)
         EXPECT_EQ(variable->GetValue().substr(0, variable->GetValue().find_last_not_of(std::string(" \0", 2)) + 1),
                   c.text);
     }
+    // From every state of the line's definition the home key leads to the
+    // main page.
+    for (std::int32_t state : {1, 2, 4, 5}) {
+        SCOPED_TRACE(state);
+        Enter(state, 0);
+        const std::vector<std::uint16_t> keys = KeysShown(KXPageStateController::PageStateInfoArray[std::size_t(state)].SoftKeyMask);
+        ASSERT_NE(std::find(keys.begin(), keys.end(), 2015), keys.end());
+        EXPECT_TRUE(Answers(2015));
+        EXPECT_EQ(Visible(), Page("KXCormiraMain"));
+    }
 }
 
 // What the guidance message control sends for each track change arrow, turn
