@@ -5,6 +5,7 @@
 #include <set>
 
 #include "ObjectEncoder.hpp"
+#include "PoolLayoutCheck.hpp"
 #include "PoolTypes.hpp"
 
 namespace poolgen {
@@ -175,6 +176,7 @@ bool PoolCompiler::Compile(CompiledPool& out)
     }
     if (!CheckNames())
         return false;
+    CheckDataMaskChildrenInside(m_pool, m_diagnostics);
     AssignIds();
     if (m_diagnostics.Failed())
         return false;

@@ -78,6 +78,10 @@ struct PoolSettings {
     // 0 where the source sets no bound.
     std::uint32_t inputStringLimit = 0;
     std::uint32_t readBackLimit = 0;
+    // The width of the area the terminal draws a data mask of the pool in:
+    // the 480 x 480 data mask for a working set's pool, wider for a pool of
+    // the terminal's own drawn in a region of the whole screen.
+    std::uint32_t dataMaskWidth = 480;
     SourcePlace place;
 };
 

@@ -37,7 +37,8 @@ bool SameSettings(const PoolSettings& a, const PoolSettings& b)
         if (!same(a.reserved[i], b.reserved[i]))
             return false;
     return a.file == b.file && a.folder == b.folder && a.nameSpace == b.nameSpace && same(a.assigned, b.assigned) &&
-           a.inputStringLimit == b.inputStringLimit && a.readBackLimit == b.readBackLimit;
+           a.inputStringLimit == b.inputStringLimit && a.readBackLimit == b.readBackLimit &&
+           a.dataMaskWidth == b.dataMaskWidth;
 }
 
 } // namespace
@@ -110,6 +111,13 @@ void PoolSourceReader::ReadSettings(const std::map<std::string, std::string>& gi
         const std::int32_t value = Number(text, place);
         (std::string(limit) == "readBackLimit" ? settings.readBackLimit : settings.inputStringLimit) =
             static_cast<std::uint32_t>(value > 0 ? value : 0);
+    }
+    if (const std::string width = Take(attributes, "dataMaskWidth"); !width.empty()) {
+        const std::int32_t value = Number(width, place);
+        if (value < 1 || value > 65535)
+            m_diagnostics.Error(place, "dataMaskWidth must be a width in pixels");
+        else
+            settings.dataMaskWidth = static_cast<std::uint32_t>(value);
     }
     for (const auto& [name, value] : attributes)
         m_diagnostics.Error(place, "ObjectPool has no attribute '" + name + "'");

@@ -653,6 +653,14 @@ void BR_BLTask::ChangeRecordingState(const IPCMessage& message)
             pauseReasons |= BR_PAUSE_OPERATOR;
         return;
     }
+    if (request == BR_REQUEST_RECORD && recorder.GetRecordingState() != BR_PolygonRecorder::STATE_RECORDING) {
+        SetRecordingState(BR_REQUEST_RECORD);
+        // A refused start is answered with the reasons that hold it, so that
+        // the operator's key is never met with silence.
+        if (recorder.GetRecordingState() != BR_PolygonRecorder::STATE_RECORDING)
+            SendState(recorder.GetRecordingState(), true);
+        return;
+    }
     if (request == BR_REQUEST_PAUSE)
         pauseReasons |= BR_PAUSE_OPERATOR;
     SetRecordingState(static_cast<std::int32_t>(request));

@@ -499,6 +499,44 @@ TEST_F(BRTaskTest, AnUnchangedStateIsNotReportedTwice)
     EXPECT_EQ(states, 1u);
 }
 
+// A start the task refuses is answered with the state and the reasons that
+// hold it (reverse, the lost position, a hold), each time the operator asks.
+TEST_F(BRTaskTest, ARefusedStartIsAnsweredWithItsReasons)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> hold;
+        std::uint16_t reasons;
+    };
+    const std::vector<Case> cases = {
+        {"reverse", [&] { Drive({{0, 0}, 0.0f, true}); }, 3},
+        {"a hold", [&] {
+             Drive({{0, 0}});
+             RecordingRequest(BR_REQUEST_HOLD);
+         },
+         5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.hold();
+        for (int press = 0; press < 2; ++press) {
+            Notices();
+            RecordingRequest(BR_REQUEST_RECORD);
+            EXPECT_EQ(task->GetRecorderState(), std::int32_t(kIdle));
+            std::size_t states = 0;
+            for (const Bytes& n : Notices())
+                if (WordAt(n, 20) == BR_NOTICE_STATE) {
+                    ++states;
+                    EXPECT_EQ(WordAt(n, 24), kIdle);
+                    EXPECT_EQ(WordAt(n, 28) & 0xFFFF, c.reasons);
+                }
+            EXPECT_EQ(states, 1u);
+        }
+        RecordingRequest(BR_REQUEST_RELEASE_HOLD);
+        Drive({{0, 0}});
+    }
+}
+
 TEST_F(BRTaskTest, OperatorInputTheTaskCannotUseIsRefusedAndTheTaskGoesOn)
 {
     auto raw = IPCMakeMessage<BR_RecordingStateCommand>(MT_BR_UI_COMMAND);

@@ -10,12 +10,15 @@
 #include "BoundaryRecording/BoundaryCollectionHandle.hpp"
 #include "CormiraKX3UIApp/Coordinators/KXMainCoordinator.hpp"
 #include "DebugHistory/DebugHistory.hpp"
+#include "DisplayServices/CormiraKX3Pool.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPC/IPCObjectNames.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "UISupport/MaskManager.hpp"
 
 namespace {
+
+namespace pool = kx3::cormira;
 
 constexpr IPCId_T kRecordingQueue = 0x04010003;  // "AcBoundRecordQ"
 constexpr std::uint16_t kAccept = 1143;
@@ -41,7 +44,9 @@ constexpr std::int32_t kBoundaryIdleFlagged = 19;
 constexpr std::int32_t kBoundaryRecording = 20;
 constexpr std::int32_t kBoundaryPaused = 21;
 constexpr std::int32_t kBoundaryPausedFlagged = 22;
-constexpr std::uint16_t kStateFlag = 0x0002;
+constexpr std::uint16_t kStateFlag = 0x0002;  // reverse
+constexpr std::uint16_t kHoldFlag = 0x0004;
+constexpr std::uint16_t kGPSLostFlag = 0x0008;
 
 KXMainCoordinator* Main() { return KXMainCoordinator::Instance(); }
 
@@ -280,6 +285,16 @@ void KXBoundaryCoordinator::UpdatePageState(bool force)
         return;
     KXPageStateController& pageState = main->GetPageStateController();
     const bool flagged = (m_recordingFlags & kStateFlag) != 0;
+    // The paused states say what holds the recording, reverse first.
+    std::uint16_t reason = KXPageStateController::kOwnMessage;
+    if (flagged)
+        reason = pool::BoundaryPausedReverseMessage.id;
+    else if ((m_recordingFlags & kGPSLostFlag) != 0)
+        reason = pool::BoundaryPausedNoGPSMessage.id;
+    else if ((m_recordingFlags & kHoldFlag) != 0)
+        reason = pool::BoundaryPausedHoldMessage.id;
+    for (std::int32_t state : {kBoundaryIdleFlagged, kBoundaryPaused, kBoundaryPausedFlagged})
+        pageState.SetStateMessage(state, reason);
     switch (m_recordingState) {
     case 0: {
         const std::int32_t current = pageState.CurrentState();

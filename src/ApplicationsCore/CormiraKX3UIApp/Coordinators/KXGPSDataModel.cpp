@@ -4,6 +4,7 @@
 
 #include "CormiraKX3UIApp/Coordinators/KXGeneralCoordinator.hpp"
 #include "CormiraKX3UIApp/Coordinators/KXMainCoordinator.hpp"
+#include "CormiraKX3UIApp/Pages/Map/KXPageStateController.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "GPSDataObject/GPSDataObjectReader.hpp"
 #include "GPSDataObject/SystemGPSDataObjectReader.hpp"
@@ -79,6 +80,7 @@ void KXGPSDataModel::Reset()
     }
     SetDirectionOfTravel(kDirectionUnknown);
     SetSteeringUnitGear(kDirectionUnknown);
+    SetInternalDirection(kDirectionUnknown);
 }
 
 int KXGPSDataModel::ProcessMessage(const IPCMessage& message)
@@ -100,6 +102,13 @@ void KXGPSDataModel::UpdateShortcuts()
     if (KXMainCoordinator* main = Main()) {
         main->GetRunPageController().UpdateShortcutsAndMap();
         main->GetMappingCoordinator().UpdateLeftMapIndicators();
+        // Reverse assumed from the course alone (or restored from the
+        // context) is said on the run page, so that the operator sees what
+        // holds the boundary and the sections and can correct it.
+        const bool known = m_directionOfTravel == 0 || m_directionOfTravel == 1 || m_steeringUnitGear == 0 ||
+                           m_steeringUnitGear == 1 || m_steeringUnitGear == 2;
+        main->GetPageStateController().SetStateMessage(
+            0, !known && m_internalDirection == 1 ? kReverseAssumedText : KXPageStateController::kOwnMessage);
     }
 }
 
@@ -108,6 +117,16 @@ void KXGPSDataModel::SetDirectionOfTravel(std::int32_t direction)
     if (direction == m_directionOfTravel)
         return;
     m_directionOfTravel = direction;
+    UpdateShortcuts();
+}
+
+void KXGPSDataModel::SetInternalDirection(std::int32_t direction)
+{
+    if (direction != 0 && direction != 1)
+        direction = kDirectionUnknown;
+    if (direction == m_internalDirection)
+        return;
+    m_internalDirection = direction;
     UpdateShortcuts();
 }
 
@@ -127,6 +146,7 @@ void KXGPSDataModel::UpdateFromSystemGPS(const IPCMessage& message)
     bool implementFilled = false;
     std::int32_t direction = kNoGear;
     std::int32_t gear = kNoGear;
+    std::int32_t internal = kNoGear;
     if (message.Bytes() != nullptr && message.Size() >= sizeof(IPCMessageHeader)) {
         const SystemGPSDataObjectReader system(message.Bytes());
         if (system.IsValid()) {
@@ -137,6 +157,7 @@ void KXGPSDataModel::UpdateFromSystemGPS(const IPCMessage& message)
                 machineFilled = true;
                 direction = static_cast<std::int32_t>(reader.GetNavDirection());
                 gear = static_cast<std::int32_t>(reader.GetRVXGear());
+                internal = static_cast<std::int32_t>(reader.GetIntGear());
             }
             if (system.IsImplementGPSDataValid(0)) {
                 if (const GPSDataObject* object = system.GetImplementGPSDataObject(0); object != nullptr) {
@@ -153,6 +174,7 @@ void KXGPSDataModel::UpdateFromSystemGPS(const IPCMessage& message)
     }
     SetDirectionOfTravel(direction);
     SetSteeringUnitGear(gear);
+    SetInternalDirection(internal);
     KXMainCoordinator* main = Main();
     if (machineFilled && machine.implementReceiver == 0) {
         m_records[0] = machine;

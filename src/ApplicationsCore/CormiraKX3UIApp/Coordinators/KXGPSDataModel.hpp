@@ -20,6 +20,8 @@ public:
     static constexpr std::size_t kAlarms = 5;
     static constexpr std::size_t kMaxSatellites = 16;
     static constexpr std::int32_t kDirectionUnknown = 3;
+    // "Reverse", the base run page state's text while reverse is assumed.
+    static constexpr std::uint16_t kReverseAssumedText = 4274;
     static constexpr std::int32_t kNoGear = 4;
 
     struct ReceiverRecord {
@@ -109,6 +111,10 @@ public:
     std::int32_t GetDirectionOfTravel() const { return m_directionOfTravel == kNoGear ? 3 : m_directionOfTravel; }
     void SetSteeringUnitGear(std::int32_t gear);
     std::int32_t GetSteeringUnitGear() const { return m_steeringUnitGear; }
+    // The course-based direction the machine receiver's records carry: 0
+    // forward, 1 reverse (also when it came from the context), 3 unknown.
+    void SetInternalDirection(std::int32_t direction);
+    std::int32_t GetInternalDirection() const { return m_internalDirection; }
     // The machine receiver's signal level (0 to 2), computed afresh; its
     // differential type is the result.
     std::int32_t UpdateSignalLevel(std::size_t receiver = 0);
@@ -167,6 +173,7 @@ private:
     std::array<bool, kReceivers> m_changed{true, true};
     std::int32_t m_directionOfTravel = kDirectionUnknown;
     std::int32_t m_steeringUnitGear = kDirectionUnknown;
+    std::int32_t m_internalDirection = kDirectionUnknown;
     bool m_trackDataValid = false;
     std::array<Alarm, kAlarms> m_alarms;
     bool m_accuracyAlarmSuppressed = false;

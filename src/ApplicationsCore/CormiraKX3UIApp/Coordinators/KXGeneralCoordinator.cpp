@@ -34,7 +34,6 @@ constexpr IPCId_T kPortControlQueue = 0x04010028;   // "AppsPortControlUI"
 constexpr IPCId_T kDocumentationQueue = 0x04020009;  // "FdISODocBLQ"
 // The display's translated name of unassigned entries.
 constexpr std::uint16_t kDefaultNameString = 7531;
-constexpr std::uint16_t kAppDisabledMask = 5766;
 constexpr std::uint16_t kNoObject = 0xFFFF;
 
 constexpr std::uint16_t kAccept = 1143;
@@ -101,7 +100,6 @@ KXGeneralCoordinator::KXGeneralCoordinator(UIHandlerRouter* router)
                              kNoObject, kWarningNumber, kWarningLabel),
       m_incompleteTransferAlarm(router, "IncompleteDataTransferAlarm", 1416, 1417, 128, kAccept, kNoObject,
                                 kNoObject, kNoObject, kWarningNumber, kWarningLabel),
-      m_appDisabled(router, kAppDisabledMask, "AppDisabled"),
       m_statistics(s_statistics ? s_statistics : StatisticsSource(&FileSystemService::InstanceSystemFlashStats)),
       m_portControl(kPortControlQueue),
       m_documentation(kDocumentationQueue)
@@ -258,6 +256,10 @@ void KXGeneralCoordinator::DeclineAgreement()
 {
     m_appsSettings.SetAgreementDeclined();
     ApplyAgreementState();
+    // Until now only the agreement, an alarm mask, was in front: without its
+    // home page the display's working set would leave the screen to the
+    // terminal's own pages, and the operator would not see why.
+    UIManager::SetRegionMask(kHomePageRegion, kWorkingSetObject);
     ShowApplicationDisabledPage();
 }
 
@@ -282,7 +284,9 @@ void KXGeneralCoordinator::ApplyAgreementState()
         main->GetMappingCoordinator().UpdateLeftMapMode();
 }
 
-void KXGeneralCoordinator::ShowApplicationDisabledPage() { m_appDisabled.Show(); }
+// The one page that says the applications are disabled, whether the
+// agreement was declined or data management holds the data.
+void KXGeneralCoordinator::ShowApplicationDisabledPage() { MaskManagerShowPage("KXCormiraAppDisabled"); }
 
 bool KXGeneralCoordinator::IsApplicationEnabled() const
 {

@@ -130,7 +130,6 @@ private:
     UIGenericWarningPage m_duplicateEntryAlarm;
     UIGenericWarningPage m_mobileProcessorAlarm;
     UIGenericWarningPage m_incompleteTransferAlarm;
-    UIPage m_appDisabled;
     std::uint32_t m_portAssignment[2] = {0, 0};
     std::uint32_t m_defaultNameDelegate = UIHandlerKey::kNoHandle;
     StatisticsSource m_statistics;

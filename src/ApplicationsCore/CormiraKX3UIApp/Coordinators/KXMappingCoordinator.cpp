@@ -119,14 +119,14 @@ KXMappingCoordinator::KXMappingCoordinator(UIHandlerRouter* router)
     };
     static const PageRow rows[kPageCount] = {
         {1338, "PerspectiveHomePage", kPerspectiveSettings, 2, 1433, 472, "FixedHomePage", "PerspectiveHomePageFull"},
-        {4234, "PerspectiveHomePageFull", kPerspectiveSettings, 2, 4190, 632, "FixedHomePageFull",
+        {4234, "PerspectiveHomePageFull", kPerspectiveSettings, 2, 4190, 472, "FixedHomePageFull",
          "PerspectiveHomePage"},
         {4103, "FixedHomePage", kFixedSettings, 3, 1433, 472, "MovingHomePage", "FixedHomePageFull"},
-        {4123, "FixedHomePageFull", kFixedSettings, 3, 4190, 632, "MovingHomePageFull", "FixedHomePage"},
+        {4123, "FixedHomePageFull", kFixedSettings, 3, 4190, 472, "MovingHomePageFull", "FixedHomePage"},
         {2077, "MovingHomePage", kMovingSettings, 1, 1433, 472, "PerspectiveHomePage", "MovingHomePageFull"},
-        {4231, "MovingHomePageFull", kMovingSettings, 1, 4190, 632, "PerspectiveHomePageFull", "MovingHomePage"},
+        {4231, "MovingHomePageFull", kMovingSettings, 1, 4190, 472, "PerspectiveHomePageFull", "MovingHomePage"},
         {4240, "TurningViewPage", kTurningSettings, 1, 1433, 472, "", "TurningViewPageFull"},
-        {4237, "TurningViewPageFull", kTurningSettings, 1, 4190, 632, "", "TurningViewPage"},
+        {4237, "TurningViewPageFull", kTurningSettings, 1, 4190, 472, "", "TurningViewPage"},
     };
     for (std::size_t i = 0; i < kPageCount; ++i) {
         const PageRow& r = rows[i];
@@ -300,7 +300,9 @@ void KXMappingCoordinator::NoteMapPageShown(std::uint16_t pageHandle)
     Page page = kPerspectivePage;
     if (!IsMapPage(pageHandle, &page))
         return;
-    m_fullPage = m_mapPages[page]->GetWidth() == 632 ? 1 : 0;
+    const bool full = page == kPerspectivePageFull || page == kFixedPageFull || page == kMovingPageFull ||
+                      page == kTurningPageFull;
+    m_fullPage = full ? 1 : 0;
     switch (page) {
     case kPerspectivePage:
     case kPerspectivePageFull: m_currentView = kPerspective; break;

@@ -7,6 +7,9 @@
 
 #include "BoundaryRecording/BoundaryCollectionHandle.hpp"
 #include "BoundaryRings.hpp"
+#include "CormiraKX3UIApp/Controls/KXGuidanceMessageControl.hpp"
+#include "CormiraKX3UIApp/Pages/Map/KXPageStateController.hpp"
+#include "DisplayServices/CormiraKX3Pool.hpp"
 #include "RepresentationSystem/BaseNumber.hpp"
 #include "SpatialLibrary/SpatialLibraryManager.hpp"
 #include "UIAppFixture.hpp"
@@ -286,6 +289,40 @@ TEST_F(BoundaryCoordinator, TheRecordingStateDrivesTheRunPagesBoundaryStates)
     EXPECT_FALSE(Boundary().IsRecording());
     PostState(3, 0);
     EXPECT_TRUE(Boundary().IsRecording());
+}
+
+// A recording held by the machine, not by the operator, says why in the
+// state text: reverse first, then the lost position, then a hold; the
+// operator's own pause keeps the plain text.
+TEST_F(BoundaryCoordinator, TheStateTextSaysWhatHoldsTheRecording)
+{
+    namespace pool = kx3::cormira;
+    struct Case {
+        std::uint32_t state;
+        std::uint16_t flags;
+        std::int32_t pageState;
+        std::uint16_t text;
+    };
+    const Case cases[] = {
+        {0, 3, 19, pool::BoundaryPausedReverseMessage.id},
+        {3, 2, 22, pool::BoundaryPausedReverseMessage.id},
+        {3, 10, 22, pool::BoundaryPausedReverseMessage.id},
+        {3, 8, 21, pool::BoundaryPausedNoGPSMessage.id},
+        {3, 12, 21, pool::BoundaryPausedNoGPSMessage.id},
+        {3, 4, 21, pool::BoundaryPausedHoldMessage.id},
+        {3, 1, 21, KXPageStateController::PageStateInfoArray[21].MessageObject},
+        {3, 2, 22, pool::BoundaryPausedReverseMessage.id},
+        {3, 0, 21, KXPageStateController::PageStateInfoArray[21].MessageObject},
+    };
+    Main().GetPageStateController().SetGuidanceGPSState(true);
+    PostState(0, 0);
+    Boundary().UpdatePageState(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << c.state << " flags " << c.flags);
+        PostState(c.state, c.flags);
+        ASSERT_EQ(PageState(), c.pageState);
+        EXPECT_EQ(Main().GetGuidanceCoordinator().GetMessageControl().GetOnScreenText(), c.text);
+    }
 }
 
 TEST_F(BoundaryCoordinator, PopupRequestsShowTheirPageOnlyWhenAskedToShow)

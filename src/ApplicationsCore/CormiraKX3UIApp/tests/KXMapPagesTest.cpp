@@ -239,18 +239,23 @@ TEST_F(MapPages, TheButtonsZoomPanAndMoveBetweenTheEightPages)
     EXPECT_EQ(Main().GetPageStateController().GetMode(), 0);
 }
 
-TEST_F(MapPages, TheSoftKeyModesGiveTheFourHomePagesTheirMasks)
+TEST_F(MapPages, TheSoftKeyModesGiveTheEightHomePagesTheirMasks)
 {
     Start();
     Show("PerspectiveHomePage");
-    const std::map<std::uint16_t, std::uint16_t> base = {{4103, 1336}, {2077, 1336}, {1338, 1336}, {4240, 1336}};
+    const std::map<std::uint16_t, std::uint16_t> base = {{4103, 1336}, {2077, 1336}, {1338, 1336}, {4240, 1336},
+                                                         {4123, 1336}, {4231, 1336}, {4234, 1336}, {4237, 1336}};
     struct Case {
         std::uint16_t key;
         std::map<std::uint16_t, std::uint16_t> masks;
     };
     const Case cases[] = {
-        {5705, {{4103, 5662}, {2077, 5693}, {1338, 5693}, {4240, 6205}}},
-        {7693, {{4103, 7685}, {2077, 7685}, {1338, 7685}, {4240, 7685}}},
+        {5705,
+         {{4103, 5662}, {2077, 5693}, {1338, 5693}, {4240, 6205}, {4123, 5662}, {4231, 5693}, {4234, 5693},
+          {4237, 6205}}},
+        {7693,
+         {{4103, 7685}, {2077, 7685}, {1338, 7685}, {4240, 7685}, {4123, 7685}, {4231, 7685}, {4234, 7685},
+          {4237, 7685}}},
         {5675, base},
     };
     for (const Case& c : cases) {

@@ -89,11 +89,11 @@ TEST_F(Mapping, WithoutSettingsFilesThePerspectiveViewStartsWithItsDefaults)
     const Row rows[] = {
         {KXMappingCoordinator::kPerspectivePage, 1338, "PerspectiveHomePage", 1433, 472, "FixedHomePage",
          "PerspectiveHomePageFull"},
-        {KXMappingCoordinator::kFixedPageFull, 4123, "FixedHomePageFull", 4190, 632, "MovingHomePageFull",
+        {KXMappingCoordinator::kFixedPageFull, 4123, "FixedHomePageFull", 4190, 472, "MovingHomePageFull",
          "FixedHomePage"},
         {KXMappingCoordinator::kMovingPage, 2077, "MovingHomePage", 1433, 472, "PerspectiveHomePage",
          "MovingHomePageFull"},
-        {KXMappingCoordinator::kTurningPageFull, 4237, "TurningViewPageFull", 4190, 632, "", "TurningViewPage"},
+        {KXMappingCoordinator::kTurningPageFull, 4237, "TurningViewPageFull", 4190, 472, "", "TurningViewPage"},
     };
     for (const Row& r : rows) {
         KXMapPage& page = Coordinator().GetMapPage(r.page);

@@ -16,6 +16,7 @@
 #include "TestSupport/WaitFor.hpp"
 #include "UISupport/UINumericField.hpp"
 #include "UIAppFixture.hpp"
+#include "VTObjects/VTFields.hpp"
 #include "VTObjects/VTObjectPool.hpp"
 #include "VTObjects/VTObjectTypes.hpp"
 #include "VTObjects/VTPointer.hpp"
@@ -26,15 +27,22 @@ namespace {
 
 namespace pool = kx3::cormira;
 constexpr std::uint16_t kNothing = 0xFFFF;
-constexpr std::array<std::uint16_t, 4> kRunPages = {4103, 2077, 1338, 4240};
-const std::array<const char*, 4> kRunPageNames = {"FixedHomePage", "MovingHomePage", "PerspectiveHomePage",
-                                                  "TurningViewPage"};
-const std::array<KXMappingCoordinator::Page, 4> kRunPageMembers = {
-    KXMappingCoordinator::kFixedPage, KXMappingCoordinator::kMovingPage, KXMappingCoordinator::kPerspectivePage,
-    KXMappingCoordinator::kTurningPage};
+// The four normal run pages, then their full twins in the same order.
+constexpr std::array<std::uint16_t, 8> kRunPages = {4103, 2077, 1338, 4240, 4123, 4231, 4234, 4237};
+const std::array<const char*, 8> kRunPageNames = {"FixedHomePage",         "MovingHomePage",
+                                                  "PerspectiveHomePage",   "TurningViewPage",
+                                                  "FixedHomePageFull",     "MovingHomePageFull",
+                                                  "PerspectiveHomePageFull", "TurningViewPageFull"};
+const std::array<KXMappingCoordinator::Page, 8> kRunPageMembers = {
+    KXMappingCoordinator::kFixedPage,         KXMappingCoordinator::kMovingPage,
+    KXMappingCoordinator::kPerspectivePage,   KXMappingCoordinator::kTurningPage,
+    KXMappingCoordinator::kFixedPageFull,     KXMappingCoordinator::kMovingPageFull,
+    KXMappingCoordinator::kPerspectivePageFull, KXMappingCoordinator::kTurningPageFull};
 // The masks of the map's soft-key modes 1 to 3, by run page.
-const std::map<std::int32_t, std::array<std::uint16_t, 4>> kModeMasks = {
-    {1, {5662, 5693, 5693, 6205}}, {2, {5708, 5708, 5708, 5708}}, {3, {7685, 7685, 7685, 7685}}};
+const std::map<std::int32_t, std::array<std::uint16_t, 8>> kModeMasks = {
+    {1, {5662, 5693, 5693, 6205, 5662, 5693, 5693, 6205}},
+    {2, {5708, 5708, 5708, 5708, 5708, 5708, 5708, 5708}},
+    {3, {7685, 7685, 7685, 7685, 7685, 7685, 7685, 7685}}};
 
 // The pool the build made, as the terminal parses it.
 const std::filesystem::path kPoolFile = std::filesystem::path(NRV_BINARY_DIR) / "content" / "NAND Flash" / "sys" /
@@ -74,6 +82,7 @@ protected:
     }
 
     KXPageStateController& States() { return Main().GetPageStateController(); }
+    KXMappingCoordinator& Mapping() { return Main().GetMappingCoordinator(); }
 
     // The run page in front in the state and the soft-key mode, with the
     // tracking mode its keys belong to; what the terminal and the other
@@ -217,7 +226,7 @@ protected:
 
     // Each key shown in the state and mode answers, and the run page takes
     // the state's keys again afterwards.
-    void ExpectEveryKeyAnswers(std::int32_t state, std::int32_t mode, const std::array<std::uint16_t, 4>& masks)
+    void ExpectEveryKeyAnswers(std::int32_t state, std::int32_t mode, const std::array<std::uint16_t, 8>& masks)
     {
         for (std::size_t page = 0; page < kRunPages.size(); ++page) {
             Enter(state, mode, page);
@@ -244,7 +253,7 @@ protected:
     std::unique_ptr<testsupport::RecordingMapEngine> engine;
 };
 
-// Every page state gives the four run pages a soft key mask of the pool,
+// Every page state gives the eight run pages (both layouts) a soft key mask of the pool,
 // and every key shown on it (the shortcuts as the run-page controller points
 // them) does something the operator sees or sends its request; so do the
 // keys of the map's soft-key modes. The shortcuts lead back to the main page
@@ -256,7 +265,7 @@ TEST_F(RunPageKeys, EveryStatesAndModesKeysAreInThePoolAndEachAnswers)
 {
     for (std::int32_t state = 0; state < KXPageStateController::kStateCount; ++state) {
         SCOPED_TRACE(::testing::Message() << "state " << state);
-        std::array<std::uint16_t, 4> masks;
+        std::array<std::uint16_t, 8> masks;
         masks.fill(KXPageStateController::PageStateInfoArray[std::size_t(state)].SoftKeyMask);
         ExpectEveryKeyAnswers(state, 0, masks);
     }
@@ -280,6 +289,66 @@ TEST_F(RunPageKeys, EveryStatesAndModesKeysAreInThePoolAndEachAnswers)
     EXPECT_TRUE(Answers(6464));
     EXPECT_EQ(Visible(), Page("QuickChangeGuidancePopup"));
     EXPECT_EQ(States().GetMode(), 0);
+}
+
+// The full layout is left as it was entered, by the keys the terminal draws
+// on it: the map's keys lead to it and back to the normal page, and the
+// shortcuts' home key leads to the main page from it.
+TEST_F(RunPageKeys, TheFullLayoutDrawsTheKeysThatActAndLeadsBack)
+{
+    const auto lastMaskOf = [this](std::uint16_t dataMask) {
+        const std::map<std::uint16_t, std::uint16_t> masks = SoftKeyMasks(sent);
+        return masks.count(dataMask) != 0 ? masks.at(dataMask) : kNothing;
+    };
+    Enter(0, 0, 0);
+    ASSERT_EQ(Visible(), RunPage(0));
+    EXPECT_TRUE(Answers(5705));
+    EXPECT_EQ(lastMaskOf(4123), 5662);
+    EXPECT_TRUE(Answers(5663));
+    EXPECT_EQ(Visible(), Page("FixedHomePageFull"));
+    EXPECT_TRUE(Mapping().IsFullPage());
+    EXPECT_EQ(lastMaskOf(4123), 5662);
+    EXPECT_TRUE(Answers(5663));
+    EXPECT_EQ(Visible(), Page("FixedHomePage"));
+    EXPECT_FALSE(Mapping().IsFullPage());
+
+    Enter(0, 0, 4);
+    ASSERT_EQ(Visible(), Page("FixedHomePageFull"));
+    EXPECT_EQ(lastMaskOf(4123), KXPageStateController::PageStateInfoArray[0].SoftKeyMask);
+    ASSERT_EQ(PointedAt(4200), 7693);
+    EXPECT_TRUE(Answers(7693));
+    EXPECT_EQ(lastMaskOf(4123), 7685);
+    EXPECT_TRUE(Answers(2015));
+    EXPECT_EQ(Visible(), Page("KXCormiraMain"));
+    EXPECT_EQ(lastMaskOf(4123), KXPageStateController::PageStateInfoArray[0].SoftKeyMask);
+}
+
+// The line-definition states prompt for the point still missing: A before
+// it is taken, B once A is taken or typed.
+TEST_F(RunPageKeys, TheLineDefinitionStatesAskForTheMissingPoint)
+{
+    struct Case {
+        std::int32_t state;
+        const char* text;
+    };
+    for (const Case& c : {Case{1, "Set point A"}, Case{2, "Set point B"}, Case{4, "Set point B"}}) {
+        SCOPED_TRACE(c.state);
+        const std::uint16_t message = KXPageStateController::PageStateInfoArray[std::size_t(c.state)].MessageObject;
+        const auto* variable = dynamic_cast<const VTStringVariable*>(pool.FindObject(message));
+        ASSERT_NE(variable, nullptr) << message;
+        EXPECT_EQ(variable->GetValue().substr(0, variable->GetValue().find_last_not_of(std::string(" \0", 2)) + 1),
+                  c.text);
+    }
+    // From every state of the line's definition the home key leads to the
+    // main page.
+    for (std::int32_t state : {1, 2, 4, 5}) {
+        SCOPED_TRACE(state);
+        Enter(state, 0);
+        const std::vector<std::uint16_t> keys = KeysShown(KXPageStateController::PageStateInfoArray[std::size_t(state)].SoftKeyMask);
+        ASSERT_NE(std::find(keys.begin(), keys.end(), 2015), keys.end());
+        EXPECT_TRUE(Answers(2015));
+        EXPECT_EQ(Visible(), Page("KXCormiraMain"));
+    }
 }
 
 // What the guidance message control sends for each track change arrow, turn
@@ -426,6 +495,38 @@ TEST_F(RunPageKeys, AGreyedDirectionKeyDoesNothingAndAWholeOneToggles)
         Route({0x01, code, 0x3D, 0x11, 0xFF, 0xFF, 0x01, 0xFF});
     // Without a steering unit the GPS decode task takes the direction.
     EXPECT_FALSE(Drain(outside[2]).empty()) << "the toggle asked for";
+}
+
+// No steering unit reports a gear and the receiver knows no direction: the
+// course-based direction the GPS assumes is in use, and the operator can
+// always correct it, a reverse restored from the context included.
+TEST_F(RunPageKeys, TheAssumedDirectionCanAlwaysBeCorrected)
+{
+    struct Case {
+        std::int32_t internal;
+        std::uint16_t key;  // shown, whole
+    };
+    for (const Case& c : {Case{1, 4413}, Case{0, 4412}}) {
+        SCOPED_TRACE(c.internal);
+        Main().GetGPSDataModel().SetDirectionOfTravel(3);
+        Main().GetGPSDataModel().SetSteeringUnitGear(4);
+        Main().GetGPSDataModel().SetInternalDirection(c.internal);
+        Enter(0, 3);
+        ASSERT_EQ(PointedAt(7687), c.key);
+        EXPECT_FALSE(Greyed(c.key));
+        // The run page says so while reverse is assumed.
+        States().SetGuidanceGPSState(true);
+        EXPECT_EQ(Main().GetGuidanceCoordinator().GetMessageControl().GetOnScreenText() == 4274, c.internal == 1);
+        for (std::uint8_t code : {1, 0})
+            Route({0x01, code, std::uint8_t(c.key), std::uint8_t(c.key >> 8), 0xFF, 0xFF, 0x01, 0xFF});
+        const std::vector<Bytes> asked = Drain(outside[2]);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0][0] | asked[0][1] << 8 | asked[0][2] << 16 | asked[0][3] << 24, 0x020100B3);
+    }
+    // Unknown again (no record of the machine receiver): greyed, as before.
+    Main().GetGPSDataModel().SetInternalDirection(4);
+    Enter(0, 3);
+    EXPECT_TRUE(Greyed(PointedAt(7687)));
 }
 
 }  // namespace

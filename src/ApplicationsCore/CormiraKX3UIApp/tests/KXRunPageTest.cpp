@@ -46,9 +46,11 @@ protected:
     {
         return std::find(commands.begin(), commands.end(), command) != commands.end();
     }
-    static std::map<std::uint16_t, std::uint16_t> AllFour(std::uint16_t softKeys)
+    // The four normal run-page masks and their full twins.
+    static std::map<std::uint16_t, std::uint16_t> AllEight(std::uint16_t softKeys)
     {
-        return {{4103, softKeys}, {2077, softKeys}, {1338, softKeys}, {4240, softKeys}};
+        return {{4103, softKeys}, {2077, softKeys}, {1338, softKeys}, {4240, softKeys},
+                {4123, softKeys}, {4231, softKeys}, {4234, softKeys}, {4237, softKeys}};
     }
 };
 
@@ -66,7 +68,7 @@ TEST_F(RunPage, TheHighestPriorityRequestWinsAndAWithdrawalBringsBackTheNext)
     // Level 0 (state 21: its message does not fade) wins at once.
     PageState().SetState(21);
     std::vector<Bytes> commands = terminal.Sent();
-    EXPECT_EQ(SoftKeys(commands), AllFour(3984));
+    EXPECT_EQ(SoftKeys(commands), AllEight(3984));
     EXPECT_TRUE(Contains(commands, Attribute(2285, kVariableReference, 3483)));
     // A level-1 request under it is kept and shows nothing.
     PageState().SetState(5);
@@ -80,7 +82,7 @@ TEST_F(RunPage, TheHighestPriorityRequestWinsAndAWithdrawalBringsBackTheNext)
     PageState().ClearLevel(0);
     commands = terminal.Sent();
     EXPECT_EQ(PageState().CurrentState(), 5);
-    EXPECT_EQ(SoftKeys(commands), AllFour(1397));
+    EXPECT_EQ(SoftKeys(commands), AllEight(1397));
     EXPECT_TRUE(Contains(commands, Attribute(2285, kVariableReference, 2277)));
     // Withdrawing a level that does not win shows nothing.
     PageState().ClearLevel(2);
@@ -90,7 +92,7 @@ TEST_F(RunPage, TheHighestPriorityRequestWinsAndAWithdrawalBringsBackTheNext)
     for (int level = 0; level < 3; ++level)
         EXPECT_EQ(PageState().GetRequest(level), KXPageStateController::kNoState) << level;
     EXPECT_EQ(PageState().CurrentState(), 0);
-    EXPECT_EQ(SoftKeys(terminal.Sent()), AllFour(1336));
+    EXPECT_EQ(SoftKeys(terminal.Sent()), AllEight(1336));
 
     // Without a valid guidance GPS the default message shows.
     PageState().SetGuidanceGPSState(false);
@@ -121,12 +123,14 @@ TEST_F(RunPage, TheModeChoosesTheRunPagesSoftKeys)
         std::map<std::uint16_t, std::uint16_t> softKeys;
     };
     const Case cases[] = {
-        {0, AllFour(4205)},
-        {1, {{4103, 5662}, {2077, 5693}, {1338, 5693}, {4240, 6205}}},
-        {2, AllFour(5708)},
-        {3, AllFour(7685)},
-        {4, AllFour(65535)},
-        {-1, AllFour(65535)},
+        {0, AllEight(4205)},
+        {1,
+         {{4103, 5662}, {2077, 5693}, {1338, 5693}, {4240, 6205}, {4123, 5662}, {4231, 5693}, {4234, 5693},
+          {4237, 6205}}},
+        {2, AllEight(5708)},
+        {3, AllEight(7685)},
+        {4, AllEight(65535)},
+        {-1, AllEight(65535)},
     };
     for (const Case& c : cases) {
         terminal.Sent();

@@ -266,7 +266,11 @@ TEST_F(TrackPages, ATypedNameIsAddedWithItsRowsTypeOrReselectsTheTrackItRepeats)
             EXPECT_EQ(list.GetSelectedIndex(), 2);
             continue;
         }
-        ASSERT_EQ(sent.size(), 1u);
+        ASSERT_GE(sent.size(), 1u);
+        // A new name also brings the run page in front, which asks for its
+        // own reports; only the first message is the name's.
+        for (std::size_t i = 1; i < sent.size(); ++i)
+            EXPECT_NE(sent[i].event, c.event) << "type " << std::hex << sent[i].type;
         EXPECT_EQ(sent[0].type, c.type);
         EXPECT_EQ(sent[0].event, c.event);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(sent[0].bytes.data() + 48)), c.name);
@@ -279,6 +283,43 @@ TEST_F(TrackPages, ATypedNameIsAddedWithItsRowsTypeOrReselectsTheTrackItRepeats)
     EXPECT_EQ(typed, "Pivot 2");
     EXPECT_TRUE(list.GetSelectedERID().IsUndefined());
     EXPECT_EQ(list.GetPairCount(), list.GetItemCount() - 1);
+}
+
+// The guidance line's step as the quick change opens it: a new line's name
+// typed and accepted leads on to the run page, where the line is defined,
+// never to the main page; a name the list refuses keeps the step in front.
+TEST_F(TrackPages, ATypedNameLeadsToTheRunPageOrKeepsTheStep)
+{
+    SetMode(2);
+    Model().SetSelectedTrack(BDC_NameIDPair("Alpha", BDC_ERID(kIdA)));
+    KXBDCListField& list = Selection().GetTrackList();
+    const std::uint16_t entry = list.GetStringInputField().GetObjectId();
+    struct Case {
+        const char* typed;
+        bool runPage;  // else the step stays
+    };
+    for (const Case& c : {Case{"north", true}, Case{"alpha", false}}) {
+        SCOPED_TRACE(c.typed);
+        MaskManagerCloseAllPopupsAndWarnings();
+        MaskManagerEndWizard();
+        Selection().GetModeList().SetSelectedIndex(1);
+        list.SetItems({BDC_NameIDPair("Alpha", BDC_ERID(kIdA))});
+        list.SetSelectedIndex(KXGuidanceTrackSelection::kAddEntry);
+        MaskManagerClearWizardPages();
+        MaskManagerAddWizardPage("KXGuidanceTrackSelection");
+        MaskManagerStartWizard();
+        Pump();
+        ASSERT_EQ(Visible(), Page("KXGuidanceTrackSelection"));
+        Type(entry, c.typed);
+        Pump();
+        // The list's notice of a name it holds already goes first.
+        MaskManagerCloseAllPopupsAndWarnings();
+        Pump();
+        EXPECT_NE(Visible(), Page("KXCormiraMain"));
+        EXPECT_EQ(Visible(), c.runPage ? Main().GetMappingCoordinator().CurrentMapPage().GetPageHandle()
+                                       : Page("KXGuidanceTrackSelection"));
+        Drain(businessLogic);
+    }
 }
 
 TEST_F(TrackPages, ChoosingAModeOrTrackSendsOnlyAChange)

@@ -76,8 +76,8 @@ TEST_F(UICoordinator, BlockingPagesTakePrecedenceInOrder)
         const char* shown;
     };
     const Case cases[] = {
-        {"declined before everything", true, false, true, "AppDisabled"},
-        {"declined even when accepted", true, true, false, "AppDisabled"},
+        {"declined before everything", true, false, true, "KXCormiraAppDisabled"},
+        {"declined even when accepted", true, true, false, "KXCormiraAppDisabled"},
         {"missing agreement before disabled applications", false, false, true, "KXSoftwareLicenseAgreement"},
         {"disabled applications", false, true, true, "KXCormiraAppDisabled"},
         {"nothing blocks", false, true, false, "KXCormiraMain"},
@@ -105,12 +105,17 @@ TEST_F(UICoordinator, DecliningShowsOnlyTheApplicationDisabledPageUntilTheTaskSt
 {
     KXMainCoordinator& main = Create();
     MaskManagerShowPage("KXSoftwareLicenseAgreement");
-    MaskManagerCloseWarning("KXSoftwareLicenseAgreement");
-    main.GetGeneralCoordinator().DeclineAgreement();
-    EXPECT_EQ(Visible(), Page("AppDisabled"));
+    Pump();
+    sent.clear();
+    // Declined by its own key: the one application-disabled page, with the
+    // display's working set placed in the home page so that it is in front.
+    Release(5752);
+    Pump();
+    EXPECT_EQ(Visible(), Page("KXCormiraAppDisabled"));
+    EXPECT_NE(std::find(sent.begin(), sent.end(), Bytes{0x65, 0x00, 0x01, 0x12, 0xFF, 0xFF, 0xFF, 0xFF}), sent.end());
     main.GetUICoordinator().ShowMainPage();
     main.GetUICoordinator().ShowRunPage();
-    EXPECT_EQ(Visible(), Page("AppDisabled"));
+    EXPECT_EQ(Visible(), Page("KXCormiraAppDisabled"));
     EXPECT_TRUE(main.GetGeneralCoordinator().GetAppsSettings().IsAgreementDeclined());
     Create();
     EXPECT_FALSE(Main().GetGeneralCoordinator().GetAppsSettings().IsAgreementDeclined());

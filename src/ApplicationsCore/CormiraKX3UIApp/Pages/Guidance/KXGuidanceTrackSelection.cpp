@@ -337,6 +337,13 @@ void KXGuidanceTrackSelection::OnNameTyped(UIStringChangeEvent* event)
         main->GetGuidanceCoordinator().CommitNewTrackName(
             KXGuidanceCoordinator::MessageTypeOfRow(GetModeRow()),
             UITrimSpaces(std::string(event->GetString(), event->GetLength())));
+    // As the page's own next, without its commit (the name just went): the
+    // run page comes in front, where the new line is defined; a step that
+    // still lacks a track stays.
+    if (!IsSelectionComplete())
+        return;
+    if (KXMainCoordinator* main = Main())
+        main->GetMappingCoordinator().ShowCurrentMapPage();
     UIWizardPage::NextEvent();
 }
 

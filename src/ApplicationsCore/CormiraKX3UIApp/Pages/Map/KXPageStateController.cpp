@@ -20,7 +20,7 @@ const std::array<PageStateInfo, KXPageStateController::kStateCount> KXPageStateC
     {1, 11, 4207, 65535, 0},
     {1, 12, 4205, 1681, 0},
     // A curve being recorded, not a circle: "Curve recording".
-    {1, 13, 4206, 2226, 1},
+    {1, 13, 4206, 7996, 1},
     {1, 14, 4207, 1839, 0},
     {1, 15, 3837, 2279, 1},
     {1, 16, 3926, 2280, 0},
@@ -146,7 +146,28 @@ void KXPageStateController::ShowStateMessage(bool forced)
         return;
     }
     const PageStateInfo& row = PageStateInfoArray[CurrentState()];
-    ShowMessage(row.MessageObject, row.MessageFlag != 0);
+    ShowMessage(m_stateMessages[std::size_t(CurrentState())], row.MessageFlag != 0);
+}
+
+std::array<std::uint16_t, KXPageStateController::kStateCount> KXPageStateController::MessagesOfTheStates()
+{
+    std::array<std::uint16_t, kStateCount> messages;
+    for (std::size_t state = 0; state < messages.size(); ++state)
+        messages[state] = PageStateInfoArray[state].MessageObject;
+    return messages;
+}
+
+void KXPageStateController::SetStateMessage(std::int32_t state, std::uint16_t objectId)
+{
+    if (state < 0 || state >= kStateCount)
+        return;
+    const std::uint16_t message =
+        objectId == kOwnMessage ? PageStateInfoArray[std::size_t(state)].MessageObject : objectId;
+    if (m_stateMessages[std::size_t(state)] == message)
+        return;
+    m_stateMessages[std::size_t(state)] = message;
+    if (CurrentState() == state && m_guidanceGPSValid)
+        ShowStateMessage(false);
 }
 
 void KXPageStateController::ShowMessage(std::uint16_t objectId, bool fade)
@@ -175,4 +196,6 @@ void KXPageStateController::ApplySoftKeyMasks()
     }
     for (std::size_t i = 0; i < kRunPageMasks.size(); ++i)
         UIManager::ChangeSoftKeyMask(UIManager::DataMask{kRunPageMasks[i]}, UIManager::SoftKeyMask{softKeys[i]});
+    for (std::size_t i = 0; i < kFullRunPageMasks.size(); ++i)
+        UIManager::ChangeSoftKeyMask(UIManager::DataMask{kFullRunPageMasks[i]}, UIManager::SoftKeyMask{softKeys[i]});
 }

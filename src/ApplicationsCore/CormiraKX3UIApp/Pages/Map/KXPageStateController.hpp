@@ -24,7 +24,11 @@ public:
     static constexpr std::int32_t kNoState = 23;
     static constexpr std::int32_t kLevelCount = 3;
     static constexpr std::array<std::uint16_t, 4> kRunPageMasks = {4103, 2077, 1338, 4240};
+    // Each normal mask's full twin, index for index: the full layout draws
+    // the keys that act, as its normal twin does.
+    static constexpr std::array<std::uint16_t, 4> kFullRunPageMasks = {4123, 4231, 4234, 4237};
     static constexpr std::uint16_t kNoSoftKeyMask = 65535;
+    static constexpr std::uint16_t kOwnMessage = 65535;
     static constexpr std::uint16_t kForcedMessage = 1933;
     static constexpr std::uint16_t kSectionControlOnMessage = 5912;
     static constexpr std::uint16_t kNoGuidanceMessage = 1472;
@@ -46,6 +50,9 @@ public:
     bool GetGuidanceGPSState() const { return m_guidanceGPSValid; }
     void ShowDefaultMessage();
     void ShowStateMessage(bool forced);
+    // The message a state shows in place of its own (kOwnMessage: its own again);
+    // shown at once while the state is current and the guidance GPS valid.
+    void SetStateMessage(std::int32_t state, std::uint16_t objectId);
     void ShowMessage(std::uint16_t objectId, bool fade);
     void ApplySoftKeyMasks();
     // After a change of tracking mode: with guidance off the area shows the
@@ -55,9 +62,11 @@ public:
 
 private:
     void ShowDefaultMessageNow();
+    static std::array<std::uint16_t, kStateCount> MessagesOfTheStates();
 
     UIHandlerRouter* m_router;
     std::array<std::int32_t, kLevelCount> m_slots;
+    std::array<std::uint16_t, kStateCount> m_stateMessages = MessagesOfTheStates();
     bool m_guidanceGPSValid = false;
     std::int32_t m_mode = 0;
 };

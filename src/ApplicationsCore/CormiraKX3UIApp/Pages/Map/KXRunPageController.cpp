@@ -100,6 +100,7 @@ KXSteeringAvailability KXRunPageController::ReadSteeringAvailability()
     s.trackingMode = guidance.GetGuidanceDataModel().GetTrackingMode();
     s.navigationDirection = main->GetGPSDataModel().GetDirectionOfTravel();
     s.vehicleDirection = main->GetGPSDataModel().GetSteeringUnitGear();
+    s.internalDirection = main->GetGPSDataModel().GetInternalDirection();
     return s;
 }
 
@@ -122,6 +123,14 @@ std::int32_t KXRunPageController::ToggleDirectionValue(const KXSteeringAvailabil
     if (s.vehicleDirection == 0)
         return 11001;
     if (s.vehicleDirection == 1 || s.vehicleDirection == 2)
+        return 11002;
+    // No steering unit reports a gear: the course-based direction is the one
+    // in use, and the operator must be able to correct it (after a restart
+    // it may be the reverse restored from the context while the machine
+    // drives forward on a steady course, which no course jump corrects).
+    if (s.internalDirection == 0)
+        return 11001;
+    if (s.internalDirection == 1)
         return 11002;
     return 11003;
 }

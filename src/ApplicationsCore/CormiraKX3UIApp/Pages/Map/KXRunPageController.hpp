@@ -18,6 +18,7 @@ struct KXSteeringAvailability {
     std::int32_t trackingMode = 0;
     std::int32_t navigationDirection = 3;  // 0 forward, 1 reverse: the GPS knows
     std::int32_t vehicleDirection = 3;
+    std::int32_t internalDirection = 3;  // the course-based direction the GPS assumes
 
     bool NoSteeringUnit() const { return !qju && !compQJ && !qji && !vivi; }
 };

@@ -6151,8 +6151,8 @@ TEST(CabshellProgram, TheSetupWizardsCancelBringsTheMainPageBackAndTheFieldQuick
     ASSERT_TRUE(testsupport::WaitFor([&] { return InFront(kMainPageMask); }, 30s))
         << testsupport::HistoryText(DisplayServicesHistory());
     // The screen first: a history read stops the history while it runs. It is
-    // the main page as at start but for the focus: the terminal keeps it on
-    // the item where the cancel touch left it, the main page's first soft key.
+    // the main page as at start, and no item has the focus: the soft key
+    // that took the touched Cancel's place does not inherit it.
     ExpectSnapshotMatchesGolden(dir, "ui_main_page_cancel_focused.png");
 
     // With the setup still not complete, the field quick change shows only
@@ -8876,7 +8876,12 @@ TEST(CabshellProgram, TheRunPagesSoftKeysDefineAStraightLineWhereTheReceiverDriv
         ASSERT_EQ(RunShellbridge(dir, kFirstSoftKey).status, 0);
         EXPECT_TRUE(drive(last, last, [&] { return SoftKeyMaskInTheStatus() == pool::RunPageSoftKeys; }, 100))
             << SoftKeyMaskInTheStatus() << " " << RunPageMessage(displayPool);
-        EXPECT_EQ(RunPageMessage(displayPool), 0xFFFF);
+        // The line's messages are gone; the base state says "Reverse" only
+        // when the course between the capture's rounds made the receiver's
+        // course-based direction assume it.
+        EXPECT_TRUE(RunPageMessage(displayPool) == 0xFFFF ||
+                    RunPageMessage(displayPool) == pool::TransmissionReverse.id)
+            << RunPageMessage(displayPool);
         EXPECT_TRUE(InFront(pool::PerspectiveHomePage)) << vt.GetActiveMaskId();
         paced.Unsubscribe();
         EXPECT_EQ(program.Stop(), 0) << program.Output();

@@ -712,6 +712,7 @@ bool VTScreenManager::SelectItem(std::int32_t index, bool byOperator)
     m_focusIndex = index;
     m_focusReference = item->GetPoolObjRef();
     m_focusRect = item->GetRect();
+    m_focusDropped = false;
     return true;
 }
 
@@ -778,6 +779,28 @@ VTScreenItem* VTScreenManager::GetFocusItem()
             if (rows.GetItem(i)->GetListItemIndex() == VTInputList::GetSelectedRow())
                 return rows.GetItem(i);
         return nullptr;
+    }
+    if (m_focusDropped)
+        return nullptr;
+    if (m_touchMode && !m_focusReference.IsNull() && !m_focusRect.IsEmpty()) {
+        // After a touch, a key or button that took the touched one's place
+        // (a shift, a cancel, a yes) must not be what a stray Enter presses:
+        // the focus is nowhere until the cursor keys bring it back.
+        bool shown = false;
+        const VTScreenItem* successor = nullptr;
+        for (std::uint32_t i = 0; i < m_main.GetCount() && !shown; ++i) {
+            const VTScreenItem& item = *m_main.GetItem(i);
+            shown = item.GetPoolObjRef() == m_focusReference;
+            if (item.AcceptsInput() && item.GetRect() == m_focusRect)
+                successor = &item;
+        }
+        const VTDisplayable* object = successor != nullptr ? Lookup(successor->GetPoolObjRef()) : nullptr;
+        const std::uint8_t type = object != nullptr ? object->GetType() : std::uint8_t{VT_TYPE_NONE};
+        if (!shown && (type == VT_TYPE_KEY || type == VT_TYPE_BUTTON)) {
+            m_focusIndex = -1;
+            m_focusDropped = true;
+            return nullptr;
+        }
     }
     if (!m_focusRect.IsEmpty() && SelectItemByRect(m_focusRect, false))
         return m_main.GetItem(static_cast<std::uint32_t>(m_focusIndex));

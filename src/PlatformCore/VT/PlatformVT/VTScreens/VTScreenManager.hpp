@@ -64,6 +64,7 @@ public:
         m_focusIndex = -1;
         m_dropDownFocusIndex = -1;
         m_focusRect = VTRect();
+        m_focusDropped = false;
         m_previousFocusRect = VTRect();
         m_pendingFocus = VTPoolObjRef();
     }
@@ -207,6 +208,9 @@ private:
     bool m_dropDownRefresh = true;
     bool m_announceItems = true;
     bool m_touchMode = true;
+    // A touched key or button left the screen and another took its place:
+    // no item has the focus until one is chosen again.
+    bool m_focusDropped = false;
     bool m_fullRedraw = true;
     bool m_typedCharacter = false;
     bool m_focusFrameEnabled = false;

@@ -11,6 +11,7 @@
 #include "VTObjects/VTInputList.hpp"
 #include "VTObjects/VTInputNumber.hpp"
 #include "VTObjects/VTObjectPool.hpp"
+#include "VTObjects/VTWorkingSet.hpp"
 #include "VTScreensTestSupport.hpp"
 
 using namespace vtscreens_test;
@@ -185,6 +186,51 @@ TEST_F(InputTest, OfOverlappingItemsTheLaterOneTakesTheTouch)
         screen.OnTouch(c.x, c.y, VTScreenManager::kTouchReleased);
         EXPECT_TRUE(VTPressedButtonRecord().IsNull());
     }
+}
+
+// A touched button whose place another button takes (the next screen's
+// shift, cancel or yes in the same slot) leaves no focus behind: a stray
+// Enter presses nothing until the cursor keys bring the focus back.
+TEST_F(InputTest, AfterATouchTheButtonTakingTheTouchedPlaceGetsNoFocus)
+{
+    // Whether Enter pressed the button; the release lets it go again.
+    const auto enterPresses = [this](std::uint16_t button) {
+        Key(VTScreenManager::kKeyEnterPressed);
+        const bool pressed = VTPressedButtonRecord() == VTPoolObjRef(kPool, button);
+        Key(VTScreenManager::kKeyEnterReleased);
+        screen.RenderPass(surface);
+        return pressed;
+    };
+    const auto touch = [this] {
+        screen.OnTouch(kMaskX + 120, 120, VTScreenManager::kTouchPressed);
+        const VTPoolObjRef pressed = VTPressedButtonRecord();
+        screen.OnTouch(kMaskX + 120, 120, VTScreenManager::kTouchReleased);
+        screen.RenderPass(surface);
+        return pressed;
+    };
+    // The next mask has its own button in the same place.
+    constexpr std::uint16_t kNextMask = kMask + 1;
+    VTObjectPool& pool = AddPool(kPool, MaskPool({{410, 100, 100}}, {pw::Button(410).Size(100, 40).Background(2).KeyCode(1),
+                                                pw::Button(420).Size(100, 40).Background(3).KeyCode(2),
+                                                pw::DataMask(kNextMask).Background(1).Children({{420, 100, 100}})}));
+    Show(kPool, kMask);
+    screen.RenderPass(surface);
+    // Still shown, the touched button keeps the focus.
+    ASSERT_EQ(touch(), VTPoolObjRef(kPool, 410));
+    EXPECT_TRUE(enterPresses(410));
+
+    ASSERT_EQ(touch(), VTPoolObjRef(kPool, 410));
+    dynamic_cast<VTWorkingSet&>(*pool.GetWorkingSet()).SetActiveMaskId(kNextMask);
+    screen.OnInvalidate(4);
+    screen.RenderPass(surface);
+    ASSERT_NE(ItemOf(kPool, 420), nullptr);
+    EXPECT_FALSE(enterPresses(420));
+    EXPECT_TRUE(VTPressedButtonRecord().IsNull());
+
+    Key(VTScreenManager::kKeyNext);
+    screen.RenderPass(surface);
+    EXPECT_EQ(Focus(), VTPoolObjRef(kPool, 420));
+    EXPECT_TRUE(enterPresses(420)) << "the cursor keys bring the focus back";
 }
 
 // What a sequence of keys activates on the focused boolean: each activation
