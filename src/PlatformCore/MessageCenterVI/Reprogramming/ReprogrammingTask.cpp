@@ -329,7 +329,9 @@ void ReprogrammingTask::AutoCheck()
             DecideControllerNeeds();
         }
         m_displayUpdate = m_manifest.HasDisplayPayload() && m_manifest.IsVersionNewer();
-        if (m_displayUpdate || m_controllerUpdate) {
+        if ((m_displayUpdate || m_controllerUpdate) && m_offerDeclined) {
+            DebugHistoryLog(&RpgHistory(), "Update not offered again: the operator cancelled it for this card");
+        } else if (m_displayUpdate || m_controllerUpdate) {
             SendFlag(MT_RPG_DISPLAY_UPDATE, m_displayUpdate);
             OfferDevices();
             SetSessionState(RPG_STATE_UPDATE_AVAILABLE, 0);
@@ -387,6 +389,9 @@ void ReprogrammingTask::OnUserAck(std::uint16_t code)
         return;
     case RPG_ACK_ERROR:
     case RPG_ACK_CANCEL:
+        // The offer's cancel button: this card's update is not wanted now.
+        if (code == RPG_ACK_ERROR && m_state == RPG_STATE_UPDATE_AVAILABLE)
+            m_offerDeclined = true;
         SetSessionState(RPG_STATE_CANCELLED, 0);
         ResumeAutoCheck("Error alarm accepted after boot - Performing AutoCheck");
         return;
@@ -473,12 +478,14 @@ void ReprogrammingTask::OnMediaStatus(std::uint8_t now, std::uint8_t before)
 {
     if (now == kCardReadyState && before != kCardReadyState) {
         m_removalPending = false;
+        m_offerDeclined = false;
         if (m_devicesOnline) {
             DebugHistoryLog(&RpgHistory(), "Media inserted - Performing AutoCheck");
             AutoCheck();
         }
     }
     if ((now & 0x02) == 0 && (before & 0x02) != 0) {
+        m_offerDeclined = false;
         if (m_state == RPG_STATE_UPDATE_AVAILABLE) {
             SetSessionState(RPG_STATE_CANCELLED, 0);
             SetSessionState(RPG_STATE_IDLE, 0);
