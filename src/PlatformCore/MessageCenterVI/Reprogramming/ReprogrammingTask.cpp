@@ -7,6 +7,7 @@
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "FileSystem/NonRecursiveDirectorySearcher.hpp"
+#include "FileSystem/SettingsDefaults.hpp"
 #include "FileSystem/SettingsFile.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPC/SyncComponent.hpp"
@@ -50,7 +51,7 @@ bool ControllerReprogrammingSetting()
 {
     ScopedSettingsFile file(
         SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_PERSISTENT, "StartUp", "ComponentSettings.sdm", 0, 0));
-    std::uint32_t enabled = 1;
+    std::uint32_t enabled = settings_default::kControllerReprogEnabled;
     if (file)
         SDGetValue(file.Get(), "ControllerReprog", "Enabled", SD_TYPE_UNSIGNED, &enabled, sizeof enabled);
     return enabled != 0;

@@ -22,6 +22,7 @@
 #include "PlatformVI/PlatformVIApp.hpp"
 #include "PlatformVI/PlatformVIBase.hpp"
 #include "PlatformVI/PlatformVIKX3.hpp"
+#include "PlatformVI/PlatformSettingsTable.hpp"
 #include "SystemManager/SysMgrStates.hpp"
 #include "TestSupport/PlatformEnvironment.hpp"
 #include "TestSupport/TempDir.hpp"
@@ -497,7 +498,8 @@ TEST_F(PlatformSettingsTest, ListChoicesWriteTheirKeys)
 }
 
 // Opening a settings page shows every input with its stored value: a stored
-// "VTAuxControls" 0 as disabled, an absent key as a stored 0.
+// "VTAuxControls" 0 as disabled, an absent key as the part it switches reads
+// it (a stored 0 when no part does).
 TEST_F(PlatformSettingsTest, OpeningAPageShowsTheStoredValues)
 {
     for (std::uint16_t mask : {1120, 1180, 1334}) {
@@ -509,14 +511,44 @@ TEST_F(PlatformSettingsTest, OpeningAPageShowsTheStoredValues)
             std::int64_t shown;
         } expected[] = {
             {1122, 1}, {1132, 0},  // stored 1 and 2
-            {1133, 1},             // absent: stored 0, disabled
+            {1133, 0},             // absent: on, as the applications read it
             {1134, 0}, {1143, 1},  // stored 1 (enabled) and 0 (disabled)
-            {1146, 1}, {1400, 1}, {1181, 1},
+            {1146, 1}, {1400, 0}, {1181, 1},
             {1189, 4096}, {1220, 1}, {1221, 0}, {1428, 0},
             {1436, -1},  // not loaded: it has no key
         };
         for (const auto& e : expected)
             EXPECT_EQ(LastValue(sent, e.input), e.shown) << "input " << e.input;
+    }
+}
+
+// With none of the keys stored, each list that switches a component shows
+// what that component does when it reads the absent key: controller updates
+// on, the performance monitor and the emulator automatic, the applications
+// and the layout manager on.
+TEST_F(PlatformSettingsTest, AnAbsentKeyShowsAsItsComponentReadsIt)
+{
+    Write(FS_PATH_PERSISTENT, "StartUp", "ComponentSettings.sdm", "// nothing set\n");
+    Write(FS_PATH_VERSIONED, "PlatformVT", "VTData.sdm", "// nothing set\n");
+    const struct {
+        std::uint16_t input;
+        std::uint32_t componentReads;
+        std::int64_t shown;  // the list index
+    } cases[] = {
+        {1400, 1, 0},  // "Enabled"
+        {1122, 2, 0},  // "Automatic"
+        {1132, 2, 0},  // "Automatic"
+        {1133, 1, 0},  // "Enabled"
+        {1134, 1, 0},  // "Enabled"
+    };
+    app->OnVTChangeActiveMask(1120, 0, 0xFFFF, 0xFFFF);
+    const std::vector<Bytes> sent = Sent();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "input " << c.input);
+        const PlatformSetting* setting = PlatformSettingFind(c.input);
+        ASSERT_NE(setting, nullptr);
+        EXPECT_EQ(PlatformSettingRead(*setting), c.componentReads);
+        EXPECT_EQ(LastValue(sent, c.input), c.shown);
     }
 }
 
