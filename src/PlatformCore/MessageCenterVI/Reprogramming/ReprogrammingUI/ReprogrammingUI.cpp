@@ -37,6 +37,9 @@ constexpr std::uint16_t kDisplayUpdateText = 1116;
 // The card's version under the display's offer: a label and the version.
 constexpr std::uint16_t kCardVersionLabel = 1480, kCardVersionLabelText = 1482;
 constexpr std::uint16_t kCardVersionText = 1483;
+// The containers of each phase's texts: hidden, a dropped text leaves
+// nothing on the alarm.
+constexpr std::uint16_t kOfferTexts = 1484, kCompletionTexts = 1485, kErrorTexts = 1486;
 constexpr std::uint16_t kBundleText = 1234;
 constexpr std::uint16_t kStatusFieldIds[ReprogrammingUI::kStatusFields] = {1013, 1015, 1028, 1027, 1029,
                                                                         1032, 1033, 1195, 1196, 1197};
@@ -500,16 +503,29 @@ void ReprogrammingUI::ShowOffer(bool display)
 {
     constexpr std::uint16_t kAdvanced = 1406, kBasic = 1182;
     m_displayOffered = display;
+    if (!display)
+        VIAPI_HideObject(kOfferTexts, m_context);
     Reference(kDisplayUpdateText, display ? (m_display.advanced ? kAdvanced : kBasic) : kNoObject);
     Reference(kCardVersionLabel, display ? kCardVersionLabelText : kNoObject);
     String(kCardVersionText, display ? m_cardVersion : std::string());
+    if (display)
+        VIAPI_ShowObject(kOfferTexts, m_context);
 }
 
 void ReprogrammingUI::ResultTexts(std::uint16_t completion, std::uint16_t note, std::uint16_t error)
 {
+    const bool completed = completion != kNoObject, failed = error != kNoObject;
+    if (!completed)
+        VIAPI_HideObject(kCompletionTexts, m_context);
+    if (!failed)
+        VIAPI_HideObject(kErrorTexts, m_context);
     Reference(kCompletionText, completion);
     Reference(kCompletionNote, note);
     Reference(kErrorText, error);
+    if (completed)
+        VIAPI_ShowObject(kCompletionTexts, m_context);
+    if (failed)
+        VIAPI_ShowObject(kErrorTexts, m_context);
 }
 
 void ReprogrammingUI::SessionState(std::uint32_t state, std::uint32_t value)

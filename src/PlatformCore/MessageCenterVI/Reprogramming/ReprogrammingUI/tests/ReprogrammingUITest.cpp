@@ -625,6 +625,7 @@ namespace {
 // that refer to a text, the bar's value and the card's version.
 struct AlarmScreen {
     std::map<std::uint16_t, std::uint16_t> references;
+    std::map<std::uint16_t, bool> shown;  // the text groups, hidden at first
     std::uint32_t progress = 0;
     std::string cardVersion;
 
@@ -633,6 +634,8 @@ struct AlarmScreen {
         for (const Bytes& b : sent) {
             if (b.size() >= 6 && b[0] == 0xAF && b[3] == 6)
                 references[std::uint16_t(b[1] | b[2] << 8)] = std::uint16_t(b[4] | b[5] << 8);
+            if (b.size() >= 4 && b[0] == 0xA0)
+                shown[std::uint16_t(b[1] | b[2] << 8)] = b[3] != 0;
             if (b.size() >= 8 && b[0] == 0xA8 && b[1] == 0xA0 && b[2] == 0x13)
                 progress = b[4] | b[5] << 8 | b[6] << 16 | std::uint32_t(b[7]) << 24;
         }
@@ -647,14 +650,19 @@ struct AlarmScreen {
         return false;
     }
     // The offer text, the version label, the completion text and note, the
-    // error text: those that show one.
+    // error text: those that show one, in a group that shows.
     std::map<std::uint16_t, std::uint16_t> Texts() const
     {
-        std::map<std::uint16_t, std::uint16_t> shown;
-        for (std::uint16_t object : {1116, 1480, 1021, 1089, 1023})
-            if (auto at = references.find(object); at != references.end() && at->second != 0xFFFF)
-                shown[object] = at->second;
-        return shown;
+        const std::pair<std::uint16_t, std::uint16_t> kGroups[] = {
+            {1116, 1484}, {1480, 1484}, {1021, 1485}, {1089, 1485}, {1023, 1486}};
+        std::map<std::uint16_t, std::uint16_t> texts;
+        for (const auto& [object, group] : kGroups) {
+            const auto at = references.find(object);
+            const auto visible = shown.find(group);
+            if (at != references.end() && at->second != 0xFFFF && visible != shown.end() && visible->second)
+                texts[object] = at->second;
+        }
+        return texts;
     }
 };
 
