@@ -7,6 +7,7 @@
 #include "BasicPerfMon/BasicPerfMonMessages.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSPaths.hpp"
+#include "FileSystem/SettingsDefaults.hpp"
 #include "FileSystem/SettingsFile.hpp"
 #include "GPSDataObject/GPSDataObjectReader.hpp"
 #include "GPSDataObject/GPSIds.hpp"
@@ -895,7 +896,7 @@ void BasicPerfMonApp::OnFunctionChoice(const BPMUserEvent& event)
 
 std::uint8_t IsBPMEnabled()
 {
-    std::uint32_t enabled = 2;
+    std::uint32_t enabled = settings_default::kBasicPerfMonEnabled;
     ScopedSettingsFile settings(SDOpenSharedData(1, FS_PATH_PERSISTENT, "StartUp", "ComponentSettings.sdm", 0, 0));
     if (settings)
         SDGetValue(settings.Get(), "BasicPerfMon", "BPMEnabled", SD_TYPE_UNSIGNED, &enabled, sizeof enabled);

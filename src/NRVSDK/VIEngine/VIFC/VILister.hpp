@@ -632,8 +632,10 @@ private:
 
     void UpdateScrollBar()
     {
-        if (m_scrollBar != nullptr)
+        if (m_scrollBar != nullptr) {
+            m_scrollBar->SetFirstVisibleRow(m_topIndex);
             m_scrollBar->SetScrollPosition(m_currentValue, m_numberOfListItems);
+        }
     }
 
     EntryList m_entries;

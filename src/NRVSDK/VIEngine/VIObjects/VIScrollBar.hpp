@@ -28,6 +28,9 @@ public:
     void SetTrackHeight(std::int32_t height) { m_trackHeight = height; }
     void SetVisibleRows(std::uint16_t rows) { m_visibleRows = rows; }
     std::int32_t GetFirstVisibleRow() const { return m_firstVisibleRow; }
+    // A list that keeps its own first row shown: the thumb follows it, kept
+    // only so far that the selection stays in view.
+    void SetFirstVisibleRow(std::int32_t row) { m_firstVisibleRow = row; }
 
     // The one update: after any change of the selection or the list length.
     void SetScrollPosition(std::int32_t selected, std::int32_t count);

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "FileSystem/FSPaths.hpp"
+#include "FileSystem/SettingsDefaults.hpp"
 #include "FileSystem/SettingsFile.hpp"
 
 namespace {
@@ -10,15 +11,17 @@ namespace {
 using In = PlatformSettingInput;
 using Map = PlatformSettingMap;
 using File = PlatformSettingFile;
+namespace absent = settings_default;
 
 constexpr PlatformSetting kSettings[] = {
-    {1122, In::List, File::Component, "BasicPerfMon", "BPMEnabled", Map::ThreeWay},
-    {1132, In::List, File::Component, "KXD4Emulator", "Enabled", Map::ThreeWay},
-    {1133, In::List, File::Component, "QXAApps", "Enabled", Map::EnabledFirst},
-    {1134, In::List, File::VTData, "LayoutManager", "Enabled", Map::EnabledFirst},
+    {1122, In::List, File::Component, "BasicPerfMon", "BPMEnabled", Map::ThreeWay, absent::kBasicPerfMonEnabled},
+    {1132, In::List, File::Component, "KXD4Emulator", "Enabled", Map::ThreeWay, absent::kEmulatorEnabled},
+    {1133, In::List, File::Component, "QXAApps", "Enabled", Map::EnabledFirst, absent::kApplicationsEnabled},
+    {1134, In::List, File::VTData, "LayoutManager", "Enabled", Map::EnabledFirst, absent::kLayoutManagerEnabled},
     {1143, In::List, File::VTData, "VTAuxControls", "Enabled", Map::EnabledFirst},
     {1146, In::List, File::VTData, "VTUserSettings", "ISOCertificationLogoEnabled", Map::EnabledFirst},
-    {1400, In::List, File::Component, "ControllerReprog", "Enabled", Map::EnabledFirst},
+    {1400, In::List, File::Component, "ControllerReprog", "Enabled", Map::EnabledFirst,
+     absent::kControllerReprogEnabled},
     {1181, In::List, File::Global, "WindView", "Enabled", Map::EnabledFirst},
     {1189, In::Number, File::Global, "WindView", "WindViewBufSize", Map::Plain},
     {1188, In::Boolean, File::Global, "WindView", "WindViewStopOnHealthWarn", Map::Plain},
@@ -82,7 +85,7 @@ std::uint32_t PlatformSettingRead(const PlatformSetting& setting)
     std::uint32_t value = 0;
     ScopedSettingsFile file(SDOpenSharedData(FS_MEDIUM_SYS_FLASH, at.kind, at.folder, at.file, 0, 0));
     if (!file || SDGetValue(file.Get(), setting.section, setting.key, SD_TYPE_UNSIGNED, &value, sizeof value) == 0)
-        return 0;
+        return setting.absent;
     return value;
 }
 

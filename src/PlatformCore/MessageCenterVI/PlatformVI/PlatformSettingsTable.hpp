@@ -4,8 +4,9 @@
 #include <cstdint>
 
 // The inputs of the platform settings pages and the settings keys they edit.
-// A read opens the file read-only; an absent file or key reads as 0. A write
-// opens it writable and stores an unsigned value.
+// A read opens the file read-only; an absent file or key reads as the value
+// the component that the key switches reads it as (0 for the others). A
+// write opens it writable and stores an unsigned value.
 
 enum class PlatformSettingInput : std::uint8_t { List, Number, Boolean };
 
@@ -27,6 +28,7 @@ struct PlatformSetting {
     const char* section;
     const char* key;
     PlatformSettingMap map;
+    std::uint32_t absent = 0;  // what an absent file or key reads as
 };
 
 // Every input, in the order the page loads them.
@@ -40,7 +42,7 @@ inline std::uint32_t PlatformSettingStored(PlatformSettingMap map, std::uint32_t
     return PlatformSettingShown(map, shown);
 }
 
-// The stored value (0 when the file or key is absent).
+// The stored value (the setting's absent value when the file or key is absent).
 std::uint32_t PlatformSettingRead(const PlatformSetting& setting);
 // False when the file could not be opened for writing or the key not set.
 bool PlatformSettingWrite(const PlatformSetting& setting, std::uint32_t stored);

@@ -101,6 +101,13 @@ void DisplayUpdate::InstallFromCard(const ManifestFile& manifest)
         return;
     }
     const std::uint32_t crc = manifest.BootFile().crc;
+    // The version keeps its own boot file, which a later switch back to it
+    // makes the active one again.
+    if (CopyWithCrcCheck(CardFilePath(manifest.BootFile().name), Join(SystemPath(version), kBootFile), crc) !=
+        RPG_OK) {
+        DebugHistoryLog(&RpgHistory(), "Boot file could not be copied to new version folder");
+        return;
+    }
     if (const std::uint32_t result = ReplaceBootFile(CardFilePath(manifest.BootFile().name), &crc); result != RPG_OK) {
         DebugHistoryLog(&RpgHistory(), "Boot file could not be copied to new version folder");
         if (result == RPG_ERR_MEDIA)

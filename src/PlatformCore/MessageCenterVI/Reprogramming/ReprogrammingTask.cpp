@@ -7,6 +7,7 @@
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "FileSystem/NonRecursiveDirectorySearcher.hpp"
+#include "FileSystem/SettingsDefaults.hpp"
 #include "FileSystem/SettingsFile.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPC/SyncComponent.hpp"
@@ -50,7 +51,7 @@ bool ControllerReprogrammingSetting()
 {
     ScopedSettingsFile file(
         SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_PERSISTENT, "StartUp", "ComponentSettings.sdm", 0, 0));
-    std::uint32_t enabled = 1;
+    std::uint32_t enabled = settings_default::kControllerReprogEnabled;
     if (file)
         SDGetValue(file.Get(), "ControllerReprog", "Enabled", SD_TYPE_UNSIGNED, &enabled, sizeof enabled);
     return enabled != 0;
@@ -329,7 +330,9 @@ void ReprogrammingTask::AutoCheck()
             DecideControllerNeeds();
         }
         m_displayUpdate = m_manifest.HasDisplayPayload() && m_manifest.IsVersionNewer();
-        if (m_displayUpdate || m_controllerUpdate) {
+        if ((m_displayUpdate || m_controllerUpdate) && m_offerDeclined) {
+            DebugHistoryLog(&RpgHistory(), "Update not offered again: the operator cancelled it for this card");
+        } else if (m_displayUpdate || m_controllerUpdate) {
             SendFlag(MT_RPG_DISPLAY_UPDATE, m_displayUpdate);
             OfferDevices();
             SetSessionState(RPG_STATE_UPDATE_AVAILABLE, 0);
@@ -387,6 +390,9 @@ void ReprogrammingTask::OnUserAck(std::uint16_t code)
         return;
     case RPG_ACK_ERROR:
     case RPG_ACK_CANCEL:
+        // The offer's cancel button: this card's update is not wanted now.
+        if (code == RPG_ACK_ERROR && m_state == RPG_STATE_UPDATE_AVAILABLE)
+            m_offerDeclined = true;
         SetSessionState(RPG_STATE_CANCELLED, 0);
         ResumeAutoCheck("Error alarm accepted after boot - Performing AutoCheck");
         return;
@@ -473,12 +479,14 @@ void ReprogrammingTask::OnMediaStatus(std::uint8_t now, std::uint8_t before)
 {
     if (now == kCardReadyState && before != kCardReadyState) {
         m_removalPending = false;
+        m_offerDeclined = false;
         if (m_devicesOnline) {
             DebugHistoryLog(&RpgHistory(), "Media inserted - Performing AutoCheck");
             AutoCheck();
         }
     }
     if ((now & 0x02) == 0 && (before & 0x02) != 0) {
+        m_offerDeclined = false;
         if (m_state == RPG_STATE_UPDATE_AVAILABLE) {
             SetSessionState(RPG_STATE_CANCELLED, 0);
             SetSessionState(RPG_STATE_IDLE, 0);

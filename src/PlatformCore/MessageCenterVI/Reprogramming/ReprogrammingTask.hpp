@@ -179,6 +179,9 @@ private:
     bool m_removalPending = false;
     bool m_listOnBoardVersions = true;
     bool m_controllerEnabled = true;
+    // The operator cancelled the offer of the card that is in: no offer again
+    // until a card is put in.
+    bool m_offerDeclined = false;
     // Whose claims still run on the bus: the set-up's or the start's reclaim.
     enum class Claims { None, SetUp, Reclaim };
     Claims m_claims = Claims::None;

@@ -1,9 +1,13 @@
 #include "VI/CKXD4EAppSettings.hpp"
 
 #include "FileSystem/FSPaths.hpp"
+#include "FileSystem/SettingsDefaults.hpp"
 #include "FileSystem/SettingsFile.hpp"
 #include "NetworkSettings/NetworkSettings.hpp"
 #include "OSWrapper/DebugPrint.hpp"
+
+// The platform settings page shows an absent key as this same mode.
+static_assert(CKXD4EAppSettings::kDetect == settings_default::kEmulatorEnabled);
 
 void CKXD4EAppSettings::Load()
 {

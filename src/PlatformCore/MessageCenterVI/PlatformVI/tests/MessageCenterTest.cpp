@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,11 +22,15 @@
 #include "PlatformVI/PlatformVIApp.hpp"
 #include "PlatformVI/PlatformVIBase.hpp"
 #include "PlatformVI/PlatformVIKX3.hpp"
+#include "PlatformVI/PlatformSettingsTable.hpp"
 #include "SystemManager/SysMgrStates.hpp"
 #include "TestSupport/PlatformEnvironment.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "VIAPIFixture.hpp"
 #include "VIObjectsTestSupport.hpp"
+#include "BuildPaths.hpp"
+#include "VTObjects/VTObjectPool.hpp"
+#include "VTObjectsTestSupport.hpp"
 
 #include "RecordingTools.hpp"
 
@@ -492,7 +498,8 @@ TEST_F(PlatformSettingsTest, ListChoicesWriteTheirKeys)
 }
 
 // Opening a settings page shows every input with its stored value: a stored
-// "VTAuxControls" 0 as disabled, an absent key as a stored 0.
+// "VTAuxControls" 0 as disabled, an absent key as the part it switches reads
+// it (a stored 0 when no part does).
 TEST_F(PlatformSettingsTest, OpeningAPageShowsTheStoredValues)
 {
     for (std::uint16_t mask : {1120, 1180, 1334}) {
@@ -504,14 +511,44 @@ TEST_F(PlatformSettingsTest, OpeningAPageShowsTheStoredValues)
             std::int64_t shown;
         } expected[] = {
             {1122, 1}, {1132, 0},  // stored 1 and 2
-            {1133, 1},             // absent: stored 0, disabled
+            {1133, 0},             // absent: on, as the applications read it
             {1134, 0}, {1143, 1},  // stored 1 (enabled) and 0 (disabled)
-            {1146, 1}, {1400, 1}, {1181, 1},
+            {1146, 1}, {1400, 0}, {1181, 1},
             {1189, 4096}, {1220, 1}, {1221, 0}, {1428, 0},
             {1436, -1},  // not loaded: it has no key
         };
         for (const auto& e : expected)
             EXPECT_EQ(LastValue(sent, e.input), e.shown) << "input " << e.input;
+    }
+}
+
+// With none of the keys stored, each list that switches a component shows
+// what that component does when it reads the absent key: controller updates
+// on, the performance monitor and the emulator automatic, the applications
+// and the layout manager on.
+TEST_F(PlatformSettingsTest, AnAbsentKeyShowsAsItsComponentReadsIt)
+{
+    Write(FS_PATH_PERSISTENT, "StartUp", "ComponentSettings.sdm", "// nothing set\n");
+    Write(FS_PATH_VERSIONED, "PlatformVT", "VTData.sdm", "// nothing set\n");
+    const struct {
+        std::uint16_t input;
+        std::uint32_t componentReads;
+        std::int64_t shown;  // the list index
+    } cases[] = {
+        {1400, 1, 0},  // "Enabled"
+        {1122, 2, 0},  // "Automatic"
+        {1132, 2, 0},  // "Automatic"
+        {1133, 1, 0},  // "Enabled"
+        {1134, 1, 0},  // "Enabled"
+    };
+    app->OnVTChangeActiveMask(1120, 0, 0xFFFF, 0xFFFF);
+    const std::vector<Bytes> sent = Sent();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "input " << c.input);
+        const PlatformSetting* setting = PlatformSettingFind(c.input);
+        ASSERT_NE(setting, nullptr);
+        EXPECT_EQ(PlatformSettingRead(*setting), c.componentReads);
+        EXPECT_EQ(LastValue(sent, c.input), c.shown);
     }
 }
 
@@ -582,4 +619,98 @@ TEST_F(PlatformSettingsTest, AnUnwritableFileLeavesTheStoredValueShown)
     EXPECT_EQ(testsupport::ReadFileBytes(path), before);
     EXPECT_EQ(LastValue(sent, 1122), 1) << "stored 1 shows as index 1" << quiet.Text();
     EXPECT_EQ(quiet.Count("PlatformVI: ERROR - could not store BasicPerfMon BPMEnabled"), 1u) << quiet.Text();
+}
+
+namespace {
+
+// The message center's list as a terminal draws it: the pool file, the
+// objects the list built at run time, then every command the client sent.
+class DrawnList {
+public:
+    explicit DrawnList(VIObjectPool& client)
+    {
+        const std::string file = std::string(NRV_GENERATED_CONTENT_DIR) +
+                                 "/NAND Flash/sys/V_VERSION/PlatformVI/KX3MessageCenter/KX3PlatformVIPool.iop";
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<std::uint8_t> base{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_FALSE(base.empty()) << file;
+        Parse(base.data(), std::uint32_t(base.size()));
+        // The client's records follow the transfer's function byte, which
+        // its size leaves out.
+        if (client.GetPoolDataSize() > 0)
+            Parse(client.GetPoolData() + 1, client.GetPoolDataSize());
+    }
+    void Parse(const std::uint8_t* bytes, std::uint32_t size)
+    {
+        EXPECT_EQ(m_pool.ParseObjects(bytes, size), 0u);
+    }
+    void Apply(const std::vector<Bytes>& sent)
+    {
+        for (const Bytes& bytes : sent) {
+            VTLargeMessage message;
+            message.SetData(bytes.data(), std::uint32_t(bytes.size()), VT_MSG_KIND_ECU_TO_VT);
+            message.SetSource(m_pool.GetObjectId());
+            if ((m_pool.PreProcessMessage(message) & (VT_RESULT_SECOND_STAGE | VT_RESULT_DEFER)) != 0)
+                m_pool.ProcessMessage(message);
+        }
+    }
+    // The thumb's top in its track and its height: the one child of the
+    // container the list's column holds below its up button.
+    std::pair<int, int> Thumb(std::uint16_t list) const
+    {
+        const auto* outer = dynamic_cast<const VTParent*>(m_pool.FindObject(list));
+        if (outer == nullptr)
+            return {-1, -1};
+        for (const VTObjectRef& column : outer->GetChildren()) {
+            const auto* c = dynamic_cast<const VTParent*>(m_pool.FindObject(column.objectId));
+            if (c == nullptr)
+                continue;
+            for (const VTObjectRef& track : c->GetChildren()) {
+                const auto* t = dynamic_cast<const VTParent*>(m_pool.FindObject(track.objectId));
+                if (t != nullptr && t->GetType() == VT_TYPE_CONTAINER && t->GetChildren().size() == 1) {
+                    const VTObjectRef& thumb = t->GetChildren().front();
+                    const auto* rectangle = dynamic_cast<const VTDisplayable*>(m_pool.FindObject(thumb.objectId));
+                    return {thumb.y, rectangle != nullptr ? rectangle->GetHeight() : -1};
+                }
+            }
+        }
+        return {-1, -1};
+    }
+
+private:
+    vtobjects_test::FakeServices m_services;
+    VTObjectPool m_pool{40};
+};
+
+}  // namespace
+
+// Eight messages, four rows a page: the thumb stands at the top of its
+// track on the first page and at its bottom on the second, and goes back up
+// with the page.
+TEST_F(MessageCenterTest, TheScrollThumbFollowsTheFirstRowShown)
+{
+    for (std::uint16_t alarm = 1; alarm <= 8; ++alarm)
+        FromTerminal(QueueRequest(1, alarm, 0x81, "message " + std::to_string(alarm)));
+    DrawnList drawn(app->Pool());
+    drawn.Apply(Sent());
+    constexpr int kTrack = 400 - 80;
+    std::recursive_mutex& lock = app->ListLock();
+    auto& lister = app->Messages().GetLister();
+    const auto [firstTop, height] = drawn.Thumb(1207);
+    ASSERT_GT(height, 0);
+
+    struct Step {
+        bool down;
+        int firstRow;
+        int thumbTop;  // from the first page's
+    };
+    for (const Step step : {Step{true, 4, kTrack - height}, Step{true, 4, kTrack - height}, Step{false, 0, 0}}) {
+        {
+            std::lock_guard guard(lock);
+            lister.OnButton((step.down ? lister.GetDownButton() : lister.GetUpButton())->GetObjectId());
+            EXPECT_EQ(lister.TopIndex(), step.firstRow);
+        }
+        drawn.Apply(Sent());
+        EXPECT_EQ(drawn.Thumb(1207).first - firstTop, step.thumbTop) << (step.down ? "down" : "up");
+    }
 }

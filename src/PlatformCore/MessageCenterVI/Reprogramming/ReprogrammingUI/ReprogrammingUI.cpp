@@ -34,6 +34,12 @@ constexpr std::uint16_t kLookObject = 5002, kNormalLookValue = 5032, kErrorLookV
 constexpr std::uint16_t kCompletionText = 1021, kCompletionNote = 1089;
 constexpr std::uint16_t kErrorText = 1023, kErrorCode = 1024;
 constexpr std::uint16_t kDisplayUpdateText = 1116;
+// The card's version under the display's offer: a label and the version.
+constexpr std::uint16_t kCardVersionLabel = 1480, kCardVersionLabelText = 1482;
+constexpr std::uint16_t kCardVersionText = 1483;
+// The containers of each phase's texts: hidden, a dropped text leaves
+// nothing on the alarm.
+constexpr std::uint16_t kOfferTexts = 1484, kCompletionTexts = 1485, kErrorTexts = 1486;
 constexpr std::uint16_t kBundleText = 1234;
 constexpr std::uint16_t kStatusFieldIds[ReprogrammingUI::kStatusFields] = {1013, 1015, 1028, 1027, 1029,
                                                                         1032, 1033, 1195, 1196, 1197};
@@ -317,12 +323,9 @@ void ReprogrammingUI::ProcessMessage(const std::uint8_t* message, std::uint32_t 
             SoftKeys(kRestartKeys);
         }
         break;
-    case MT_RPG_DISPLAY_UPDATE: {
-        constexpr std::uint16_t kAdvanced = 1406, kBasic = 1182;
-        const std::uint16_t personality = m_display.advanced ? kAdvanced : kBasic;
-        Reference(kDisplayUpdateText, Get<std::uint8_t>(message, length, 20) != 0 ? personality : kNoObject);
+    case MT_RPG_DISPLAY_UPDATE:
+        ShowOffer(Get<std::uint8_t>(message, length, 20) != 0);
         break;
-    }
     case MT_RPG_SYSTEM_BUNDLE:
         String(kBundleText, RpgTextField(message, length, 20, 30));
         break;
@@ -354,6 +357,7 @@ void ReprogrammingUI::Clear()
     for (const auto& item : m_lister.Items()) {
         if (position == 0) {
             item->mediaVersion = ReprogrammingVIItem::kUnknownVersion;
+            m_cardVersion = item->mediaVersion;
         } else if (position <= marked) {
             item->rowId = 0;
             item->name.clear();
@@ -409,6 +413,11 @@ void ReprogrammingUI::ListEntry(const std::uint8_t* message, std::uint32_t lengt
         break;
     case 5:
         item->mediaVersion = text;
+        if (rowId == ReprogrammingVIItem::kDisplayRow) {
+            m_cardVersion = text;
+            if (m_displayOffered)
+                String(kCardVersionText, m_cardVersion);
+        }
         break;
     default:
         break;
@@ -470,6 +479,8 @@ void ReprogrammingUI::Button(std::uint16_t id)
             display = m_lister.CurrentValue() == 0;
         }
         Send(MT_RPG_VERSION_SELECTED, 52, static_cast<std::uint8_t>(rowId), m_versions[m_chosenIndex]);
+        ShowOffer(false);
+        ResultTexts(kNoObject, kNoObject, kNoObject);
         VIAPI_ChangeNumericValue(kProgress, 0, m_context);
         SoftKeys(display ? kDisplayKeys : kControllerKeys);
         RpgAlarm5035().SetAcknowledge(false, 1);
@@ -488,10 +499,43 @@ void ReprogrammingUI::Button(std::uint16_t id)
     }
 }
 
+void ReprogrammingUI::ShowOffer(bool display)
+{
+    constexpr std::uint16_t kAdvanced = 1406, kBasic = 1182;
+    m_displayOffered = display;
+    if (!display)
+        VIAPI_HideObject(kOfferTexts, m_context);
+    Reference(kDisplayUpdateText, display ? (m_display.advanced ? kAdvanced : kBasic) : kNoObject);
+    Reference(kCardVersionLabel, display ? kCardVersionLabelText : kNoObject);
+    String(kCardVersionText, display ? m_cardVersion : std::string());
+    if (display)
+        VIAPI_ShowObject(kOfferTexts, m_context);
+}
+
+void ReprogrammingUI::ResultTexts(std::uint16_t completion, std::uint16_t note, std::uint16_t error)
+{
+    const bool completed = completion != kNoObject, failed = error != kNoObject;
+    if (!completed)
+        VIAPI_HideObject(kCompletionTexts, m_context);
+    if (!failed)
+        VIAPI_HideObject(kErrorTexts, m_context);
+    Reference(kCompletionText, completion);
+    Reference(kCompletionNote, note);
+    Reference(kErrorText, error);
+    if (completed)
+        VIAPI_ShowObject(kCompletionTexts, m_context);
+    if (failed)
+        VIAPI_ShowObject(kErrorTexts, m_context);
+}
+
 void ReprogrammingUI::SessionState(std::uint32_t state, std::uint32_t value)
 {
+    // The alarm mask is one for every phase: each phase shows its own texts
+    // and bar, none of the last session's.
     switch (state) {
     case 2:
+        ResultTexts(kNoObject, kNoObject, kNoObject);
+        VIAPI_ChangeNumericValue(kProgress, 0, m_context);
         ActiveMask(ReprogrammingAlarm::kReprogrammingAlarm);
         AlarmLook(false);
         SoftKeys(kOfferKeys);
@@ -500,10 +544,14 @@ void ReprogrammingUI::SessionState(std::uint32_t state, std::uint32_t value)
         RpgAlarm5035().SetAcknowledge(true, 3);
         break;
     case 3:
+        ShowOffer(false);
+        ResultTexts(kNoObject, kNoObject, kNoObject);
         RpgAlarm5035().SetAcknowledge(false, 1);
         SoftKeys(kDisplayKeys);
         break;
     case 4:
+        ShowOffer(false);
+        ResultTexts(kNoObject, kNoObject, kNoObject);
         RpgAlarm5035().SetAcknowledge(false, 1);
         SoftKeys(kControllerKeys);
         ActiveMask(ReprogrammingAlarm::kReprogrammingAlarm);
@@ -517,12 +565,13 @@ void ReprogrammingUI::SessionState(std::uint32_t state, std::uint32_t value)
         VIAPI_ChangeAttribute205(ReprogrammingAlarm::kReprogrammingAlarm, 1019, kAttribute205Right, m_context);
         RpgAlarm5035().SetAcknowledge(true, 6);
         // 0: the display was installed; 1: controllers; 2: controllers to be power-cycled.
-        Reference(kCompletionText, value == 0 ? 1424 : 5010);
-        Reference(kCompletionNote, value == 0 ? 1090 : value == 2 ? 1425 : kNoObject);
+        ShowOffer(false);
+        ResultTexts(value == 0 ? 1424 : 5010, value == 0 ? 1090 : value == 2 ? 1425 : kNoObject, kNoObject);
         ClearDeviceFields();
         break;
     }
     case 7:
+        ShowOffer(false);
         ClearDeviceFields();
         break;
     default:
@@ -542,7 +591,8 @@ void ReprogrammingUI::Error(std::uint16_t code, bool alarm)
         SoftKeys(kErrorKeys);
         VIAPI_ChangeAttribute205(ReprogrammingAlarm::kReprogrammingAlarm, 1026, kAttribute205Right, m_context);
         RpgAlarm5035().SetAcknowledge(true, 8);
-        Reference(kErrorText, code == RPG_ERR_HARDWARE || code == RPG_ERR_MALFORMED ? 1025 : 5000);
+        ShowOffer(false);
+        ResultTexts(kNoObject, kNoObject, code == RPG_ERR_HARDWARE || code == RPG_ERR_MALFORMED ? 1025 : 5000);
         VIAPI_ChangeNumericValue(kErrorCode, code, m_context);
         ClearDeviceFields();
     }

@@ -84,6 +84,10 @@ private:
     void ListEntry(const std::uint8_t* message, std::uint32_t length);
     void Button(std::uint16_t id);
     void SessionState(std::uint32_t state, std::uint32_t value);
+    // The display's offer text and the card's version under it, or neither.
+    void ShowOffer(bool display);
+    // The alarm's completion text and note and its error text.
+    void ResultTexts(std::uint16_t completion, std::uint16_t note, std::uint16_t error);
     void Error(std::uint16_t code, bool alarm);
     void ClearDeviceFields();
     void AlarmLook(bool error);
@@ -114,6 +118,8 @@ private:
     std::string m_versions[kMaxVersions + 1];
     std::size_t m_versionCount = 0;
     int m_chosenIndex = -1;
+    bool m_displayOffered = false;
+    std::string m_cardVersion;  // the display row's version on the card
 };
 
 // The alarm masks' acknowledgement: 5035 sends its current code, 1327 code

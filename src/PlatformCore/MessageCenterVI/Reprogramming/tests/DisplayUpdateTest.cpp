@@ -142,6 +142,7 @@ TEST_F(DisplayUpdateTest, AnInstallationCopiesEveryFileAndPointsTheBootChainAtIt
     std::snprintf(date, sizeof date, "%02d-%02d-%d", now.GetLocalDay(), now.GetLocalMonth(), now.GetLocalYear());
     EXPECT_NE(installed.find(std::string("UpgradeDate=\"") + date + "\""), std::string::npos) << installed;
     EXPECT_EQ(testsupport::ReadFileBytes(Sys() / "launcher.lnk"), "new boot file");
+    EXPECT_EQ(testsupport::ReadFileBytes(Sys() / "V_2.2.0" / "launcher.lnk"), "new boot file");
     EXPECT_FALSE(fs::exists(Sys() / "launcher.lnk.new"));
     EXPECT_EQ(testsupport::ReadFileBytes(root.Path() / "NAND Flash" / "TempReprogrammingFiles" / "SystemFilesPath.txt"),
               "\\NAND Flash\\sys\\V_2.2.0\\SystemFiles");
@@ -215,6 +216,24 @@ TEST_F(DisplayUpdateTest, ABadBootFileLeavesTheActiveOne)
         EXPECT_EQ(VersionFolders(), (std::vector<std::string>{"V_2.1.1"}));
         EXPECT_EQ(NorConfig(), configBefore);
     }
+}
+
+// A version installed from the card can be made the boot version again
+// later from the flash alone: it kept its own boot file.
+TEST_F(DisplayUpdateTest, AnInstalledVersionCanBeSwitchedBackTo)
+{
+    update.InstallFromCard(Read(MakeCard(2, "V_2.14.0")));
+    ASSERT_TRUE(host.errors.empty());
+    // The running version's boot file is the active one again, as after a
+    // switch back to it; the card is out.
+    Write(Sys() / "launcher.lnk", "running boot file");
+    fs::remove_all(Card());
+    host.card = false;
+    host.states.clear();
+    update.SwitchToOnBoard("V_2.14.0");
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_EQ(host.states, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{6, 0}}));
+    EXPECT_EQ(testsupport::ReadFileBytes(Sys() / "launcher.lnk"), "new boot file");
 }
 
 // A failing NOR write after the boot file went in: the running version's own

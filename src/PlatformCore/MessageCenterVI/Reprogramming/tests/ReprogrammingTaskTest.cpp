@@ -3,6 +3,7 @@
 // in and pulls, and a consumer standing for the user interface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -361,4 +362,43 @@ TEST_F(ReprogrammingTaskTest, TheDisplayRowOffersVersionsAndSwitchesToAnInstalle
     EXPECT_FALSE(std::filesystem::exists(Sys() / "V_2.2.0")) << "nothing copied from the card";
     Ack(RPG_ACK_SUCCESS);
     EXPECT_TRUE(WaitFor([&] { return card.sleepRequested.load(); }));
+}
+
+// An offer the operator cancelled stays away while its card is in: a new
+// device's check finds the update and offers nothing; the card out and in
+// again brings the offer back.
+TEST_F(ReprogrammingTaskTest, ACancelledOfferComesBackOnlyWithTheCardPutInAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(NewerCard(1));
+    ASSERT_NO_FATAL_FAILURE(StartTask());
+    card.present = true;
+    ASSERT_TRUE(WaitForState(RPG_STATE_UPDATE_AVAILABLE));
+    const auto offers = [&] {
+        const std::vector<std::uint32_t> states = Values(m_ui->Peek(), MT_RPG_SESSION_STATE);
+        return std::count(states.begin(), states.end(), RPG_STATE_UPDATE_AVAILABLE);
+    };
+    ASSERT_EQ(offers(), 1);
+
+    Ack(RPG_ACK_ERROR);  // the offer's cancel button
+    ASSERT_TRUE(WaitForState(RPG_STATE_IDLE));
+    // Each notice runs a whole check: its state 0, then idle again.
+    for (int notice = 1; notice <= 2; ++notice) {
+        SCOPED_TRACE(notice);
+        const std::size_t before = Values(m_ui->Peek(), MT_RPG_SESSION_STATE).size();
+        Send({0, 0, 0, 0}, MT_RPG_NEW_DEVICE);
+        ASSERT_TRUE(WaitFor([&] {
+            Step(10);
+            const std::vector<std::uint32_t> states = Values(m_ui->Peek(), MT_RPG_SESSION_STATE);
+            return states.size() >= before + 2 && states.back() == RPG_STATE_IDLE;
+        })) << testsupport::HistoryText(RpgHistory());
+        EXPECT_EQ(offers(), 1);
+    }
+    EXPECT_NE(testsupport::HistoryText(RpgHistory()).find("Update not offered again"), std::string::npos);
+
+    Media(0, 3);
+    Media(3, 0);
+    EXPECT_TRUE(WaitFor([&] {
+        Step(10);
+        return offers() == 2;
+    })) << testsupport::HistoryText(RpgHistory());
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "FileSystem/FSPaths.hpp"
+#include "FileSystem/SettingsDefaults.hpp"
 #include "FileSystem/SettingsFile.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "VTCommon/VTMetrics.hpp"
@@ -35,7 +36,7 @@ bool VTLayoutManagerBase::IsEnabled()
     if (!m_enabledRead) {
         m_enabledRead = true;
         ScopedSettingsFile file(SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_VERSIONED, "PlatformVT", "VTData.sdm", 0, 0));
-        std::uint8_t enabled = 1;
+        std::uint8_t enabled = settings_default::kLayoutManagerEnabled;
         if (file && SDGetValue(file.Get(), "LayoutManager", "Enabled", SD_TYPE_UNSIGNED, &enabled, sizeof enabled) != 0)
             m_enabled = enabled;
     }

@@ -618,3 +618,115 @@ TEST_F(ReprogrammingUITest, ThePoolsButtonsAndListPostTheirCodes)
 }
 
 }  // namespace
+
+namespace {
+
+// What the alarm mask shows after the commands sent so far: the text objects
+// that refer to a text, the bar's value and the card's version.
+struct AlarmScreen {
+    std::map<std::uint16_t, std::uint16_t> references;
+    std::map<std::uint16_t, bool> shown;  // the text groups, hidden at first
+    std::uint32_t progress = 0;
+    std::string cardVersion;
+
+    void Apply(const std::vector<Bytes>& sent)
+    {
+        for (const Bytes& b : sent) {
+            if (b.size() >= 6 && b[0] == 0xAF && b[3] == 6)
+                references[std::uint16_t(b[1] | b[2] << 8)] = std::uint16_t(b[4] | b[5] << 8);
+            if (b.size() >= 4 && b[0] == 0xA0)
+                shown[std::uint16_t(b[1] | b[2] << 8)] = b[3] != 0;
+            if (b.size() >= 8 && b[0] == 0xA8 && b[1] == 0xA0 && b[2] == 0x13)
+                progress = b[4] | b[5] << 8 | b[6] << 16 | std::uint32_t(b[7]) << 24;
+        }
+        if (const std::string text = StringOf(sent, 1483); !text.empty() || Changed(sent, 1483))
+            cardVersion = text;
+    }
+    static bool Changed(const std::vector<Bytes>& sent, std::uint16_t object)
+    {
+        for (const Bytes& b : sent)
+            if (b.size() >= 3 && b[0] == 0xB3 && b[1] == std::uint8_t(object) && b[2] == std::uint8_t(object >> 8))
+                return true;
+        return false;
+    }
+    // The offer text, the version label, the completion text and note, the
+    // error text: those that show one, in a group that shows.
+    std::map<std::uint16_t, std::uint16_t> Texts() const
+    {
+        const std::pair<std::uint16_t, std::uint16_t> kGroups[] = {
+            {1116, 1484}, {1480, 1484}, {1021, 1485}, {1089, 1485}, {1023, 1486}};
+        std::map<std::uint16_t, std::uint16_t> texts;
+        for (const auto& [object, group] : kGroups) {
+            const auto at = references.find(object);
+            const auto visible = shown.find(group);
+            if (at != references.end() && at->second != 0xFFFF && visible != shown.end() && visible->second)
+                texts[object] = at->second;
+        }
+        return texts;
+    }
+};
+
+}  // namespace
+
+// A controller update, then a display card: the offer shows only its own text
+// with the card's version over an empty bar, and after the start only the
+// completion texts stand; an error afterwards shows only its own text.
+TEST_F(ReprogrammingUITest, EachPhaseOfTheAlarmShowsOnlyItsOwnTexts)
+{
+    AlarmScreen screen;
+    const auto state = [&](std::uint32_t s, std::uint32_t value = 0) {
+        RpgMessage m(MT_RPG_SESSION_STATE, 28);
+        m.Put<std::uint32_t>(20, s);
+        m.Put<std::uint32_t>(24, value);
+        Deliver(m);
+    };
+    const auto progress = [&](std::uint32_t percent) {
+        RpgMessage m(MT_RPG_PROGRESS, 64);
+        m.Put<std::uint32_t>(20, percent);
+        Deliver(m);
+    };
+    const auto displayUpdate = [&](bool on) {
+        RpgMessage m(MT_RPG_DISPLAY_UPDATE, 24);
+        m.Put<std::uint8_t>(20, on ? 1 : 0);
+        Deliver(m);
+    };
+    using Texts = std::map<std::uint16_t, std::uint16_t>;
+
+    // The controllers' session to its end.
+    displayUpdate(false);
+    state(2);
+    state(4);
+    progress(100);
+    state(6, 2);
+    screen.Apply(SentSoFar(context));
+    EXPECT_EQ(screen.Texts(), (Texts{{1021, 5010}, {1089, 1425}}));
+    EXPECT_EQ(screen.progress, 100u);
+    state(1);
+    Entry(0, 0, "Clear");
+
+    // The card with a display version, as the task's check sends it.
+    displayUpdate(true);
+    state(2);
+    Entry(1, 5, "V_2.14.0");
+    Entry(0, 0, "Update");
+    screen.Apply(SentSoFar(context));
+    EXPECT_EQ(screen.Texts(), (Texts{{1116, 1406}, {1480, 1482}}));
+    EXPECT_EQ(screen.cardVersion, "V_2.14.0");
+    EXPECT_EQ(screen.progress, 0u);
+
+    state(3);
+    progress(50);
+    screen.Apply(SentSoFar(context));
+    EXPECT_EQ(screen.Texts(), Texts{}) << "nothing but the bar while programming";
+    EXPECT_EQ(screen.cardVersion, "");
+    state(6, 0);
+    screen.Apply(SentSoFar(context));
+    EXPECT_EQ(screen.Texts(), (Texts{{1021, 1424}, {1089, 1090}}));
+
+    // An error after another offer.
+    displayUpdate(true);
+    state(2);
+    Error(44, true);
+    screen.Apply(SentSoFar(context));
+    EXPECT_EQ(screen.Texts(), (Texts{{1023, 5000}}));
+}
