@@ -13,6 +13,7 @@
 #include "KXD4/FwLang.hpp"
 #include "KXD4/FwModes.hpp"
 #include "KXD4/FwNodes.hpp"
+#include "KXD4/FwPathStore.hpp"
 #include "KXD4/FwRaster.hpp"
 #include "KXD4/FwRings.hpp"
 #include "KXD4/FwShare.hpp"
@@ -380,6 +381,7 @@ bool FwPass()
     RingStatsUpdate();
     FwProgress(30);
     EeFlush();
+    PathStoreSave(false);
     FwProgress(31);
     ShareNamesDraw200();
     ShareNamesDraw233();

@@ -13,6 +13,7 @@
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwNumbers.hpp"
 #include "KXD4/FwLang.hpp"
+#include "KXD4/FwPathStore.hpp"
 #include "KXD4/FwRings.hpp"
 #include "KXD4/FwSteps.hpp"
 #include "OSWrapper/BinarySemaphore.hpp"
@@ -302,6 +303,7 @@ int NRVKXD4Init(std::uint32_t isoNode, const char* dataFolder, const char* eepro
     else if (EeBulkErase() != 0)
         return 2;
     EeInit();
+    PathStoreOpen(dataFolder);
 
     if (languageData != nullptr) {
         LangOnCommand(languageData, 8);
@@ -322,6 +324,7 @@ int NRVKXD4Init(std::uint32_t isoNode, const char* dataFolder, const char* eepro
 void NRVCleanup()
 {
     g_hal.load()->stopTicks();
+    PathStoreSave(true);
     for (std::uint32_t byte = 0; byte < g_nrv.ccdRegistered.size(); ++byte)
         if (g_nrv.ccdRegistered[byte]) {
             CCDServRxMsgUnregister(static_cast<std::uint8_t>(byte), g_nrv.ccdQueue);
@@ -812,6 +815,8 @@ int NRVSleepPoll()
         return 0;
     g_nrv.asleep = true;
     SndStopAll();
+    // The host may cut the power while the display sleeps.
+    PathStoreSave(true);
     g_nrv.sleepRequest.store(0, std::memory_order_release);
     // Every wait ends: a stop while asleep ends the firmware.
     while (g_nrv.sleepRequest.load(std::memory_order_acquire) != 2) {

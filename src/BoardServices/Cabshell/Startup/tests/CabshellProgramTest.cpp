@@ -3746,11 +3746,17 @@ TEST(CabshellProgram, TheEmulatedDisplayReceivesACurveDataSetFromTheDataDeviceAn
     testsupport::WaitFor(
         [&] { return SnapshotScreen(dir, &screen) && MatchesGolden(screen, "kxd4_transfer_received.png"); }, 60s);
     ExpectScreenMatchesGolden(screen, "kxd4_transfer_received.png");
-    const std::string program = cabshell.Log();
-    EXPECT_EQ(Occurrences(program, "KXD4E: ERROR - illegal call to EraseAbsSector()\n"), 4u);
-    EXPECT_EQ(Occurrences(program, "KXD4E: ERROR - illegal call to WriteWordAbs()\n"), 125u);
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    EXPECT_EQ(cabshell.Log().find("KXD4E: ERROR"), std::string::npos) << cabshell.Log();
+    // The received curve is kept in the emulator's folder for the next start.
+    std::string paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path() / "root"))
+        if (entry.path().filename() == "KXD4PATHS.dat")
+            paths = testsupport::ReadFileBytes(entry.path());
+    ASSERT_EQ(paths.size(), 0x40000u);
+    EXPECT_EQ(std::vector<std::uint8_t>(paths.begin(), paths.begin() + 250), data);
+    EXPECT_EQ(static_cast<std::uint8_t>(paths[250]), 0xFF);
 }
 
 namespace {
