@@ -3,6 +3,7 @@
 #include "KXD4/FwLinePage.hpp"
 #include "KXD4/FwTransfer.hpp"
 
+#include <array>
 #include <cstring>
 
 #include "KXD4/Eeprom.hpp"
@@ -284,8 +285,26 @@ void FwInit()
     FwArmAll();
 }
 
+namespace {
+
+// Where the queues the pass takes from stand.
+std::array<std::uint32_t, kLocalCopyRing + 5> QueuePositions()
+{
+    std::array<std::uint32_t, kLocalCopyRing + 5> at{};
+    for (std::size_t ring = 0; ring <= kLocalCopyRing; ++ring)
+        at[ring] = Rings().rings[ring].read.load();
+    at[kLocalCopyRing + 1] = Rings().localRead;
+    at[kLocalCopyRing + 2] = RunQueue().count;
+    at[kLocalCopyRing + 3] = Diag().popupRead;
+    at[kLocalCopyRing + 4] = Diag().warnRead;
+    return at;
+}
+
+}  // namespace
+
 bool FwPass()
 {
+    const std::array<std::uint32_t, kLocalCopyRing + 5> before = QueuePositions();
     if (g_fw.ownMenuRequest) {
         if (g_fw.pageCode != 0xF0 && !SetupState(7)) {
             g_fw.machineType = eeImage[EE_MACHINE_TYPE];
@@ -385,6 +404,10 @@ bool FwPass()
     FwProgress(31);
     ShareNamesDraw200();
     ShareNamesDraw233();
+    // Steps that take one item a pass: after one took something, the next
+    // pass follows at once (an item that waits for room does not count).
+    if (QueuePositions() != before)
+        NRV().workLeft = true;
     return true;
 }
 

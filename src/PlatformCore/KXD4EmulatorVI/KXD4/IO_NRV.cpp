@@ -1,5 +1,7 @@
 #include "KXD4/IO_NRV.hpp"
 
+#include <algorithm>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -381,12 +383,34 @@ std::uint32_t HalStartTicks()
     return result;
 }
 
+namespace {
+
+// The scheduler acts on frame edges and ticks only, so an idle pass sleeps
+// until the next edge (the tick event ends the wait early); queued work and
+// the transmit gap shorten it.
+std::uint32_t TickWaitMs(std::uint32_t now)
+{
+    if (g_nrv.workLeft)
+        return 0;
+    const std::uint32_t intoTick = now - g_nrv.tickBase;
+    const std::uint32_t nextEdge = (g_nrv.framePosition + 1u) * kFrameMs;
+    std::uint32_t wait = intoTick < nextEdge ? nextEdge - intoTick : 0;
+    if (TxPeek() != nullptr) {
+        const std::uint32_t sinceSend = now - g_nrv.timeMark;
+        wait = std::min(wait, sinceSend < kTxGapMs ? kTxGapMs - sinceSend : 0);
+    }
+    return std::min(wait, kFrameMs);
+}
+
+}  // namespace
+
 bool HalTick()
 {
     const KXD4Hal& hal = *g_hal.load();
     g_nrv.pollCounter = static_cast<std::uint16_t>((g_nrv.pollCounter + 1) % 10);
-    if (hal.takeTick(g_nrv.pollCounter == 0 ? 16 : 0))
+    if (hal.takeTick(TickWaitMs(hal.nowMs())))
         g_nrv.tickSeen = true;
+    g_nrv.workLeft = false;
     const std::uint32_t now = hal.nowMs();
     std::uint16_t position = static_cast<std::uint16_t>((now - g_nrv.tickBase) / kFrameMs);
     if (g_nrv.tickSeen && position == 3)
@@ -562,6 +586,7 @@ void CcdPoll()
     if (count <= 0 || g_nrv.asleep.load())
         return;
     g_nrv.ccdCount = static_cast<std::uint32_t>(count);
+    g_nrv.workLeft = true;
     FwProgress(12);
     CcdHandle(g_nrv.ccdMessage.data(), g_nrv.ccdCount);
     CcdAfterDispatch();

@@ -77,6 +77,9 @@ struct NRVState {
     std::uint16_t frameBase = 0;
     std::uint32_t countDown = 0;
     std::uint16_t pollCounter = 0;
+    // The last pass left queued work (received records, drawing, a CCD
+    // message taken): the next one follows without waiting.
+    bool workLeft = false;
     std::uint32_t timeMark = 0;
     std::uint32_t ccdQueue = 0;
     std::array<bool, 256> ccdRegistered{};

@@ -3,6 +3,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -30,6 +31,7 @@
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwTexts.hpp"
 #include "KXD4/FwRings.hpp"
+#include "KXD4/FwSetupScreens.hpp"
 #include "KXD4/FwSpeed.hpp"
 #include "KXD4/IO_NRV.hpp"
 #include "MfgInfo/MfgInfo.hpp"
@@ -52,6 +54,9 @@ struct SteppedHal {
     static inline bool signalled = false;
     static inline std::uint32_t pauses = 0;
     static inline std::function<void()> onPause;
+    // The waits asked for; while sleeping is set, a wait moves the clock.
+    static inline std::vector<std::uint32_t> waits;
+    static inline bool sleeping = false;
 
     static void Reset(std::uint32_t start)
     {
@@ -60,6 +65,8 @@ struct SteppedHal {
         signalled = false;
         pauses = 0;
         onPause = nullptr;
+        waits.clear();
+        sleeping = false;
     }
     static void Advance(std::uint32_t ms)
     {
@@ -73,7 +80,11 @@ struct SteppedHal {
 
 const KXD4Hal kStepped{
     [] { return SteppedHal::now; },
-    [](std::uint32_t) {
+    [](std::uint32_t waitMs) {
+        SteppedHal::waits.push_back(waitMs);
+        // A waiting clock runs until the wait ends or the tick comes.
+        if (SteppedHal::sleeping && !SteppedHal::signalled)
+            SteppedHal::Advance(std::min(waitMs, SteppedHal::nextTick - SteppedHal::now));
         const bool was = SteppedHal::signalled;
         SteppedHal::signalled = false;
         return was;
@@ -198,6 +209,38 @@ TEST_F(FirmwareTest, TicksPaceTheFramesAndTheJobsRunAtTheirPeriods)
     EXPECT_NEAR(double(after.slowJobRuns - before.slowJobRuns), 128 / 64.0, 1);
     // The first status job brought the firmware from mode 0 to 3.
     EXPECT_EQ(after.mode, 3);
+}
+
+// An idle firmware sleeps from one frame edge to the next: the scheduler
+// sees every frame and tick while the loop wakes about 30 times a second.
+TEST_F(FirmwareTest, AnIdleLoopWaitsForTheNextFrameEdgeOrTick)
+{
+    Start();
+    Run(3000);
+    SteppedHal::waits.clear();
+    SteppedHal::sleeping = true;
+    const std::uint16_t frames = NRV().frameCounter;
+    const std::uint32_t jobs = Fw().frameJobRuns;
+    const std::uint32_t start = SteppedHal::now;
+    int passes = 0;
+    while (SteppedHal::now - start < 10000) {
+        ASSERT_TRUE(FwPass());
+        ++passes;
+    }
+    EXPECT_LT(passes, 400) << "under 40 wake-ups a second";
+    EXPECT_NEAR(double(static_cast<std::uint16_t>(NRV().frameCounter - frames)), 10000.0 * 4 / 131, 2);
+    EXPECT_NEAR(double(Fw().frameJobRuns - jobs), 10000.0 * 2 / 131, 2);
+    for (std::uint32_t wait : SteppedHal::waits)
+        ASSERT_LE(wait, 33u);
+
+    // Queued work: a record to send waits only for the gap after the last.
+    SteppedHal::waits.clear();
+    const std::uint8_t msg[] = {1, 0xAA};
+    ASSERT_EQ(CanQueueMessage(6, 0xEF, 128, 0x80, msg), 1);
+    NRV().timeMark = SteppedHal::now - 4;
+    ASSERT_TRUE(FwPass());
+    ASSERT_FALSE(SteppedHal::waits.empty());
+    EXPECT_LE(SteppedHal::waits.front(), 6u);
 }
 
 TEST_F(FirmwareTest, TwoTicksBetweenPassesCountAsOne)
@@ -1149,4 +1192,37 @@ TEST_F(FirmwareTest, TheGuidancePageComesUpForAKeptSettingAndInPlaceOfRunPageOne
         EXPECT_EQ(NRV().shownOffset.load(), HalPageOffset(8));
         TearDown();
     }
+}
+
+// A display as it leaves the factory (a freshly formatted image, no settings
+// written by anyone) reaches guidance by keys alone: S, A opens the guidance
+// setup page and A chooses "Straight".
+TEST_F(FirmwareTest, AFreshDisplayReachesGuidanceByItsKeys)
+{
+    LanguageFiles files(false);
+    files.InstallShipped();
+    {
+        testsupport::OutputCapture quiet;
+        ASSERT_EQ(LangInit(), 0);
+    }
+    InfoReset();
+    ModesResetAll();
+    NavReset();
+    RunQueueReset();
+    GuidanceReset();
+    Start();
+    Run(6000);
+    ASSERT_EQ(Fw().mode, 3) << "the status job brings the run mode";
+    auto press = [&](std::uint8_t key) {
+        NRVSetPendingKey(key, true);
+        Run(100);
+        NRVSetPendingKey(key, false);
+        Run(1500);
+    };
+    press(2);
+    EXPECT_EQ(Fw().mode, 2);
+    press(5);
+    press(5);
+    EXPECT_EQ(SetupScreens().liveMode >> 5, 1) << "Straight";
+    EXPECT_NE(SetupScreens().liveMode & 0x10, 0);
 }
