@@ -394,12 +394,14 @@ std::uint32_t TickWaitMs(std::uint32_t now)
         return 0;
     const std::uint32_t intoTick = now - g_nrv.tickBase;
     const std::uint32_t nextEdge = (g_nrv.framePosition + 1u) * kFrameMs;
-    std::uint32_t wait = intoTick < nextEdge ? nextEdge - intoTick : 0;
+    // One past the edge: the clock's whole milliseconds may wake a wait
+    // just short of it.
+    std::uint32_t wait = intoTick < nextEdge ? nextEdge - intoTick + 1 : 0;
     if (TxPeek() != nullptr) {
         const std::uint32_t sinceSend = now - g_nrv.timeMark;
         wait = std::min(wait, sinceSend < kTxGapMs ? kTxGapMs - sinceSend : 0);
     }
-    return std::min(wait, kFrameMs);
+    return std::min(wait, kFrameMs + 1);
 }
 
 }  // namespace

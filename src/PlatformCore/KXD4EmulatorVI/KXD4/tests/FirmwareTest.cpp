@@ -231,7 +231,7 @@ TEST_F(FirmwareTest, AnIdleLoopWaitsForTheNextFrameEdgeOrTick)
     EXPECT_NEAR(double(static_cast<std::uint16_t>(NRV().frameCounter - frames)), 10000.0 * 4 / 131, 2);
     EXPECT_NEAR(double(Fw().frameJobRuns - jobs), 10000.0 * 2 / 131, 2);
     for (std::uint32_t wait : SteppedHal::waits)
-        ASSERT_LE(wait, 33u);
+        ASSERT_LE(wait, 34u) << "a frame and the millisecond past its edge";
 
     // Queued work: a record to send waits only for the gap after the last.
     SteppedHal::waits.clear();
