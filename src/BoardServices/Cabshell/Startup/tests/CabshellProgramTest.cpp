@@ -3877,12 +3877,12 @@ TEST(CabshellProgram, TheSettingsPagesChooseGermanAndTheNetworkPageRestartsTheDi
         EXPECT_EQ(static_cast<std::uint8_t>(eeprom[404]), 3);
         EXPECT_EQ(static_cast<std::uint8_t>(eeprom[405]), 0);
         EXPECT_EQ(static_cast<std::uint8_t>(eeprom[406]), 1);
-        // The firmware tried German's file, which is not shipped, and said so;
-        // nothing else went wrong.
+        // German's file is not shipped: the firmware says so in one quiet
+        // line and shows English; nothing went wrong.
         const std::string log = cabshell.Log();
-        const std::string missing = "KXD4E: ERROR - Can't open language file '";
-        EXPECT_EQ(Occurrences(log, "KXD4E: ERROR"), Occurrences(log, missing)) << log;
-        EXPECT_NE(log.find("KXD4EmulatorVI\\LANGUAGE\\LANG02.LAN'\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find("KXD4E: ERROR"), std::string::npos) << log;
+        EXPECT_NE(log.find("KXD4E: No file for language 2 ('"), std::string::npos) << log;
+        EXPECT_NE(log.find("KXD4EmulatorVI\\LANGUAGE\\LANG02.LAN'); showing English.\n"), std::string::npos) << log;
         EXPECT_EQ(log.find("LANG01.LAN"), std::string::npos) << "English is shipped";
         EXPECT_EQ(RunShellbridge(dir, "--board ignition on").status, 0);
         ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed, Apps Data loaded (warm boot count = 1).\n"))
