@@ -10,6 +10,7 @@
 #include "KXD4/FwAreas.hpp"
 #include "KXD4/FwCmdBuf.hpp"
 #include "KXD4/FwCommands.hpp"
+#include "KXD4/FwCurve.hpp"
 #include "KXD4/FwGps.hpp"
 #include "KXD4/FwLang.hpp"
 #include "KXD4/FwModes.hpp"
@@ -578,6 +579,13 @@ void FwStatusJob()
     if (NRVHal().powerNormal())
         NodeSupervise();
     DisplayStatusSend();
+    // Steering engaged on a guidance type outside the point-and-heading
+    // family: said once a run.
+    if (!g_fw.alarm217Raised && GuidanceOption() && (gSteerStatus & 0x02) != 0 && (g_fw.machineType & 0x10) != 0 &&
+        (g_fw.machineType & 0xF0) != 0x50) {
+        g_fw.alarm217Raised = true;
+        AlarmRaise(217, 0, 0);
+    }
 }
 
 void FwSlowJob()

@@ -18,8 +18,9 @@
 #include "KXD4/FwWindows.hpp"
 #include "KXD4/FwWork.hpp"
 
-// The steps of the firmware's modules that are not built yet: each is
-// called where the main program calls it and does nothing.
+// Steps of the firmware's modules called from the main program, the
+// periodic jobs and the sleep handshake. Those marked "not built" do nothing:
+// what they would do is not known.
 
 // The mode handlers.
 void InfoModeStep();
