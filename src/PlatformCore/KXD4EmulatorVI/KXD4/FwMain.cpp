@@ -289,15 +289,19 @@ void FwInit()
 namespace {
 
 // Where the queues the pass takes from stand.
-std::array<std::uint32_t, kLocalCopyRing + 5> QueuePositions()
+std::array<std::uint32_t, kLocalCopyRing + 7> QueuePositions()
 {
-    std::array<std::uint32_t, kLocalCopyRing + 5> at{};
+    std::array<std::uint32_t, kLocalCopyRing + 7> at{};
     for (std::size_t ring = 0; ring <= kLocalCopyRing; ++ring)
         at[ring] = Rings().rings[ring].read.load();
     at[kLocalCopyRing + 1] = Rings().localRead;
     at[kLocalCopyRing + 2] = RunQueue().count;
     at[kLocalCopyRing + 3] = Diag().popupRead;
     at[kLocalCopyRing + 4] = Diag().warnRead;
+    at[kLocalCopyRing + 5] = Work().labelRead;
+    // Lists posted after the pass played its queue are played by the next
+    // pass, before anything draws over them at the next frame edge.
+    at[kLocalCopyRing + 6] = Rings().localWrite;
     return at;
 }
 
@@ -305,7 +309,9 @@ std::array<std::uint32_t, kLocalCopyRing + 5> QueuePositions()
 
 bool FwPass()
 {
-    const std::array<std::uint32_t, kLocalCopyRing + 5> before = QueuePositions();
+    const std::array<std::uint32_t, kLocalCopyRing + 7> before = QueuePositions();
+    const std::uint8_t modeBefore = g_fw.mode;
+    const std::uint32_t shownBefore = NRV().shownOffset.load();
     if (g_fw.ownMenuRequest) {
         if (g_fw.pageCode != 0xF0 && !SetupState(7)) {
             g_fw.machineType = eeImage[EE_MACHINE_TYPE];
@@ -407,7 +413,8 @@ bool FwPass()
     ShareNamesDraw233();
     // Steps that take one item a pass: after one took something, the next
     // pass follows at once (an item that waits for room does not count).
-    if (QueuePositions() != before)
+    if (QueuePositions() != before || g_fw.mode != modeBefore || g_fw.keyIndex != 0 ||
+        NRV().shownOffset.load() != shownBefore)
         NRV().workLeft = true;
     return true;
 }

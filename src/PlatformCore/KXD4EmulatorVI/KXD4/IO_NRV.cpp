@@ -40,6 +40,7 @@ constexpr std::uint32_t kTickMs = 131;
 constexpr std::uint32_t kFrameMs = 33;
 constexpr std::uint32_t kTickTimerId = 1111;
 constexpr std::uint32_t kTxGapMs = 10;
+constexpr std::uint32_t kBusyMs = 1000;
 constexpr std::uint32_t kSleepStepMs = 100;
 constexpr std::uint32_t kCcdQueueDepth = 10;
 constexpr std::uint32_t kCcdMessageBytes = 24;
@@ -94,6 +95,7 @@ void RestartTicks()
     g_nrv.tickBase = Now();
     g_nrv.frameBase = g_nrv.frameCounter;
     g_nrv.framePosition = 0;
+    g_nrv.lastActivity = g_nrv.tickBase;
 }
 
 // --- Receive helpers ---
@@ -386,12 +388,15 @@ std::uint32_t HalStartTicks()
 namespace {
 
 // The scheduler acts on frame edges and ticks only, so an idle pass sleeps
-// until the next edge (the tick event ends the wait early); queued work and
-// the transmit gap shorten it.
+// until the next edge (the tick event ends the wait early); the transmit gap
+// shortens it. While the firmware is busy it passes as it always did (every
+// tenth pass waits up to 16 ms for the tick, the others only test it).
 std::uint32_t TickWaitMs(std::uint32_t now)
 {
     if (g_nrv.workLeft)
-        return 0;
+        g_nrv.lastActivity = now;
+    if (now - g_nrv.lastActivity < kBusyMs)
+        return g_nrv.pollCounter == 0 ? 16 : 0;
     const std::uint32_t intoTick = now - g_nrv.tickBase;
     const std::uint32_t nextEdge = (g_nrv.framePosition + 1u) * kFrameMs;
     // One past the edge: the clock's whole milliseconds may wake a wait
