@@ -10,29 +10,26 @@
 #include "KXD4/IO_NRV.hpp"
 
 
-void SpeedValueRecompute() {}
+// The empty steps below are called where the older display's firmware called
+// them; what they do there is not known beyond their names.
 
-void GuidanceSteerRelease() {}
-void GuidanceSpacingRecompute() {}
-
-void GuidanceRefreshRequest() {}
-void PageRefreshPost() {}
-void StatusAreaFlag() {}
-void StatusValuesRefreshRequest() {}
-
-void TransferTablesReset() {}
-void StartupRecordsPost() {}
-void GuidanceOptionStart() {}
-
-void LangUnitsRedraw() {}
-void SettingsStatusSend() {}
-void SettingsRedraw() {}
-void RunStateStatusSend() {}
-void WakeStatusQueue() {}
-void NodeFlagsReset() {}
-
-void DisplayStatusCode(std::uint8_t) {}
-
+void SpeedValueRecompute() {}  // not built: the follow-up of a changed speed value
+void GuidanceSteerRelease() {}  // not built: the curve guidance's steering release
+void GuidanceSpacingRecompute() {}  // not built: the curve guidance's track spacing
+void GuidanceRefreshRequest() {}  // not built: the first guidance refresh's request
+void PageRefreshPost() {}  // not built: the page-refresh record
+void StatusAreaFlag() {}  // not built: the status area's redraw flag
+void StatusValuesRefreshRequest() {}  // not built: the status values' refresh request
+void TransferTablesReset() {}  // not built: the transfer tables
+void StartupRecordsPost() {}  // not built: the two start-up command records
+void GuidanceOptionStart() {}  // not built: the guidance option's start step
+void LangUnitsRedraw() {}  // not built: the redraw after a language command changed units
+void SettingsStatusSend() {}  // not built: the status sent after a language command
+void SettingsRedraw() {}  // not built: the redraw after a language command
+void RunStateStatusSend() {}  // not built: the run state's status after a language command
+void WakeStatusQueue() {}  // not built: the wake status message
+void NodeFlagsReset() {}  // not built: the node flags reset on wake
+void DisplayStatusCode(std::uint8_t) {}  // not built: the display status with a code
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "KXD4/FwWork.hpp"
 
 // Steps of the firmware's modules called from the main program, the
-// periodic jobs and the sleep handshake. Those marked "not built" do nothing:
-// what they would do is not known.
+// periodic jobs and the sleep handshake; FwSteps.cpp marks the ones that do
+// nothing.
 
 // The mode handlers.
 void InfoModeStep();
