@@ -32,6 +32,7 @@
 #include "KXD4/FwTexts.hpp"
 #include "KXD4/FwRings.hpp"
 #include "KXD4/FwCurve.hpp"
+#include "KXD4/FwLinePage.hpp"
 #include "KXD4/FwSetupScreens.hpp"
 #include "KXD4/FwSteps.hpp"
 #include "KXD4/FwSpeed.hpp"
@@ -1198,7 +1199,7 @@ TEST_F(FirmwareTest, TheGuidancePageComesUpForAKeptSettingAndInPlaceOfRunPageOne
 
 // A display as it leaves the factory (a freshly formatted image, no settings
 // written by anyone) reaches guidance by keys alone: S, A opens the guidance
-// setup page and A chooses "Straight".
+// setup page and A chooses "Straight"; the INFO list's guidance map shows.
 TEST_F(FirmwareTest, AFreshDisplayReachesGuidanceByItsKeys)
 {
     LanguageFiles files(false);
@@ -1227,6 +1228,20 @@ TEST_F(FirmwareTest, AFreshDisplayReachesGuidanceByItsKeys)
     press(5);
     EXPECT_EQ(SetupScreens().liveMode >> 5, 1) << "Straight";
     EXPECT_NE(SetupScreens().liveMode & 0x10, 0);
+
+    // G twice leaves the setup; the INFO list's "Guidance map" on A draws
+    // on the page that is shown.
+    press(11);
+    press(11);
+    press(3);
+    ASSERT_EQ(Fw().mode, 1);
+    press(5);
+    EXPECT_EQ(LinePage().state, 2) << "drawn, waiting for its keys";
+    const std::uint32_t shown = NRV().shownOffset.load();
+    int set = 0;
+    for (unsigned i = 0; i < 200 * kKXD4ColumnBytes; ++i)
+        set += NRVVideoMemory()[shown + kKXD4PageHead + i] != 0 ? 1 : 0;
+    EXPECT_GT(set, 500) << "the page's frame, rows and texts";
 }
 
 // --- The second job's watches and the steps they raise alarms from ---
