@@ -525,6 +525,7 @@ void GuidanceCycle()
         }
         GuidanceStatusWarnings();
         SteerCommandMark();
+        Fw().refreshMark = true;
         g.newPositionFlag = false;
         g.decoded = false;
     }

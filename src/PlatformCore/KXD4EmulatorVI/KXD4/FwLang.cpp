@@ -280,6 +280,13 @@ int LangSelect(std::uint16_t number)
 {
     if (g_lang.langPrimary == nullptr || g_lang.primarySize == 0)
         return 0;
+    if (number != 1 && FSGetFileSize(LanguagePath(number).c_str()) < 0) {
+        // Only English ships: a language without its file is shown in English.
+        DebugPrintf("KXD4E: No file for language %u ('%s'); showing English.\n", static_cast<unsigned>(number),
+                    LanguagePath(number).c_str());
+        LangSelect(1);
+        return 0;
+    }
     const std::uint8_t* file = number == 1 ? g_lang.langPrimary : LangLoad(number);
     if (file == nullptr)
         return 0;

@@ -28,6 +28,9 @@ constexpr std::uint8_t kKeyB = 6;
 constexpr std::uint8_t kKeyE = 9;
 constexpr std::uint8_t kKeyF = 10;
 constexpr std::uint8_t kKeyG = 11;
+// The page opens from the INFO list: it draws on the INFO mode's layer, the
+// one shown, not on run page 1 behind it.
+constexpr std::uint8_t kLinePageKind = 13;
 constexpr std::uint8_t kKeyPoint = 12;
 constexpr std::uint8_t kKeyNine = 23;
 constexpr std::uint8_t kSound = 4;
@@ -63,7 +66,7 @@ void Message(std::uint16_t text)
 {
     g_line.message = text;
     RunList list;
-    CmdBegin(1);
+    CmdBegin(kLinePageKind);
     CmdFillRect(0, 0, 200, 41, true);
     Row(text, 42);
     list.Post();
@@ -73,7 +76,7 @@ void ShowLinePage()
 {
     RunList list;
     if (CurveMode()) {
-        PageHeader(-1, 255, 349, 1, 317);
+        PageHeader(-1, 255, 349, kLinePageKind, 317);
         Row(350, 210);
         Row(69, 168);
         Row(70, 126);
@@ -89,7 +92,7 @@ void ShowLinePage()
     Lightbar().fullRedrawTop = true;
     Lightbar().fullRedrawPage = true;
     SndPlay(kSound, 0);
-    PageHeader(-1, CircleMode() ? 239 : 255, 317, 1, 317);
+    PageHeader(-1, CircleMode() ? 239 : 255, 317, kLinePageKind, 317);
     if (PairMode()) {
         Row(348, 252);
         g_line.lineSel = 5;
@@ -188,7 +191,7 @@ void LineKeys()
 void ShowResetPage()
 {
     RunList list;
-    PageHeader(-1, 255, 210, 1, 210);
+    PageHeader(-1, 255, 210, kLinePageKind, 210);
     Row(211, 210);
     Row(212, 168);
     Row(213, 126, true);
@@ -225,7 +228,7 @@ std::uint8_t OptionValue()
 void ShowOptionPage()
 {
     RunList list;
-    PageHeader(-1, 255, 379, 1, 379);
+    PageHeader(-1, 255, 379, kLinePageKind, 379);
     ChoiceField(168, OptionValue(), 0, 380);
     list.Post();
     g_line.state = 5;
@@ -388,7 +391,7 @@ void LineDetails(std::uint8_t line)
     (void)line;
     const LineRecord r = SelectedRecord();
     RunList list;
-    CmdBegin(1);
+    CmdBegin(kLinePageKind);
     CmdFillRect(0, 129, 200, 100, true);
     if (!CircleMode()) {
         std::uint8_t text[16] = {};

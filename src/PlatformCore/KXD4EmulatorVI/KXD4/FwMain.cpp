@@ -3,16 +3,19 @@
 #include "KXD4/FwLinePage.hpp"
 #include "KXD4/FwTransfer.hpp"
 
+#include <array>
 #include <cstring>
 
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwAreas.hpp"
 #include "KXD4/FwCmdBuf.hpp"
 #include "KXD4/FwCommands.hpp"
+#include "KXD4/FwCurve.hpp"
 #include "KXD4/FwGps.hpp"
 #include "KXD4/FwLang.hpp"
 #include "KXD4/FwModes.hpp"
 #include "KXD4/FwNodes.hpp"
+#include "KXD4/FwPathStore.hpp"
 #include "KXD4/FwRaster.hpp"
 #include "KXD4/FwRings.hpp"
 #include "KXD4/FwShare.hpp"
@@ -283,8 +286,32 @@ void FwInit()
     FwArmAll();
 }
 
+namespace {
+
+// Where the queues the pass takes from stand.
+std::array<std::uint32_t, kLocalCopyRing + 7> QueuePositions()
+{
+    std::array<std::uint32_t, kLocalCopyRing + 7> at{};
+    for (std::size_t ring = 0; ring <= kLocalCopyRing; ++ring)
+        at[ring] = Rings().rings[ring].read.load();
+    at[kLocalCopyRing + 1] = Rings().localRead;
+    at[kLocalCopyRing + 2] = RunQueue().count;
+    at[kLocalCopyRing + 3] = Diag().popupRead;
+    at[kLocalCopyRing + 4] = Diag().warnRead;
+    at[kLocalCopyRing + 5] = Work().labelRead;
+    // Lists posted after the pass played its queue are played by the next
+    // pass, before anything draws over them at the next frame edge.
+    at[kLocalCopyRing + 6] = Rings().localWrite;
+    return at;
+}
+
+}  // namespace
+
 bool FwPass()
 {
+    const std::array<std::uint32_t, kLocalCopyRing + 7> before = QueuePositions();
+    const std::uint8_t modeBefore = g_fw.mode;
+    const std::uint32_t shownBefore = NRV().shownOffset.load();
     if (g_fw.ownMenuRequest) {
         if (g_fw.pageCode != 0xF0 && !SetupState(7)) {
             g_fw.machineType = eeImage[EE_MACHINE_TYPE];
@@ -380,9 +407,15 @@ bool FwPass()
     RingStatsUpdate();
     FwProgress(30);
     EeFlush();
+    PathStoreSave(false);
     FwProgress(31);
     ShareNamesDraw200();
     ShareNamesDraw233();
+    // Steps that take one item a pass: after one took something, the next
+    // pass follows at once (an item that waits for room does not count).
+    if (QueuePositions() != before || g_fw.mode != modeBefore || g_fw.keyIndex != 0 ||
+        NRV().shownOffset.load() != shownBefore)
+        NRV().workLeft = true;
     return true;
 }
 
@@ -553,6 +586,13 @@ void FwStatusJob()
     if (NRVHal().powerNormal())
         NodeSupervise();
     DisplayStatusSend();
+    // Steering engaged on a guidance type outside the point-and-heading
+    // family: said once a run.
+    if (!g_fw.alarm217Raised && GuidanceOption() && (gSteerStatus & 0x02) != 0 && (g_fw.machineType & 0x10) != 0 &&
+        (g_fw.machineType & 0xF0) != 0x50) {
+        g_fw.alarm217Raised = true;
+        AlarmRaise(217, 0, 0);
+    }
 }
 
 void FwSlowJob()

@@ -71,6 +71,15 @@ struct FwState {
     bool brightnessChanged = false;
     bool primaryAnswered = false;
     bool alarm226Raised = false;
+    // Set by each position the guidance cycle takes; the second job watches it.
+    bool refreshMark = false;
+    bool refreshMarkBefore = false;
+    bool alarm217Raised = false;
+    // The remote status watch: counting calls since the remote went off.
+    bool remoteWatching = false;
+    std::uint8_t remoteCount = 0;
+    std::uint8_t remoteLimit = 0;
+    std::uint8_t remoteSeen = 0;
 
     // How often each job ran.
     std::uint32_t frameJobRuns = 0;

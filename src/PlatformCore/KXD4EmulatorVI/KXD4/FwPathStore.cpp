@@ -2,12 +2,16 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwGeo.hpp"
 #include "KXD4/FwGps.hpp"
 #include "KXD4/FwRings.hpp"
+#include "KXD4/IO_NRV.hpp"
+#include "FileSystem/FSFiles.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 
 namespace {
@@ -21,12 +25,23 @@ constexpr std::int32_t kStoreDistance = 61;
 constexpr std::int32_t kMaxDeviation = 6;
 constexpr std::uint16_t kMaxTravel = 3600;
 constexpr std::uint16_t kStartSpeed = 5;
+// A recording pass writes a record every few seconds; the whole file is
+// rewritten at most this often, and at shutdown.
+constexpr std::uint16_t kSaveDelayMs = 1000;
+
+struct StoreFile {
+    std::string path;
+    bool dirty = false;
+    std::uint16_t dirtySince = 0;
+    bool failureLogged = false;
+};
+StoreFile g_file;
 
 }  // namespace
 
-// What the firmware reads at the store's addresses. Only the tests' loader
-// (tests/PathStoreLoader.hpp) names it, so no production path can write the
-// store past the logging flash stubs.
+// What the firmware reads at the store's addresses; the flash operations
+// write it and PathStoreSave keeps it in the emulator's folder. The tests'
+// loader (tests/PathStoreLoader.hpp) preloads it directly.
 std::array<std::uint8_t, kPathStoreBytes>& PathStoreBacking()
 {
     static std::array<std::uint8_t, kPathStoreBytes> store = [] {
@@ -282,6 +297,47 @@ void PathReset()
 {
     g_path = PathState{};
     PathStoreBacking().fill(0xFF);
+    g_file = StoreFile{};
+}
+
+void PathStoreOpen(const char* dataFolder)
+{
+    PathReset();
+    g_file.path = std::string(dataFolder) + "\\" + kPathStoreFile;
+    if (FSGetFileSize(g_file.path.c_str()) < 0)
+        return;
+    std::FILE* file = FSOpenFile(g_file.path.c_str(), "rb");
+    const bool whole = file != nullptr && std::fread(PathStoreBacking().data(), 1, kPathStoreBytes, file) ==
+                                               kPathStoreBytes &&
+                       std::fgetc(file) == EOF;
+    if (file != nullptr)
+        std::fclose(file);
+    if (!whole) {
+        // A file of another size is no store this firmware wrote: starting
+        // erased is what the older display does with unformatted flash.
+        PathStoreBacking().fill(0xFF);
+        DebugPrintf("KXD4E: ERROR - recorded paths file '%s' is damaged; starting with none.\n", g_file.path.c_str());
+    }
+}
+
+bool PathStoreSave(bool now)
+{
+    if (!g_file.dirty || g_file.path.empty())
+        return false;
+    if (!now && static_cast<std::uint16_t>(HalTimeLow16() - g_file.dirtySince) < kSaveDelayMs)
+        return false;
+    const std::string temporary = g_file.path + ".tmp";
+    if (FSWriteFileSafely(g_file.path.c_str(), temporary.c_str(), PathStoreBacking().data(), kPathStoreBytes) !=
+        FSSafeWriteResult::Written) {
+        if (!g_file.failureLogged)
+            DebugPrintf("KXD4E: ERROR - couldn't save the recorded paths to '%s'.\n", g_file.path.c_str());
+        g_file.failureLogged = true;
+        g_file.dirtySince = HalTimeLow16();
+        return true;
+    }
+    g_file.dirty = false;
+    g_file.failureLogged = false;
+    return false;
 }
 
 double PathRefLat()
@@ -394,14 +450,33 @@ int PathStoreWrite(const std::uint8_t* source, std::uint32_t count, std::uint32_
     return 0;
 }
 
-int FlashEraseSector(std::uint32_t)
+namespace {
+
+void MarkChanged()
 {
-    DebugPrintf("KXD4E: ERROR - illegal call to EraseAbsSector()\n");
+    if (!g_file.dirty)
+        g_file.dirtySince = HalTimeLow16();
+    g_file.dirty = true;
+}
+
+}  // namespace
+
+int FlashEraseSector(std::uint32_t address)
+{
+    if (address < kPathFlashBase || address > kPathFlashEnd || (address - kPathFlashBase) % kSectorBytes != 0)
+        return 0;
+    std::memset(PathStoreBacking().data() + (address - kPathFlashBase), 0xFF, kSectorBytes);
+    MarkChanged();
     return 1;
 }
 
-int FlashWriteWord(std::uint32_t, std::uint16_t)
+int FlashWriteWord(std::uint32_t address, std::uint16_t value)
 {
-    DebugPrintf("KXD4E: ERROR - illegal call to WriteWordAbs()\n");
+    if (address < kPathFlashBase || address >= kPathFlashEnd || address % 2 != 0)
+        return 0;
+    std::uint8_t* at = PathStoreBacking().data() + (address - kPathFlashBase);
+    at[0] = static_cast<std::uint8_t>(value);
+    at[1] = static_cast<std::uint8_t>(value >> 8);
+    MarkChanged();
     return 1;
 }

@@ -6,8 +6,9 @@
 // The recorded paths: 32768 point records of four little-endian words in
 // four 64 KiB flash sectors (0x70000-0xAFFFF), read through segment records
 // of two consecutive points, and the recorder that appends a simplified
-// drive to them. The emulated display has no flash there: erase and write
-// only log, so the store keeps what it read at start (all erased).
+// drive to them. The emulated display keeps the four sectors in memory and
+// whole in one file of its folder, so recorded and received paths survive a
+// restart.
 
 inline constexpr std::uint32_t kPathFlashBase = 0x70000;
 inline constexpr std::uint32_t kPathFlashEnd = 0xAFFFF;
@@ -71,6 +72,15 @@ PathState& Path();
 // The recorder as at start and the store read as erased flash.
 void PathReset();
 
+inline constexpr const char* kPathStoreFile = "KXD4PATHS.dat";
+// The recorder as at start and the store read from the folder's file (all
+// erased when there is none, or when it is not a whole store).
+void PathStoreOpen(const char* dataFolder);
+// Writes the store's file when the store changed: at once, or only once the
+// oldest change is a second old. True when the write failed (the store stays
+// marked and a later call tries again).
+bool PathStoreSave(bool now);
+
 double PathRefLat();
 double PathRefLon();
 void PathSetReference(double latitude, double longitude);
@@ -94,6 +104,8 @@ int PathStoreRead(std::uint8_t* destination, std::uint32_t count, std::uint32_t 
 // 0 written; 1 when the block does not lie within the store or a word fails.
 int PathStoreWrite(const std::uint8_t* source, std::uint32_t count, std::uint32_t offset);
 
-// The older display's flash operations; here they only log. 1 is success.
+// The older display's flash operations on the store's sectors. 1 is success;
+// 0 for an address outside the store (an erase needs a sector's start, a
+// word write an even address).
 int FlashEraseSector(std::uint32_t address);
 int FlashWriteWord(std::uint32_t address, std::uint16_t value);

@@ -859,3 +859,26 @@ void SettingsChangeApply()
     Areas().windowFlags |= 0x08;
     NodeInitOwn();
 }
+
+// The calibration page's result row, and the value a good run gave.
+void CalibrationResultShow(std::uint16_t text)
+{
+    if (Fw().mode != 2)
+        return;
+    {
+        RunList list;
+        CmdBegin(kSetupLayer);
+        gTxtRow = 42;
+        gTxtVAlign = 1;
+        gTxtX = 1;
+        gTxtInverse = 0;
+        std::uint8_t item[kLangItemBytes];
+        if (const char* string = LangGetItem(text, 0, item); string != nullptr) {
+            gTxtFont = item[4] != 0 ? item[4] : 12;
+            CmdText80(string);
+        }
+        list.Post();
+    }
+    if (Fw().calibrationText == 204)
+        ValueDraw(Fw().calibrationCount, kNumTwoDecimals, 145, 97, true);
+}

@@ -18,8 +18,9 @@
 #include "KXD4/FwWindows.hpp"
 #include "KXD4/FwWork.hpp"
 
-// The steps of the firmware's modules that are not built yet: each is
-// called where the main program calls it and does nothing.
+// Steps of the firmware's modules called from the main program, the
+// periodic jobs and the sleep handshake; FwSteps.cpp marks the ones that do
+// nothing.
 
 // The mode handlers.
 void InfoModeStep();

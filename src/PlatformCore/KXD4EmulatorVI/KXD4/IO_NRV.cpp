@@ -1,5 +1,7 @@
 #include "KXD4/IO_NRV.hpp"
 
+#include <algorithm>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwNumbers.hpp"
 #include "KXD4/FwLang.hpp"
+#include "KXD4/FwPathStore.hpp"
 #include "KXD4/FwRings.hpp"
 #include "KXD4/FwSteps.hpp"
 #include "OSWrapper/BinarySemaphore.hpp"
@@ -37,6 +40,7 @@ constexpr std::uint32_t kTickMs = 131;
 constexpr std::uint32_t kFrameMs = 33;
 constexpr std::uint32_t kTickTimerId = 1111;
 constexpr std::uint32_t kTxGapMs = 10;
+constexpr std::uint32_t kBusyMs = 1000;
 constexpr std::uint32_t kSleepStepMs = 100;
 constexpr std::uint32_t kCcdQueueDepth = 10;
 constexpr std::uint32_t kCcdMessageBytes = 24;
@@ -91,6 +95,7 @@ void RestartTicks()
     g_nrv.tickBase = Now();
     g_nrv.frameBase = g_nrv.frameCounter;
     g_nrv.framePosition = 0;
+    g_nrv.lastActivity = g_nrv.tickBase;
 }
 
 // --- Receive helpers ---
@@ -302,6 +307,7 @@ int NRVKXD4Init(std::uint32_t isoNode, const char* dataFolder, const char* eepro
     else if (EeBulkErase() != 0)
         return 2;
     EeInit();
+    PathStoreOpen(dataFolder);
 
     if (languageData != nullptr) {
         LangOnCommand(languageData, 8);
@@ -322,6 +328,7 @@ int NRVKXD4Init(std::uint32_t isoNode, const char* dataFolder, const char* eepro
 void NRVCleanup()
 {
     g_hal.load()->stopTicks();
+    PathStoreSave(true);
     for (std::uint32_t byte = 0; byte < g_nrv.ccdRegistered.size(); ++byte)
         if (g_nrv.ccdRegistered[byte]) {
             CCDServRxMsgUnregister(static_cast<std::uint8_t>(byte), g_nrv.ccdQueue);
@@ -378,12 +385,39 @@ std::uint32_t HalStartTicks()
     return result;
 }
 
+namespace {
+
+// The scheduler acts on frame edges and ticks only, so an idle pass sleeps
+// until the next edge (the tick event ends the wait early); the transmit gap
+// shortens it. While the firmware is busy it passes as it always did (every
+// tenth pass waits up to 16 ms for the tick, the others only test it).
+std::uint32_t TickWaitMs(std::uint32_t now)
+{
+    if (g_nrv.workLeft)
+        g_nrv.lastActivity = now;
+    if (now - g_nrv.lastActivity < kBusyMs)
+        return g_nrv.pollCounter == 0 ? 16 : 0;
+    const std::uint32_t intoTick = now - g_nrv.tickBase;
+    const std::uint32_t nextEdge = (g_nrv.framePosition + 1u) * kFrameMs;
+    // One past the edge: the clock's whole milliseconds may wake a wait
+    // just short of it.
+    std::uint32_t wait = intoTick < nextEdge ? nextEdge - intoTick + 1 : 0;
+    if (TxPeek() != nullptr) {
+        const std::uint32_t sinceSend = now - g_nrv.timeMark;
+        wait = std::min(wait, sinceSend < kTxGapMs ? kTxGapMs - sinceSend : 0);
+    }
+    return std::min(wait, kFrameMs + 1);
+}
+
+}  // namespace
+
 bool HalTick()
 {
     const KXD4Hal& hal = *g_hal.load();
     g_nrv.pollCounter = static_cast<std::uint16_t>((g_nrv.pollCounter + 1) % 10);
-    if (hal.takeTick(g_nrv.pollCounter == 0 ? 16 : 0))
+    if (hal.takeTick(TickWaitMs(hal.nowMs())))
         g_nrv.tickSeen = true;
+    g_nrv.workLeft = false;
     const std::uint32_t now = hal.nowMs();
     std::uint16_t position = static_cast<std::uint16_t>((now - g_nrv.tickBase) / kFrameMs);
     if (g_nrv.tickSeen && position == 3)
@@ -559,6 +593,7 @@ void CcdPoll()
     if (count <= 0 || g_nrv.asleep.load())
         return;
     g_nrv.ccdCount = static_cast<std::uint32_t>(count);
+    g_nrv.workLeft = true;
     FwProgress(12);
     CcdHandle(g_nrv.ccdMessage.data(), g_nrv.ccdCount);
     CcdAfterDispatch();
@@ -812,6 +847,8 @@ int NRVSleepPoll()
         return 0;
     g_nrv.asleep = true;
     SndStopAll();
+    // The host may cut the power while the display sleeps.
+    PathStoreSave(true);
     g_nrv.sleepRequest.store(0, std::memory_order_release);
     // Every wait ends: a stop while asleep ends the firmware.
     while (g_nrv.sleepRequest.load(std::memory_order_acquire) != 2) {

@@ -77,6 +77,13 @@ struct NRVState {
     std::uint16_t frameBase = 0;
     std::uint32_t countDown = 0;
     std::uint16_t pollCounter = 0;
+    // The last pass left queued work (received records, drawing, a CCD
+    // message taken): the next one follows without waiting.
+    bool workLeft = false;
+    // When the firmware last took a key, changed its mode or page or took
+    // queued work: for a second after, the loop passes as often as it
+    // always did, so the order of its drawing stays as it was.
+    std::uint32_t lastActivity = 0;
     std::uint32_t timeMark = 0;
     std::uint32_t ccdQueue = 0;
     std::array<bool, 256> ccdRegistered{};

@@ -3758,11 +3758,17 @@ TEST(CabshellProgram, TheEmulatedDisplayReceivesACurveDataSetFromTheDataDeviceAn
     testsupport::WaitFor(
         [&] { return SnapshotScreen(dir, &screen) && MatchesGolden(screen, "kxd4_transfer_received.png"); }, 60s);
     ExpectScreenMatchesGolden(screen, "kxd4_transfer_received.png");
-    const std::string program = cabshell.Log();
-    EXPECT_EQ(Occurrences(program, "KXD4E: ERROR - illegal call to EraseAbsSector()\n"), 4u);
-    EXPECT_EQ(Occurrences(program, "KXD4E: ERROR - illegal call to WriteWordAbs()\n"), 125u);
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    EXPECT_EQ(cabshell.Log().find("KXD4E: ERROR"), std::string::npos) << cabshell.Log();
+    // The received curve is kept in the emulator's folder for the next start.
+    std::string paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path() / "root"))
+        if (entry.path().filename() == "KXD4PATHS.dat")
+            paths = testsupport::ReadFileBytes(entry.path());
+    ASSERT_EQ(paths.size(), 0x40000u);
+    EXPECT_EQ(std::vector<std::uint8_t>(paths.begin(), paths.begin() + 250), data);
+    EXPECT_EQ(static_cast<std::uint8_t>(paths[250]), 0xFF);
 }
 
 namespace {
@@ -3883,12 +3889,12 @@ TEST(CabshellProgram, TheSettingsPagesChooseGermanAndTheNetworkPageRestartsTheDi
         EXPECT_EQ(static_cast<std::uint8_t>(eeprom[404]), 3);
         EXPECT_EQ(static_cast<std::uint8_t>(eeprom[405]), 0);
         EXPECT_EQ(static_cast<std::uint8_t>(eeprom[406]), 1);
-        // The firmware tried German's file, which is not shipped, and said so;
-        // nothing else went wrong.
+        // German's file is not shipped: the firmware says so in one quiet
+        // line and shows English; nothing went wrong.
         const std::string log = cabshell.Log();
-        const std::string missing = "KXD4E: ERROR - Can't open language file '";
-        EXPECT_EQ(Occurrences(log, "KXD4E: ERROR"), Occurrences(log, missing)) << log;
-        EXPECT_NE(log.find("KXD4EmulatorVI\\LANGUAGE\\LANG02.LAN'\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find("KXD4E: ERROR"), std::string::npos) << log;
+        EXPECT_NE(log.find("KXD4E: No file for language 2 ('"), std::string::npos) << log;
+        EXPECT_NE(log.find("KXD4EmulatorVI\\LANGUAGE\\LANG02.LAN'); showing English.\n"), std::string::npos) << log;
         EXPECT_EQ(log.find("LANG01.LAN"), std::string::npos) << "English is shipped";
         EXPECT_EQ(RunShellbridge(dir, "--board ignition on").status, 0);
         ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed, Apps Data loaded (warm boot count = 1).\n"))

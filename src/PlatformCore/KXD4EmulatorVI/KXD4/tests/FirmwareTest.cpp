@@ -3,6 +3,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -30,6 +31,10 @@
 #include "KXD4/FwMain.hpp"
 #include "KXD4/FwTexts.hpp"
 #include "KXD4/FwRings.hpp"
+#include "KXD4/FwCurve.hpp"
+#include "KXD4/FwLinePage.hpp"
+#include "KXD4/FwSetupScreens.hpp"
+#include "KXD4/FwSteps.hpp"
 #include "KXD4/FwSpeed.hpp"
 #include "KXD4/IO_NRV.hpp"
 #include "MfgInfo/MfgInfo.hpp"
@@ -52,6 +57,9 @@ struct SteppedHal {
     static inline bool signalled = false;
     static inline std::uint32_t pauses = 0;
     static inline std::function<void()> onPause;
+    // The waits asked for; while sleeping is set, a wait moves the clock.
+    static inline std::vector<std::uint32_t> waits;
+    static inline bool sleeping = false;
 
     static void Reset(std::uint32_t start)
     {
@@ -60,6 +68,8 @@ struct SteppedHal {
         signalled = false;
         pauses = 0;
         onPause = nullptr;
+        waits.clear();
+        sleeping = false;
     }
     static void Advance(std::uint32_t ms)
     {
@@ -73,7 +83,11 @@ struct SteppedHal {
 
 const KXD4Hal kStepped{
     [] { return SteppedHal::now; },
-    [](std::uint32_t) {
+    [](std::uint32_t waitMs) {
+        SteppedHal::waits.push_back(waitMs);
+        // A waiting clock runs until the wait ends or the tick comes.
+        if (SteppedHal::sleeping && !SteppedHal::signalled)
+            SteppedHal::Advance(std::min(waitMs, SteppedHal::nextTick - SteppedHal::now));
         const bool was = SteppedHal::signalled;
         SteppedHal::signalled = false;
         return was;
@@ -198,6 +212,38 @@ TEST_F(FirmwareTest, TicksPaceTheFramesAndTheJobsRunAtTheirPeriods)
     EXPECT_NEAR(double(after.slowJobRuns - before.slowJobRuns), 128 / 64.0, 1);
     // The first status job brought the firmware from mode 0 to 3.
     EXPECT_EQ(after.mode, 3);
+}
+
+// An idle firmware sleeps from one frame edge to the next: the scheduler
+// sees every frame and tick while the loop wakes about 30 times a second.
+TEST_F(FirmwareTest, AnIdleLoopWaitsForTheNextFrameEdgeOrTick)
+{
+    Start();
+    Run(3000);
+    SteppedHal::waits.clear();
+    SteppedHal::sleeping = true;
+    const std::uint16_t frames = NRV().frameCounter;
+    const std::uint32_t jobs = Fw().frameJobRuns;
+    const std::uint32_t start = SteppedHal::now;
+    int passes = 0;
+    while (SteppedHal::now - start < 10000) {
+        ASSERT_TRUE(FwPass());
+        ++passes;
+    }
+    EXPECT_LT(passes, 400) << "under 40 wake-ups a second";
+    EXPECT_NEAR(double(static_cast<std::uint16_t>(NRV().frameCounter - frames)), 10000.0 * 4 / 131, 2);
+    EXPECT_NEAR(double(Fw().frameJobRuns - jobs), 10000.0 * 2 / 131, 2);
+    for (std::uint32_t wait : SteppedHal::waits)
+        ASSERT_LE(wait, 34u) << "a frame and the millisecond past its edge";
+
+    // Queued work: a record to send waits only for the gap after the last.
+    SteppedHal::waits.clear();
+    const std::uint8_t msg[] = {1, 0xAA};
+    ASSERT_EQ(CanQueueMessage(6, 0xEF, 128, 0x80, msg), 1);
+    NRV().timeMark = SteppedHal::now - 4;
+    ASSERT_TRUE(FwPass());
+    ASSERT_FALSE(SteppedHal::waits.empty());
+    EXPECT_LE(SteppedHal::waits.front(), 6u);
 }
 
 TEST_F(FirmwareTest, TwoTicksBetweenPassesCountAsOne)
@@ -1149,4 +1195,232 @@ TEST_F(FirmwareTest, TheGuidancePageComesUpForAKeptSettingAndInPlaceOfRunPageOne
         EXPECT_EQ(NRV().shownOffset.load(), HalPageOffset(8));
         TearDown();
     }
+}
+
+// A display as it leaves the factory (a freshly formatted image, no settings
+// written by anyone) reaches guidance by keys alone: S, A opens the guidance
+// setup page and A chooses "Straight"; the INFO list's guidance map shows.
+TEST_F(FirmwareTest, AFreshDisplayReachesGuidanceByItsKeys)
+{
+    LanguageFiles files(false);
+    files.InstallShipped();
+    {
+        testsupport::OutputCapture quiet;
+        ASSERT_EQ(LangInit(), 0);
+    }
+    InfoReset();
+    ModesResetAll();
+    NavReset();
+    RunQueueReset();
+    GuidanceReset();
+    Start();
+    Run(6000);
+    ASSERT_EQ(Fw().mode, 3) << "the status job brings the run mode";
+    auto press = [&](std::uint8_t key) {
+        NRVSetPendingKey(key, true);
+        Run(100);
+        NRVSetPendingKey(key, false);
+        Run(1500);
+    };
+    press(2);
+    EXPECT_EQ(Fw().mode, 2);
+    press(5);
+    press(5);
+    EXPECT_EQ(SetupScreens().liveMode >> 5, 1) << "Straight";
+    EXPECT_NE(SetupScreens().liveMode & 0x10, 0);
+
+    // G twice leaves the setup; the INFO list's "Guidance map" on A draws
+    // on the page that is shown.
+    press(11);
+    press(11);
+    press(3);
+    ASSERT_EQ(Fw().mode, 1);
+    press(5);
+    EXPECT_EQ(LinePage().state, 2) << "drawn, waiting for its keys";
+    const std::uint32_t shown = NRV().shownOffset.load();
+    int set = 0;
+    for (unsigned i = 0; i < 200 * kKXD4ColumnBytes; ++i)
+        set += NRVVideoMemory()[shown + kKXD4PageHead + i] != 0 ? 1 : 0;
+    EXPECT_GT(set, 500) << "the page's frame, rows and texts";
+}
+
+// --- The second job's watches and the steps they raise alarms from ---
+
+namespace {
+
+// The alarms waiting to be shown, as the codes that raised them (each of
+// these codes has a pop-up of its own).
+std::vector<int> AlarmCodes()
+{
+    std::vector<int> codes;
+    const DiagState& d = Diag();
+    for (std::uint8_t i = d.popupRead; i != d.popupWrite; i = static_cast<std::uint8_t>((i + 1) % d.popupQueue.size()))
+        codes.push_back(d.popupQueue[i] == 227 ? 215 : d.popupQueue[i] == 236 ? 217 : d.popupQueue[i] == 238 ? 219 : 0);
+    return codes;
+}
+
+bool Raised(int code)
+{
+    const std::vector<int> codes = AlarmCodes();
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+// Whether a list the display posted to its local queue holds a text.
+bool PostedText(const std::string& text)
+{
+    const RingState& r = Rings();
+    for (std::uint32_t i = r.localRead; i != r.localWrite; i = (i + 1) % r.local.size()) {
+        const std::uint8_t* list = r.local[i];
+        for (std::size_t at = 0; list != nullptr && at < 926 && list[at] != 0; at += list[at + 1] + 2u)
+            if (std::string(reinterpret_cast<const char*>(list + at), list[at + 1] + 2u).find(text) !=
+                std::string::npos)
+                return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST_F(FirmwareTest, AlarmsOfTheWatchesFollowTheirConditions)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t type;
+        std::uint16_t steer;
+        std::uint8_t alert;
+        std::vector<std::uint8_t> statuses;  // one a call
+        bool raises219;
+    };
+    const Case cases[] = {
+        {"remote off for the limit", 0x31, 0x0E, 0, {1, 0, 0, 0, 0}, true},
+        {"remote back on", 0x31, 0x0E, 0, {1, 0, 0, 1, 0, 0}, false},
+        {"the alert already on", 0x31, 0x0E, 1, {1, 0, 0, 0, 0}, false},
+        {"steering not engaged", 0x31, 0x00, 0, {1, 0, 0, 0, 0}, false},
+        {"a curve type", 0x71, 0x0E, 0, {1, 0, 0, 0, 0}, false},
+        {"type 150", 150, 0x0E, 0, {1, 0, 0, 0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RingsResetAll();
+        DiagResetAll();
+        FwReset();
+        Fw().machineType = c.type;
+        gSteerStatus = c.steer;
+        eeImage[496] = c.alert;
+        Spd().engageWatchLimit = 3;
+        for (std::uint8_t status : c.statuses) {
+            CanIn().remoteStatus = status;
+            RemoteStatusWatch();
+        }
+        EXPECT_EQ(Raised(219), c.raises219);
+        EXPECT_EQ(eeImage[496], c.raises219 ? 2 : c.alert) << "the alert is switched on with the alarm";
+    }
+    gSteerStatus = 0;
+
+    // The guidance refresh stops: alarm 215 unless the machine is known to stand.
+    for (const std::uint8_t stop : {0, 5}) {
+        SCOPED_TRACE(int(stop));
+        RingsResetAll();
+        DiagResetAll();
+        FwReset();
+        eeImage[504] = 1;
+        CanIn().stopCountDown = stop;
+        Fw().refreshMark = true;
+        RefreshWatch();
+        Fw().refreshMark = true;
+        RefreshWatch();
+        EXPECT_FALSE(Raised(215)) << "still refreshed";
+        RefreshWatch();
+        EXPECT_EQ(Raised(215), stop == 0);
+        RefreshWatch();
+        EXPECT_EQ(AlarmCodes().size(), stop == 0 ? 1u : 0u) << "once at the stop";
+    }
+    CanIn().stopCountDown = 0;
+}
+
+TEST_F(FirmwareTest, SteeringEngagedOnAGuidanceTypeRaisesAlarm217Once)
+{
+    struct Case {
+        std::uint8_t type;
+        std::uint8_t option;
+        std::uint16_t steer;
+        bool raises;
+    };
+    const Case cases[] = {
+        {0x31, 1, 0x0E, true}, {0x51, 1, 0x0E, false}, {0x21, 1, 0x0E, false},
+        {0x31, 0, 0x0E, false}, {0x31, 1, 0x0C, false}, {0x91, 1, 0x02, true},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.type));
+        RingsResetAll();
+        DiagResetAll();
+        Rings().addressClaimed = true;
+        Fw().alarm217Raised = false;
+        Fw().machineType = c.type;
+        eeImage[504] = c.option;
+        gSteerStatus = c.steer;
+        FwStatusJob();
+        FwStatusJob();
+        const std::vector<int> codes = AlarmCodes();
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), 217), c.raises ? 1 : 0);
+    }
+    gSteerStatus = 0;
+}
+
+TEST_F(FirmwareTest, ASecondaryDisplayNamesItselfAtStartUp)
+{
+    LanguageFiles files(false);
+    files.InstallShipped();
+    {
+        testsupport::OutputCapture quiet;
+        ASSERT_EQ(LangInit(), 0);
+    }
+    for (const auto& [address, text] : {std::pair{128, ""}, std::pair{129, "Secondary display"},
+                                        std::pair{130, "Secondary display 130"},
+                                        std::pair{131, "Secondary display 131"}}) {
+        SCOPED_TRACE(address);
+        eeImage[EE_OWN_ADDRESS] = static_cast<std::uint8_t>(address);
+        RingsResetAll();
+        testsupport::OutputCapture quiet;
+        FwInit();
+        // The large font fits only the text's start on the screen's width.
+        EXPECT_EQ(PostedText("Secondary"), address != 128) << text;
+        if (address != 128) {
+            EXPECT_TRUE(PostedText(text)) << "text " << text;
+        }
+    }
+    eeImage[EE_OWN_ADDRESS] = 128;
+}
+
+TEST_F(FirmwareTest, TheCalibrationPageShowsTheResultAndAWakeForgetsTheSpeeds)
+{
+    LanguageFiles files(false);
+    files.InstallShipped();
+    {
+        testsupport::OutputCapture quiet;
+        ASSERT_EQ(LangInit(), 0);
+    }
+    Start();
+    Fw().mode = 2;
+    for (const auto& [count, text] : {std::pair{273u, "Calibration done"}, std::pair{272u, "Calibration failed"}}) {
+        SCOPED_TRACE(text);
+        RingsResetAll();
+        Fw().calibrationCount = count;
+        FwEvaluateCalibration(false);
+        EXPECT_TRUE(PostedText(text));
+    }
+
+    Fw().mode = 3;
+    Spd().groundSpeed = 2778;
+    Spd().speedType = 4;
+    Spd().speedSources = kSrcIsoGround;
+    CanIn().groundSpeed = 10000;
+    ASSERT_TRUE(NRVSleep(true));
+    SteppedHal::onPause = [] { NRVSleep(false); };
+    ASSERT_TRUE(FwPass());
+    EXPECT_EQ(Spd().groundSpeed, 0);
+    EXPECT_EQ(Spd().speedType, 0);
+    EXPECT_EQ(Spd().speedSources, 0);
+    EXPECT_EQ(CanIn().groundSpeed.load(), 0u);
 }

@@ -95,12 +95,15 @@ TEST_F(FwLangTest, AnotherLanguageTakesWhatItLacksFromLanguageOneAndAFailedSelec
     EXPECT_TRUE(Within(LangText(4), Lang().langPrimary));
     EXPECT_EQ(LangText(6), nullptr) << "beyond language 1 too";
 
+    // A language without a file is shown in English, with one quiet line.
     testsupport::OutputCapture out;
     EXPECT_EQ(LangSelect(9), 0);
-    EXPECT_TRUE(out.Contains("KXD4E: ERROR - Can't open language file '"));
-    EXPECT_TRUE(out.Contains("LANGUAGE\\LANG09.LAN'\n"));
-    EXPECT_EQ(LangCurrentNumber(), 2);
-    EXPECT_STREQ(LangText(1), "two 1");
+    EXPECT_EQ(out.Text().find("ERROR"), std::string::npos) << out.Text();
+    EXPECT_EQ(out.Count("KXD4E: No file for language 9 ('"), 1u) << out.Text();
+    EXPECT_TRUE(out.Contains("LANGUAGE\\LANG09.LAN'); showing English.\n"));
+    EXPECT_EQ(LangCurrentNumber(), 1);
+    EXPECT_STREQ(LangText(1), "one 1");
+    ASSERT_EQ(LangSelect(2), 1);
 
     // Language 1 is only pointed at: language 2 stays loaded behind it.
     ASSERT_EQ(LangSelect(1), 1);

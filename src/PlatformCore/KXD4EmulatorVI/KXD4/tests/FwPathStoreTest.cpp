@@ -3,18 +3,34 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
+#include "KXD4/FwCurve.hpp"
 #include "KXD4/FwGeo.hpp"
 #include "KXD4/FwGps.hpp"
 #include "KXD4/FwPathStore.hpp"
 #include "TestSupport/OutputCapture.hpp"
+#include "TestSupport/TempDir.hpp"
 
 namespace {
 
-constexpr const char* kWriteLine = "KXD4E: ERROR - illegal call to WriteWordAbs()\n";
-constexpr const char* kEraseLine = "KXD4E: ERROR - illegal call to EraseAbsSector()\n";
+// The store's words that differ from a copy taken before.
+std::vector<std::uint8_t> Snapshot()
+{
+    return std::vector<std::uint8_t>(PathStoreBacking().begin(), PathStoreBacking().end());
+}
+
+std::size_t ChangedWords(const std::vector<std::uint8_t>& before)
+{
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < kPathStoreBytes; i += 2)
+        if (before[i] != PathStoreBacking()[i] || before[i + 1] != PathStoreBacking()[i + 1])
+            ++changed;
+    return changed;
+}
 
 class PathStoreTest : public RasterFixture {
 protected:
@@ -211,23 +227,24 @@ protected:
 
 TEST_F(RecorderTest, TheFirstPassOnAnEmptyStoreSetsTheReferenceAndWritesRecordOne)
 {
-    testsupport::OutputCapture out;
+    const std::vector<std::uint8_t> before = Snapshot();
     Path().in.recording = true;
     Path().in.speedValue = 5;
     Tick(0, 0);
     EXPECT_EQ(Path().recState, PathRecState::Idle) << "the scan found nothing; too slow to start";
-    EXPECT_EQ(out.Count(kWriteLine), 0u);
+    EXPECT_EQ(ChangedWords(before), 0u);
     Path().in.speedValue = 6;
     Tick(0, 0);
     EXPECT_EQ(Path().recState, PathRecState::FirstStored);
     EXPECT_EQ(Path().count, 2);
     EXPECT_EQ(Path().writePos, kPathFlashBase + 16u);
-    EXPECT_EQ(out.Count(kWriteLine), 4u) << "record 1 as four zero words; the start itself is not stored";
+    EXPECT_EQ(ChangedWords(before), 4u) << "record 1 as four zero words; the start itself is not stored";
     EXPECT_DOUBLE_EQ(PathRefLat(), Gps().fix.latitude);
     EXPECT_DOUBLE_EQ(PathRefLon(), Gps().fix.longitude);
     EXPECT_EQ(Path().last.north1, 0);
     EXPECT_EQ(Path().last.east1, 0);
-    EXPECT_TRUE(StoreErased()) << "the flash stubs change nothing";
+    for (std::size_t i = 8; i < 16; ++i)
+        EXPECT_EQ(PathStoreBacking()[i], 0) << i;
 }
 
 TEST_F(RecorderTest, AStraightDriveStoresOnlyThePointBeforeTheFirstDeviation)
@@ -269,13 +286,13 @@ TEST_F(RecorderTest, AStraightDriveStoresOnlyThePointBeforeTheFirstDeviation)
         ASSERT_EQ(Path().count, 2) << c.what;
         ASSERT_EQ(Path().recState, PathRecState::Simplifying) << c.what;
 
-        testsupport::OutputCapture out;
+        const std::vector<std::uint8_t> before = Snapshot();
         Gps().fix.heading = c.heading;
         Gps().slope = c.slope;
         Path().travel = c.travel;
         Tick(north + 20, c.east);
         EXPECT_EQ(Path().count, c.stores ? 3 : 2) << c.what;
-        EXPECT_EQ(out.Count(kWriteLine), c.stores ? 4u : 0u) << c.what;
+        EXPECT_EQ(ChangedWords(before), c.stores ? 4u : 0u) << c.what;
         if (c.stores) {
             EXPECT_EQ(Path().last.north1, static_cast<std::int32_t>(north)) << c.what << ": the point before";
             EXPECT_EQ(Path().last.east1, 0) << c.what;
@@ -286,7 +303,6 @@ TEST_F(RecorderTest, AStraightDriveStoresOnlyThePointBeforeTheFirstDeviation)
             EXPECT_EQ(Path().recState, PathRecState::Simplifying) << c.what;
         }
     }
-    EXPECT_TRUE(StoreErased());
 }
 
 TEST_F(RecorderTest, APreloadedStoreIsScannedAndClosedBeforeTheNextPass)
@@ -295,11 +311,11 @@ TEST_F(RecorderTest, APreloadedStoreIsScannedAndClosedBeforeTheNextPass)
     PathStoreLoadWords(1, {0, 0, 0, 0});
     for (std::uint32_t r = 2; r < 10; ++r)
         PathStoreLoadPoint(r, static_cast<std::int32_t>(r) * 100, 0);
-    testsupport::OutputCapture out;
+    std::vector<std::uint8_t> before = Snapshot();
     Tick(0, 500);
     EXPECT_EQ(Path().recState, PathRecState::Idle);
     EXPECT_EQ(Path().count, 11) << "ten used records and the separator after the open pass";
-    EXPECT_EQ(out.Count(kWriteLine), 2u);
+    EXPECT_EQ(ChangedWords(before), 2u);
 
     // A pass ends: its end point, then a separator, only after a point.
     PathStoreLoadSeparator(10);
@@ -313,18 +329,17 @@ TEST_F(RecorderTest, APreloadedStoreIsScannedAndClosedBeforeTheNextPass)
     EXPECT_EQ(Path().last.east1, 500);
     PathStoreLoadPoint(13, 0, 500);
     Path().in.recording = false;
-    out.Clear();
+    before = Snapshot();
     Tick(100, 500);
     EXPECT_EQ(Path().count, 16) << "end point 100 inches on, then the separator";
-    EXPECT_EQ(out.Count(kWriteLine), 6u);
+    EXPECT_EQ(ChangedWords(before), 6u);
     EXPECT_EQ(Path().recState, PathRecState::Idle);
 
     // Commands 4 and 1.
     PathRecorder(4);
     EXPECT_EQ(Path().recordedBytes, 16u * 8u);
-    out.Clear();
     PathRecorder(1);
-    EXPECT_EQ(out.Count(kEraseLine), 4u);
+    EXPECT_TRUE(StoreErased());
     EXPECT_EQ(Path().count, 0);
     EXPECT_EQ(Path().writePos, kPathFlashBase);
     PathRecorder(3);
@@ -384,7 +399,77 @@ TEST_F(RecorderTest, WhileSteeringFollowsAPassThePositionIsMovedOntoTheLine)
     }
 }
 
-TEST_F(PathStoreTest, BlockWritesLogEveryWordAndRefuseBlocksOutsideTheStore)
+// What was recorded is in the emulator's folder: a fresh start there reads
+// the same passes, and the curve guidance follows them.
+TEST_F(RecorderTest, ARecordedCurveSurvivesARestartAndGuides)
+{
+    testsupport::TempDir data;
+    PathStoreOpen(data.Str().c_str());
+    Path().in.speedValue = 10;
+    // A quarter circle of 2000 inches radius, then the pass ends.
+    Path().in.recording = true;
+    for (int step = 0; step <= 60; ++step) {
+        const double a = step * (M_PI / 2) / 60;
+        Gps().fix.heading = static_cast<std::uint16_t>(std::lround(a * 1800 / M_PI));
+        Tick(2000 * std::sin(a), 2000 - 2000 * std::cos(a));
+    }
+    Path().in.recording = false;
+    Tick(2000, 2100);
+    const std::uint16_t recorded = Path().count;
+    ASSERT_GT(recorded, 6) << "a curve stores many points";
+    const std::vector<std::uint8_t> before = Snapshot();
+    EXPECT_FALSE(PathStoreSave(false)) << "not yet: the change is younger than a second";
+    EXPECT_FALSE(std::filesystem::exists(data.Path() / kPathStoreFile));
+    EXPECT_FALSE(PathStoreSave(true));
+    EXPECT_EQ(std::filesystem::file_size(data.Path() / kPathStoreFile), kPathStoreBytes);
+
+    PathStoreOpen(data.Str().c_str());
+    EXPECT_EQ(Path().recState, PathRecState::NotScanned);
+    EXPECT_EQ(ChangedWords(before), 0u) << "the store reads back whole";
+    PathRecorder(2);
+    EXPECT_EQ(Path().count, recorded) << "the scan finds the closed pass and adds nothing";
+
+    PathSegment mid;
+    mid.index = static_cast<std::uint16_t>(recorded / 2);
+    ASSERT_EQ(PathReadSegment(mid), 1);
+    CurveStateReset();
+    gTrackSpacing = gSpacingCopy = 480;
+    const double dN = mid.north2 - mid.north1, dE = mid.east2 - mid.east1;
+    const double len = std::hypot(dN, dE);
+    // 30 inches left of the segment's middle, heading along it.
+    gCtrlNorth = gAntNorth = static_cast<std::int32_t>(std::lround(mid.north1 + dN / 2 + 30 * dE / len));
+    gCtrlEast = gAntEast = static_cast<std::int32_t>(std::lround(mid.east1 + dE / 2 - 30 * dN / len));
+    double heading = std::atan2(dE, dN) * 180 / M_PI;
+    heading = heading < 0 ? heading + 360 : heading;
+    gVehHeading = static_cast<std::int32_t>(std::lround(heading * 128.0)) % 46080;
+    gVehHeadingTenths = static_cast<std::int16_t>(std::lround(heading * 10.0) % 3600);
+    ASSERT_NE(CurveGuidanceStep(), 0);
+    EXPECT_EQ(gCurSegIndex, mid.index);
+    EXPECT_NEAR(std::abs(gCrossTrack), 30, 2);
+    CurveStateReset();
+}
+
+TEST_F(PathStoreTest, AStoreFileOfAnotherSizeStartsErased)
+{
+    testsupport::TempDir data;
+    std::FILE* file = std::fopen((data.Path() / kPathStoreFile).c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("not a store", file);
+    std::fclose(file);
+    testsupport::OutputCapture out;
+    PathStoreOpen(data.Str().c_str());
+    EXPECT_TRUE(StoreErased());
+    EXPECT_TRUE(out.Contains("is damaged; starting with none.\n"));
+    // Flash operations outside the store change nothing and fail.
+    EXPECT_EQ(FlashWriteWord(kPathFlashBase - 2, 0), 0);
+    EXPECT_EQ(FlashWriteWord(kPathFlashBase + 1, 0), 0);
+    EXPECT_EQ(FlashEraseSector(kPathFlashBase + 0x100), 0);
+    EXPECT_TRUE(StoreErased());
+    EXPECT_FALSE(PathStoreSave(true)) << "nothing changed, nothing to write";
+    EXPECT_EQ(std::filesystem::file_size(data.Path() / kPathStoreFile), 11u);
+}
+
+TEST_F(PathStoreTest, BlockWritesStoreEveryWordAndRefuseBlocksOutsideTheStore)
 {
     const std::uint8_t block[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     struct Case {
@@ -401,11 +486,14 @@ TEST_F(PathStoreTest, BlockWritesLogEveryWordAndRefuseBlocksOutsideTheStore)
         {8, 0xFFFFFFFCu, 1, 0},
     };
     for (const Case& c : cases) {
-        testsupport::OutputCapture out;
+        PathReset();
         EXPECT_EQ(PathStoreWrite(block, c.count, c.offset), c.result) << c.offset;
-        EXPECT_EQ(out.Count(kWriteLine), c.lines) << c.offset;
+        EXPECT_EQ(ChangedWords(std::vector<std::uint8_t>(kPathStoreBytes, 0xFF)), c.lines) << c.offset;
+        if (c.result == 0) {
+            EXPECT_EQ(PathStoreBacking()[c.offset + 1], 2) << "little-endian words";
+        }
     }
-    EXPECT_TRUE(StoreErased()) << "every attempted write only logs";
+    PathReset();
 
     PathStoreLoadPoint(1, 1, 2, 3);
     std::uint8_t read[8] = {};

@@ -26,8 +26,11 @@ namespace {
 using testsupport::ScriptedDataDevice;
 using Frame = ScriptedDataDevice::Frame;
 
-constexpr const char* kWriteLine = "illegal call to WriteWordAbs()";
-constexpr const char* kEraseLine = "illegal call to EraseAbsSector()";
+// The store's first bytes as the firmware would read them.
+std::vector<std::uint8_t> Stored(std::size_t n)
+{
+    return std::vector<std::uint8_t>(PathStoreBacking().begin(), PathStoreBacking().begin() + n);
+}
 
 class TransferTest : public RasterFixture {
 protected:
@@ -337,7 +340,6 @@ TEST_F(TransferTest, AMissingDataFrameIsAskedForAgainAfterItsDeadline)
     script.data = Pattern(130);
     script.dropFrame = 7;
     ScriptedDataDevice device(script);
-    testsupport::OutputCapture out;
     CurveTransferStart(1);
     Run(device);
     EXPECT_EQ(Xfer().result, 3);
@@ -347,7 +349,11 @@ TEST_F(TransferTest, AMissingDataFrameIsAskedForAgainAfterItsDeadline)
     EXPECT_EQ(acks[0][3], 0);
     EXPECT_EQ(acks[1][3], 1);
     EXPECT_EQ(acks[2][3], 2);
-    EXPECT_EQ(out.Count(kWriteLine), 65u) << "120 + 10 bytes, each written once";
+    EXPECT_EQ(Stored(131), [&] {
+        std::vector<std::uint8_t> expected = Pattern(130);
+        expected.push_back(0xFF);
+        return expected;
+    }()) << "120 + 10 bytes, the repeated frame's once";
 }
 
 TEST_F(TransferTest, TheDevicesAbortEndsTheExchangeAtOnce)
@@ -415,14 +421,16 @@ TEST_F(TransferTest, ReceivingWritesEachBlockAndAcknowledgesTheLastWithTwo)
     script.latitude = 52.25;
     script.longitude = 13.5;
     ScriptedDataDevice device(script);
-    testsupport::OutputCapture out;
+    PathStoreLoadPoint(kPathRecords - 1, 5, 5);
     CurveTransferStart(1);
     Run(device);
 
     EXPECT_EQ(lastStep, 18);
     EXPECT_EQ(Xfer().result, 3);
-    EXPECT_EQ(out.Count(kEraseLine), 4u) << "the four sectors are erased first";
-    EXPECT_EQ(out.Count(kWriteLine), 60u) << "one block of 60 words";
+    EXPECT_EQ(PathStoreBacking()[kPathStoreBytes - 8], 0xFF) << "the four sectors are erased first";
+    std::vector<std::uint8_t> expected = Pattern(120);
+    expected.push_back(0xFF);
+    EXPECT_EQ(Stored(121), expected) << "one block of 60 words";
     const std::vector<Frame> acks = Of(device.heard, 0x15, 32);
     ASSERT_EQ(acks.size(), 1u);
     EXPECT_EQ(acks[0][3], 2);
@@ -450,16 +458,16 @@ TEST_F(TransferTest, TheBlockIsWrittenExactlyAfterItsTwentyFourthFrame)
     }
     ASSERT_EQ(Link().state, 48);
     ASSERT_EQ(TakeSent().size(), 0u);
-    testsupport::OutputCapture out;
     const std::vector<std::uint8_t> data = Pattern(120);
+    const std::vector<std::uint8_t> erased(120, 0xFF);
     for (int frame = 0; frame < 24; ++frame) {
         Frame f = ScriptedDataDevice::Make(0x15, 2, {});
         std::memcpy(f.data() + 3, data.data() + frame * 5, 5);
         Deliver(f);
-        EXPECT_EQ(out.Count(kWriteLine), 0u) << frame;
+        EXPECT_EQ(Stored(120), erased) << frame;
     }
     CurveTransferStep(nullptr);
-    EXPECT_EQ(out.Count(kWriteLine), 60u);
+    EXPECT_EQ(Stored(120), data);
     const std::vector<Frame> sent = TakeSent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], (Frame{0x4F, 0x15, 32, 2, 0xFF, 0xFF, 0xFF, 0xFF}));
@@ -522,13 +530,12 @@ TEST_F(TransferTest, ASizeBeyondTheStoreOrTheBlockIsRefusedBeforeAnyWrite)
         script.announcedBytes = c.bytes;
         script.announcedFrames = c.frames;
         ScriptedDataDevice device(script);
-        testsupport::OutputCapture out;
         CurveTransferStart(1);
         Run(device);
         EXPECT_EQ(lastStep, 19) << c.what;
         EXPECT_EQ(Xfer().result, 5) << c.what;
         EXPECT_TRUE(device.aborted) << c.what;
-        EXPECT_EQ(out.Count(kWriteLine), 0u) << c.what;
+        EXPECT_EQ(Stored(120), std::vector<std::uint8_t>(120, 0xFF)) << c.what;
         EXPECT_TRUE(Of(device.heard, 0x15, 16).empty()) << c.what;
     }
 }
