@@ -4,6 +4,7 @@
 #include <string>
 
 #include "BuildPaths.hpp"
+#include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "OSWrapper/MsgQ.hpp"
@@ -12,11 +13,13 @@
 
 // A benchmark's platform: the OS wrapper and the shipped unit and
 // representation catalogues, loaded from a data root of its own under the
-// temporary folder. Declare it before anything that uses the catalogues.
+// temporary folder, with the histories that the modules log to. Declare it
+// before anything that uses the catalogues.
 struct BenchCatalogues {
     explicit BenchCatalogues(const char* folder)
     {
         OSWrapperInit();
+        DebugHistoryInit();
         root = std::filesystem::temp_directory_path() / folder;
         std::filesystem::create_directories(root);
         FSSetDataRoot(root.string());

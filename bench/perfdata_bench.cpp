@@ -151,7 +151,6 @@ struct CCDSideStop {
 // bus, the first time it is needed.
 bool StartTheCCDSide()
 {
-    static CCDSideStop stop;
     static const bool started = [] {
         PerformanceData& task = TheRig().task;
         BoardSimCcdConnect();
@@ -163,6 +162,9 @@ bool StartTheCCDSide()
         task.CCD().RegisterMessage(40);
         return true;
     }();
+    // Made after the board's state and the service that the side started, so
+    // that it goes first at exit and ends the receive task while they stand.
+    static CCDSideStop stop;
     return started;
 }
 

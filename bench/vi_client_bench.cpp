@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "CANController/CANControllerService.hpp"
+#include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "ISO11783/CANBypass.hpp"
 #include "ISO11783/ISOClient.hpp"
@@ -96,6 +97,7 @@ public:
         // anew, as a start of the program would.
         MsgQReleaseAll();
         OSWrapperInit();
+        DebugHistoryInit();
         TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks);
         char scratch[] = "/tmp/vi-client-bench-XXXXXX";
         if (::mkdtemp(scratch) == nullptr)

@@ -169,7 +169,7 @@ public:
         }
         entry->timerType = cmd.timerType;
         entry->durationMs = cmd.durationMs;
-        entry->nextExpiry = TimerServiceGetTimestamp() + cmd.durationMs;
+        entry->nextExpiry = FirstExpiry(*entry);
         entry->armed = 1;
         Recompute();
     }
@@ -225,6 +225,40 @@ public:
     }
 
 private:
+    // A periodic timer joins the phase of one already running with its
+    // period (else of the most frequent one whose period divides its own or
+    // is a multiple of it), at its first expiry not before a whole period
+    // from now: their expiries then fall on the same checks, where a phase
+    // of its own would add a wake-up of the idle program per period.
+    std::uint32_t FirstExpiry(const TimerEntry& added) const
+    {
+        const std::uint32_t duration = added.durationMs;
+        const std::uint32_t due = TimerServiceGetTimestamp() + duration;
+        if (added.timerType != TIMER_PERIODIC)
+            return due;
+        const TimerEntry* phase = nullptr;
+        std::uint32_t step = 0;
+        for (const auto& e : m_entries) {
+            if (&e == &added || !e.inUse || !e.armed || e.timerType != TIMER_PERIODIC)
+                continue;
+            const std::uint32_t shared = std::min(e.durationMs, duration);
+            if (std::max(e.durationMs, duration) % shared != 0)
+                continue;
+            const bool samePeriod = e.durationMs == duration;
+            const bool phaseSamePeriod = phase != nullptr && phase->durationMs == duration;
+            if (phase == nullptr || (samePeriod && !phaseSamePeriod) || (!phaseSamePeriod && shared < step)) {
+                phase = &e;
+                step = shared;
+            }
+        }
+        if (phase == nullptr)
+            return due;
+        // The first point of the shared grid at or after the due time.
+        const std::int64_t ahead = TimestampDiff(phase->nextExpiry, due);
+        const std::int64_t into = ((ahead % step) + step) % step;
+        return due + static_cast<std::uint32_t>(into);
+    }
+
     TimerEntry* Find(std::uint32_t timerId, std::uint32_t method, TimerTarget target)
     {
         for (auto& e : m_entries) {

@@ -176,6 +176,35 @@ TEST_F(TimerServiceTest, PeriodicTimerKeepsItsGridWhenACheckComesLate)
     EXPECT_EQ(Drain(queue), (std::vector<Expiry>{{7, 1600}, {7, 1800}, {7, 2000}}));
 }
 
+// The idle program wakes once per period for all timers of that period,
+// never sooner than a whole period after a start; periods that share no grid
+// and one-shots keep their own times.
+TEST_F(TimerServiceTest, PeriodicTimersOfOnePeriodShareAPhase)
+{
+    NRVTimer first(queue), joined(queue), other(queue), once(queue);
+    ASSERT_EQ(first.Start(TIMER_PERIODIC, 100, 1), SC_SUCCESS);
+    clock.Advance(30);
+    ASSERT_EQ(joined.Start(TIMER_PERIODIC, 100, 2), SC_SUCCESS);
+    ASSERT_EQ(other.Start(TIMER_PERIODIC, 150, 3), SC_SUCCESS);
+    ASSERT_EQ(once.Start(TIMER_ONE_SHOT, 100, 4), SC_SUCCESS);
+    clock.Advance(270);
+    EXPECT_EQ(Drain(queue),
+              (std::vector<Expiry>{{1, 1100}, {4, 1130}, {3, 1180}, {1, 1200}, {2, 1200}, {1, 1300}, {2, 1300}}));
+
+    // Restarted just after the shared expiry, it waits a whole period at least.
+    clock.Advance(10);
+    ASSERT_EQ(joined.Start(TIMER_PERIODIC, 100, 2), SC_SUCCESS);
+    // A period that is a multiple of others takes the grid of the most
+    // frequent of them, so its expiries come with theirs.
+    NRVTimer multiple(queue);
+    ASSERT_EQ(multiple.Start(TIMER_PERIODIC, 300, 5), SC_SUCCESS);
+    clock.Advance(200);
+    EXPECT_EQ(Drain(queue), (std::vector<Expiry>{{3, 1330}, {1, 1400}, {3, 1480}, {1, 1500}, {2, 1500}}));
+    clock.Advance(300);
+    EXPECT_EQ(Drain(queue), (std::vector<Expiry>{{1, 1600}, {2, 1600}, {3, 1630}, {1, 1700}, {2, 1700}, {5, 1700},
+                                                 {3, 1780}, {1, 1800}, {2, 1800}}));
+}
+
 TEST_F(TimerServiceTest, ExpiryMessageBytes)
 {
     NRVTimer timer(queue);

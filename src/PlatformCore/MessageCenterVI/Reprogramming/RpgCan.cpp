@@ -148,8 +148,14 @@ bool RpgCanBegin()
         return false;
     }
     can.reclaiming = false;
-    can.keycard = AddNode(NS_REPROGRAMMING_KEYCARD, ISOGetClientMsgQueue(can.receiver));
-    if (can.keycard == ISO_NO_NODE) {
+    // Each control function claims on its own: the download node needs
+    // nothing of the keycard node's result, so both claims run side by side
+    // and neither waits out the other's claim time.
+    const std::uint32_t queue = ISOGetClientMsgQueue(can.receiver);
+    can.keycard = AddNode(NS_REPROGRAMMING_KEYCARD, queue);
+    if (can.keycard != ISO_NO_NODE)
+        can.download = AddNode(NS_REPROGRAMMING_DOWNLOAD, queue);
+    if (can.keycard == ISO_NO_NODE || can.download == ISO_NO_NODE) {
         RpgCanClose();
         return false;
     }
@@ -163,15 +169,14 @@ RpgCanProgress RpgCanAdvance()
         return RPG_CAN_FAILED;
     if (can.ready)
         return RPG_CAN_READY;
-    // The download node claims once the keycard node holds its address, one
-    // claim on the bus at a time; a reclaim gives both their addresses at once.
-    RpgCanProgress progress = ClaimOf(can.keycard);
-    if (progress == RPG_CAN_READY && can.download == ISO_NO_NODE && !can.reclaiming) {
-        can.download = AddNode(NS_REPROGRAMMING_DOWNLOAD, ISOGetClientMsgQueue(can.receiver));
-        progress = can.download == ISO_NO_NODE ? RPG_CAN_FAILED : RPG_CAN_PENDING;
-    } else if (progress == RPG_CAN_READY) {
-        progress = ClaimOf(can.download);
-    }
+    // A failure of either ends the set-up; else it waits for both.
+    const RpgCanProgress keycard = ClaimOf(can.keycard);
+    const RpgCanProgress download = ClaimOf(can.download);
+    RpgCanProgress progress = RPG_CAN_READY;
+    if (keycard == RPG_CAN_FAILED || download == RPG_CAN_FAILED)
+        progress = RPG_CAN_FAILED;
+    else if (keycard == RPG_CAN_PENDING || download == RPG_CAN_PENDING)
+        progress = RPG_CAN_PENDING;
     if (progress == RPG_CAN_FAILED) {
         RpgCanClose();
         return RPG_CAN_FAILED;

@@ -104,6 +104,22 @@ void HandOverSleep(bool sleep, const char* refusal)
     }
 }
 
+// Sleeps ms of the time base, or less once the program's stop is asked
+// for: a stop must not wait out a pause. True unless the stop came.
+bool PauseUnlessStopping(std::uint32_t ms)
+{
+    const std::uint32_t start = TimerServiceGetTimestamp();
+    for (;;) {
+        const std::uint64_t seen = SyncComponent::ChangeCount();
+        if (SyncComponent::IsQuitRequested())
+            return false;
+        const std::int32_t left = TimeBaseLeft(ms, start);
+        if (left <= 0)
+            return true;
+        SyncComponent::WaitForChange(seen, TimeBaseHostSlice(static_cast<std::uint32_t>(left)));
+    }
+}
+
 }  // namespace
 
 // --- Display page ---
@@ -387,13 +403,18 @@ std::uint32_t CKXD4EVI::OnPowerChange(std::uint8_t powerState)
 {
     switch (powerState) {
     case POWER_STATE_NORMAL:
+        // The warm boot waits for every application to run; the emulator's
+        // pause before it reconnects is its own and must hold neither the
+        // boot nor a stop that comes meanwhile.
+        SetFlag(SYNC_FLAG_RUNNING, true);
         if (g_sleeping.load()) {
-            TimeBaseSleep(2000);
-            Reconnect(true);
-            HandOverSleep(false, "KXD4E: ERROR - design error after NRVSleep(FALSE)\n");
+            // A stop meanwhile leaves the firmware asleep: the stop ends it.
+            if (PauseUnlessStopping(2000)) {
+                Reconnect(true);
+                HandOverSleep(false, "KXD4E: ERROR - design error after NRVSleep(FALSE)\n");
+            }
             g_sleeping = false;
         }
-        SetFlag(SYNC_FLAG_RUNNING, true);
         break;
     case POWER_STATE_SLEEP_PEND:
     case POWER_STATE_SLEEP_IMMINENT:

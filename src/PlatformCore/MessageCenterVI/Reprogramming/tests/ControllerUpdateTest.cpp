@@ -464,8 +464,8 @@ TEST_F(ControllerUpdateTest, AStopAskedForEndsTheStartsWaitForTheClaims)
 }
 
 // The task's claims take the bus's claim time, which the clock gives here
-// only once both tasks are up: the task reports initialised with the keycard
-// node still claiming (the download node follows it). The claims settle
+// only once both tasks are up: the task reports initialised with both nodes
+// claiming side by side, neither waiting for the other. The claims settle
 // before the start or after it; either way the start does not wait for them
 // or for its reclaim, and the functions are ready once the clock lets them
 // all settle.
@@ -475,7 +475,9 @@ void ControllerUpdateTest::ClaimsBesideTheStart(bool settleBeforeTheStart)
     ASSERT_NO_FATAL_FAILURE(StartAll(0, false, "02.00", {}, true));
     EXPECT_EQ(SyncComponent::GetSyncFlag(SYNC_FLAG_INITIALIZED) & COMP_REPROG_TASK, COMP_REPROG_TASK);
     EXPECT_FALSE(RpgCanReady());
-    EXPECT_EQ(ISOGetNumInternalNodes(), 1u) << "one claim at a time";
+    EXPECT_EQ(ISOGetNumInternalNodes(), 2u) << "both claims start at once";
+    for (std::uint8_t node = 0; node < ISOGetNumInternalNodes(); ++node)
+        EXPECT_NE(ISOGetAddressClaimStatus(node) & ISO_AC_RUNNING, 0u) << "node " << int(node);
     const auto settle = [this] {
         return WaitFor(
             [this] {

@@ -17,6 +17,7 @@
 #include "KXD4/FwRaster.hpp"
 #include "KXD4/IO_NRV.hpp"
 #include "OSWrapper/MsgQ.hpp"
+#include "SystemManager/SysMgrStates.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/PalettePng.hpp"
 #include "TestSupport/PlatformEnvironment.hpp"
@@ -332,6 +333,34 @@ TEST_F(KXD4EVITest, AConnectionCutShortByTheStopTakesDownTheEnabledBitQuietly)
     EXPECT_EQ(SyncComponent::GetEverSetFlag(SYNC_FLAG_INITIALIZED) & COMP_KXD4E_MAIN, initializedBefore);
     EXPECT_FALSE(out.Contains("ERROR"));
     connecting.Shutdown();
+}
+
+// Woken after a sleep the emulator pauses before it reconnects: the warm boot,
+// which waits for every application to run, is not held by that pause, and a
+// stop asked for meanwhile ends it. The test's clock stands still throughout,
+// so only the stop can end the pause.
+TEST_F(KXD4EVITest, AWakeRunsAtOnceAndAStopEndsThePauseBeforeTheReconnect)
+{
+    DebugHistoryInit();
+    ASSERT_NE(GetSyncComponent(), nullptr);
+    const auto running = [] { return (SyncComponent::GetSyncFlag(SYNC_FLAG_RUNNING) & COMP_KXD4E_MAIN) != 0; };
+    NRVReset();
+    client.OnPowerChange(POWER_STATE_SLEEP_PEND);
+    ASSERT_FALSE(running());
+    std::atomic<bool> woken{false};
+    std::thread wake([&] {
+        client.OnPowerChange(POWER_STATE_NORMAL);
+        woken = true;
+    });
+    const bool ranAtOnce = testsupport::WaitFor(running);
+    const bool pausing = !woken.load();
+    SyncComponent::SetQuitRequested(true);
+    wake.join();
+    SyncComponent::SetQuitRequested(false);
+    EXPECT_TRUE(ranAtOnce);
+    EXPECT_TRUE(pausing) << "the pause ended with the clock standing still";
+    EXPECT_TRUE(woken.load());
+    NRVReset();
 }
 
 TEST_F(KXD4EVITest, ToneSequencesPlayStepByStepAndAStopSilencesOnlyWhatPlays)
