@@ -27,6 +27,7 @@ std::mutex& OutputLock()
 }
 
 thread_local DebugOutputCopy* t_copy = nullptr;
+thread_local int t_whole = 0;
 
 DebugOutputSink& Sink()
 {
@@ -139,7 +140,7 @@ void FormatAndWrite(const char* format, va_list args, bool appendNewline, bool l
         view = view.substr(0, kMaxOutput);
     std::lock_guard<std::mutex> guard(OutputLock());
     // What a debug command prints goes back to its sender whole.
-    if (limited && t_copy == nullptr && !TakeLine(format, view))
+    if (limited && t_copy == nullptr && t_whole == 0 && !TakeLine(format, view))
         return;
     DebugOutputWritePiece(view);
 }
@@ -244,6 +245,10 @@ DebugOutputSink SetDebugOutputSink(DebugOutputSink sink)
     Rates() = RateTable{};
     return previous;
 }
+
+DebugWholeOutput::DebugWholeOutput() { ++t_whole; }
+
+DebugWholeOutput::~DebugWholeOutput() { --t_whole; }
 
 DebugOutputCopy::DebugOutputCopy(std::string& text) : m_text(text), m_outer(t_copy) { t_copy = this; }
 

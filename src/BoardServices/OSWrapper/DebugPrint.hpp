@@ -13,7 +13,8 @@
 // is written at most kDebugLinesPerKind times a minute; the lines left out
 // are counted, and the count of each kind is written by the first line after
 // the minute. What a debug command prints (under a DebugOutputCopy) is never
-// left out.
+// left out, nor what the constructing thread prints while a DebugWholeOutput
+// lives.
 void DebugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The same with "\n" appended.
 void DebugPrintfLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -50,6 +51,16 @@ using DebugOutputSink = std::function<void(std::string_view)>;
 // returns the previous sink. The new output starts a minute of its own, no
 // line counted.
 DebugOutputSink SetDebugOutputSink(DebugOutputSink sink);
+
+// While it lives, the constructing thread's lines are never left out: a
+// listing (a table of tasks, a dump) is printed whole however alike its rows.
+class DebugWholeOutput {
+public:
+    DebugWholeOutput();
+    ~DebugWholeOutput();
+    DebugWholeOutput(const DebugWholeOutput&) = delete;
+    DebugWholeOutput& operator=(const DebugWholeOutput&) = delete;
+};
 
 // While it lives, everything the constructing thread prints (what reaches the
 // console or the sink) is also appended to `text`: a debug command's output

@@ -104,7 +104,8 @@ TEST_F(DebugPrintRateTest, KindsAreFormatsOrTheTextOfBareConversions)
     }
 }
 
-// A debug command's reply goes back whole, however alike its lines.
+// A debug command's reply and a listing go out whole, however alike their
+// lines.
 TEST_F(DebugPrintRateTest, ADebugCommandsOutputIsNeverCut)
 {
     std::string reply;
@@ -115,6 +116,16 @@ TEST_F(DebugPrintRateTest, ADebugCommandsOutputIsNeverCut)
     }
     EXPECT_EQ(Lines().size(), 300u);
     EXPECT_NE(reply.find("row 299\n"), std::string::npos);
+
+    output.clear();
+    {
+        const DebugWholeOutput listing;
+        for (int n = 0; n < 300; ++n)
+            DebugPrintf("row %d\n", n);
+    }
+    EXPECT_EQ(Lines().size(), 300u);
+    DebugPrintf("row %d\n", 300);  // the listing's rows counted for nothing
+    EXPECT_EQ(Lines().size(), 301u);
 }
 
 } // namespace
