@@ -153,10 +153,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t* bytes = data + at + 2;
         at += 2 + length;
         CheckPreferred(bytes, static_cast<std::uint32_t>(length));
-        VTSmallMessage message;
+        // The transport hands over what fits a frame's buffer in a small
+        // message, anything longer in a large one.
+        VTSmallMessage small;
+        VTLargeMessage large;
+        VTMessage& message = length <= VTSmallMessage::kCapacity ? static_cast<VTMessage&>(small) : large;
         if (!message.SetMessageLength(static_cast<std::uint32_t>(length)))
             continue;
-        std::memcpy(message.GetBuffer(), bytes, length);
+        if (length > 0)
+            std::memcpy(message.GetBuffer(), bytes, length);
         message.SetSource(kSources[how & 3]);
         controls.HandleMessage(message);
         if (how & 4)
