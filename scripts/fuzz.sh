@@ -61,7 +61,10 @@ for t in "${targets[@]}"; do
   # A raw variant reads the same inputs as its entry point.
   source=$t
   [ ! -f "fuzz/${t}_fuzz.cpp" ] && source=${t%_raw}
-  [ -d "fuzz/seeds/$source" ] && cp -f fuzz/seeds/"$source"/* "$corpus"/ 2>/dev/null || true
+  seeds=$source
+  # The reader alone reads the files of the whole import.
+  [ "$source" = taskdata_reader ] && seeds=taskdata_import
+  [ -d "fuzz/seeds/$seeds" ] && cp -f fuzz/seeds/"$seeds"/* "$corpus"/ 2>/dev/null || true
   cp -f "$regressions"/* "$corpus"/ 2>/dev/null || true
   case $source in
     xml_sax) mapfile -t files < <(find content -name '*.xml'); add_seeds "$corpus" '' "${files[@]}" ;;
@@ -76,9 +79,12 @@ for t in "${targets[@]}"; do
       add_seeds "$corpus" '\x00' "$versioned/RepresentationSystemBase.xml"
       add_seeds "$corpus" '\x01' "$versioned"/RepresentationSystem.??.xml ;;
   esac
+  # An entry point may ask for flags of its own (after the common ones, so
+  # that they win) in a line "// libFuzzer flags: ...".
+  read -r -a flags < <(sed -n 's|^// libFuzzer flags: ||p' "fuzz/${source}_fuzz.cpp"; echo)
   echo "== $t: ${seconds}s over $(ls "$corpus" | wc -l) inputs"
   if ! "$build/fuzz/${t}_fuzzer" "$corpus" -max_total_time="$seconds" -max_len=65536 -timeout=20 \
-      -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$regressions/" 2>"$build/$t.log"; then
+      -rss_limit_mb=4096 -print_final_stats=1 "${flags[@]}" -artifact_prefix="$regressions/" 2>"$build/$t.log"; then
     echo "!! $t found a failing input (see $build/$t.log):"
     ls -t "$regressions" | head -3 | sed "s|^|   $regressions/|"
     status=1

@@ -562,6 +562,7 @@ ThreadHandle TaskDBSpawnTask(std::uint32_t taskDBGroup, std::uint32_t taskDBId, 
 
 void TaskDBShow()
 {
+    const DebugWholeOutput whole;
     DebugPrintf("\nTaskDBShow:\n");
     DebugPrintf("      ID:             Name:        Priority:   MaxStack:   Uses FP:\n");
     DebugPrintf("      ----------      ----------   ---------   ---------   --------\n");

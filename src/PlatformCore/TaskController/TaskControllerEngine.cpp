@@ -21,11 +21,13 @@ constexpr std::uint16_t kNoElement = 0xFFF;
 constexpr std::uint16_t kNoDDI = 0xFFFF;
 constexpr std::size_t kNameLength = 8;
 
-// Activation answer codes.
+// Activation answer codes (ISO 11783-10): the activation error bits and the
+// object pool error bits. A pool cut short or holding no objects is a pool
+// with errors, "any other error": the out-of-memory bit and the "pool
+// deleted" bit would send a client after the wrong fault.
 constexpr std::uint32_t kActivated = 0;
 constexpr std::uint32_t kPoolErrors = 1;
-constexpr std::uint32_t kPoolCutShort = 2;
-constexpr std::uint32_t kNoPoolToActivate = 8;
+constexpr std::uint32_t kAnyOtherError = 4;
 
 // The object-pool error code of the answer for the first check error.
 std::uint32_t ObjectPoolErrorFor(std::int32_t checkCode)
@@ -36,7 +38,7 @@ std::uint32_t ObjectPoolErrorFor(std::int32_t checkCode)
         return 1; // an attribute is invalid
     if (checkCode == TCE_CHECK_UNKNOWN_OBJECT_TYPE)
         return 1; // an object the task controller does not support
-    return 4;     // any other error
+    return kAnyOtherError;
 }
 
 // A copy of the pool with its references resolved among its own objects,
@@ -557,11 +559,12 @@ void TaskControllerEngine::Activate(TCE_WorkingSet& workingSet)
         TCE_DeviceConfigurationDescription& pool = workingSet.GetPool();
         TCE_CheckErrorList errors;
         if (pool.Parse() != 0) {
-            answer.SetActivationErrorCodes(kPoolCutShort);
+            answer.SetActivationErrorCodes(kPoolErrors);
+            answer.SetObjectPoolErrorCodes(kAnyOtherError);
             ReportDebugCode(TCE_DBG_POOL_OUT_OF_MEMORY);
         } else if (pool.IsEmpty()) {
             answer.SetActivationErrorCodes(kPoolErrors);
-            answer.SetObjectPoolErrorCodes(kNoPoolToActivate);
+            answer.SetObjectPoolErrorCodes(kAnyOtherError);
             ReportDebugCode(TCE_DBG_NO_POOL_TO_ACTIVATE);
         } else if (pool.Validate(errors)) {
             answer.SetActivationErrorCodes(kActivated);

@@ -114,11 +114,24 @@ VTObjectPool* MessageCentrePool(VT& vt)
     return vt.GetObjectPool(NetworkSettingsGetClaimedAddress(kMessageCentreFunction));
 }
 
+// A command is a frame of eight bytes, and one that names its texts carries
+// their three ids through byte 9: a shorter one would be read as zeros.
+constexpr std::uint32_t kAlarmLength = 8;
+constexpr std::uint32_t kAlarmWithTextsLength = 10;
+
+bool AlarmCutShort(const VTMessage& m)
+{
+    const bool texts = (ByteAt(m, 1, 0) & 0x08) != 0;
+    return m.GetMessageLength() < (texts ? kAlarmWithTextsLength : kAlarmLength);
+}
+
 std::uint32_t CheckMessageCentreAlarm(VT& vt, const VTMessage& m)
 {
     VTObjectPool* source = vt.GetObjectPool(static_cast<std::uint16_t>(m.GetSource()));
     if (MessageCentrePool(vt) == nullptr || source == nullptr)
         return 0;
+    if (AlarmCutShort(m))
+        return kInvalidValue;
     if ((ByteAt(m, 1, 0) & 0x08) == 0)
         return kSecondStage;
     for (std::uint32_t pos : {4u, 6u, 8u}) {
@@ -151,6 +164,8 @@ std::uint32_t ForwardMessageCentreAlarm(VT& vt, const VTMessage& m)
     VTObjectPool* source = vt.GetObjectPool(static_cast<std::uint16_t>(m.GetSource()));
     if (centre == nullptr || source == nullptr)
         return 0;
+    if (AlarmCutShort(m))
+        return kInvalidValue;
     const std::uint8_t flags = ByteAt(m, 1, 0);
     const std::uint8_t address =
         m.GetSource() < ISO_NODE_TABLE_SIZE ? ISOGetNodeAddress(static_cast<std::uint8_t>(m.GetSource())) : 0xFF;

@@ -69,7 +69,12 @@ void VTAuxPreferredAssignment::Read(const std::uint8_t* bytes, std::uint32_t len
         m_functionCounts.push_back(count);
         m_pairs.push_back(std::move(pairs));
     }
-    if (m_truncated) {
+    // A frame's bytes past the content are its padding; a longer message
+    // that says more than it holds is refused rather than half believed.
+    constexpr std::uint32_t kFrameLength = 8;
+    if (!m_truncated && at < length && length > kFrameLength)
+        m_padded = true;
+    if (m_truncated || m_padded) {
         m_names.clear();
         m_modelCodes.clear();
         m_functionCounts.clear();
@@ -110,7 +115,7 @@ std::uint32_t ProcessPreferredAssignmentMsg(VTAuxControlTable& table, VTAuxContr
 {
     if (record == nullptr)
         return 0;
-    if (record->IsTruncated()) {
+    if (record->IsTruncated() || record->IsPadded()) {
         table.SetFaultyFunctionObjectId(kNoObject);
         return kPreferredOtherError;
     }

@@ -39,6 +39,10 @@ public:
     // The message ended before the unit records and pairs its counts
     // announce: the record holds no unit, and processing refuses it.
     bool IsTruncated() const { return m_truncated; }
+    // The message runs on past its last unit record: only a single frame's
+    // padding to 8 bytes may follow it. The record then holds no unit, and
+    // processing refuses it as it does a truncated one.
+    bool IsPadded() const { return m_padded; }
     // Eight 0xFF bytes beyond the last unit.
     Name GetInputUnitName(std::uint32_t unit) const;
     std::uint16_t GetModelIdentificationCode(std::uint32_t unit) const;
@@ -56,6 +60,7 @@ private:
     void Read(const std::uint8_t* bytes, std::uint32_t length);
 
     std::uint8_t m_parsed = 0;
+    bool m_padded = false;
     std::uint8_t m_numberOfInputUnits = 0;
     bool m_truncated = false;
     std::vector<Name> m_names;

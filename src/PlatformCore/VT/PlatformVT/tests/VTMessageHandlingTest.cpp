@@ -460,6 +460,16 @@ TEST_F(MessageHandlingTest, MessageCentreAlarmsGoOnToTheMessageCentreClient)
     auto missing = Make(sender, {0x61, 0x08, 0x34, 0x12, 0x0C, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}, VT_MSG_KIND_PROPRIETARY);
     EXPECT_EQ(vt.HandleMessage(*missing), 0x40u);
 
+    // Cut short: refused with "invalid value" rather than read as zeros.
+    const Bytes shortCommands[] = {{0x61}, {0x61, 0x00}, {0x61, 0x05, 0x34, 0x12, 0xFF, 0xFF, 0xFF},
+                                   {0x61, 0x08, 0x34, 0x12, 0x0A, 0x00, 0x0B, 0x00, 0xFF}};
+    for (const Bytes& bytes : shortCommands) {
+        SCOPED_TRACE(bytes.size());
+        auto cut = Make(sender, bytes, VT_MSG_KIND_PROPRIETARY);
+        EXPECT_EQ(vt.HandleMessage(*cut), 0x40u);
+    }
+    EXPECT_TRUE(VTBypassInbox::Instance().Take(0x62).empty()) << "nothing reaches the message centre";
+
     // Alarm text updates: mode 8 with ten characters is shown, eleven are not.
     const std::uint32_t shown = vt.GetProprietaryRegions().GetAlarmTextCount();
     auto update = [&](std::uint8_t mode, const std::string& text) {

@@ -355,6 +355,21 @@ TEST_F(AuxControlsTest, MessagesShorterThanTheirBytesAreIgnored)
     EXPECT_NE(Log().find("too short"), std::string::npos);
 }
 
+// An empty command with 200 bytes of padding is refused with "any other
+// error" and changes nothing; padded to one frame it is the empty command.
+TEST_F(AuxControlsTest, PreferredAssignmentPaddedPastAFrameIsRefused)
+{
+    Bytes padded = {0x22, 0x00};
+    padded.insert(padded.end(), 200, 0xFF);
+    VTLargeMessage message;
+    ASSERT_TRUE(message.SetMessageLength(static_cast<std::uint32_t>(padded.size())));
+    std::memcpy(message.GetBuffer(), padded.data(), padded.size());
+    message.SetSource(kImplement);
+    controls->HandleMessage(message);
+    ASSERT_EQ(host.sent.size(), 1u);
+    EXPECT_EQ(host.sent[0].bytes, (Bytes{0x22, 0x10, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+}
+
 // --- Availability ---
 
 TEST_F(AuxControlsTest, TwoInstanceZeroTerminalsShowTheNoticeOnceAddNothingAndAnswerNothing)

@@ -84,6 +84,13 @@ const std::vector<std::uint8_t> kCutInsidePair = [] {
     return bytes;
 }();
 
+// A command with bytes after its last unit: a frame's padding, or more.
+std::vector<std::uint8_t> Padded(std::vector<std::uint8_t> bytes, std::size_t padding)
+{
+    bytes.insert(bytes.end(), padding, 0xFF);
+    return bytes;
+}
+
 TEST_F(PreferredTest, BothPassesFlagCheckAndQueueAsTheCommandAsks)
 {
     const std::vector<PreferredCase> cases = {
@@ -116,6 +123,13 @@ TEST_F(PreferredTest, BothPassesFlagCheckAndQueueAsTheCommandAsks)
          kPreferredNotAssigned, 0, 0, true, true},
         {"apply queues a locked function", Command({{kJoystickName, {{2, 7}}}}), false, 0, 0, 1, true, true},
         {"cut inside a pair", kCutInsidePair, false, kPreferredOtherError, 0xFFFF, 0, false, false},
+        {"zero units padded to a frame", Padded(Command({}), 6), false, kPreferredNoInputUnit, 0, 0, true, true},
+        {"zero units and 200 bytes of padding", Padded(Command({}), 200), false, kPreferredOtherError, 0xFFFF, 0,
+         false, false},
+        {"zero units and one byte past a frame", Padded(Command({}), 7), true, kPreferredOtherError, 0xFFFF, 0, false,
+         false},
+        {"one pair and bytes after it", Padded(Command({{kJoystickName, {{1, 7}}}}), 3), false, kPreferredOtherError,
+         0xFFFF, 0, false, false},
         {"cut inside a unit header", std::vector<std::uint8_t>{0x22, 1, 1, 2, 3}, true, kPreferredOtherError, 0xFFFF, 0,
          false, false},
     };
