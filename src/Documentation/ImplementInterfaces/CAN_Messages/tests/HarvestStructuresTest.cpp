@@ -129,7 +129,7 @@ TEST(HarvestStructures, MinMaxValuesByCode)
         EXPECT_EQ(fromController.GetMinMaxValue(c.code), c.value);
     }
 
-    // The Part's own example: 00 10 00 00 at data bytes 6-9 is 4096 for code 10.
+    // The message's documented example: 00 10 00 00 at data bytes 6-9 is 4096 for code 10.
     const T11_ID0x08_HarvestMinMax_T example(Received(kMonitor, 0x4F, 8, {8, 1, 0, 0, 0, 0, 0x00, 0x10, 0x00, 0x00}));
     EXPECT_EQ(example.GetMinMaxValue(10), 4096u);
 
