@@ -29,10 +29,12 @@ std::mutex& OutputLock()
 thread_local DebugOutputCopy* t_copy = nullptr;
 thread_local int t_whole = 0;
 
+// Never destroyed, like the rate table below: static objects print from
+// their destructors at exit.
 DebugOutputSink& Sink()
 {
-    static DebugOutputSink sink;
-    return sink;
+    static DebugOutputSink* const sink = new DebugOutputSink;
+    return *sink;
 }
 
 std::uint64_t SteadyMs()
@@ -61,8 +63,8 @@ struct RateTable {
 
 RateTable& Rates()
 {
-    static RateTable table;
-    return table;
+    static RateTable* const table = new RateTable;
+    return *table;
 }
 
 // A format of conversions alone ("%s", "%s\n") says nothing of what it

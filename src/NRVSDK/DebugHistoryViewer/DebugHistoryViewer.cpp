@@ -139,6 +139,8 @@ void ViewerTask(void*)
 
 void PlowRun(std::istream& input)
 {
+    // The operator asked for each page and dump: none of it is rate-limited.
+    const DebugWholeOutput whole;
     int pageStart = 0;
     for (;;) {
         PrintMenu(pageStart);
