@@ -49,6 +49,11 @@ std::uint16_t MaskManagerRegisterPage(const UIPageRef& page)
     return WithManager(UIPageRef::kNoHandle, [&](UIPageManager& m) { return m.RegisterPage(page); });
 }
 
+void MaskManagerUnregisterPage(std::uint16_t handle)
+{
+    WithManager([&](UIPageManager& m) { m.UnregisterPage(handle); });
+}
+
 std::uint16_t MaskManagerNewHandle()
 {
     return WithManager(UIPageRef::kNoHandle, [](UIPageManager& m) { return m.NewHandle(); });

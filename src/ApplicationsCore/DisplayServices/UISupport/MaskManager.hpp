@@ -18,6 +18,7 @@ class UIPageManager;
 UIPageManager& TheUIPageManager();
 
 std::uint16_t MaskManagerRegisterPage(const UIPageRef& page);
+void MaskManagerUnregisterPage(std::uint16_t handle);
 std::uint16_t MaskManagerNewHandle();
 std::uint16_t MaskManagerFindPage(const std::string& name);
 

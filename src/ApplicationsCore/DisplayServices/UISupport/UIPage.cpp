@@ -40,6 +40,8 @@ UIPage::~UIPage()
     for (std::uint32_t* delegate : {&m_helpKeyDelegate, &m_hiddenDelegate, &m_shownDelegate, &m_timerDelegate,
                                     &m_reinitializeDelegate, &m_inactiveDelegate, &m_activeDelegate})
         Remove(m_router, *delegate);
+    if (IsRegistered())
+        MaskManagerUnregisterPage(GetPageHandle());
 }
 
 void UIPage::RegisterWithPageManager()

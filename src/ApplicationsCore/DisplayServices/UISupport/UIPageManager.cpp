@@ -24,6 +24,31 @@ std::uint16_t UIPageManager::RegisterPage(const UIPageRef& page)
     return handle;
 }
 
+void UIPageManager::UnregisterPage(std::uint16_t handle)
+{
+    const auto filed = m_pages.find(handle);
+    if (filed == m_pages.end())
+        return;
+    const std::string name = filed->second.GetName();
+    m_pages.erase(filed);
+    if (const auto named = m_handlesByName.find(name); named != m_handlesByName.end() && named->second == handle) {
+        m_handlesByName.erase(named);
+        const auto next = std::find_if(m_pages.begin(), m_pages.end(),
+                                       [&](const auto& entry) { return entry.second.GetName() == name; });
+        if (next != m_pages.end())
+            m_handlesByName.emplace(name, next->first);
+    }
+    m_warnings.Remove(handle);
+    m_popups.Remove(handle);
+    m_wizard.Remove(handle);
+    for (UIPageRef* ref : {&m_currentPage, &m_pageBefore, &m_leftRegionPage})
+        if (ref->GetHandle() == handle)
+            *ref = UIPageRef();
+    for (std::uint16_t* kept : {&m_defaultPage, &m_stepBefore})
+        if (*kept == handle)
+            *kept = UIPageRef::kNoHandle;
+}
+
 std::uint16_t UIPageManager::FindPage(const std::string& name) const
 {
     const auto it = m_handlesByName.find(name);

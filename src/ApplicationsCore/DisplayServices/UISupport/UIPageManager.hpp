@@ -32,6 +32,10 @@ public:
     // 0xFFFF for a record of the invalid kind. A name registered twice keeps
     // finding the first page.
     std::uint16_t RegisterPage(const UIPageRef& page);
+    // A page going away leaves every list and its name; the name then finds
+    // the oldest page still registered under it. Nothing is redrawn: the
+    // page can take no events any more.
+    void UnregisterPage(std::uint16_t handle);
     std::uint16_t NewHandle() { return m_nextHandle++; }
     std::uint16_t FindPage(const std::string& name) const;
 

@@ -282,6 +282,30 @@ TEST_F(PageManagerSequences, RegistrationAndLookUp)
     EXPECT_EQ(manager->StartWizard(), 0u);
 }
 
+TEST_F(PageManagerSequences, APageThatGoesAwayLeavesItsNameAndEveryList)
+{
+    const std::uint16_t second = manager->RegisterPage({102, UIPageKind::FullPage, 0, "KXField"});
+    manager->ShowPage(kField);
+    manager->ShowPage(kPopupA);
+    manager->AddWizardPage(kStep1);
+    (void)Events();
+
+    manager->UnregisterPage(kField);
+    manager->UnregisterPage(kPopupA);
+    manager->UnregisterPage(kStep1);
+    manager->UnregisterPage(kStep1);
+    // A page that is gone takes no events.
+    EXPECT_EQ(Events(), std::vector<Ev>{});
+    // The name finds the page still registered under it; the handle is unknown.
+    EXPECT_EQ(manager->FindPage("KXField"), second);
+    EXPECT_EQ(manager->FindPage("KXAPopup"), kNone);
+    EXPECT_NE(manager->GetVisiblePage(), kPopupA);
+    EXPECT_NE(manager->GetVisiblePage(), kField);
+    EXPECT_EQ(manager->StartWizard(), 0u);
+    manager->ShowPage(kPopupA);
+    EXPECT_NE(manager->GetVisiblePage(), kPopupA);
+}
+
 TEST_F(PageManagerSequences, TheFunctionsFindPagesByName)
 {
     // The program's manager: handles are whatever it gives.
