@@ -12039,12 +12039,14 @@ void ExpectMessageCenterScreen(const testsupport::TempDir& dir, const std::strin
     ExpectScreenMatchesGoldenBesideTheTimes(screen, name);
 }
 
-// As above, for a screen drawn one of several ways.
-void ExpectMessageCenterScreenOneOf(const testsupport::TempDir& dir, const std::vector<std::string>& names)
+// The software update alarm and page show no time: the whole screen is held
+// against the image (the first of several it may be drawn as), the card's
+// versions in the rows and the bar too.
+void ExpectWholeScreenOneOf(const testsupport::TempDir& dir, const std::vector<std::string>& names)
 {
     const auto matched = [&](const testsupport::PaletteImage& s) {
         for (const std::string& name : names)
-            if (MatchesGoldenBesideTheTimes(s, name))
+            if (MatchesGolden(s, name))
                 return name;
         return std::string();
     };
@@ -12052,18 +12054,10 @@ void ExpectMessageCenterScreenOneOf(const testsupport::TempDir& dir, const std::
     EXPECT_TRUE(AwaitSnapshot(dir, [&](const testsupport::PaletteImage& s) { return !matched(s).empty(); }, &screen))
         << names.front();
     const std::string name = matched(screen);
-    ExpectScreenMatchesGoldenBesideTheTimes(screen, name.empty() ? names.front() : name);
+    ExpectScreenMatchesGolden(screen, name.empty() ? names.front() : name);
 }
 
-// The software update page shows no time: the whole screen is held against
-// the image, the card's versions in the rows too.
-void ExpectUpdatePageScreen(const testsupport::TempDir& dir, const std::string& name)
-{
-    testsupport::PaletteImage screen;
-    EXPECT_TRUE(AwaitSnapshot(dir, [&](const testsupport::PaletteImage& s) { return MatchesGolden(s, name); }, &screen))
-        << name;
-    ExpectScreenMatchesGolden(screen, name);
-}
+void ExpectWholeScreen(const testsupport::TempDir& dir, const std::string& name) { ExpectWholeScreenOneOf(dir, {name}); }
 
 // No alarm title bar over the page in front (the menu key waits for that).
 bool AlarmGone(const testsupport::PaletteImage& s) { return s.At(400, 20) == kWhite; }
@@ -12095,24 +12089,24 @@ TEST(CabshellProgram, TheSoftwareUpdateAlarmOffersTheCardsVersionAndItsStartInst
     {
         RunningCabshell cabshell(dir, root.string());
         ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
-        ExpectMessageCenterScreen(dir, "software_update_offer.png");
+        ExpectWholeScreen(dir, "software_update_offer.png");
         // The alarm stands over the page in front: the key changes the
         // message center's own mask, which the menu then brings forward.
         ASSERT_EQ(RunShellbridge(dir, kUpdateKey).status, 0);
         testsupport::PaletteImage screen;
         ASSERT_TRUE(AwaitSnapshot(dir, AlarmGone, &screen)) << cabshell.Log();
         ASSERT_TRUE(OpenTheMessageCenter(dir)) << cabshell.Log();
-        ExpectUpdatePageScreen(dir, "software_update_page.png");
+        ExpectWholeScreen(dir, "software_update_page.png");
         cabshell.Signal(SIGTERM);
         ASSERT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
     }
     RunningCabshell cabshell(dir, root.string());
     ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
-    ExpectMessageCenterScreen(dir, "software_update_offer.png");
+    ExpectWholeScreen(dir, "software_update_offer.png");
     ASSERT_EQ(RunShellbridge(dir, kAlarmRightButton).status, 0);
     // The focus goes to the success's OK, or to the soft key mask's first
     // key when the terminal moves it off the pressed start first.
-    ExpectMessageCenterScreenOneOf(dir, {"software_update_success.png", "software_update_success_messages_focused.png"});
+    ExpectWholeScreenOneOf(dir, {"software_update_success.png", "software_update_success_messages_focused.png"});
     ASSERT_EQ(RunShellbridge(dir, kAlarmRightButton).status, 0);
     EXPECT_EQ(cabshell.WaitExit(120s), 75) << cabshell.Log();
     const std::filesystem::path sys = root / "NAND Flash/sys";
@@ -12215,9 +12209,9 @@ TEST(CabshellProgram, TheSoftwareUpdateAlarmOffersAControllerAndItsStartPrograms
         << controller.Log();
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
-    ExpectMessageCenterScreen(dir, "software_update_controller_offer.png");
+    ExpectWholeScreen(dir, "software_update_controller_offer.png");
     ASSERT_EQ(RunShellbridge(dir, kAlarmRightButton).status, 0);
-    ExpectMessageCenterScreen(dir, "software_update_controller_success.png");
+    ExpectWholeScreen(dir, "software_update_controller_success.png");
     EXPECT_EQ(testsupport::ReadFileBytes(stored), image) << controller.Log();
     // The acknowledgement takes the alarm away: the page in front before it
     // shows again, without the alarm's title bar.
@@ -12226,9 +12220,9 @@ TEST(CabshellProgram, TheSoftwareUpdateAlarmOffersAControllerAndItsStartPrograms
     EXPECT_TRUE(AwaitSnapshot(dir, AlarmGone, &screen)) << cabshell.Log();
     ASSERT_TRUE(OpenTheMessageCenter(dir)) << cabshell.Log();
     ASSERT_EQ(RunShellbridge(dir, kUpdateKey).status, 0);
-    ExpectUpdatePageScreen(dir, "software_update_controller_page.png");
+    ExpectWholeScreen(dir, "software_update_controller_page.png");
     ASSERT_EQ(RunShellbridge(dir, kSoftwareListDown).status, 0);
-    ExpectUpdatePageScreen(dir, "software_update_controller_row_chosen.png");
+    ExpectWholeScreen(dir, "software_update_controller_row_chosen.png");
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
     EXPECT_EQ(controller.Stop(), 0) << controller.Log();
