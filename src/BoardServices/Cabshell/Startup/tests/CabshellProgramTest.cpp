@@ -3959,9 +3959,15 @@ bool MatchesGoldenBesideTheTimes(const testsupport::PaletteImage& actual, const 
 {
     return MatchesGolden(BesideTheTimes(actual, name), name);
 }
+// A screen that differs is kept as it was drawn: kept with the golden's
+// pixels in its time areas, a renewed image would carry the old image's
+// pixels there on for ever.
 void ExpectScreenMatchesGoldenBesideTheTimes(const testsupport::PaletteImage& actual, const std::string& name)
 {
-    ExpectScreenMatchesGolden(BesideTheTimes(actual, name), name);
+    if (MatchesGolden(BesideTheTimes(actual, name), name))
+        return;
+    ADD_FAILURE() << name << " differs from its golden image beside the times (or has none); the screen is "
+                  << KeepTheScreen(actual, name);
 }
 
 }  // namespace
