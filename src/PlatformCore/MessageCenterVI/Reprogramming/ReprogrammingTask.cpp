@@ -540,8 +540,13 @@ void ReprogrammingTask::Publish(void* message, const char* failure)
 void ReprogrammingTask::SendError(std::uint8_t address, std::uint16_t code, bool alarm)
 {
     g_sessionState = RPG_STATE_ERROR;
-    if (alarm)
+    if (alarm) {
         m_state = RPG_STATE_ERROR;
+        // The alarm ends the session: nothing is programmed any more, so the
+        // card and the shut-down are not held while the alarm waits for the
+        // operator, or the display could not be switched off.
+        SetReprogrammingFlags(false);
+    }
     Outgoing m(MT_RPG_ERROR, 28);
     m.Put<std::uint8_t>(20, address);
     m.Put<std::uint16_t>(22, code);

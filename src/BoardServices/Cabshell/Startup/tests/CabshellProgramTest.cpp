@@ -3959,9 +3959,15 @@ bool MatchesGoldenBesideTheTimes(const testsupport::PaletteImage& actual, const 
 {
     return MatchesGolden(BesideTheTimes(actual, name), name);
 }
+// A screen that differs is kept as it was drawn: kept with the golden's
+// pixels in its time areas, a renewed image would carry the old image's
+// pixels there on for ever.
 void ExpectScreenMatchesGoldenBesideTheTimes(const testsupport::PaletteImage& actual, const std::string& name)
 {
-    ExpectScreenMatchesGolden(BesideTheTimes(actual, name), name);
+    if (MatchesGolden(BesideTheTimes(actual, name), name))
+        return;
+    ADD_FAILURE() << name << " differs from its golden image beside the times (or has none); the screen is "
+                  << KeepTheScreen(actual, name);
 }
 
 }  // namespace
@@ -12039,12 +12045,14 @@ void ExpectMessageCenterScreen(const testsupport::TempDir& dir, const std::strin
     ExpectScreenMatchesGoldenBesideTheTimes(screen, name);
 }
 
-// As above, for a screen drawn one of several ways.
-void ExpectMessageCenterScreenOneOf(const testsupport::TempDir& dir, const std::vector<std::string>& names)
+// The software update alarm and page show no time: the whole screen is held
+// against the image (the first of several it may be drawn as), the card's
+// versions in the rows and the bar too. Returns the screen held.
+testsupport::PaletteImage ExpectWholeScreenOneOf(const testsupport::TempDir& dir, const std::vector<std::string>& names)
 {
     const auto matched = [&](const testsupport::PaletteImage& s) {
         for (const std::string& name : names)
-            if (MatchesGoldenBesideTheTimes(s, name))
+            if (MatchesGolden(s, name))
                 return name;
         return std::string();
     };
@@ -12052,17 +12060,13 @@ void ExpectMessageCenterScreenOneOf(const testsupport::TempDir& dir, const std::
     EXPECT_TRUE(AwaitSnapshot(dir, [&](const testsupport::PaletteImage& s) { return !matched(s).empty(); }, &screen))
         << names.front();
     const std::string name = matched(screen);
-    ExpectScreenMatchesGoldenBesideTheTimes(screen, name.empty() ? names.front() : name);
+    ExpectScreenMatchesGolden(screen, name.empty() ? names.front() : name);
+    return screen;
 }
 
-// The software update page shows no time: the whole screen is held against
-// the image, the card's versions in the rows too.
-void ExpectUpdatePageScreen(const testsupport::TempDir& dir, const std::string& name)
+testsupport::PaletteImage ExpectWholeScreen(const testsupport::TempDir& dir, const std::string& name)
 {
-    testsupport::PaletteImage screen;
-    EXPECT_TRUE(AwaitSnapshot(dir, [&](const testsupport::PaletteImage& s) { return MatchesGolden(s, name); }, &screen))
-        << name;
-    ExpectScreenMatchesGolden(screen, name);
+    return ExpectWholeScreenOneOf(dir, {name});
 }
 
 // No alarm title bar over the page in front (the menu key waits for that).
@@ -12095,24 +12099,24 @@ TEST(CabshellProgram, TheSoftwareUpdateAlarmOffersTheCardsVersionAndItsStartInst
     {
         RunningCabshell cabshell(dir, root.string());
         ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
-        ExpectMessageCenterScreen(dir, "software_update_offer.png");
+        ExpectWholeScreen(dir, "software_update_offer.png");
         // The alarm stands over the page in front: the key changes the
         // message center's own mask, which the menu then brings forward.
         ASSERT_EQ(RunShellbridge(dir, kUpdateKey).status, 0);
         testsupport::PaletteImage screen;
         ASSERT_TRUE(AwaitSnapshot(dir, AlarmGone, &screen)) << cabshell.Log();
         ASSERT_TRUE(OpenTheMessageCenter(dir)) << cabshell.Log();
-        ExpectUpdatePageScreen(dir, "software_update_page.png");
+        ExpectWholeScreen(dir, "software_update_page.png");
         cabshell.Signal(SIGTERM);
         ASSERT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
     }
     RunningCabshell cabshell(dir, root.string());
     ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
-    ExpectMessageCenterScreen(dir, "software_update_offer.png");
+    ExpectWholeScreen(dir, "software_update_offer.png");
     ASSERT_EQ(RunShellbridge(dir, kAlarmRightButton).status, 0);
     // The focus goes to the success's OK, or to the soft key mask's first
     // key when the terminal moves it off the pressed start first.
-    ExpectMessageCenterScreenOneOf(dir, {"software_update_success.png", "software_update_success_messages_focused.png"});
+    ExpectWholeScreenOneOf(dir, {"software_update_success.png", "software_update_success_messages_focused.png"});
     ASSERT_EQ(RunShellbridge(dir, kAlarmRightButton).status, 0);
     EXPECT_EQ(cabshell.WaitExit(120s), 75) << cabshell.Log();
     const std::filesystem::path sys = root / "NAND Flash/sys";
@@ -12181,6 +12185,45 @@ TEST(CabshellProgram, TheSettingsPageCopiesTheDebugFilesToTheCard)
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
 }
 
+namespace {
+
+// The card with a controller's newer software (5 KiB of fixed bytes as Intel
+// HEX from objcopy), and that controller, the pf_controller tool at 0x1C on
+// bus 1 with an older application; its further options after.
+struct ControllerOnCard {
+    std::string image;
+    std::filesystem::path stored;
+    std::unique_ptr<BackgroundProgram> controller;
+};
+
+void PrepareControllerOnCard(const testsupport::TempDir& dir, const BridgedRoot& bridged,
+                             const std::vector<std::string>& options, ControllerOnCard* out)
+{
+    std::string binary(5 * 1024, '\0');
+    for (std::size_t n = 0; n < binary.size(); ++n)
+        binary[n] = static_cast<char>((n * 131 + 7) & 0xFF);
+    testsupport::WriteFileBytes(dir.Path() / "source.bin", binary);
+    const std::string objcopy = "objcopy -I binary -O ihex " + (dir.Path() / "source.bin").string() + " " +
+                                (dir.Path() / "image.hex").string();
+    ASSERT_EQ(std::system(objcopy.c_str()), 0);
+    out->image = testsupport::ReadFileBytes(dir.Path() / "image.hex");
+    WriteControllerUpdateCard(dir.Path() / "root/Hard Disk", out->image);
+    out->stored = dir.Path() / "stored.hex";
+    const auto p = [](std::uint16_t port) { return std::to_string(port); };
+    std::vector<std::string> args = {PF_CONTROLLER_PROGRAM, "--udp", p(bridged.peer[0]), p(bridged.program[0]),
+                                     p(bridged.peer[1]), p(bridged.program[1]), "--address", "0x1C", "--name",
+                                     "A00A8200012C3A5", "--app-version", "02.00", "--boot-version", "01.50",
+                                     "--part", "00042", "--kind", "8", "--store", out->stored.string()};
+    args.insert(args.end(), options.begin(), options.end());
+    out->controller = std::make_unique<BackgroundProgram>(dir.Path() / "pf_controller.log", args);
+    BackgroundProgram& controller = *out->controller;
+    ASSERT_TRUE(testsupport::WaitFor([&] { return controller.Log().find("pf controller: started") != std::string::npos; },
+                                     30s))
+        << controller.Log();
+}
+
+}  // namespace
+
 // A controller on bus 1 whose newer software the card holds is offered on
 // the reprogramming alarm, its device in the alarm's list; the operator's
 // start programs it, and its acknowledgement leaves the display running.
@@ -12193,31 +12236,16 @@ TEST(CabshellProgram, TheSoftwareUpdateAlarmOffersAControllerAndItsStartPrograms
     testsupport::TempDir dir("ctlupdate");
     BridgedRoot bridged;
     ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
-    // The image: 5 KiB of fixed bytes as Intel HEX from objcopy.
-    std::string binary(5 * 1024, '\0');
-    for (std::size_t n = 0; n < binary.size(); ++n)
-        binary[n] = static_cast<char>((n * 131 + 7) & 0xFF);
-    testsupport::WriteFileBytes(dir.Path() / "source.bin", binary);
-    const std::string objcopy = "objcopy -I binary -O ihex " + (dir.Path() / "source.bin").string() + " " +
-                                (dir.Path() / "image.hex").string();
-    ASSERT_EQ(std::system(objcopy.c_str()), 0);
-    const std::string image = testsupport::ReadFileBytes(dir.Path() / "image.hex");
-    WriteControllerUpdateCard(dir.Path() / "root/Hard Disk", image);
-    const std::filesystem::path stored = dir.Path() / "stored.hex";
-    const auto p = [](std::uint16_t port) { return std::to_string(port); };
-    BackgroundProgram controller(
-        dir.Path() / "pf_controller.log",
-        {PF_CONTROLLER_PROGRAM, "--udp", p(bridged.peer[0]), p(bridged.program[0]), p(bridged.peer[1]),
-         p(bridged.program[1]), "--address", "0x1C", "--name", "A00A8200012C3A5", "--app-version", "02.00",
-         "--boot-version", "01.50", "--part", "00042", "--kind", "8", "--store", stored.string()});
-    ASSERT_TRUE(testsupport::WaitFor([&] { return controller.Log().find("pf controller: started") != std::string::npos; },
-                                     30s))
-        << controller.Log();
+    ControllerOnCard card;
+    ASSERT_NO_FATAL_FAILURE(PrepareControllerOnCard(dir, bridged, {}, &card));
+    const std::string& image = card.image;
+    const std::filesystem::path& stored = card.stored;
+    BackgroundProgram& controller = *card.controller;
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
-    ExpectMessageCenterScreen(dir, "software_update_controller_offer.png");
+    ExpectWholeScreen(dir, "software_update_controller_offer.png");
     ASSERT_EQ(RunShellbridge(dir, kAlarmRightButton).status, 0);
-    ExpectMessageCenterScreen(dir, "software_update_controller_success.png");
+    ExpectWholeScreen(dir, "software_update_controller_success.png");
     EXPECT_EQ(testsupport::ReadFileBytes(stored), image) << controller.Log();
     // The acknowledgement takes the alarm away: the page in front before it
     // shows again, without the alarm's title bar.
@@ -12226,10 +12254,44 @@ TEST(CabshellProgram, TheSoftwareUpdateAlarmOffersAControllerAndItsStartPrograms
     EXPECT_TRUE(AwaitSnapshot(dir, AlarmGone, &screen)) << cabshell.Log();
     ASSERT_TRUE(OpenTheMessageCenter(dir)) << cabshell.Log();
     ASSERT_EQ(RunShellbridge(dir, kUpdateKey).status, 0);
-    ExpectUpdatePageScreen(dir, "software_update_controller_page.png");
+    ExpectWholeScreen(dir, "software_update_controller_page.png");
     ASSERT_EQ(RunShellbridge(dir, kSoftwareListDown).status, 0);
-    ExpectUpdatePageScreen(dir, "software_update_controller_row_chosen.png");
+    ExpectWholeScreen(dir, "software_update_controller_row_chosen.png");
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
     EXPECT_EQ(controller.Stop(), 0) << controller.Log();
+}
+
+// A controller that refuses a record half way through its programming: the
+// alarm says the update failed with the controller's error code, and its
+// bar stands filled from its left end to where the programming came.
+TEST(CabshellProgram, AFailingControllersAlarmShowsItsErrorAndTheBarFilledFromTheLeft)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("ctlfailed");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    ControllerOnCard card;
+    // The image's 320 data records: the 160th is refused.
+    ASSERT_NO_FATAL_FAILURE(PrepareControllerOnCard(dir, bridged, {"--fail-at", "160"}, &card));
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
+    ExpectWholeScreen(dir, "software_update_controller_offer.png");
+    ASSERT_EQ(RunShellbridge(dir, kAlarmRightButton).status, 0);
+    // The bar's middle row, inside its two edges: blue from the left, then
+    // white to the right.
+    const testsupport::PaletteImage screen = ExpectWholeScreen(dir, "software_update_controller_failed.png");
+    constexpr std::uint8_t kBarBlue = 9;
+    constexpr int kBarLeft = 172, kBarRight = 628, kBarMiddle = 356 + 16;
+    int filled = 0;
+    while (kBarLeft + 1 + filled < kBarRight - 1 && screen.At(kBarLeft + 1 + filled, kBarMiddle) == kBarBlue)
+        ++filled;
+    EXPECT_GT(filled, 0);
+    EXPECT_LT(filled, kBarRight - kBarLeft - 2);
+    for (int x = kBarLeft + 1 + filled; x < kBarRight - 1; ++x)
+        ASSERT_EQ(screen.At(x, kBarMiddle), kWhite) << x;
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    EXPECT_EQ(card.controller->Stop(), 0) << card.controller->Log();
 }

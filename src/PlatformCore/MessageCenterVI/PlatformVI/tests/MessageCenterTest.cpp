@@ -29,7 +29,9 @@
 #include "VIAPIFixture.hpp"
 #include "VIObjectsTestSupport.hpp"
 #include "BuildPaths.hpp"
+#include "VTGAL/VTGALWin32.hpp"
 #include "VTObjects/VTObjectPool.hpp"
+#include "VTObjects/VTScreenItem.hpp"
 #include "VTObjectsTestSupport.hpp"
 
 #include "RecordingTools.hpp"
@@ -676,6 +678,35 @@ public:
         }
         return {-1, -1};
     }
+    // The thumb's top in the list's scroll column as the terminal draws the
+    // message list's mask: the first row of the thumb's frame colour in the
+    // middle of the column (the list at (20, 41), the column 2 pixels in).
+    int DrawnThumbTop()
+    {
+        VTGALWin32 surface;
+        VTDisplayable* mask = m_pool.GetDisplayableObject(1193);
+        if (mask == nullptr || !surface.Create(480, 480))
+            return -1;
+        surface.FillRect(mask->GetBackgroundColour(), 0, 0, 480, 480);
+        // Each item drawn in its rectangle, in the render pass's order.
+        VTScreenItemList items;
+        mask->Render(VTRect(0, 0, 480, 480), items, 0, 0, true);
+        for (std::uint32_t i = 0; i < items.GetCount(); ++i) {
+            const VTScreenItem& item = *items.GetItem(i);
+            VTDisplayable* object = m_pool.GetDisplayableObject(item.GetPoolObjRef().GetObjectId());
+            if (object == nullptr || object == mask)
+                continue;
+            const VTRect& rect = item.GetRect();
+            surface.SetClipRect(rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight());
+            object->Draw(surface, item.GetX(), item.GetY());
+        }
+        constexpr int kColumnMiddle = 20 + 2 + 20, kColumnTop = 41 + 2;
+        constexpr std::uint8_t kThumbFrame = 234;
+        for (int y = kColumnTop; y < kColumnTop + 400; ++y)
+            if (surface.GetPixel(kColumnMiddle, y) == kThumbFrame)
+                return y - kColumnTop;
+        return -1;
+    }
 
 private:
     vtobjects_test::FakeServices m_services;
@@ -698,6 +729,10 @@ TEST_F(MessageCenterTest, TheScrollThumbFollowsTheFirstRowShown)
     auto& lister = app->Messages().GetLister();
     const auto [firstTop, height] = drawn.Thumb(1207);
     ASSERT_GT(height, 0);
+    // The thumb's container stands 39 pixels down the column, over the up
+    // button's last row.
+    constexpr int kThumbArea = 39;
+    EXPECT_EQ(drawn.DrawnThumbTop(), kThumbArea + firstTop);
 
     struct Step {
         bool down;
@@ -712,5 +747,6 @@ TEST_F(MessageCenterTest, TheScrollThumbFollowsTheFirstRowShown)
         }
         drawn.Apply(Sent());
         EXPECT_EQ(drawn.Thumb(1207).first - firstTop, step.thumbTop) << (step.down ? "down" : "up");
+        EXPECT_EQ(drawn.DrawnThumbTop(), kThumbArea + firstTop + step.thumbTop) << (step.down ? "down" : "up");
     }
 }

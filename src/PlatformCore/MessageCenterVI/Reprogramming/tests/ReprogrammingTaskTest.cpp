@@ -265,6 +265,34 @@ TEST_F(ReprogrammingTaskTest, APulledCardMidCopyGivesFiftyOneAndIdle)
     EXPECT_EQ(testsupport::ReadFileBytes(Sys() / "launcher.lnk"), "running boot file");
 }
 
+// A file whose copy does not match its CRC fails the installation with its
+// alarm: the session is over, so the card and the shut-down are no longer
+// held and the system manager's stop is taken while the alarm stands.
+TEST_F(ReprogrammingTaskTest, AFailedInstallationHoldsNeitherTheCardNorTheShutDown)
+{
+    ASSERT_NO_FATAL_FAILURE(NewerCard(3));
+    Manifest m = MakeCard(3);
+    m.files[1].second ^= 1;
+    WriteManifest(m);
+    ASSERT_NO_FATAL_FAILURE(StartTask());
+    card.present = true;
+    ASSERT_TRUE(WaitForState(RPG_STATE_UPDATE_AVAILABLE));
+    (void)m_ui->Take();
+
+    Ack(RPG_ACK_START);
+    ASSERT_TRUE(WaitFor([&] { return !Values(m_ui->Peek(), MT_RPG_ERROR).empty(); }))
+        << testsupport::HistoryText(RpgHistory());
+    EXPECT_EQ(Values(m_ui->Peek(), MT_RPG_ERROR), (std::vector<std::uint32_t>{RPG_ERR_CRC}));
+    EXPECT_EQ(Flags(SYNC_FLAG_EXT_MEDIA_IN_USE), 0u);
+    EXPECT_EQ(Flags(SYNC_FLAG_WAIT_FOR_SHUTDOWN), 0u);
+    m_manager.SendSimpleMessage(MT_TASK_STOP_COMMAND);
+    EXPECT_TRUE(WaitFor([&] {
+        Step(10);
+        return m_task->GetState() == IPC_TASK_STOPPED;
+    })) << "the stop is taken";
+    EXPECT_EQ(testsupport::ReadFileBytes(Sys() / "launcher.lnk"), "running boot file");
+}
+
 // Errors of the card's manifest reach the operator as alarms; a card for
 // the controllers alone is no hardware error.
 TEST_F(ReprogrammingTaskTest, ManifestErrorsAreReportedAndControllerCardsPassTheHardwareCheck)

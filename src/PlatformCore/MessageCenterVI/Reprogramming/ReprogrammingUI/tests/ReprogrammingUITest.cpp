@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -17,6 +19,12 @@
 #include "TestSupport/PlatformEnvironment.hpp"
 #include "VIAPIFixture.hpp"
 #include "VIObjectsTestSupport.hpp"
+#include "BuildPaths.hpp"
+#include "VTObjects/VTObjectPool.hpp"
+#include "VTObjects/VTOutputGraphics.hpp"
+#include "VTObjects/VTOutputString.hpp"
+#include "VTObjects/VTScreenItem.hpp"
+#include "VTObjectsTestSupport.hpp"
 
 // The software update page against the fake terminal: the commands the
 // client sent, and what went to the reprogramming task.
@@ -666,6 +674,63 @@ struct AlarmScreen {
     }
 };
 
+// The alarm as a terminal shows it: the message center's pool file, then
+// every command the client sent; the texts of the alarm's output strings
+// that its render pass lays out, and the bar's value.
+class TerminalAlarm {
+public:
+    TerminalAlarm()
+    {
+        const std::string file = std::string(NRV_GENERATED_CONTENT_DIR) +
+                                 "/NAND Flash/sys/V_VERSION/PlatformVI/KX3MessageCenter/KX3PlatformVIPool.iop";
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_FALSE(bytes.empty()) << file;
+        EXPECT_EQ(m_pool.ParseObjects(bytes.data(), std::uint32_t(bytes.size())), 0u);
+    }
+    void Apply(const std::vector<Bytes>& sent)
+    {
+        for (const Bytes& bytes : sent) {
+            VTLargeMessage message;
+            message.SetData(bytes.data(), std::uint32_t(bytes.size()), VT_MSG_KIND_ECU_TO_VT);
+            message.SetSource(m_pool.GetObjectId());
+            if ((m_pool.PreProcessMessage(message) & (VT_RESULT_SECOND_STAGE | VT_RESULT_DEFER)) != 0)
+                m_pool.ProcessMessage(message);
+        }
+    }
+    // The offer, the card's version and its label, the completion text and
+    // note, the error: those laid out with a text.
+    std::map<std::uint16_t, std::string> Texts()
+    {
+        std::map<std::uint16_t, std::string> texts;
+        VTDisplayable* mask = m_pool.GetDisplayableObject(5035);
+        if (mask == nullptr)
+            return texts;
+        VTScreenItemList items;
+        mask->Render(VTRect(0, 0, 480, 480), items, 0, 0, true);
+        for (std::uint32_t i = 0; i < items.GetCount(); ++i) {
+            const std::uint16_t id = items.GetItem(i)->GetPoolObjRef().GetObjectId();
+            if (id != 1116 && id != 1480 && id != 1481 && id != 1021 && id != 1089 && id != 1023)
+                continue;
+            const auto* shown = dynamic_cast<const VTOutputString*>(m_pool.FindObject(id));
+            // A fixed-length variable's value ends at its first zero.
+            const std::string text = shown != nullptr ? shown->GetShownText().c_str() : "";
+            if (!text.empty())
+                texts[id] = text;
+        }
+        return texts;
+    }
+    int Bar() const
+    {
+        const auto* bar = dynamic_cast<const VTLinearBarGraph*>(m_pool.FindObject(5024));
+        return bar != nullptr ? bar->GetValue() : -1;
+    }
+
+private:
+    vtobjects_test::FakeServices m_services;
+    VTObjectPool m_pool{40};
+};
+
 }  // namespace
 
 // A controller update, then a display card: the offer shows only its own text
@@ -674,6 +739,14 @@ struct AlarmScreen {
 TEST_F(ReprogrammingUITest, EachPhaseOfTheAlarmShowsOnlyItsOwnTexts)
 {
     AlarmScreen screen;
+    // And what a terminal shows of the same commands.
+    TerminalAlarm terminal;
+    const auto apply = [&] {
+        const std::vector<Bytes> sent = SentSoFar(context);
+        screen.Apply(sent);
+        terminal.Apply(sent);
+    };
+    using Shown = std::map<std::uint16_t, std::string>;
     const auto state = [&](std::uint32_t s, std::uint32_t value = 0) {
         RpgMessage m(MT_RPG_SESSION_STATE, 28);
         m.Put<std::uint32_t>(20, s);
@@ -698,9 +771,12 @@ TEST_F(ReprogrammingUITest, EachPhaseOfTheAlarmShowsOnlyItsOwnTexts)
     state(4);
     progress(100);
     state(6, 2);
-    screen.Apply(SentSoFar(context));
+    apply();
     EXPECT_EQ(screen.Texts(), (Texts{{1021, 5010}, {1089, 1425}}));
     EXPECT_EQ(screen.progress, 100u);
+    EXPECT_EQ(terminal.Texts(), (Shown{{1021, "The controllers were programmed."},
+                                       {1089, "Switch the controllers off and on again."}}));
+    EXPECT_EQ(terminal.Bar(), 100);
     state(1);
     Entry(0, 0, "Clear");
 
@@ -709,24 +785,33 @@ TEST_F(ReprogrammingUITest, EachPhaseOfTheAlarmShowsOnlyItsOwnTexts)
     state(2);
     Entry(1, 5, "V_2.14.0");
     Entry(0, 0, "Update");
-    screen.Apply(SentSoFar(context));
+    apply();
     EXPECT_EQ(screen.Texts(), (Texts{{1116, 1406}, {1480, 1482}}));
     EXPECT_EQ(screen.cardVersion, "V_2.14.0");
     EXPECT_EQ(screen.progress, 0u);
+    EXPECT_EQ(terminal.Texts(), (Shown{{1116, "New display software is on the card. Press Start to install it."},
+                                       {1480, "Version on the card:"},
+                                       {1481, "V_2.14.0"}}));
+    EXPECT_EQ(terminal.Bar(), 0);
 
     state(3);
     progress(50);
-    screen.Apply(SentSoFar(context));
+    apply();
     EXPECT_EQ(screen.Texts(), Texts{}) << "nothing but the bar while programming";
     EXPECT_EQ(screen.cardVersion, "");
+    EXPECT_EQ(terminal.Texts(), Shown{});
+    EXPECT_EQ(terminal.Bar(), 50);
     state(6, 0);
-    screen.Apply(SentSoFar(context));
+    apply();
     EXPECT_EQ(screen.Texts(), (Texts{{1021, 1424}, {1089, 1090}}));
+    EXPECT_EQ(terminal.Texts(), (Shown{{1021, "The display software was installed."},
+                                       {1089, "The display restarts when you press OK."}}));
 
     // An error after another offer.
     displayUpdate(true);
     state(2);
     Error(44, true);
-    screen.Apply(SentSoFar(context));
+    apply();
     EXPECT_EQ(screen.Texts(), (Texts{{1023, 5000}}));
+    EXPECT_EQ(terminal.Texts(), (Shown{{1023, "The software update could not be completed."}}));
 }
