@@ -7,6 +7,7 @@
 #include "OSWrapper/HostFile.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cfenv>
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <system_error>
@@ -558,6 +560,31 @@ bool ProgramRewrites(const fs::path& relative)
     return extension == ".sdm";
 }
 
+// Each copy is made durable on its own (its bytes, then its folder). One
+// after another, a fresh data root would wait for every flush in turn;
+// flushes asked for side by side share the file system's journal commits.
+void ForEachSideBySide(std::size_t count, const std::function<void(std::size_t)>& work)
+{
+    constexpr std::size_t kWorkers = 8;
+    std::atomic<std::size_t> next{0};
+    const auto run = [&] {
+        std::fesetround(FE_TOWARDZERO);
+        for (std::size_t i = next++; i < count; i = next++)
+            work(i);
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t w = 1; w < std::min(kWorkers, count); ++w) {
+        try {
+            helpers.emplace_back(run);
+        } catch (const std::system_error&) {
+            break;  // the threads there are do the rest
+        }
+    }
+    run();
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
 void EnsureVersionFolderName()
 {
     char version[32];
@@ -580,7 +607,15 @@ bool CopyContent(const char* contentFolder, ContentCopy mode, const char* leftTo
     char version[32];
     FSGetVersionFolderName(version, sizeof version);
     const fs::path source = contentFolder;
-    bool ok = true;
+    std::atomic<bool> ok{true};
+    // The walk decides what each file needs; the copies are written after it.
+    struct Copy {
+        fs::path from;
+        fs::path to;
+        fs::path relative;
+        bool replace;
+    };
+    std::vector<Copy> copies;
     fs::recursive_directory_iterator it(source, ec);
     if (ec) {
         DebugPrintf("FileSystem: ERROR - FSInstallContent: cannot read %s\n", contentFolder);
@@ -615,21 +650,30 @@ bool CopyContent(const char* contentFolder, ContentCopy mode, const char* leftTo
         fs::path target = root / mapped;
         if (fs::exists(fs::symlink_status(target, ec))) {
             const bool replaceable = mode == ContentCopy::ReplaceChanged || !ProgramRewrites(relative);
-            if (replaceable && !ReplaceIfChanged(it->path(), target)) {
-                DebugPrintf("FileSystem: ERROR - FSInstallContent: cannot replace %s\n", relative.string().c_str());
-                ok = false;
-            }
+            if (replaceable)
+                copies.push_back({it->path(), target, relative, true});
             continue;
         }
         fs::create_directories(target.parent_path(), ec);
-        std::ifstream in(it->path(), std::ios::binary);
+        copies.push_back({it->path(), target, relative, false});
+    }
+    ForEachSideBySide(copies.size(), [&](std::size_t i) {
+        const Copy& copy = copies[i];
+        if (copy.replace) {
+            if (!ReplaceIfChanged(copy.from, copy.to)) {
+                DebugPrintf("FileSystem: ERROR - FSInstallContent: cannot replace %s\n", copy.relative.string().c_str());
+                ok = false;
+            }
+            return;
+        }
+        std::ifstream in(copy.from, std::ios::binary);
         const std::string bytes(std::istreambuf_iterator<char>(in), {});
-        if (!in.is_open() || in.bad() || !WriteWhole(target, bytes)) {
-            DebugPrintf("FileSystem: ERROR - FSInstallContent: cannot copy %s\n", relative.string().c_str());
+        if (!in.is_open() || in.bad() || !WriteWhole(copy.to, bytes)) {
+            DebugPrintf("FileSystem: ERROR - FSInstallContent: cannot copy %s\n", copy.relative.string().c_str());
             ok = false;
         }
-    }
-    return ok;
+    });
+    return ok.load();
 }
 
 } // namespace

@@ -128,12 +128,38 @@ void SerialPortControlTask::Start()
                                   SYNC_FLAG_RUNNING, -1);
     IPCTaskBase::Start();
     m_timer.SetOwnerQueue(GetQueueId());
-    m_timer.Start(kPeriodicTimer, POLL_PERIOD_MS, kTimerId);
+    m_started = true;
+    PollWhileThereIsWork();
+}
+
+// The poll reads the open ports and sends what is paced; with no port open
+// and nothing paced left it has nothing to do, and the idle program would
+// only wake for it every 50 ms.
+bool SerialPortControlTask::HasWork() const
+{
+    for (const SerialPortControlObject& p : m_ports)
+        if (p.port.IsOpen() || !p.transmitBuffer.Empty())
+            return true;
+    return false;
+}
+
+void SerialPortControlTask::PollWhileThereIsWork()
+{
+    if (!m_started)
+        return;
+    const bool work = HasWork();
+    if (work && !m_timer.IsRunning())
+        m_timer.Start(kPeriodicTimer, POLL_PERIOD_MS, kTimerId);
+    else if (!work && m_timer.IsRunning())
+        m_timer.Stop();
+    m_polling = m_timer.IsRunning();
 }
 
 void SerialPortControlTask::Stop()
 {
+    m_started = false;
     m_timer.Stop();
+    m_polling = false;
     IPCTaskBase::Stop();
 }
 
@@ -163,6 +189,7 @@ void SerialPortControlTask::ProcessMessage(const IPCMessage& message)
                                         ? rs232DataMessage->ByteCount
                                         : MAX_SIZE_OF_RS232PORT_BUFFER;
         TransmitData(message.SenderQueueId(), rs232DataMessage->PortNumber, rs232DataMessage->Data, count);
+        PollWhileThereIsWork();
         return;
     }
     case MT_RS232_REQUEST_PORT:
@@ -188,6 +215,7 @@ void SerialPortControlTask::ProcessMessage(const IPCMessage& message)
     case MT_TIMER_EXPIRED:
         if (message.Word(TIMER_EXPIRED_TIMER_ID_OFFSET) == kTimerId) {
             OnTimer();
+            PollWhileThereIsWork();
             return;
         }
         break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "IPC/IPCTaskBase.hpp"
@@ -21,6 +22,9 @@ public:
 
     std::uint32_t PollPort(std::uint32_t portNumber);
     bool IsPortDeviceReady(std::uint32_t portNumber) const;
+    // Whether the 50 ms poll runs: from the start to the stop while a port is
+    // open or paced bytes wait. Any thread may ask.
+    bool Polling() const { return m_polling.load(); }
 
 protected:
     std::uint32_t InitializeTask() override;
@@ -36,12 +40,16 @@ private:
     void TransmitData(std::uint32_t ownerQueueId, std::uint32_t portNumber, const std::uint8_t* data,
                       std::uint32_t count);
     void OnTimer();
+    bool HasWork() const;
+    void PollWhileThereIsWork();
     void RequestPort(std::uint32_t clientQueueId, std::uint32_t portNumber);
     void ReleasePort(std::uint32_t clientQueueId, std::uint32_t portNumber);
     void SendPortAssignmentMessage(std::uint32_t clientQueueId, std::uint32_t portNumber, std::uint32_t status);
 
     SerialPortControlObject m_ports[2];
     NRVTimer m_timer;
+    bool m_started = false;
+    std::atomic<bool> m_polling{false};
 };
 
 // Host device paths of "COM2:" and "COM3:". Unless set here, they come from

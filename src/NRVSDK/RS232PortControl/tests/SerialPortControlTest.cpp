@@ -163,7 +163,7 @@ class SerialPortControlTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SerialPortControlSetDevicePaths(m_pty[0].Path(), SecondPortPath());
+        SerialPortControlSetDevicePaths(FirstPortPath(), SecondPortPath());
         m_driverThread = std::thread([this] {
             std::fesetround(FE_TOWARDZERO);
             m_driver.Run();
@@ -200,6 +200,7 @@ protected:
         sync.Assignment();
     }
 
+    virtual const char* FirstPortPath() const { return m_pty[0].Path(); }
     virtual const char* SecondPortPath() const { return m_pty[1].Path(); }
 
     PtyPair m_pty[2];
@@ -215,6 +216,13 @@ protected:
     const char* SecondPortPath() const override { return "/nonexistent/ttyUSB1"; }
 };
 
+// Neither port's device is there.
+class SerialPortControlNoDeviceTest : public SerialPortControlTest {
+protected:
+    const char* FirstPortPath() const override { return "/nonexistent/ttyUSB0"; }
+    const char* SecondPortPath() const override { return "/nonexistent/ttyUSB1"; }
+};
+
 }  // namespace
 
 TEST_F(SerialPortControlTest, PortsOpenWithTheDefaultLineSettings)
@@ -225,6 +233,7 @@ TEST_F(SerialPortControlTest, PortsOpenWithTheDefaultLineSettings)
         EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t(CS8));
         EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB), 0u);
     }
+    EXPECT_TRUE(m_task->Polling());
 }
 
 TEST_F(SerialPortControlTest, OwnerConfiguresTheLineAndItsBytesGoBothWays)
@@ -366,4 +375,20 @@ TEST_F(SerialPortControlMissingDeviceTest, ADeviceIsReadyOnlyOnAnOpenPortOneOrTw
         EXPECT_EQ(ready, c.ready) << "port " << c.port;
     }
     EXPECT_EQ(IsPortDeviceReady(1, nullptr), 0u);
+    EXPECT_TRUE(m_task->Polling()) << "one open port is polled";
+}
+
+// Without a port to read the idle task does not poll, and it still serves
+// its clients.
+TEST_F(SerialPortControlNoDeviceTest, WithoutAnOpenPortTheTaskDoesNotPoll)
+{
+    EXPECT_FALSE(m_task->Polling());
+    Client gps;
+    gps.Request(1);
+    EXPECT_EQ(gps.Assignment(), std::make_pair(1u, 1u));
+    gps.Settings(1, 19200, 3, 0, 0, 0, 20);
+    gps.Data(1, "0123");
+    gps.Request(2);
+    EXPECT_EQ(gps.Assignment(), std::make_pair(2u, 1u));
+    EXPECT_FALSE(m_task->Polling());
 }

@@ -1,9 +1,11 @@
 #include "KXD4/IO_NRV.hpp"
 
 #include <algorithm>
+#include <condition_variable>
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "CANController/CANFrame.hpp"
@@ -87,6 +89,35 @@ const KXD4Hal kProgramHal{
 std::atomic<const KXD4Hal*> g_hal{&kProgramHal};
 
 std::uint32_t Now() { return g_hal.load()->nowMs(); }
+
+// The parked firmware waits for a wake or a stop; either ends the step it
+// is in, so that neither waits for the step's end.
+std::mutex g_parkLock;
+std::condition_variable g_parkChanged;
+
+bool ParkEnds()
+{
+    return g_nrv.sleepRequest.load(std::memory_order_acquire) == 2 || !g_nrv.runFlag.load();
+}
+
+void WakeThePark()
+{
+    { std::lock_guard<std::mutex> guard(g_parkLock); }
+    g_parkChanged.notify_all();
+}
+
+// One step of the parked wait: the program's waits on the change; a test's
+// hal steps its own clock.
+void ParkStep(std::uint32_t ms)
+{
+    if (g_hal.load() != &kProgramHal) {
+        g_hal.load()->pause(ms);
+        return;
+    }
+    const std::uint32_t start = TimerServiceGetTimestamp();
+    std::unique_lock<std::mutex> lock(g_parkLock);
+    TimeBaseWaitUntil(g_parkChanged, lock, ms, start, [] { return ParkEnds(); });
+}
 
 void RestartTicks()
 {
@@ -351,6 +382,7 @@ bool NRVSleep(bool sleep)
         g_nrv.sleepRequest.store(1, std::memory_order_release);
     else if (!sleep && g_nrv.asleep.load())
         g_nrv.sleepRequest.store(2, std::memory_order_release);
+    WakeThePark();
     return true;
 }
 
@@ -358,6 +390,7 @@ void NRVStopFirmware()
 {
     g_nrv.messageHandling = false;
     g_nrv.runFlag = false;
+    WakeThePark();
 }
 
 bool NRVIsRunning() { return g_nrv.runFlag.load(); }
@@ -854,7 +887,7 @@ int NRVSleepPoll()
     while (g_nrv.sleepRequest.load(std::memory_order_acquire) != 2) {
         if (!g_nrv.runFlag.load())
             return 0;
-        g_hal.load()->pause(kSleepStepMs);
+        ParkStep(kSleepStepMs);
     }
     g_nrv.asleep = false;
     Fw().mode = 0;

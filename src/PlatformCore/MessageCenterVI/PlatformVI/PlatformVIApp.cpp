@@ -1,10 +1,12 @@
 #include "PlatformVI/PlatformVIApp.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <new>
 
 #include "IPC/SyncComponent.hpp"
+#include "ISO11783/ISOClaimChanges.hpp"
 #include "ISO11783/ISOClient.hpp"
 #include "ISO11783/ISOName.hpp"
 #include "ISO11783/ISOStack.hpp"
@@ -17,6 +19,7 @@
 #include "PlatformVI/PlatformVISettings.hpp"
 #include "SystemManager/SysMgrStates.hpp"
 #include "SystemState/TimeBaseWait.hpp"
+#include "TimerService/TimerService.hpp"
 #include "VIAPI/VIAPIContext.hpp"
 #include "VIAPI/VIConnection.hpp"
 
@@ -151,10 +154,18 @@ void PlatformVINotifyPower(std::uint8_t powerState)
 
 bool PlatformVIWaitForVehicleClaim(std::uint8_t node)
 {
-    for (std::uint32_t poll = 0; poll < kClaimPolls && !EngineStopped(); ++poll) {
+    // The claim's end wakes the wait at once rather than at the next poll:
+    // the start goes on as soon as the node holds its address. The stop is
+    // still looked at once a poll period, within the same limit.
+    const std::uint32_t start = TimerServiceGetTimestamp();
+    while (!EngineStopped()) {
+        const std::uint64_t seen = ISOClaimChangeCount();
         if ((ISOGetAddressClaimStatus(node) & ISO_AC_SUCCESS) != 0)
             return true;
-        TimeBaseSleep(kClaimPollMs);
+        const std::int32_t left = TimeBaseLeft(kClaimPolls * kClaimPollMs, start);
+        if (left <= 0)
+            break;
+        ISOWaitForClaimChange(seen, std::min(kClaimPollMs, TimeBaseHostSlice(static_cast<std::uint32_t>(left))));
     }
     if ((ISOGetAddressClaimStatus(node) & ISO_AC_SUCCESS) != 0)
         return true;

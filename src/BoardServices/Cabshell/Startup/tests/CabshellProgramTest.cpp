@@ -8622,6 +8622,38 @@ testsupport::PaletteImage BesideTheSmallMap(const testsupport::PaletteImage& act
 
 }  // namespace
 
+// After a day's setup, the field's drive (its exterior recorded, the
+// sprayer's coverage, a pass on a saved line): the key off puts the display
+// to sleep, the key on boots it warm and the stop ends it in order, none of
+// them waiting out a time-out; the field's boundary and coverage are kept.
+TEST_F(MapPageProgram, AfterTheFieldsDriveTheKeyCycleAndTheStopWaitForNoTimeOut)
+{
+    HurryThroughTheDetection();
+    ASSERT_NO_FATAL_FAILURE(DriveTheFieldsRingAndALine());
+    AtTheWallClocksPace();
+    const auto logged = [&](const std::string& text, std::size_t from) {
+        return testsupport::WaitFor([&] { return running->Output().find(text, from) != std::string::npos; }, 120s);
+    };
+    std::size_t seen = running->Output().size();
+    EXPECT_EQ(RunShellbridge(dir, "--board ignition off").out, "Board: ignition switched off\n");
+    ASSERT_TRUE(logged("SystemState: proceed to sleep", seen)) << running->Output().substr(seen);
+    seen = running->Output().size();
+    EXPECT_EQ(RunShellbridge(dir, "--board ignition on").status, 0);
+    ASSERT_TRUE(logged("SystemManager: Boot completed, Apps Data loaded (warm boot count = 1).\n", seen))
+        << running->Output().substr(seen);
+    EXPECT_EQ(running->Stop(), 0) << running->Output();
+    const std::string log = running->Output();
+    running.reset();
+    for (const char* waited : {"timeout waiting", "timed out", "still running at exit", "still initialised"})
+        EXPECT_EQ(log.find(waited), std::string::npos) << waited << " in\n" << log;
+
+    const std::filesystem::path folder = dir.Path() / "root/NAND Flash/apps/NRV" / ERIDToText(farm.fields[0], false);
+    const std::string catalog = testsupport::ReadFileBytes(folder / "ImportExport.SpatialCatalog");
+    EXPECT_NE(catalog.find("<Boundary "), std::string::npos) << folder << "\n" << catalog;
+    const std::filesystem::path coverage = StoredLayersFolder(farm.fields[0]);
+    EXPECT_TRUE(DirectoryHasFiles(coverage)) << coverage;
+}
+
 // After the field map's drive the operator clears every coverage map but the
 // current field's through the map settings (settings soft key, "Clear
 // Coverage Maps", all but the current field, yes): the map support hears the
