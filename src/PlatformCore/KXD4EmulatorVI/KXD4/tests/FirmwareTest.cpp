@@ -60,6 +60,8 @@ struct SteppedHal {
     // The waits asked for; while sleeping is set, a wait moves the clock.
     static inline std::vector<std::uint32_t> waits;
     static inline bool sleeping = false;
+    // How late the timer signals each tick after its 131 ms.
+    static inline std::uint32_t lateness = 0;
 
     static void Reset(std::uint32_t start)
     {
@@ -70,11 +72,12 @@ struct SteppedHal {
         onPause = nullptr;
         waits.clear();
         sleeping = false;
+        lateness = 0;
     }
     static void Advance(std::uint32_t ms)
     {
         now += ms;
-        while (now >= nextTick) {
+        while (now >= nextTick + lateness) {
             signalled = true;
             nextTick += 131;
         }
@@ -87,7 +90,7 @@ const KXD4Hal kStepped{
         SteppedHal::waits.push_back(waitMs);
         // A waiting clock runs until the wait ends or the tick comes.
         if (SteppedHal::sleeping && !SteppedHal::signalled)
-            SteppedHal::Advance(std::min(waitMs, SteppedHal::nextTick - SteppedHal::now));
+            SteppedHal::Advance(std::min(waitMs, SteppedHal::nextTick + SteppedHal::lateness - SteppedHal::now));
         const bool was = SteppedHal::signalled;
         SteppedHal::signalled = false;
         return was;
@@ -215,26 +218,32 @@ TEST_F(FirmwareTest, TicksPaceTheFramesAndTheJobsRunAtTheirPeriods)
 }
 
 // An idle firmware sleeps from one frame edge to the next: the scheduler
-// sees every frame and tick while the loop wakes about 30 times a second.
+// sees every frame and tick while the loop wakes about 30 times a second,
+// also when the timer signals its ticks a little late.
 TEST_F(FirmwareTest, AnIdleLoopWaitsForTheNextFrameEdgeOrTick)
 {
     Start();
-    Run(3000);
-    SteppedHal::waits.clear();
-    SteppedHal::sleeping = true;
-    const std::uint16_t frames = NRV().frameCounter;
-    const std::uint32_t jobs = Fw().frameJobRuns;
-    const std::uint32_t start = SteppedHal::now;
-    int passes = 0;
-    while (SteppedHal::now - start < 10000) {
-        ASSERT_TRUE(FwPass());
-        ++passes;
+    // Past the first status job, which brings RUN and draws its page.
+    Run(6000);
+    for (const std::uint32_t lateness : {0u, 3u}) {
+        SCOPED_TRACE(lateness);
+        SteppedHal::lateness = lateness;
+        SteppedHal::waits.clear();
+        SteppedHal::sleeping = true;
+        const std::uint16_t frames = NRV().frameCounter;
+        const std::uint32_t jobs = Fw().frameJobRuns;
+        const std::uint32_t start = SteppedHal::now;
+        int passes = 0;
+        while (SteppedHal::now - start < 10000) {
+            ASSERT_TRUE(FwPass());
+            ++passes;
+        }
+        EXPECT_LT(passes, 330) << "about 31 wake-ups a second";
+        EXPECT_NEAR(double(static_cast<std::uint16_t>(NRV().frameCounter - frames)), 10000.0 * 4 / 131, 2);
+        EXPECT_NEAR(double(Fw().frameJobRuns - jobs), 10000.0 * 2 / 131, 2);
+        for (std::uint32_t wait : SteppedHal::waits)
+            ASSERT_LE(wait, 41u) << "a frame and the room for the tick's lateness";
     }
-    EXPECT_LT(passes, 400) << "under 40 wake-ups a second";
-    EXPECT_NEAR(double(static_cast<std::uint16_t>(NRV().frameCounter - frames)), 10000.0 * 4 / 131, 2);
-    EXPECT_NEAR(double(Fw().frameJobRuns - jobs), 10000.0 * 2 / 131, 2);
-    for (std::uint32_t wait : SteppedHal::waits)
-        ASSERT_LE(wait, 34u) << "a frame and the millisecond past its edge";
 
     // Queued work: a record to send waits only for the gap after the last.
     SteppedHal::waits.clear();
