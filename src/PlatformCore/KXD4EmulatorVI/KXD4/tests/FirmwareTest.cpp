@@ -36,6 +36,8 @@
 #include "KXD4/FwSetupScreens.hpp"
 #include "KXD4/FwSteps.hpp"
 #include "KXD4/FwSpeed.hpp"
+#include "KXD4/FwWindows.hpp"
+#include "KXD4/FwWork.hpp"
 #include "KXD4/IO_NRV.hpp"
 #include "MfgInfo/MfgInfo.hpp"
 #include "OSWrapper/MsgQ.hpp"
@@ -646,6 +648,34 @@ TEST_F(FirmwareCcdTest, MachineFramesChooseTheSpeedAndTheSteeringCommandGoesOut)
     EXPECT_EQ(Spd().speedType, 0);
     EXPECT_EQ(Spd().groundSpeed, 0);
     EXPECT_TRUE(PassUntil([&] { return SentFrame({0x72, 0, 0, 0, 0, 0}); }));
+}
+
+// A display as it leaves the factory, with no controller registered: its
+// settings image holds a speed window on row D of run page 1, and the
+// tractor's CCD ground speed of 10 km/h shows there once RUN comes.
+TEST_F(FirmwareCcdTest, AFreshDisplayShowsTheTractorsGroundSpeedInItsSpeedWindow)
+{
+    ASSERT_EQ(Nodes().count, 0);
+    EXPECT_EQ(Areas().windows[0].kind, kWindowSpeed);
+    EXPECT_EQ(Areas().windows[0].position, 200);
+    auto rowD = [] {
+        const std::uint8_t* page = NRVVideoMemory() + HalPageOffset(1) + kKXD4PageHead;
+        int set = 0;
+        for (int x = 20; x < 180; ++x)
+            for (int y = 126; y < 168; ++y)
+                set += (page[kKXD4ColumnBytes * x + y / 8] & (0x80 >> (y % 8))) != 0 ? 1 : 0;
+        return set;
+    };
+    ASSERT_TRUE(PassUntil([] { return Fw().mode == 3; }));
+    Run(600);
+    const int zero = rowD();
+    EXPECT_GT(zero, 0) << "the window and its 0.0";
+    BoardSimCcdDeliver({0x48, 0x27, 0x10});
+    ASSERT_TRUE(PassUntil([] { return Spd().ccdGroundSpeed == 10000; }));
+    Run(1200);
+    EXPECT_EQ(Spd().groundSpeed, 10000);
+    EXPECT_EQ(Windows().shown[kWindowSpeed], SpeedWindowValue());
+    EXPECT_GT(rowD(), zero) << "10.0 (or 6.2 mph) has a digit more than 0.0";
 }
 
 // A further display at 129 subscribes to a CCD frame id; the frame from the
