@@ -281,8 +281,6 @@ void FwInit()
             CcdSubscribeAtPrimary(value);
 
     PeerGroupSend(18, 2);
-    if (eeImage[504] != 0)
-        DisplayHello();
     FwArmAll();
 }
 
