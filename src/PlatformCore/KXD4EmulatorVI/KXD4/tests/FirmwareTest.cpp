@@ -1283,6 +1283,49 @@ TEST_F(FirmwareTest, AFreshDisplayReachesGuidanceByItsKeys)
     EXPECT_GT(set, 500) << "the page's frame, rows and texts";
 }
 
+// Guidance switched on on the guidance setup page (A for "Straight", F to
+// apply it) takes effect when the operator leaves the page: the display's
+// own menu comes first, with the working machine type taken from the
+// settings, and R from there brings RUN with the guidance rows set up.
+TEST_F(FirmwareTest, GuidanceSwitchedOnTakesEffectThroughTheOwnMenuOnLeavingTheSetupPage)
+{
+    LanguageFiles files(false);
+    files.InstallShipped();
+    {
+        testsupport::OutputCapture quiet;
+        ASSERT_EQ(LangInit(), 0);
+    }
+    InfoReset();
+    ModesResetAll();
+    NavReset();
+    RunQueueReset();
+    GuidanceReset();
+    Start();
+    Run(6000);
+    ASSERT_EQ(Fw().mode, 3);
+    auto press = [&](std::uint8_t key) {
+        NRVSetPendingKey(key, true);
+        Run(100);
+        NRVSetPendingKey(key, false);
+        Run(1500);
+    };
+    press(2);
+    press(5);
+    press(5);
+    press(10);
+    EXPECT_EQ(eeImage[468], 0x30) << "applied";
+    EXPECT_EQ(Fw().machineType, 0) << "not while the page is open";
+    EXPECT_FALSE(Guidance().areaSetUp);
+    press(4);
+    EXPECT_EQ(Fw().mode, 2);
+    EXPECT_EQ(Fw().setupState, 6) << "the own menu";
+    EXPECT_EQ(NRV().shownOffset.load(), HalPageOffset(12));
+    EXPECT_EQ(Fw().machineType, 0x30);
+    press(4);
+    EXPECT_NE(Fw().mode, 2);
+    EXPECT_TRUE(Guidance().areaSetUp) << "the guidance rows of the run page";
+}
+
 // --- The second job's watches and the steps they raise alarms from ---
 
 namespace {
