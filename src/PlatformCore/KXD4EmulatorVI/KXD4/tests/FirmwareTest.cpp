@@ -676,6 +676,15 @@ TEST_F(FirmwareCcdTest, AFreshDisplayShowsTheTractorsGroundSpeedInItsSpeedWindow
     EXPECT_EQ(Spd().groundSpeed, 10000);
     EXPECT_EQ(Windows().shown[kWindowSpeed], SpeedWindowValue());
     EXPECT_GT(rowD(), zero) << "10.0 (or 6.2 mph) has a digit more than 0.0";
+    // The window's frame, its rules at the bottom and the top of row D,
+    // whole: the page's clearing at start was played before it was drawn.
+    const std::uint8_t* page = NRVVideoMemory() + HalPageOffset(1) + kKXD4PageHead;
+    for (int y : {126, 168}) {
+        int set = 0;
+        for (int x = 0; x < 200; ++x)
+            set += (page[kKXD4ColumnBytes * x + y / 8] & (0x80 >> (y % 8))) != 0 ? 1 : 0;
+        EXPECT_EQ(set, 200) << "rule at y " << y;
+    }
 }
 
 // A further display at 129 subscribes to a CCD frame id; the frame from the
