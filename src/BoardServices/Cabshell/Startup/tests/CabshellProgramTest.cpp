@@ -3795,6 +3795,80 @@ void PrepareTheEmulatorsGuidance(const testsupport::TempDir& dir, double longitu
 
 }  // namespace
 
+// The operator records a curve on a fresh emulated display by its keys: SETUP,
+// the guidance entry A, A three times for "Curve", C (its confirmation), R
+// twice to the guidance page, G switches recording on, 50 m driven north, G
+// switches it off. The program stops, and the recorded paths file holds the
+// pass: record 1 as zeros, its points and a separator. A second start with
+// the receiver on the bus keeps it whole.
+TEST(CabshellProgram, ACurveRecordedByTheEmulatedDisplaysKeysIsKeptInItsFileAcrossARestart)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("cabshell");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    ASSERT_NO_FATAL_FAILURE(PrepareAFreshEmulatorInMetricUnits(dir));
+    const std::vector<std::string> peersOptions = {"--gps", "--differential", "4", "--steering", "0x10",
+                                                   "--drive", "--drive-speed", "36"};
+    {
+        RunningCabshell cabshell(dir, dir.Str() + "/root");
+        testsupport::PaletteImage screen;
+        ASSERT_TRUE(BringTheEmulatorToFront(cabshell, dir, bridged, &screen));
+        BackgroundProgram peers(dir.Path() / "kxd4_gps.log", Kxd4Controller(bridged, peersOptions), true);
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] { return peers.Log().find("kxd4 steering: state 10 reported\n") != std::string::npos; }, 90s))
+            << peers.Log();
+        ASSERT_TRUE(DismissTheKeypadsLeaving(cabshell, dir, &screen))
+            << KeepTheScreen(screen, "keypad_notice.png") << cabshell.Log();
+        const std::pair<int, int> keys[] = {{477, 91},  {412, 39},  {412, 39},  {412, 39},
+                                            {412, 39},  {412, 143}, {477, 195}, {477, 195}};
+        int step = 0;
+        for (const auto& [x, y] : keys) {
+            ++step;
+            ASSERT_TRUE(TouchTheEmulatorsKey(dir, x, y, &screen))
+                << KeepTheScreen(screen, "kxd4_curve_step_" + std::to_string(step) + ".png");
+        }
+        ASSERT_TRUE(TouchTheEmulatorsKey(dir, 412, 351, &screen)) << KeepTheScreen(screen, "kxd4_curve_recording.png");
+        ASSERT_TRUE(peers.Send("north 50"));
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] { return peers.Log().find("kxd4 gps: at 50.0 m north, 0.0 m east\n") != std::string::npos; }, 90s))
+            << peers.Log();
+        ASSERT_TRUE(TouchTheEmulatorsKey(dir, 412, 351, &screen)) << KeepTheScreen(screen, "kxd4_curve_recorded.png");
+        EXPECT_EQ(peers.Stop(), 0) << peers.Log();
+        cabshell.Signal(SIGTERM);
+        ASSERT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    }
+    // The pass in the store: record 1 as zeros (the pass's start, the
+    // store's reference point), then its points up to a separator.
+    std::filesystem::path file;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path() / "root"))
+        if (entry.path().filename() == "KXD4PATHS.dat")
+            file = entry.path();
+    ASSERT_FALSE(file.empty());
+    const std::string store = testsupport::ReadFileBytes(file);
+    ASSERT_EQ(store.size(), 262144u);
+    EXPECT_EQ(store.substr(8, 8), std::string(8, '\0'));
+    int points = 0;
+    while (store.compare(16 + 8 * points, 2, "\xFF\xFF", 2) != 0)
+        ++points;
+    EXPECT_GE(points, 1) << "the pass's points";
+    EXPECT_EQ(store.substr(16 + 8 * points, 6), std::string("\xFF\xFF\0\0\0\0", 6)) << "its separator";
+
+    // A second start reads the store, scans it and keeps the pass as it was.
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir) && cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
+    BackgroundProgram peers(dir.Path() / "kxd4_gps2.log",
+                            Kxd4Controller(bridged, {"--gps", "--differential", "4", "--drive"}), true);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return peers.Log().find("kxd4 gps: sending\n") != std::string::npos; }, 60s))
+        << peers.Log();
+    EXPECT_EQ(peers.Stop(), 0) << peers.Log();
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    EXPECT_EQ(cabshell.Log().find("recorded paths file"), std::string::npos) << cabshell.Log();
+    EXPECT_TRUE(testsupport::ReadFileBytes(file) == store) << "the pass kept whole";
+}
+
 // With guidance on and its view kept, the emulated display shows its
 // guidance page; the maker's GPS receiver on the bridge sends a 3-D fix with
 // corrections of type 3: west of 30 degrees west the page shows "3D" and
