@@ -32,9 +32,14 @@ constexpr Range kSurvivors[] = {{0, 40},    {40, 1},   {41, 1},   {43, 1},   {44
                                 {520, 20},  {406, 2},  {404, 2},  {408, 16}, {443, 1},  {489, 1},
                                 {490, 1},   {491, 1}};
 
-// Contents of the two machine tables are firmware data not carried here;
-// formatting copies the one chosen by the machine type.
-constexpr std::array<std::array<std::uint8_t, 48>, 2> kMachineTables{};
+// The window tables formatting starts from, chosen by the machine type: the
+// display's own speed window on row D of run page 1 and, on run page 2, a
+// second speed window, or the work rate for a guidance type, as the
+// window set-up places them when a controller asks for windows.
+constexpr std::array<std::array<std::uint8_t, 48>, 2> kMachineTables{{
+    {2, 200, 0x82, 200},
+    {2, 200, 0x80, 200},
+}};
 
 class ScopedFile {
 public:

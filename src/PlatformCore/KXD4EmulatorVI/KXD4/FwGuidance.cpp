@@ -577,6 +577,17 @@ void GuidanceStep()
         PivotLostCheck();
     if (CurveType() && GpsCurveMode()) {
         PathInputs& in = Path().in;
+        // The run page's recording switch is the operator's: the recorder
+        // and the curve guidance's acceptance band follow it.
+        const bool recording = RunQueue().in.curveOption;
+        if (recording != gRecording)
+            CurveSetRecording(recording);
+        in.recording = recording;
+        in.steeringEngaged = (SteerState() & 0x02) != 0;
+        in.followed = gCurveSeg.index != 0 ? &gCurveSeg : nullptr;
+        in.offset = g_guidance.gOffset;
+        in.directionSense = ::gReverse != 0 ? 2 : 1;
+        in.trackSpacing = g_guidance.widthInches;
         in.speedValue = static_cast<std::uint16_t>(Clamp(g_guidance.gSpeed, 0, 65535));
         if (in.recording && g_guidance.gSpeed > 5)
             g_guidance.curveDistance += static_cast<std::uint32_t>(g_guidance.gSpeed);

@@ -281,8 +281,6 @@ void FwInit()
             CcdSubscribeAtPrimary(value);
 
     PeerGroupSend(18, 2);
-    if (eeImage[504] != 0)
-        DisplayHello();
     FwArmAll();
 }
 
@@ -312,6 +310,8 @@ bool FwPass()
     const std::array<std::uint32_t, kLocalCopyRing + 7> before = QueuePositions();
     const std::uint8_t modeBefore = g_fw.mode;
     const std::uint32_t shownBefore = NRV().shownOffset.load();
+    // A guidance change made on the guidance setup page waits there and
+    // acts once the operator leaves the page.
     if (g_fw.ownMenuRequest) {
         if (g_fw.pageCode != 0xF0 && !SetupState(7)) {
             g_fw.machineType = eeImage[EE_MACHINE_TYPE];
@@ -321,8 +321,8 @@ bool FwPass()
             g_fw.setupState = 6;
             g_fw.modeRequest = 2;
             g_fw.showPage12First = true;
+            g_fw.ownMenuRequest = false;
         }
-        g_fw.ownMenuRequest = false;
     }
     if (g_fw.alertSetting != eeImage[EE_ALERT_SETTING] && !SetupState(7)) {
         eeImage[EE_ALERT_SETTING] = g_fw.alertSetting;

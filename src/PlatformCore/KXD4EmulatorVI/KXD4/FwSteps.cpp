@@ -22,7 +22,6 @@ void StatusAreaFlag() {}  // not built: the status area's redraw flag
 void StatusValuesRefreshRequest() {}  // not built: the status values' refresh request
 void TransferTablesReset() {}  // not built: the transfer tables
 void StartupRecordsPost() {}  // not built: the two start-up command records
-void GuidanceOptionStart() {}  // not built: the guidance option's start step
 void LangUnitsRedraw() {}  // not built: the redraw after a language command changed units
 void SettingsStatusSend() {}  // not built: the status sent after a language command
 void SettingsRedraw() {}  // not built: the redraw after a language command
@@ -120,6 +119,10 @@ void RemoteStatusWatch()
     eeImage[kEeAlertSetting] = 2;
     EeMarkDirty(kEeAlertSetting, 1);
 }
+
+// Guidance set up greets the other displays, at start and when the
+// operator switches it on.
+void GuidanceOptionStart() { DisplayHello(); }
 
 // After a wake-up the speeds heard before the sleep are history.
 void MachineValuesClear()

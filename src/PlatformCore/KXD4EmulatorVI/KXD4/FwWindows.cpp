@@ -559,7 +559,11 @@ void WindowStep()
     if (a.windowFlags & kWindowReinit)
         Reinitialise();
     if (a.windowFlags & kWindowInitialising) {
-        InitialiseNext();
+        // The set-up draws the windows' frames straight onto the page, so it
+        // waits until the display's drawing queued before it has been
+        // played: that drawing would otherwise cover the frames.
+        if (CmdLocalPeek() == nullptr)
+            InitialiseNext();
     } else {
         AreaKeyCheck();
         DistanceKeyCheck();

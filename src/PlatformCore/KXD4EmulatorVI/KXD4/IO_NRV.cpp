@@ -43,6 +43,7 @@ constexpr std::uint32_t kFrameMs = 33;
 constexpr std::uint32_t kTickTimerId = 1111;
 constexpr std::uint32_t kTxGapMs = 10;
 constexpr std::uint32_t kBusyMs = 1000;
+constexpr std::uint32_t kTickSlackMs = 8;
 constexpr std::uint32_t kSleepStepMs = 100;
 constexpr std::uint32_t kCcdQueueDepth = 10;
 constexpr std::uint32_t kCcdMessageBytes = 24;
@@ -433,13 +434,16 @@ std::uint32_t TickWaitMs(std::uint32_t now)
     const std::uint32_t intoTick = now - g_nrv.tickBase;
     const std::uint32_t nextEdge = (g_nrv.framePosition + 1u) * kFrameMs;
     // One past the edge: the clock's whole milliseconds may wake a wait
-    // just short of it.
-    std::uint32_t wait = intoTick < nextEdge ? nextEdge - intoTick + 1 : 0;
+    // just short of it. The fourth frame's edge falls a millisecond after
+    // the tick, which ends that frame itself: that wait is for the tick,
+    // with room for the timer's lateness, so the loop wakes once there.
+    const std::uint32_t slack = g_nrv.framePosition == 3 ? kTickSlackMs : 1;
+    std::uint32_t wait = intoTick < nextEdge ? nextEdge - intoTick + slack : 0;
     if (TxPeek() != nullptr) {
         const std::uint32_t sinceSend = now - g_nrv.timeMark;
         wait = std::min(wait, sinceSend < kTxGapMs ? kTxGapMs - sinceSend : 0);
     }
-    return std::min(wait, kFrameMs + 1);
+    return std::min(wait, kFrameMs + kTickSlackMs);
 }
 
 }  // namespace

@@ -2983,16 +2983,25 @@ TEST(CabshellProgram, TheOlderDisplayEmulatorStaysAwayWhileAKXD4Answers)
     EXPECT_NE(kxd4.Log().find("older display: 1 requests, 1 answered\n"), std::string::npos) << kxd4.Log();
 }
 
+namespace {
+
+void PrepareTheEmulatorsImage(const testsupport::TempDir& dir,
+                              const std::vector<std::pair<std::size_t, std::uint8_t>>& changes);
+
+}  // namespace
+
 // Emulation forced on, a controller of the maker on the bridge: it registers
 // with the emulated display, gets the address list, draws a rectangle and a
 // text on run page 1, and the page dumps it asks for decode to exactly the
-// page the same records draw.
+// page the same records draw. The display's own windows are switched off
+// (settings image byte 456), so that the page holds the controller's
+// drawing alone.
 TEST(CabshellProgram, AControllerDrawsOnTheEmulatedDisplayAndReadsItBackThroughAPageDump)
 {
     testsupport::TempDir dir("cabshell");
     BridgedRoot bridged;
     ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
-    ASSERT_TRUE(SetTheEmulatorMode(dir, '1'));
+    ASSERT_NO_FATAL_FAILURE(PrepareTheEmulatorsImage(dir, {{456, 1}}));
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
     BackgroundProgram controller(dir.Path() / "kxd4_controller.log",
@@ -3008,8 +3017,9 @@ TEST(CabshellProgram, AControllerDrawsOnTheEmulatedDisplayAndReadsItBackThroughA
 }
 
 // Emulation forced on, the emulator's working set chosen in the working-set
-// menu: the older display's screen (blank, its firmware has drawn nothing
-// yet) with its keys, in the device's own snapshot.
+// menu: the older display's screen (its first page with the speed window a
+// fresh display has on row D, no speed heard yet) with its keys, in the
+// device's own snapshot.
 TEST(CabshellProgram, TheOlderDisplayEmulatorsScreenAndKeysShowWhenItsWorkingSetIsChosen)
 {
     if (!testsupport::PillowAvailable())
@@ -3158,43 +3168,22 @@ TEST(CabshellProgram, TheEmulatedDisplaysInfoListOpensAControllersInformationPag
 
 namespace {
 
-// The emulator forced on, the terminal in metric units (it tells the
-// emulator so), and the emulator's settings image with a speed window on row
-// D of run page 1 (kind 2, full width): a first start creates the image, then
-// its window table gets the window.
-void PrepareTheEmulatorsSpeedWindow(const testsupport::TempDir& dir)
+// The emulator forced on and the terminal in metric units (it tells the
+// emulator so); the emulator starts as a display leaves the factory, with
+// no settings image, and so with its speed window on row D of run page 1.
+void PrepareAFreshEmulatorInMetricUnits(const testsupport::TempDir& dir)
 {
     ASSERT_TRUE(SetTheEmulatorMode(dir, '1'));
     testsupport::WriteFileBytes(dir.Path() / "root/NAND Flash/sys/DATA/PlatformVT/PlatformVT.sdm",
                                 "[VTMetrics]\nSystemUnitFormat = 0\n");
-    std::filesystem::path image;
-    {
-        RunningCabshell first(dir, dir.Str() + "/root");
-        ASSERT_TRUE(StartSettled(first, dir)) << first.Log();
-        ASSERT_TRUE(testsupport::WaitFor([&] {
-            for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path() / "root"))
-                if (entry.path().filename() == "KXD4EEPROM.dat" && std::filesystem::file_size(entry.path()) == 1024) {
-                    image = entry.path();
-                    return true;
-                }
-            return false;
-        })) << first.Log();
-        first.Signal(SIGTERM);
-        ASSERT_EQ(first.WaitExit(), 0) << first.Log();
-    }
-    std::string bytes = testsupport::ReadFileBytes(image);
-    ASSERT_EQ(bytes.size(), 1024u);
-    bytes[340] = 2;
-    bytes[341] = static_cast<char>(0xC8);
-    testsupport::WriteFileBytes(image, bytes);
 }
 
 }  // namespace
 
 // The maker's GPS receiver at 28 on the bridge sends its fix and 10 km/h of
-// ground speed; the emulated display, whose settings image keeps a speed
-// window on row D of run page 1, shows the speed there once the operator
-// touches its R button.
+// ground speed; the fresh emulated display, whose speed window stands on row
+// D of run page 1, shows the speed there once the operator touches its R
+// button.
 TEST(CabshellProgram, TheEmulatedDisplayShowsTheGpsReceiversGroundSpeedInItsSpeedWindow)
 {
     if (!testsupport::PillowAvailable())
@@ -3202,7 +3191,7 @@ TEST(CabshellProgram, TheEmulatedDisplayShowsTheGpsReceiversGroundSpeedInItsSpee
     testsupport::TempDir dir("cabshell");
     BridgedRoot bridged;
     ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
-    ASSERT_NO_FATAL_FAILURE(PrepareTheEmulatorsSpeedWindow(dir));
+    ASSERT_NO_FATAL_FAILURE(PrepareAFreshEmulatorInMetricUnits(dir));
 
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     testsupport::PaletteImage screen;
@@ -3230,8 +3219,8 @@ TEST(CabshellProgram, TheEmulatedDisplayShowsTheGpsReceiversGroundSpeedInItsSpee
 // A tractor on the CCD bus, through the board's hand controls. Before a
 // machine talks the bus is not wired and the emulated display sends nothing
 // on it; with the tractor's engine hours but no speed it asks for one (0x72);
-// the tractor's ground speed of 10 km/h (0x48) then shows in the speed
-// window after the R button.
+// the tractor's ground speed of 10 km/h (0x48) then shows in the fresh
+// display's speed window after the R button.
 TEST(CabshellProgram, TheEmulatedDisplayAsksATractorOnTheCcdBusForItsSpeedAndShowsIt)
 {
     if (!testsupport::PillowAvailable())
@@ -3239,7 +3228,7 @@ TEST(CabshellProgram, TheEmulatedDisplayAsksATractorOnTheCcdBusForItsSpeedAndSho
     testsupport::TempDir dir("cabshell");
     BridgedRoot bridged;
     ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
-    ASSERT_NO_FATAL_FAILURE(PrepareTheEmulatorsSpeedWindow(dir));
+    ASSERT_NO_FATAL_FAILURE(PrepareAFreshEmulatorInMetricUnits(dir));
 
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     testsupport::PaletteImage screen;
@@ -3541,21 +3530,22 @@ constexpr const char* kEmulatorKeyR = "477 195";
 
 }  // namespace
 
-// The operator defines a straight line on the emulated display's own pages:
-// SETUP, its guidance entry, A where the machine stands, 50 m driven north
-// and B there, back to RUN. One metre east of the line the lightbar and the
-// off-track readout show the offset, and the steering command on the CCD bus
-// carries it: 200 steps of 5 mm off the centre word 32000.
-TEST(CabshellProgram, AStraightLineSetOnTheEmulatedDisplaysPagesGuidesAMachineOneMetreBesideIt)
+// The operator sets a display as it leaves the factory (no settings image)
+// to straight-line guidance and defines a line on its own pages, by its keys
+// alone: SETUP, its guidance entry, A for the mode ("Straight"), F for A
+// where the machine stands, 50 m driven north and D for B there, R twice to
+// the guidance page. On the line the lightbar is centred; one metre east of
+// it the lightbar and the off-track readout move to the offset, and the
+// steering command on the CCD bus carries it: 200 steps of 5 mm off the
+// centre word 32000.
+TEST(CabshellProgram, AFreshEmulatedDisplaySetToAStraightLineByItsKeysGuidesAMachineOneMetreBesideIt)
 {
     if (!testsupport::PillowAvailable())
         GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
     testsupport::TempDir dir("cabshell");
     BridgedRoot bridged;
     ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
-    testsupport::WriteFileBytes(dir.Path() / "root/NAND Flash/sys/DATA/PlatformVT/PlatformVT.sdm",
-                                "[VTMetrics]\nSystemUnitFormat = 0\n");
-    ASSERT_NO_FATAL_FAILURE(PrepareTheEmulatorsImage(dir, kSteeredStraightLines));
+    ASSERT_NO_FATAL_FAILURE(PrepareAFreshEmulatorInMetricUnits(dir));
 
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     testsupport::PaletteImage screen;
@@ -3572,10 +3562,13 @@ TEST(CabshellProgram, AStraightLineSetOnTheEmulatedDisplaysPagesGuidesAMachineOn
         << peers.Log();
     ASSERT_TRUE(DismissTheKeypadsLeaving(cabshell, dir, &screen))
         << KeepTheScreen(screen, "keypad_notice.png") << cabshell.Log();
-    // SETUP lists the guidance entry on row A; it opens the guidance page in
-    // straight-line mode, where F takes A at the machine's place.
+    // SETUP lists the guidance entry on row A; it opens the guidance page
+    // with guidance off, A there steps the mode to straight lines, and F
+    // (which also applies the new mode) takes A at the machine's place.
     ASSERT_TRUE(TouchTheEmulatorsKeyFor(dir, kEmulatorKeyS, "kxd4_setup_list.png", &screen))
         << KeepTheScreen(screen, "kxd4_setup_list.png");
+    ASSERT_TRUE(TouchTheEmulatorsKeyFor(dir, kEmulatorKeyA, "kxd4_guidance_setup_off.png", &screen))
+        << KeepTheScreen(screen, "kxd4_guidance_setup_off.png");
     ASSERT_TRUE(TouchTheEmulatorsKeyFor(dir, kEmulatorKeyA, "kxd4_guidance_setup.png", &screen))
         << KeepTheScreen(screen, "kxd4_guidance_setup.png");
     ASSERT_TRUE(TouchTheEmulatorsKeyFor(dir, kEmulatorKeyF, "kxd4_guidance_point_a.png", &screen))
@@ -3587,6 +3580,11 @@ TEST(CabshellProgram, AStraightLineSetOnTheEmulatedDisplaysPagesGuidesAMachineOn
     // B 50 m north of A: the line heads 0 degrees from A at 48.1 N 11.5 E.
     ASSERT_TRUE(TouchTheEmulatorsKeyFor(dir, kEmulatorKeyD, "kxd4_guidance_line_set.png", &screen))
         << KeepTheScreen(screen, "kxd4_guidance_line_set.png");
+    // Leaving the setup with guidance newly switched on brings the display's
+    // own menu (its soft-key set-up) first; R there brings the guidance page,
+    // the lightbar centred on the line.
+    ASSERT_TRUE(TouchTheEmulatorsKeyFor(dir, kEmulatorKeyR, "kxd4_own_menu.png", &screen))
+        << KeepTheScreen(screen, "kxd4_own_menu.png");
     ASSERT_TRUE(TouchTheEmulatorsKeyFor(dir, kEmulatorKeyR, "kxd4_guidance_on_line.png", &screen))
         << KeepTheScreen(screen, "kxd4_guidance_on_line.png");
     ASSERT_TRUE(peers.Send("east 1"));
@@ -3796,6 +3794,80 @@ void PrepareTheEmulatorsGuidance(const testsupport::TempDir& dir, double longitu
 }
 
 }  // namespace
+
+// The operator records a curve on a fresh emulated display by its keys: SETUP,
+// the guidance entry A, A three times for "Curve", C (its confirmation), R
+// twice to the guidance page, G switches recording on, 50 m driven north, G
+// switches it off. The program stops, and the recorded paths file holds the
+// pass: record 1 as zeros, its points and a separator. A second start with
+// the receiver on the bus keeps it whole.
+TEST(CabshellProgram, ACurveRecordedByTheEmulatedDisplaysKeysIsKeptInItsFileAcrossARestart)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("cabshell");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    ASSERT_NO_FATAL_FAILURE(PrepareAFreshEmulatorInMetricUnits(dir));
+    const std::vector<std::string> peersOptions = {"--gps", "--differential", "4", "--steering", "0x10",
+                                                   "--drive", "--drive-speed", "36"};
+    {
+        RunningCabshell cabshell(dir, dir.Str() + "/root");
+        testsupport::PaletteImage screen;
+        ASSERT_TRUE(BringTheEmulatorToFront(cabshell, dir, bridged, &screen));
+        BackgroundProgram peers(dir.Path() / "kxd4_gps.log", Kxd4Controller(bridged, peersOptions), true);
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] { return peers.Log().find("kxd4 steering: state 10 reported\n") != std::string::npos; }, 90s))
+            << peers.Log();
+        ASSERT_TRUE(DismissTheKeypadsLeaving(cabshell, dir, &screen))
+            << KeepTheScreen(screen, "keypad_notice.png") << cabshell.Log();
+        const std::pair<int, int> keys[] = {{477, 91},  {412, 39},  {412, 39},  {412, 39},
+                                            {412, 39},  {412, 143}, {477, 195}, {477, 195}};
+        int step = 0;
+        for (const auto& [x, y] : keys) {
+            ++step;
+            ASSERT_TRUE(TouchTheEmulatorsKey(dir, x, y, &screen))
+                << KeepTheScreen(screen, "kxd4_curve_step_" + std::to_string(step) + ".png");
+        }
+        ASSERT_TRUE(TouchTheEmulatorsKey(dir, 412, 351, &screen)) << KeepTheScreen(screen, "kxd4_curve_recording.png");
+        ASSERT_TRUE(peers.Send("north 50"));
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] { return peers.Log().find("kxd4 gps: at 50.0 m north, 0.0 m east\n") != std::string::npos; }, 90s))
+            << peers.Log();
+        ASSERT_TRUE(TouchTheEmulatorsKey(dir, 412, 351, &screen)) << KeepTheScreen(screen, "kxd4_curve_recorded.png");
+        EXPECT_EQ(peers.Stop(), 0) << peers.Log();
+        cabshell.Signal(SIGTERM);
+        ASSERT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    }
+    // The pass in the store: record 1 as zeros (the pass's start, the
+    // store's reference point), then its points up to a separator.
+    std::filesystem::path file;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path() / "root"))
+        if (entry.path().filename() == "KXD4PATHS.dat")
+            file = entry.path();
+    ASSERT_FALSE(file.empty());
+    const std::string store = testsupport::ReadFileBytes(file);
+    ASSERT_EQ(store.size(), 262144u);
+    EXPECT_EQ(store.substr(8, 8), std::string(8, '\0'));
+    int points = 0;
+    while (store.compare(16 + 8 * points, 2, "\xFF\xFF", 2) != 0)
+        ++points;
+    EXPECT_GE(points, 1) << "the pass's points";
+    EXPECT_EQ(store.substr(16 + 8 * points, 6), std::string("\xFF\xFF\0\0\0\0", 6)) << "its separator";
+
+    // A second start reads the store, scans it and keeps the pass as it was.
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir) && cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
+    BackgroundProgram peers(dir.Path() / "kxd4_gps2.log",
+                            Kxd4Controller(bridged, {"--gps", "--differential", "4", "--drive"}), true);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return peers.Log().find("kxd4 gps: sending\n") != std::string::npos; }, 60s))
+        << peers.Log();
+    EXPECT_EQ(peers.Stop(), 0) << peers.Log();
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    EXPECT_EQ(cabshell.Log().find("recorded paths file"), std::string::npos) << cabshell.Log();
+    EXPECT_TRUE(testsupport::ReadFileBytes(file) == store) << "the pass kept whole";
+}
 
 // With guidance on and its view kept, the emulated display shows its
 // guidance page; the maker's GPS receiver on the bridge sends a 3-D fix with

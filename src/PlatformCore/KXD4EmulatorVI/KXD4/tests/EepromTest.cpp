@@ -69,6 +69,9 @@ TEST_F(EepromTest, MissingFileBecomesFormattedImageWithManufacturingInformation)
     for (const Byte& b : {Byte{40, 128}, {41, 55}, {43, 9}, {44, 5}, {480, 1}, {481, 1}, {496, 2}, {498, 6},
                           {544, 1}, {552, 0x55}, {553, 0xAA}, {468, 0}, {450, 0}})
         EXPECT_EQ(static_cast<std::uint8_t>(file[b.offset]), b.value) << "offset " << b.offset;
+    // The window table: a speed window on row D of each run page, the rest
+    // of the 24 slots empty.
+    EXPECT_EQ(file.substr(340, 48), std::string("\x02\xC8\x82\xC8", 4) + std::string(44, '\0'));
     EXPECT_EQ(file.substr(560), std::string(kEeFileSize - 560, '\0'));
     EXPECT_EQ(std::memcmp(eeImage.data(), file.data(), kEeImageSize), 0);
 }

@@ -36,6 +36,8 @@
 #include "KXD4/FwSetupScreens.hpp"
 #include "KXD4/FwSteps.hpp"
 #include "KXD4/FwSpeed.hpp"
+#include "KXD4/FwWindows.hpp"
+#include "KXD4/FwWork.hpp"
 #include "KXD4/IO_NRV.hpp"
 #include "MfgInfo/MfgInfo.hpp"
 #include "OSWrapper/MsgQ.hpp"
@@ -60,6 +62,8 @@ struct SteppedHal {
     // The waits asked for; while sleeping is set, a wait moves the clock.
     static inline std::vector<std::uint32_t> waits;
     static inline bool sleeping = false;
+    // How late the timer signals each tick after its 131 ms.
+    static inline std::uint32_t lateness = 0;
 
     static void Reset(std::uint32_t start)
     {
@@ -70,11 +74,12 @@ struct SteppedHal {
         onPause = nullptr;
         waits.clear();
         sleeping = false;
+        lateness = 0;
     }
     static void Advance(std::uint32_t ms)
     {
         now += ms;
-        while (now >= nextTick) {
+        while (now >= nextTick + lateness) {
             signalled = true;
             nextTick += 131;
         }
@@ -87,7 +92,7 @@ const KXD4Hal kStepped{
         SteppedHal::waits.push_back(waitMs);
         // A waiting clock runs until the wait ends or the tick comes.
         if (SteppedHal::sleeping && !SteppedHal::signalled)
-            SteppedHal::Advance(std::min(waitMs, SteppedHal::nextTick - SteppedHal::now));
+            SteppedHal::Advance(std::min(waitMs, SteppedHal::nextTick + SteppedHal::lateness - SteppedHal::now));
         const bool was = SteppedHal::signalled;
         SteppedHal::signalled = false;
         return was;
@@ -215,26 +220,32 @@ TEST_F(FirmwareTest, TicksPaceTheFramesAndTheJobsRunAtTheirPeriods)
 }
 
 // An idle firmware sleeps from one frame edge to the next: the scheduler
-// sees every frame and tick while the loop wakes about 30 times a second.
+// sees every frame and tick while the loop wakes about 30 times a second,
+// also when the timer signals its ticks a little late.
 TEST_F(FirmwareTest, AnIdleLoopWaitsForTheNextFrameEdgeOrTick)
 {
     Start();
-    Run(3000);
-    SteppedHal::waits.clear();
-    SteppedHal::sleeping = true;
-    const std::uint16_t frames = NRV().frameCounter;
-    const std::uint32_t jobs = Fw().frameJobRuns;
-    const std::uint32_t start = SteppedHal::now;
-    int passes = 0;
-    while (SteppedHal::now - start < 10000) {
-        ASSERT_TRUE(FwPass());
-        ++passes;
+    // Past the first status job, which brings RUN and draws its page.
+    Run(6000);
+    for (const std::uint32_t lateness : {0u, 3u}) {
+        SCOPED_TRACE(lateness);
+        SteppedHal::lateness = lateness;
+        SteppedHal::waits.clear();
+        SteppedHal::sleeping = true;
+        const std::uint16_t frames = NRV().frameCounter;
+        const std::uint32_t jobs = Fw().frameJobRuns;
+        const std::uint32_t start = SteppedHal::now;
+        int passes = 0;
+        while (SteppedHal::now - start < 10000) {
+            ASSERT_TRUE(FwPass());
+            ++passes;
+        }
+        EXPECT_LT(passes, 330) << "about 31 wake-ups a second";
+        EXPECT_NEAR(double(static_cast<std::uint16_t>(NRV().frameCounter - frames)), 10000.0 * 4 / 131, 2);
+        EXPECT_NEAR(double(Fw().frameJobRuns - jobs), 10000.0 * 2 / 131, 2);
+        for (std::uint32_t wait : SteppedHal::waits)
+            ASSERT_LE(wait, 41u) << "a frame and the room for the tick's lateness";
     }
-    EXPECT_LT(passes, 400) << "under 40 wake-ups a second";
-    EXPECT_NEAR(double(static_cast<std::uint16_t>(NRV().frameCounter - frames)), 10000.0 * 4 / 131, 2);
-    EXPECT_NEAR(double(Fw().frameJobRuns - jobs), 10000.0 * 2 / 131, 2);
-    for (std::uint32_t wait : SteppedHal::waits)
-        ASSERT_LE(wait, 34u) << "a frame and the millisecond past its edge";
 
     // Queued work: a record to send waits only for the gap after the last.
     SteppedHal::waits.clear();
@@ -637,6 +648,43 @@ TEST_F(FirmwareCcdTest, MachineFramesChooseTheSpeedAndTheSteeringCommandGoesOut)
     EXPECT_EQ(Spd().speedType, 0);
     EXPECT_EQ(Spd().groundSpeed, 0);
     EXPECT_TRUE(PassUntil([&] { return SentFrame({0x72, 0, 0, 0, 0, 0}); }));
+}
+
+// A display as it leaves the factory, with no controller registered: its
+// settings image holds a speed window on row D of run page 1, and the
+// tractor's CCD ground speed of 10 km/h shows there once RUN comes.
+TEST_F(FirmwareCcdTest, AFreshDisplayShowsTheTractorsGroundSpeedInItsSpeedWindow)
+{
+    ASSERT_EQ(Nodes().count, 0);
+    EXPECT_EQ(Areas().windows[0].kind, kWindowSpeed);
+    EXPECT_EQ(Areas().windows[0].position, 200);
+    auto rowD = [] {
+        const std::uint8_t* page = NRVVideoMemory() + HalPageOffset(1) + kKXD4PageHead;
+        int set = 0;
+        for (int x = 20; x < 180; ++x)
+            for (int y = 126; y < 168; ++y)
+                set += (page[kKXD4ColumnBytes * x + y / 8] & (0x80 >> (y % 8))) != 0 ? 1 : 0;
+        return set;
+    };
+    ASSERT_TRUE(PassUntil([] { return Fw().mode == 3; }));
+    Run(600);
+    const int zero = rowD();
+    EXPECT_GT(zero, 0) << "the window and its 0.0";
+    BoardSimCcdDeliver({0x48, 0x27, 0x10});
+    ASSERT_TRUE(PassUntil([] { return Spd().ccdGroundSpeed == 10000; }));
+    Run(1200);
+    EXPECT_EQ(Spd().groundSpeed, 10000);
+    EXPECT_EQ(Windows().shown[kWindowSpeed], SpeedWindowValue());
+    EXPECT_GT(rowD(), zero) << "10.0 (or 6.2 mph) has a digit more than 0.0";
+    // The window's frame, its rules at the bottom and the top of row D,
+    // whole: the page's clearing at start was played before it was drawn.
+    const std::uint8_t* page = NRVVideoMemory() + HalPageOffset(1) + kKXD4PageHead;
+    for (int y : {126, 168}) {
+        int set = 0;
+        for (int x = 0; x < 200; ++x)
+            set += (page[kKXD4ColumnBytes * x + y / 8] & (0x80 >> (y % 8))) != 0 ? 1 : 0;
+        EXPECT_EQ(set, 200) << "rule at y " << y;
+    }
 }
 
 // A further display at 129 subscribes to a CCD frame id; the frame from the
@@ -1242,6 +1290,49 @@ TEST_F(FirmwareTest, AFreshDisplayReachesGuidanceByItsKeys)
     for (unsigned i = 0; i < 200 * kKXD4ColumnBytes; ++i)
         set += NRVVideoMemory()[shown + kKXD4PageHead + i] != 0 ? 1 : 0;
     EXPECT_GT(set, 500) << "the page's frame, rows and texts";
+}
+
+// Guidance switched on on the guidance setup page (A for "Straight", F to
+// apply it) takes effect when the operator leaves the page: the display's
+// own menu comes first, with the working machine type taken from the
+// settings, and R from there brings RUN with the guidance rows set up.
+TEST_F(FirmwareTest, GuidanceSwitchedOnTakesEffectThroughTheOwnMenuOnLeavingTheSetupPage)
+{
+    LanguageFiles files(false);
+    files.InstallShipped();
+    {
+        testsupport::OutputCapture quiet;
+        ASSERT_EQ(LangInit(), 0);
+    }
+    InfoReset();
+    ModesResetAll();
+    NavReset();
+    RunQueueReset();
+    GuidanceReset();
+    Start();
+    Run(6000);
+    ASSERT_EQ(Fw().mode, 3);
+    auto press = [&](std::uint8_t key) {
+        NRVSetPendingKey(key, true);
+        Run(100);
+        NRVSetPendingKey(key, false);
+        Run(1500);
+    };
+    press(2);
+    press(5);
+    press(5);
+    press(10);
+    EXPECT_EQ(eeImage[468], 0x30) << "applied";
+    EXPECT_EQ(Fw().machineType, 0) << "not while the page is open";
+    EXPECT_FALSE(Guidance().areaSetUp);
+    press(4);
+    EXPECT_EQ(Fw().mode, 2);
+    EXPECT_EQ(Fw().setupState, 6) << "the own menu";
+    EXPECT_EQ(NRV().shownOffset.load(), HalPageOffset(12));
+    EXPECT_EQ(Fw().machineType, 0x30);
+    press(4);
+    EXPECT_NE(Fw().mode, 2);
+    EXPECT_TRUE(Guidance().areaSetUp) << "the guidance rows of the run page";
 }
 
 // --- The second job's watches and the steps they raise alarms from ---

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "KXD4/FwGeo.hpp"
 #include "SetupKeys.hpp"
@@ -59,6 +60,38 @@ TEST_F(GuidancePageTest, AModeChosenWithAWaitsForKeysCToF)
     SetupScreens().screen = 0;
     Page(kKeyA);
     EXPECT_EQ(SetupScreens().liveMode & 0xF0, 0x30);
+}
+
+// Guidance switched on from the page greets the next three displays
+// ([3][0x61][1][0] to each); a change between guidance modes does not.
+TEST_F(GuidancePageTest, GuidanceSwitchedOnGreetsTheOtherDisplays)
+{
+    RingsResetAll();
+    Rings().addressClaimed = true;
+    Fw().ownAddress = 129;
+    eeImage[kEeGuidanceMode] = 0x00;
+    SetupScreens().liveMode = 0x00;
+    auto hellos = [] {
+        std::vector<int> to;
+        while (const std::uint8_t* r = TxPeek()) {
+            const std::uint32_t id =
+                (std::uint32_t(r[1]) << 24 | std::uint32_t(r[2]) << 16 | std::uint32_t(r[3]) << 8 | r[4]) >> 3;
+            if ((r[5] >> 4) == 3 && r[6] == 0x61 && r[7] == 1 && r[8] == 0 && ((id >> 16) & 0xFF) == 0xEF)
+                to.push_back(static_cast<int>((id >> 8) & 0xFF));
+            TxPop();
+        }
+        return to;
+    };
+    Page(kKeyA);  // straight
+    EXPECT_TRUE(hellos().empty()) << "chosen, not yet applied";
+    Page(kKeyF);  // applies it
+    EXPECT_EQ(eeImage[kEeGuidanceMode], 0x30);
+    EXPECT_EQ(hellos(), (std::vector<int>{130, 131, 128}));
+    SetupScreens().screen = 0;
+    Page(kKeyA);  // pivot
+    Page(kKeyC);
+    EXPECT_EQ(eeImage[kEeGuidanceMode], 0x50);
+    EXPECT_TRUE(hellos().empty()) << "guidance was on already";
 }
 
 TEST_F(GuidancePageTest, SharedTracksAbove5GoToTheOtherDisplayAndAreNeverStoredHere)

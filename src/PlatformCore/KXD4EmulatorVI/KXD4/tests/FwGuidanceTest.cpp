@@ -9,6 +9,7 @@
 #include "KXD4/Eeprom.hpp"
 #include "KXD4/FwDiag.hpp"
 #include "KXD4/FwGeo.hpp"
+#include "KXD4/FwCurve.hpp"
 #include "KXD4/FwGps.hpp"
 #include "KXD4/FwGuidance.hpp"
 #include "KXD4/FwLightbar.hpp"
@@ -521,7 +522,7 @@ TEST_F(FwGuidanceTest, ARecordedCurveCountsItsDistanceAndTicksTheRecorder)
     PathReset();
     for (const bool recording : {false, true}) {
         SCOPED_TRACE(recording);
-        Path().in.recording = recording;
+        RunQueue().in.curveOption = recording;
         Guidance().curveDistance = 0;
         At(0.0, 0, 0);
         At(0.0, 100, 0);
@@ -529,7 +530,43 @@ TEST_F(FwGuidanceTest, ARecordedCurveCountsItsDistanceAndTicksTheRecorder)
         // 10 km/h is 109 inches per second.
         EXPECT_EQ(Guidance().curveDistance, recording ? 2u * 109u : 0u);
         EXPECT_EQ(Path().in.speedValue, 109);
+        EXPECT_EQ(Path().in.recording, recording) << "the recorder follows the switch";
+        EXPECT_EQ(gRecording, recording) << "and so does the curve guidance's band";
     }
+}
+
+// The operator's recording switch on the run page records the pass driven;
+// switched off, the curve guidance takes the recorded pass up and follows it
+// from beside it, and the store is kept for the next start.
+TEST_F(FwGuidanceTest, TheRecordingSwitchRecordsAPassThatTheCurveGuidanceThenFollows)
+{
+    Fw().machineType = 0x70;
+    eeImage[EE_MACHINE_TYPE] = 0x70;
+    PathReset();
+    RunQueue().in.curveOption = true;
+    // A bend: north for 100 feet, then north-east for 100 feet.
+    auto at = [&](double north, double east, double heading) {
+        Position(kRefLat + north / gInchesPerDegLat, kRefLon + east / gInchesPerDegLon, heading);
+    };
+    for (int along = 0; along <= 1200; along += 109)
+        at(along, 0, 0.0);
+    for (int along = 109; along <= 1200; along += 109)
+        at(1200 + along * M_SQRT1_2, along * M_SQRT1_2, 45.0);
+    RunQueue().in.curveOption = false;
+    at(1200 + 1300 * M_SQRT1_2, 1300 * M_SQRT1_2, 45.0);
+    EXPECT_FALSE(gRecording);
+    // Record 1 as zeros, the points of the pass, its separator.
+    ASSERT_GE(Path().count, 5u);
+    EXPECT_EQ(Path().recState, PathRecState::Idle);
+
+    // Along the first leg again, two feet west of it.
+    for (int along = 100; along <= 700; along += 109)
+        at(along, -24, 0.0);
+    EXPECT_NE(gCurSegIndex, 0u) << "a recorded segment is followed";
+    // The smooth curve towards the bend lies up to 10 inches off the
+    // straight stretch.
+    EXPECT_NEAR(std::abs(Guidance().gCrossTrack), 24, 10);
+    EXPECT_GT(Guidance().gCrossTrack, 0) << "west of a pass driven north: on its left";
 }
 
 } // namespace
