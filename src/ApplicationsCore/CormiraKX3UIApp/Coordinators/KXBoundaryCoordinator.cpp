@@ -63,6 +63,10 @@ KXBoundaryCoordinator::KXBoundaryCoordinator(UIHandlerRouter* router)
     : m_offsetsPage(router),
       m_recordingHandlers(router),
       m_invalidBoundaryPopup(router, "InvalidBoundaryPopup", 3286, 3290, kAccept, kNone, kNone),
+      m_reverseNotice(router, "BoundaryRefusedReversePopup", pool::BoundaryRefusedTitle.id,
+                      pool::BoundaryRefusedReverseText.id, kAccept, kNone, kNone),
+      m_holdNotice(router, "BoundaryRefusedHoldPopup", pool::BoundaryRefusedTitle.id, pool::BoundaryRefusedHoldText.id,
+                   kAccept, kNone, kNone),
       m_gpsLossAlarm(router, "LossOfGPSWhileRecordingBoundaryAlarm", 1066, 1127, 64, kAccept, kNone, kNone, kNone,
                      1010, 1002)
 {
@@ -129,7 +133,9 @@ bool KXBoundaryCoordinator::SendRecordingState(std::uint32_t request)
 {
     BR_RecordingStateCommand command{};
     command.request = request;
-    return Send(command, BR_COMMAND_SET_RECORDING_STATE);
+    const bool sent = Send(command, BR_COMMAND_SET_RECORDING_STATE);
+    m_startAsked = sent && request == 2;
+    return sent;
 }
 
 bool KXBoundaryCoordinator::SendField(const BDC_ERID& field)
@@ -195,6 +201,11 @@ void KXBoundaryCoordinator::OnNotification(const IPCMessage& message)
         m_recordingState = At<std::uint8_t>(message, offsetof(BR_StateNotice, state));
         m_recordingFlags = At<std::uint16_t>(message, offsetof(BR_StateNotice, pauseReasons));
         UpdatePageState(false);
+        if (m_startAsked) {
+            m_startAsked = false;
+            if (m_recordingState != 2)
+                ExplainRefusedStart();
+        }
         return;
     case BR_NOTICE_COLLECTION:
         if (message.Size() < kSummaryEnd)
@@ -274,6 +285,22 @@ std::size_t KXBoundaryCoordinator::GetInteriorCount()
 {
     RebuildListIfDirty();
     return m_interiorEntries.size();
+}
+
+// The task's answer to a start it refused: the operator is told what holds
+// the recording, reverse first as the state text names it.
+void KXBoundaryCoordinator::ExplainRefusedStart()
+{
+    KXMainCoordinator* main = Main();
+    if (main == nullptr)
+        return;
+    KXHomePageSoftKeyMask& keys = main->GetGuidanceCoordinator().GetHomePageSoftKeyMask();
+    if ((m_recordingFlags & kStateFlag) != 0)
+        keys.ShowNotice("BoundaryRefusedReversePopup");
+    else if ((m_recordingFlags & kGPSLostFlag) != 0)
+        keys.ShowNoGPSNotice();
+    else if ((m_recordingFlags & kHoldFlag) != 0)
+        keys.ShowNotice("BoundaryRefusedHoldPopup");
 }
 
 // The run page

@@ -90,6 +90,7 @@ public:
     KXBoundaryRecordingHandlers& GetRecordingHandlers() { return m_recordingHandlers; }
 
 private:
+    void ExplainRefusedStart();
     // The message's type, length and command are set here.
     template <class Command> bool Send(Command& command, std::uint32_t number);
     bool SendSelection(std::uint32_t command);
@@ -111,6 +112,10 @@ private:
     KXBoundaryOffsets m_offsetsPage;
     KXBoundaryRecordingHandlers m_recordingHandlers;
     UIGenericPopupPage m_invalidBoundaryPopup;
+    UIGenericPopupPage m_reverseNotice;
+    UIGenericPopupPage m_holdNotice;
+    // A start was sent and the task's answer is still to come.
+    bool m_startAsked = false;
     UIGenericWarningPage m_gpsLossAlarm;
     std::uint32_t m_queue = 0;
 };

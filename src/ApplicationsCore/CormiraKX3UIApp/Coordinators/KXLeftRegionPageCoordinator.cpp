@@ -31,6 +31,8 @@ struct LeftPopup {
 };
 constexpr LeftPopup kPopups[] = {
     {"LeftAdaptiveCurveRecordingDisabledPopup", 5712, 6192},
+    {"LeftBoundaryRefusedHoldPopup", 8731, 8733},
+    {"LeftBoundaryRefusedReversePopup", 8731, 8732},
     {"LeftNotAvailableWithNoGPS", 5876, 5877},
     {"LeftRecordingDisabledPopup", 5780, 6193},
     {"LeftShiftTrackDisabledForLargeWithQJPopup", 5650, 6191},

@@ -325,6 +325,51 @@ TEST_F(BoundaryCoordinator, TheStateTextSaysWhatHoldsTheRecording)
     }
 }
 
+// A start the task refuses is explained by a notice naming what holds the
+// recording, as the state text does (reverse first); a start it takes, or a
+// state report no start asked for, shows none.
+TEST_F(BoundaryCoordinator, ARefusedStartIsExplainedByANotice)
+{
+    struct Case {
+        bool asked;
+        std::uint32_t state;
+        std::uint16_t flags;
+        const char* notice;  // nullptr: none
+    };
+    const Case cases[] = {
+        {true, 0, 3, "BoundaryRefusedReversePopup"},
+        {true, 3, 10, "BoundaryRefusedReversePopup"},
+        {true, 0, 9, "NotAvailableWithNoGPS"},
+        {true, 0, 5, "BoundaryRefusedHoldPopup"},
+        {true, 2, 0, nullptr},
+        {false, 0, 3, nullptr},
+    };
+    // The display's own working set active, so that notices show as
+    // popups; the guidance position valid, so that the record key sends its
+    // start.
+    Route({UI_PAGE_WORKING_SET_ACTIVE, 0x00, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    Post(Layout(0x02030055, 24).Put<std::uint32_t>(20, 1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << c.state << " flags " << c.flags << " asked " << c.asked);
+        MaskManagerCloseAllPopupsAndWarnings();
+        PostState(0, 0);
+        const std::uint16_t before = Visible();
+        if (c.asked) {
+            Release(KXBoundaryRecordingHandlers::kRecordKey);
+            Pump();
+            ASSERT_EQ(Drain(recording).size(), 1u);
+        }
+        PostState(c.state, c.flags);
+        EXPECT_EQ(Visible(), c.notice == nullptr ? before : Page(c.notice));
+        // Only the answer to the start is explained.
+        MaskManagerCloseAllPopupsAndWarnings();
+        Pump();
+        const std::uint16_t after = Visible();
+        PostState(c.state, c.flags);
+        EXPECT_EQ(Visible(), after);
+    }
+}
+
 TEST_F(BoundaryCoordinator, PopupRequestsShowTheirPageOnlyWhenAskedToShow)
 {
     struct Case {

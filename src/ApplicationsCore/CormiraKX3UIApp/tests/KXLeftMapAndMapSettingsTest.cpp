@@ -314,7 +314,8 @@ TEST_F(LeftMap, TheIconsShowTheTrackingModeAndTheSectionControlText)
 }
 
 // Clearing maps: the three choices, their confirmations and the warnings
-// that lead to the current field's.
+// that lead to the current field's. Each question opens with the focus on
+// No.
 TEST_F(LeftMap, EveryClearIsConfirmedAndCancellingClearsNothing)
 {
     Start();
@@ -338,8 +339,11 @@ TEST_F(LeftMap, EveryClearIsConfirmedAndCancellingClearsNothing)
                           Case{3635, "KXClearFieldMap", 0}}) {
         SCOPED_TRACE(c.confirmation);
         Key(6619, 0);
+        Commands();
         Key(c.choice, 0);
         ASSERT_EQ(Visible(), Page(c.confirmation));
+        // The focus goes to No: a stray Enter after the touch clears nothing.
+        EXPECT_TRUE(AnyAddresses(Commands(), 0xA2, 4045));
         Accept();
         EXPECT_EQ(Visible(), Page("KXMapSettings"));
         EXPECT_EQ(ClearValues(), std::vector<std::uint32_t>{c.value});

@@ -35,6 +35,10 @@ KXClearCoveragePopup::KXClearCoveragePopup(UIHandlerRouter* router)
       m_allButCurrent(router, "ClearAllMapsExceptCurrentPopup", 3387, 3390, pool::YesButton, pool::NoButton,
                       kNoObject)
 {
+    // The questions open with the focus on No, so that a stray Enter after
+    // the touch that opened them clears nothing.
+    m_allMaps.SetInputObject(pool::NoButton);
+    m_allButCurrent.SetInputObject(pool::NoButton);
     m_handles.fill(UIHandlerKey::kNoHandle);
     if (router == nullptr)
         return;
@@ -87,6 +91,7 @@ KXClearFieldMap::KXClearFieldMap(UIHandlerRouter* router)
     : UIPopupPage(router, kDataMask, "KXClearFieldMap", pool::YesButton, pool::NoButton, kNoObject),
       m_fieldName(kFieldName)
 {
+    SetInputObject(pool::NoButton);
 }
 
 void KXClearFieldMap::ShowPage()

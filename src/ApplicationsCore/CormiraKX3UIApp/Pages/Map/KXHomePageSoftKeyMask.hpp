@@ -31,6 +31,9 @@ public:
     std::uint32_t GetMessagesOffered() const { return m_offered; }
 
     void ShowNoGPSNotice();
+    // The popup while the display's own working set is the active one,
+    // else the left-region page of the same name with "Left" before it.
+    static void ShowNotice(const char* popup);
     // The guidance GPS state; the no-GPS notice when it is 0.
     std::int32_t IsGPSAvailableOrNotify();
     bool IsShiftAllowed();
@@ -42,10 +45,6 @@ public:
 private:
     void OnKey(UIButtonActivationEvent* event);
     void OnSteerSensitivity(UIButtonActivationEvent* event);
-    // The popup while the display's own working set is the active one,
-    // else the left-region page of the same name with "Left" before it.
-    static void ShowNotice(const char* popup);
-
     UIHandlerRouter* m_router;
     UIGenericPopupPage m_shiftDisabledForMode;
     KXInteractivePopupPage m_shiftDisabledForOff;

@@ -146,7 +146,10 @@ void KXPageStateController::ShowStateMessage(bool forced)
         return;
     }
     const PageStateInfo& row = PageStateInfoArray[CurrentState()];
-    ShowMessage(m_stateMessages[std::size_t(CurrentState())], row.MessageFlag != 0);
+    const std::uint16_t message = m_stateMessages[std::size_t(CurrentState())];
+    // A text put in place of the state's own (the assumed reverse, what holds
+    // a boundary) says what holds for as long as it holds: it does not fade.
+    ShowMessage(message, row.MessageFlag != 0 && message == row.MessageObject);
 }
 
 std::array<std::uint16_t, KXPageStateController::kStateCount> KXPageStateController::MessagesOfTheStates()

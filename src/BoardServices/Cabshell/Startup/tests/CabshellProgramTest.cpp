@@ -48,6 +48,7 @@
 #include "CANController/CANControllerService.hpp"
 #include "DisplayServices/CormiraKX3Pool.hpp"
 #include "GDRBusinessLogic/BusinessLogicHistory.hpp"
+#include "GDRBusinessLogic/GuidanceContextData.hpp"
 #include "GuidanceData/GuidanceMessageSender.hpp"
 #include "GuidanceData/GuidanceMessageTypes.hpp"
 #include "GuidanceData/GuidanceTypes.hpp"
@@ -128,6 +129,7 @@
 #include "BDC/BDC_ERID.hpp"
 #include "BoundaryRecording/BR_DebugHistories.hpp"
 #include "BoundaryRecording/BR_Messages.hpp"
+#include "GPSDecode/GPSDecodeLogs.hpp"
 #include "ContextData/ComponentContextData.hpp"
 #include "BDC/BDC_UUID.hpp"
 #include "VTObjects/VTPointer.hpp"
@@ -4249,6 +4251,17 @@ bool OnTheTerminal(const Holds& holds)
     return holds(vt);
 }
 
+// After a touch, Enter on the bezel presses nothing: once the terminal and
+// the user interface have taken the key the same mask is in front.
+void ExpectEnterChangesNothing(const testsupport::TempDir& dir, std::uint16_t mask)
+{
+    ASSERT_TRUE(testsupport::WaitFor(TheScreenIsDrawn, 30s));
+    ASSERT_EQ(RunShellbridge(dir, "--board key enter").status, 0);
+    EXPECT_TRUE(testsupport::WaitFor(TheScreenIsDrawn, 30s));
+    EXPECT_TRUE(WaitForQueuesToEmpty({"UIKX3Task"}, 30s));
+    EXPECT_TRUE(InFront(mask)) << TheVT().GetActiveMaskId();
+}
+
 // Whether the region holds an object of a working set's.
 bool RegionHoldsAnObject(std::int32_t regionId)
 {
@@ -7726,10 +7739,15 @@ protected:
         ASSERT_TRUE(WithoutImplementNotice(dir));
         if (agreementAccepted)
             AcceptTheAgreement(dir);
+        if (sectionControl)
+            testsupport::WriteFileBytes(dir.Path() / "root/NAND Flash/sys/DATA/KX3Applications/BoomSectionControl.sdm",
+                                        "[BscSettings]\nControlMode=1\n");
         const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
         const std::vector<std::uint16_t> program{ports[0], ports[1]};
         const std::vector<std::uint16_t> sim{ports[2], ports[3]};
         ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, sim)));
+        if (beforeTheStart)
+            ASSERT_NO_FATAL_FAILURE(beforeTheStart());
         running = std::make_unique<ProgramInThisProcess>(dir);
         ASSERT_TRUE(running->WaitForBoot()) << running->Output();
         sprayer = std::make_unique<BackgroundProgram>(
@@ -7756,6 +7774,11 @@ protected:
     // False: the operator accepts the agreement on the screen after the
     // boot, which leaves the main page in front rather than the run page.
     bool agreementAccepted = true;
+    // True: section control switches the sprayer's sections, as its
+    // settings page leaves it.
+    bool sectionControl = false;
+    // What the data root holds besides before the program starts.
+    std::function<void()> beforeTheStart;
 
     testsupport::TempDir dir{"mappage"};
     testsupport::PtyPair receiver;
@@ -8766,6 +8789,22 @@ TEST_F(LeftMapProgram, TheLeftColumnShowsTheSmallMapAndAClearKeepsOnlyTheCurrent
                  {"clear coverage maps", TouchAt(240, 120), pool::ClearCoveragePopup},
                  {"all but the current field's", TouchAt(240, 268), pool::GenericPopupMask, 3387},
              });
+    // Enter after the touch that opened the question clears nothing: the
+    // question stays, or No closes it and it is asked again; then Yes.
+    ASSERT_TRUE(testsupport::WaitFor([] { return TheScreenIsDrawn(); }, 30s));
+    ASSERT_EQ(RunShellbridge(dir, "--board key enter").status, 0);
+    EXPECT_TRUE(testsupport::WaitFor(TheScreenIsDrawn, 30s));
+    EXPECT_TRUE(WaitForQueuesToEmpty({"UIKX3Task", "GdMapSupportQ"}, 30s));
+    EXPECT_EQ(testsupport::HistoryText(GuidanceMappingPeriodicLog()).find("ProcessMessage: MT_MAPPING_CLEAR_DATA"),
+              std::string::npos);
+    if (!InFront(pool::GenericPopupMask)) {
+        ASSERT_TRUE(testsupport::WaitFor([] { return InFront(pool::KXMapSettings); }, 30s));
+        ExpectEachStepBringsItsMask(
+            dir, {
+                     {"clear coverage maps", TouchAt(240, 120), pool::ClearCoveragePopup},
+                     {"all but the current field's", TouchAt(240, 268), pool::GenericPopupMask, 3387},
+                 });
+    }
     ASSERT_TRUE(testsupport::WaitFor([] { return TheScreenIsDrawn(); }, 30s));
     ASSERT_EQ(RunShellbridge(dir, popupYes).status, 0);
     EXPECT_TRUE(WaitUntilLogged(
@@ -8992,6 +9031,10 @@ TEST(CabshellProgram, TheRunPagesSoftKeysDefineAStraightLineWhereTheReceiverDriv
         ASSERT_EQ(RunShellbridge(dir, kFirstSoftKey).status, 0);
         EXPECT_TRUE(drive(last, last, [&] { return SoftKeyMaskInTheStatus() == pool::RunPageSoftKeys; }, 100))
             << SoftKeyMaskInTheStatus() << " " << RunPageMessage(displayPool);
+        // The shift key took B's place: Enter presses nothing, the keys and
+        // the line stay.
+        ASSERT_NO_FATAL_FAILURE(ExpectEnterChangesNothing(dir, pool::PerspectiveHomePage));
+        EXPECT_EQ(SoftKeyMaskInTheStatus(), pool::RunPageSoftKeys.id);
         // The line's messages are gone; the base state says "Reverse" only
         // when the course between the capture's rounds made the receiver's
         // course-based direction assume it.
@@ -10155,6 +10198,264 @@ TEST(CabshellProgram, SectionControlSwitchesTheRateControllerFamilysSprayerOnIns
     ASSERT_TRUE(testsupport::WaitFor([&] { return gps.Arrived(); }, 120s));
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
+namespace {
+
+// The shortcuts' direction key as the run page's pool has it: the key its
+// pointer shows (4412 forward, 4413 reverse, 0 none) and whether that key's
+// label is greyed (the direction may not be toggled).
+struct ShownDirectionKey {
+    std::uint16_t key = 0;
+    bool greyed = true;
+    bool operator==(const ShownDirectionKey&) const = default;
+};
+ShownDirectionKey DirectionKeyOf(std::uint16_t poolId)
+{
+    namespace pool = kx3::cormira;
+    VT& vt = TheVT();
+    VTHold messages(vt.MessageLock());
+    const VTObjectPool* display = vt.GetObjectPool(poolId);
+    if (display == nullptr)
+        return {};
+    const auto* pointer = dynamic_cast<const VTPointer*>(display->FindObject(7687));
+    ShownDirectionKey shown;
+    shown.key = pointer != nullptr ? pointer->GetValue() : 0;
+    const std::uint16_t mark =
+        shown.key == 4412 ? pool::VehicleForwardKeyUnusable.id : pool::VehicleReverseKeyUnusable.id;
+    const auto* label = dynamic_cast<const VTContainer*>(display->FindObject(mark));
+    shown.greyed = label == nullptr || !label->IsHidden();
+    return shown;
+}
+
+// The text the shared popup mask's text shows: the string variable it
+// points at.
+std::uint16_t PopupTextShown()
+{
+    VT& vt = TheVT();
+    VTHold messages(vt.MessageLock());
+    const VTObjectPool* front = vt.GetActivePool();
+    const auto* text = front != nullptr ? dynamic_cast<const VTOutputString*>(front->FindObject(1032)) : nullptr;
+    return text != nullptr ? text->GetVariableReference() : 0xFFFF;
+}
+
+// The run page's keys on the screen: the base state's shortcut key, the
+// shortcuts' direction key and their back key.
+constexpr const char* kShortcutKey = "--board touch 680 360";
+constexpr const char* kDirectionKey = "--board touch 680 280";
+constexpr const char* kShortcutsBackKey = "--board touch 680 360";
+
+// The boundary pages with section control switching the sprayer, the
+// machine driving east along the field's south edge.
+class DirectionProgram : public BoundaryPagesProgram {
+protected:
+    void SetUp() override
+    {
+        sectionControl = true;
+        BoundaryPagesProgram::SetUp();
+    }
+    // A key touched once a render pass has drawn it: a touch before meets
+    // the keys as they were.
+    void Press(const std::string& where)
+    {
+        ASSERT_TRUE(testsupport::WaitFor([] { return TheScreenIsDrawn(); }, 30s));
+        ASSERT_NO_FATAL_FAILURE(Touch(where));
+    }
+    // The machine on east along its line, a fix at a time, until what is
+    // waited for shows (the key's change follows the receiver's records).
+    bool DriveEastUntil(const std::function<bool()>& shown, int fixes = 60)
+    {
+        for (int fix = 0; fix < fixes; ++fix) {
+            east += 2.0;
+            if (!drive->At({east, north}, 90.0, kKnots))
+                return false;
+            if (shown())
+                return true;
+        }
+        return shown();
+    }
+    // From the run page's base keys through the shortcuts' home key to the
+    // field step, its offsets step and Next: the run page in the boundary's
+    // ready state.
+    void ToTheBoundaryReadyState()
+    {
+        namespace pool = kx3::cormira;
+        ASSERT_NO_FATAL_FAILURE(Press(kShortcutKey));
+        ASSERT_TRUE(RunPageWithKeys(pool::ShortcutModeSoftKeys)) << SoftKeyMaskInTheStatus();
+        ASSERT_NO_FATAL_FAILURE(Press(kFirstSoftKey));
+        ASSERT_TRUE(InFrontSoon(pool::KXCormiraMain)) << testsupport::HistoryText(DisplayServicesHistory());
+        ASSERT_NO_FATAL_FAILURE(Press(MainPageButton(1, 1)));
+        ASSERT_NO_FATAL_FAILURE(OpenTheOffsetsStep());
+        ASSERT_TRUE(NextOffered()) << FrontPointer(2896);
+        for (int attempt = 0; attempt < 6 && !InFront(pool::PerspectiveHomePage); ++attempt) {
+            ASSERT_TRUE(testsupport::WaitFor([] { return TheScreenIsDrawn(); }, 30s));
+            ASSERT_NO_FATAL_FAILURE(Touch("--board touch 760 200"));
+            testsupport::WaitFor([] { return InFront(pool::PerspectiveHomePage); }, 10s);
+        }
+        ASSERT_TRUE(InFrontSoon(pool::PerspectiveHomePage)) << testsupport::HistoryText(DisplayServicesHistory());
+    }
+
+    double east = 0.0;
+    double north = 0.0;
+};
+
+}  // namespace
+
+// The operator forces reverse with the shortcuts' direction key while the
+// machine drives forward, on the screen's touches alone: the run page says
+// "Reverse", and the boundary's Record is refused with a notice and the
+// state text naming reverse.
+TEST_F(DirectionProgram, AForcedReverseIsSaidAndNamedWhenItRefusesTheBoundarysRecord)
+{
+    namespace pool = kx3::cormira;
+    ASSERT_TRUE(InFrontSoon(pool::KXCormiraMain)) << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_NO_FATAL_FAILURE(StandAt(field[0]));
+    ASSERT_NO_FATAL_FAILURE(Press(MainPageRunButton()));
+    ASSERT_TRUE(RunPageWithKeys(pool::RunPageSoftKeys)) << SoftKeyMaskInTheStatus();
+    const std::uint16_t displayPool = RunPageMessagePool();
+
+    // Forward, whole; its press forces reverse, which the base state's text
+    // then says.
+    ASSERT_NO_FATAL_FAILURE(Press(kShortcutKey));
+    ASSERT_TRUE(RunPageWithKeys(pool::ShortcutModeSoftKeys)) << SoftKeyMaskInTheStatus();
+    ASSERT_TRUE(DriveEastUntil([&] { return DirectionKeyOf(displayPool) == ShownDirectionKey{4412, false}; }))
+        << DirectionKeyOf(displayPool).key << " " << DirectionKeyOf(displayPool).greyed;
+    ASSERT_NO_FATAL_FAILURE(Press(kDirectionKey));
+    ASSERT_TRUE(DriveEastUntil([&] { return DirectionKeyOf(displayPool) == ShownDirectionKey{4413, false}; }))
+        << DirectionKeyOf(displayPool).key << " " << DirectionKeyOf(displayPool).greyed << "\n"
+        << testsupport::HistoryText(GpsDMainLog());
+    ASSERT_NO_FATAL_FAILURE(Press(kShortcutsBackKey));
+    ASSERT_TRUE(RunPageWithKeys(pool::RunPageSoftKeys)) << SoftKeyMaskInTheStatus();
+    EXPECT_TRUE(DriveEastUntil([&] { return RunPageMessage(displayPool) == pool::TransmissionReverse.id; }, 10))
+        << RunPageMessage(displayPool);
+
+    // Record on the boundary's ready keys: refused, with the notice and the
+    // state text naming reverse.
+    ASSERT_NO_FATAL_FAILURE(ToTheBoundaryReadyState());
+    ASSERT_TRUE(DriveEastUntil([] { return SoftKeyMaskInTheStatus() == pool::BoundaryReadyReversingSoftKeys; }, 10))
+        << SoftKeyMaskInTheStatus();
+    ASSERT_NO_FATAL_FAILURE(Press(kFirstSoftKey));
+    ASSERT_TRUE(InFrontSoon(pool::GenericPopupMask)) << testsupport::HistoryText(BR_DebugHistory());
+    EXPECT_EQ(PopupTextShown(), pool::BoundaryRefusedReverseText.id);
+    EXPECT_NE(testsupport::HistoryText(BR_DebugHistory()).find("Resulting state is 0"), std::string::npos)
+        << testsupport::HistoryText(BR_DebugHistory());
+    ASSERT_NO_FATAL_FAILURE(Touch(TouchAt(82, 432)));
+    ASSERT_TRUE(InFrontSoon(pool::PerspectiveHomePage));
+    EXPECT_EQ(RunPageMessage(displayPool), pool::BoundaryPausedReverseMessage.id);
+    EXPECT_EQ(SoftKeyMaskInTheStatus(), pool::BoundaryReadyReversingSoftKeys.id);
+    drive->Unsubscribe();
+}
+
+namespace {
+
+// The guidance context of a machine last seen backing up on the course, as
+// the business logic saves it, put on the data root before the program
+// starts: what the root holds after the restart.
+void WriteTheGuidanceContextOfAReverse(const std::filesystem::path& root, float course)
+{
+    FSSetDataRoot(root.string());
+    ContextDataInitialize();
+    GuidanceContextData saved;
+    PowerDownContextKey query(POWER_DOWN_KEY_GUIDANCE), file(POWER_DOWN_KEY_GUIDANCE);
+    ComponentContextData store(CONTEXT_DATA_GDR, &query, &file, &saved);
+    store.Load(true);
+    saved.lastGear = 1;
+    saved.lastHeading = course;
+    const StatusCode status = store.Save(true);
+    ContextDataShutdown();
+    ASSERT_EQ(status, SC_SUCCESS);
+}
+
+class ContextReverseProgram : public DirectionProgram {
+protected:
+    void SetUp() override
+    {
+        beforeTheStart = [this] { WriteTheGuidanceContextOfAReverse(dir.Path() / "root", 90.0f); };
+        DirectionProgram::SetUp();
+    }
+};
+
+}  // namespace
+
+// A root whose guidance context holds reverse (gear 1) on the course the
+// machine then drives forward on, as after the restart: the run
+// page says "Reverse", the shortcuts' direction key is offered whole and one
+// press gives forward; then the boundary's Record starts the recording
+// (state 2) and section control switches a section on over bare ground.
+TEST_F(ContextReverseProgram, AReverseKeptFromTheContextIsCorrectedByOnePressAndTheBoundaryAndSectionsThenWork)
+{
+    namespace pool = kx3::cormira;
+    ASSERT_TRUE(InFrontSoon(pool::KXCormiraMain)) << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_TRUE(WaitUntilLogged(
+        {"AcDataRulesQ", "AcBoundRecordQ"},
+        [] {
+            const std::string history = testsupport::HistoryText(BR_DebugHistory());
+            return history.find("Using field: ") != std::string::npos ||
+                   history.find("SetField() : Assigning default values") != std::string::npos;
+        },
+        60s))
+        << testsupport::HistoryText(BR_DebugHistory());
+    drive = std::make_unique<FieldDrive>(receiver, "AcBoundRecordQ", false, 10);
+    ASSERT_TRUE(drive->Stand({east, north})) << running->Output();
+    ASSERT_TRUE(FixUntilTheMapsFollowAField(*drive, {east, north}, 90.0))
+        << testsupport::HistoryText(MapCoordinates::History());
+    // Section control has modelled the sprayer (its detection hurried).
+    HurryThroughTheDetection();
+    ASSERT_TRUE(WaitUntilLogged(
+        {"FdFDSRQ", "FdBSCQ"},
+        [] {
+            return testsupport::HistoryText(BSC_DebugHistory()).find(" BSC: Implement info: num of section 3\n") !=
+                   std::string::npos;
+        },
+        90s))
+        << testsupport::HistoryText(BSC_DebugHistory()) << sprayer->Log();
+    AtTheWallClocksPace();
+    for (int fix = 0; fix < 3; ++fix) {
+        east += 2.0;
+        ASSERT_TRUE(drive->At({east, north}, 90.0, kKnots));
+    }
+    EXPECT_NE(testsupport::HistoryText(GpsDMainLog()).find("Gear (1)and Course Info"), std::string::npos)
+        << testsupport::HistoryText(GpsDMainLog());
+    ASSERT_NO_FATAL_FAILURE(Press(MainPageRunButton()));
+    ASSERT_TRUE(RunPageWithKeys(pool::RunPageSoftKeys)) << SoftKeyMaskInTheStatus();
+    const std::uint16_t againPool = RunPageMessagePool();
+    EXPECT_TRUE(DriveEastUntil([&] { return RunPageMessage(againPool) == pool::TransmissionReverse.id; }, 10))
+        << RunPageMessage(againPool);
+    ASSERT_NO_FATAL_FAILURE(Press(kShortcutKey));
+    ASSERT_TRUE(RunPageWithKeys(pool::ShortcutModeSoftKeys)) << SoftKeyMaskInTheStatus();
+    // Reverse, whole: one press gives forward.
+    ASSERT_TRUE(DriveEastUntil([&] { return DirectionKeyOf(againPool) == ShownDirectionKey{4413, false}; }, 10))
+        << DirectionKeyOf(againPool).key << " " << DirectionKeyOf(againPool).greyed;
+    ASSERT_NO_FATAL_FAILURE(Press(kDirectionKey));
+    ASSERT_TRUE(DriveEastUntil([&] { return DirectionKeyOf(againPool) == ShownDirectionKey{4412, false}; }))
+        << DirectionKeyOf(againPool).key << " " << DirectionKeyOf(againPool).greyed << "\n"
+        << testsupport::HistoryText(GpsDMainLog());
+    ASSERT_NO_FATAL_FAILURE(Press(kShortcutsBackKey));
+    ASSERT_TRUE(RunPageWithKeys(pool::RunPageSoftKeys)) << SoftKeyMaskInTheStatus();
+    const std::size_t commandsBefore = SectionCommands(sprayer->Log()).size();
+
+    // The boundary's Record now starts the recording (state 2), and a
+    // section is switched on.
+    ASSERT_NO_FATAL_FAILURE(ToTheBoundaryReadyState());
+    ASSERT_TRUE(DriveEastUntil([] { return SoftKeyMaskInTheStatus() == pool::BoundaryReadySoftKeys; }, 10))
+        << SoftKeyMaskInTheStatus();
+    ASSERT_NO_FATAL_FAILURE(Press(kFirstSoftKey));
+    ASSERT_TRUE(DriveEastUntil([] { return SoftKeyMaskInTheStatus() == pool::BoundaryRecordingSoftKeys; }, 10))
+        << SoftKeyMaskInTheStatus() << testsupport::HistoryText(BR_DebugHistory());
+    EXPECT_TRUE(WaitUntilLogged(
+        {"AcBoundRecordQ"},
+        [] { return testsupport::HistoryText(BR_DebugHistory()).find("Resulting state is 2") != std::string::npos; },
+        30s))
+        << testsupport::HistoryText(BR_DebugHistory());
+    EXPECT_TRUE(DriveEastUntil([&] {
+        const std::vector<std::string> sent = SectionCommands(sprayer->Log());
+        for (std::size_t i = commandsBefore; i < sent.size(); ++i)
+            if (sent[i].find('1') != std::string::npos)
+                return true;
+        return false;
+    }, 40))
+        << Joined(SectionCommands(sprayer->Log()));
+    drive->Unsubscribe();
 }
 
 namespace {
@@ -11954,6 +12255,9 @@ TEST(CabshellProgram, TheOperatorsDayRunsFromTheScreenFromTheAgreementToASprayer
     ASSERT_NO_FATAL_FAILURE(choose(332, 68, 1, kMachineTypes, ""));
     ASSERT_TRUE(testsupport::WaitFor([] { return FrontListChoice(kMachineTypes) == "Tractor"; }, 30s));
     ASSERT_NO_FATAL_FAILURE(choose(332, 120, 1, kMachineModels, "ares"));
+    // The wizard's Cancel took the keyboard's Accept's place: Enter presses
+    // nothing, and the step stays.
+    ASSERT_NO_FATAL_FAILURE(ExpectEnterChangesNothing(dir, kMachine));
     ASSERT_NO_FATAL_FAILURE(choose(332, 172, 1, kMachineNames, "north"));
     // The connection is put back by the machine's commit when picked before
     // it arrives, and next refused: both made again.
