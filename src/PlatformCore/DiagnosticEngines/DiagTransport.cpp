@@ -659,12 +659,16 @@ void DiagTransport::OnTpDt(void* user, const DiagRxRecord& r)
 void DiagTransport::OnDm16(void* user, const DiagRxRecord& r)
 {
     auto& self = *static_cast<DiagTransport*>(user);
-    if (r.length == 0 || r.length > 8)
+    if (r.length == 0)
         return;
     for (auto& s : self.m_sessions) {
         if (s.state != DiagSessionState::SlotOpen || s.pgn != DiagPgnOf(DiagPgn::DM16) || s.peer != r.source)
             continue;
-        std::uint32_t n = std::min<std::uint32_t>(std::uint32_t(r.data[0]) + 1, r.length);
+        // A long answer comes whole from the node's other engine in the
+        // process; on the bus it comes through the transport sessions,
+        // which take the slot before it ends.
+        std::uint32_t n = r.length > 8 ? r.length
+                                       : std::min<std::uint32_t>(std::uint32_t(r.data[0]) + 1, r.length);
         std::copy_n(r.data.begin(), n, s.buffer);
         s.size = std::uint16_t(n);
         s.state = DiagSessionState::Received;

@@ -945,12 +945,18 @@ TEST_F(OBDTEStackTest, TheDisplaysOwnNodeIsReadThroughTheNodeEngineInProcess)
     name.functionInstance = 2;
     ASSERT_EQ(OBDNE_Init(*own.stack, own.node, name, "VTi", 0, NODE), OBDNE_OK);
     ASSERT_EQ(OBDNE_SetAddressCallbacks(&ReadLoopValue, nullptr, &WriteValue), OBDNE_OK);
-    const OBDNE_AddressRecord addresses[] = {
+    // As many addresses as the display serves: their list is a long
+    // answer.
+    std::vector<OBDNE_AddressRecord> addresses = {
         {1, 1, 0, 255, 0, 0, 0, {0, 0, 0}},
         {1, 10, 0, 255, 0, OBDNE_FORMAT_ONE_DECIMAL, 6, {0, 0, 0}},
     };
+    for (std::uint32_t a = 100; addresses.size() < 82; ++a)
+        addresses.push_back({1, a, 0, 255, 0, 0, 4, {0, 0, 0}});
     faults = {{1, 520, 4, 3, 1, 0, 0, 0}};
-    ASSERT_EQ(OBDNE_Start(2, addresses, 1, 0, 1, faults.data(), nullptr, nullptr, nullptr, nullptr), OBDNE_OK);
+    ASSERT_EQ(OBDNE_Start(std::uint32_t(addresses.size()), addresses.data(), 1, 0, 1, faults.data(), nullptr, nullptr,
+                          nullptr, nullptr),
+              OBDNE_OK);
     ASSERT_TRUE(testsupport::WaitFor([] { return OBDNE_GetState() == OBDNE_STATE_RUNNING; }));
     ASSERT_EQ(OBDNE_FaultSetStatus(0, true), OBDNE_OK);
     {
@@ -970,8 +976,11 @@ TEST_F(OBDTEStackTest, TheDisplaysOwnNodeIsReadThroughTheNodeEngineInProcess)
     EXPECT_EQ(info.stackIndex, own.node);
     EXPECT_EQ(info.instance, 3) << "function instance 2, plus one";
 
+    ClearToolStates();
     ASSERT_EQ(OBDTE_SelectNode(NODE, 0), OBDTE_OK);
-    ASSERT_TRUE(Settled(OBDTE_STATE_ADDRESS_VIEW));
+    ASSERT_TRUE(Settled(OBDTE_STATE_ADDRESS_VIEW)) << OBDTE_GetState() << " " << ToolStates().size();
+    int table[255] = {};
+    ASSERT_EQ(OBDTE_GetDiagAddrTable(table), int(addresses.size()));
     ASSERT_EQ(OBDTE_SelectDiagAddr(10), OBDTE_OK);
     ASSERT_TRUE(Run([] { return OBDTE_GetState() == OBDTE_STATE_ADDRESS_VIEW && LastText() == "123.4"; }));
     ASSERT_EQ(OBDTE_SelectDiagAddr(1), OBDTE_OK);

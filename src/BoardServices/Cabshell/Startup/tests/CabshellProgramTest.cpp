@@ -68,6 +68,8 @@
 #include "NetworkInfo/CNIMApp.hpp"
 #include "NetworkInfo/CNIMPagesStandIn.hpp"
 #include "NetworkInfo/CNIMVIObjects.hpp"
+#include "DiagnosticEngines/OBDTE.hpp"
+#include "OBDTool/COBDToolApp.hpp"
 #include "Startup/CabshellApp.hpp"
 #include "Startup/UIStandIn.hpp"
 #include "Cabshell/Palette.hpp"
@@ -12101,6 +12103,210 @@ TEST(CabshellProgram, NetworkInfoShowsAControllersIdentificationAndTheBusCounter
     EXPECT_EQ(FrontText(9173), "Diagnoseprotokolle");
     EXPECT_EQ(FrontText(9164), "(ohne Namen)");
     EXPECT_EQ(cabshell.Stop(), 0) << cabshell.Output();
+}
+
+namespace {
+
+constexpr std::uint16_t kMessageCenterList = 1193;
+// The OBD tool's address list in the addresses screen's slot.
+constexpr std::uint16_t kOBDAddressesSlot = 4101, kOBDAddressList = 4300;
+constexpr std::uint8_t kImplementController = 0x30, kDisplayOnImplementBus = 0x26;
+
+// The OBD tool holds a session with the controller of that address and bus.
+bool TheOBDToolHolds(std::uint8_t address, std::uint8_t bus)
+{
+    const int state = OBDTE_GetState();
+    const CNode& node = OBDToolApp().Diagnostics().GetCurrentNode();
+    return node.GetAddress() == address && node.GetBus() == bus && state >= OBDTE_STATE_BUSY &&
+           state != OBDTE_STATE_RESULT && state != OBDTE_STATE_NOTHING;
+}
+
+// The display in this process with diag_node's controllers on both buses:
+// "NOD" at 0x30 on the implement bus, "VEH" at 0x31 on the vehicle bus
+// (answering the identification requests with its part and serial
+// numbers), and room on the implement bus for the service tool beside them.
+class ControllersOnBothBuses {
+public:
+    ControllersOnBothBuses(const testsupport::TempDir& dir, const std::vector<std::string>& implementOptions)
+        : m_dir(dir), m_ports(FreeLoopbackPorts(14))
+    {
+        if (m_ports.size() != 14 ||
+            !WriteBusSettings(dir, UdpBridgeSettings({m_ports[0], m_ports[1]}, {m_ports[9], m_ports[2]})) ||
+            !WithoutImplementNotice(dir))
+            return;
+        // Bus 1 goes through the hub to the program (1), the controller (6)
+        // and the service tool (8); a peer's other bus leads nowhere (11 to
+        // 13).
+        m_hub = std::make_unique<UdpBusHub>(std::vector<std::uint16_t>{m_ports[2], m_ports[3], m_ports[4]},
+                                            std::vector<std::uint16_t>{m_ports[1], m_ports[6], m_ports[8]});
+        if (!m_hub->Ok())
+            return;
+        const std::string table = (dir.Path() / "table.txt").string();
+        testsupport::WriteFileBytes(table, "0 0 - 0 0 0\n1 1 - 0 0 0\n10 4 - 0 0 5 1234\nfault 520 4 3 2 0\n");
+        std::vector<std::string> implement = {DIAG_NODE_PROGRAM, "--udp", P(5), P(11), P(6), P(3), "--bus", "1",
+                                              "--address", "0x30", "--tla", "NOD", "--table", table};
+        implement.insert(implement.end(), implementOptions.begin(), implementOptions.end());
+        m_implement = std::make_unique<BackgroundProgram>(dir.Path() / "implement.log", implement);
+        m_vehicle = std::make_unique<BackgroundProgram>(
+            dir.Path() / "vehicle.log",
+            std::vector<std::string>{DIAG_NODE_PROGRAM, "--udp", P(9), P(0), P(10), P(12), "--bus", "0", "--address",
+                                     "0x31", "--tla", "VEH", "--table", table, "--ecu-id", "PN-200*SER-9*Cab*"});
+        m_cabshell = std::make_unique<ProgramInThisProcess>(dir);
+    }
+    bool Ready() const { return m_cabshell != nullptr; }
+    ProgramInThisProcess& Cabshell() { return *m_cabshell; }
+    BackgroundProgram& Implement() { return *m_implement; }
+    BackgroundProgram& Vehicle() { return *m_vehicle; }
+    // Booted, the agreement confirmed, both controllers claimed, and the
+    // network settled: each claim restarts an open OBD tool, and the older
+    // display's search ends with the emulator's claim.
+    void Settle()
+    {
+        ASSERT_TRUE(m_cabshell->WaitForBoot()) << m_cabshell->Output();
+        ASSERT_TRUE(ConfirmTheAgreementOnTheScreen(m_dir)) << m_cabshell->Output();
+        ASSERT_TRUE(
+            testsupport::WaitFor([] { return InFront(kx3::cormira::KXCormiraMain) && TheScreenIsDrawn(); }, 30s));
+        ASSERT_TRUE(testsupport::WaitFor([&] {
+            return m_implement->Log().find("claim: ok") != std::string::npos &&
+                   m_vehicle->Log().find("claim: ok") != std::string::npos;
+        }, 60s)) << m_implement->Log() << m_vehicle->Log();
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] { return m_cabshell->Output().find("KXD4E: pool transfer completed") != std::string::npos; }, 90s))
+            << m_cabshell->Output();
+    }
+    void Touch(const std::string& where) const { ASSERT_EQ(RunShellbridge(m_dir, where).status, 0) << where; }
+    void OpenTheMessageCenter() const
+    {
+        Touch("--board key menu");
+        ASSERT_TRUE(testsupport::WaitFor([] {
+            bool open = false;
+            {
+                VTHold messages(TheVT().MessageLock());
+                open = TheVT().IsMenuOpen();
+            }
+            return open && TheScreenIsDrawn();
+        }, 30s));
+        Touch("--board touch 720 200");
+        ASSERT_TRUE(testsupport::WaitFor([] { return InFront(kMessageCenterList) && TheScreenIsDrawn(); }, 30s))
+            << m_cabshell->Output();
+    }
+    // "Diag. values", then the node selection's row (the prompt first, the
+    // nodes sorted by name: "NOD", "VEH", "VTi", 30 pixels apart) until the
+    // tool holds that controller. The tool drops input while it reads the
+    // network, so each step is tried again.
+    void ChooseInTheOBDTool(int row, std::uint8_t address, std::uint8_t bus) const
+    {
+        Touch("--board touch 760 200");
+        ASSERT_TRUE(testsupport::WaitFor([] { return InFront(OBD_MASK_ADDRESSES) && TheScreenIsDrawn(); }, 60s))
+            << m_cabshell->Output();
+        ASSERT_TRUE(testsupport::WaitFor([&] {
+            if (TheOBDToolHolds(address, bus))
+                return true;
+            if (!OnTheTerminal([](VT& vt) { return vt.GetScreenManager().IsDropDownOpen(); }))
+                RunShellbridge(m_dir, "--board touch 300 57");
+            if (testsupport::WaitFor(DropDownRowsShown, 5s))
+                RunShellbridge(m_dir, "--board touch 300 " + std::to_string(110 + 30 * row));
+            return testsupport::WaitFor([&] { return TheOBDToolHolds(address, bus); }, 10s);
+        }, 120s, 1s)) << "holds " << int(OBDToolApp().Diagnostics().GetCurrentNode().GetAddress()) << " state "
+                      << OBDTE_GetState();
+        EXPECT_TRUE(testsupport::WaitFor([] { return FrontPointer(kOBDAddressesSlot) == kOBDAddressList; }, 30s));
+    }
+    // "Network": Network Info's controllers page.
+    CNIMVIObjects* OpenNetworkInfo() const
+    {
+        Touch("--board touch 760 360");
+        EXPECT_TRUE(testsupport::WaitFor([] { return InFront(NIM_PAGE_CONTROLLERS) && TheScreenIsDrawn(); }, 60s))
+            << m_cabshell->Output();
+        return dynamic_cast<CNIMVIObjects*>(NIMApp().Pages());
+    }
+    static const CNIMNode* ListedController(int bus, std::uint8_t address)
+    {
+        CNIMBus* table = NIMApp().Buses().ByBusId(bus);
+        return table != nullptr ? table->Nodes().Get(address) : nullptr;
+    }
+    // Network Info's cursor moved down its controllers list until it is on
+    // the controller, whose details are read (and fill the details list
+    // when shown is set).
+    void CursorOnto(const CNIMVIObjects& objects, int bus, std::uint8_t address, bool shown) const
+    {
+        ASSERT_TRUE(testsupport::WaitFor([&] { return ListedController(bus, address) != nullptr; }, 60s));
+        // The first row is chosen without a touch; a press while the page
+        // is busy is dropped and made again.
+        ASSERT_TRUE(testsupport::WaitFor([] { return NIMApp().UserIM().SelectedAddress() != 255; }, 30s));
+        for (int press = 0; press < 40 && NIMApp().UserIM().SelectedAddress() != address; ++press) {
+            const std::uint8_t before = NIMApp().UserIM().SelectedAddress();
+            Touch(TouchAt(27, 259));
+            testsupport::WaitFor([&] { return NIMApp().UserIM().SelectedAddress() != before; }, 15s);
+        }
+        ASSERT_EQ(NIMApp().UserIM().SelectedAddress(), address);
+        ASSERT_TRUE(testsupport::WaitFor([&] {
+            const CNIMNode* node = ListedController(bus, address);
+            return node != nullptr && node->obd.readState == NIM_READ_DONE && (!shown || objects.DetailItemsInUse() > 10);
+        }, 60s)) << "lines " << objects.DetailItemsInUse() << " read "
+                 << (ListedController(bus, address) ? int(ListedController(bus, address)->obd.readState) : -1)
+                 << " capable " << (ListedController(bus, address) ? ListedController(bus, address)->detailsCapable : false)
+                 << " updater " << NIMApp().Updater().DetailState();
+    }
+    // The message list key: both tools give the shared engine up.
+    void ShowTheMessageList() const
+    {
+        Touch("--board touch 760 40");
+        ASSERT_TRUE(testsupport::WaitFor([] {
+            return InFront(kMessageCenterList) && NIMApp().UserIM().IsSuspended() &&
+                   OBDTE_GetState() == OBDTE_STATE_CLOSED;
+        }, 30s)) << "engine " << OBDTE_GetState() << "\n" << m_cabshell->Output();
+    }
+
+private:
+    std::string P(std::size_t i) const { return std::to_string(m_ports[i]); }
+
+    const testsupport::TempDir& m_dir;
+    std::vector<std::uint16_t> m_ports;
+    std::unique_ptr<UdpBusHub> m_hub;
+    std::unique_ptr<BackgroundProgram> m_implement, m_vehicle;
+    std::unique_ptr<ProgramInThisProcess> m_cabshell;
+};
+
+}  // namespace
+
+// The OBD tool and Network Info as a dealer uses them, with diag_node's
+// controllers on both buses. Five times: "Diag. values", the implement
+// controller chosen; "Network", the cursor moved down onto that controller,
+// whose details fill (in the first round the display's own node's on the
+// way, read in the process), and no leave prompt of the OBD tool comes over
+// the page; the message list key: both tools have let the shared engine go
+// and the program runs on.
+TEST(CabshellProgram, TheOBDToolAndNetworkInfoTakeTurnsOverTheControllersOfBothBuses)
+{
+    testsupport::TempDir dir("diagtools");
+    ControllersOnBothBuses bench(dir, {});
+    ASSERT_TRUE(bench.Ready());
+    const AutomatedTestMode testMode;
+    ASSERT_NO_FATAL_FAILURE(bench.Settle());
+    ASSERT_NO_FATAL_FAILURE(bench.OpenTheMessageCenter());
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_NO_FATAL_FAILURE(bench.ChooseInTheOBDTool(1, kImplementController, 1));
+        // Network Info takes the engine; its cursor stops on the display's
+        // own node, then on the controller.
+        CNIMVIObjects* objects = bench.OpenNetworkInfo();
+        ASSERT_NE(objects, nullptr);
+        ASSERT_TRUE(testsupport::WaitFor([] { return NIMApp().UserIM().SelectedBus() == 1; }, 30s));
+        // The display's own node read once, in the first round (Network
+        // Info reads a node's addresses once).
+        if (round == 0) {
+            ASSERT_NO_FATAL_FAILURE(bench.CursorOnto(*objects, 1, kDisplayOnImplementBus, true));
+        }
+        ASSERT_NO_FATAL_FAILURE(bench.CursorOnto(*objects, 1, kImplementController, round == 0));
+        EXPECT_FALSE(testsupport::WaitFor(
+            [] { return InFront(OBD_MASK_LEAVE_PROMPT) || !InFront(NIM_PAGE_CONTROLLERS); }, round == 0 ? 10s : 2s))
+            << "in front " << ActiveMask();
+        ASSERT_NO_FATAL_FAILURE(bench.ShowTheMessageList());
+    }
+    // The display's own node was read in the process: no transfer to itself
+    // was begun, none broken off.
+    EXPECT_EQ(bench.Cabshell().Output().find("TP ABORT"), std::string::npos) << bench.Cabshell().Output();
+    EXPECT_EQ(bench.Cabshell().Stop(), 0) << bench.Cabshell().Output();
 }
 
 namespace {

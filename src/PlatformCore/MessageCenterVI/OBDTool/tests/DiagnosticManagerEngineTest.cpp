@@ -16,6 +16,7 @@
 #include "TestSupport/SteppedTimerEnvironment.hpp"
 #include "TestSupport/WaitFor.hpp"
 #include "TimerService/SteppedClock.hpp"
+#include "TimerService/TimerService.hpp"
 
 namespace {
 
@@ -234,28 +235,33 @@ TEST_F(DiagnosticManagerEngineTest, TheOtherToolClosingTheEngineUnderAConnection
 }
 
 // A standard controller that answers no memory access sorts before the node
-// engine's controller: its failed connection takes the engine back to its
-// node list, the codes of all controllers still list the other's, and its
-// own are those of its DM1 broadcast.
+// engine's controller, and a third has left the bus without a word: the
+// failed connections take the engine back to its node list, the codes of
+// all controllers still list the node engine's within 30 s, and the
+// standard controller's own are those of its DM1 broadcast.
 TEST_F(DiagnosticManagerEngineTest, AControllerThatCannotBeReadLeavesTheOthersCodesListed)
 {
-    constexpr std::uint8_t kPlain = 0x40;
+    constexpr std::uint8_t kPlain = 0x40, kGone = 0x50;
     CANControllerConfig cp = Controller(net, "MgrStd");
-    testsupport::ScriptedNode plain;
+    CANControllerConfig cg = Controller(net, "MgrGone");
+    testsupport::ScriptedNode plain, gone;
     ASSERT_TRUE(plain.Start(cp, 0, kPlain, 0x414, 79));
-    for (int i = 0; i < 20 && !plain.IsClaimed(); ++i)
+    ASSERT_TRUE(gone.Start(cg, 0, kGone, 0x415, 80));
+    for (int i = 0; i < 20 && !(plain.IsClaimed() && gone.IsClaimed()); ++i)
         Step(ISO_CLAIM_WAIT_MS + 2);
     ASSERT_TRUE(plain.IsClaimed());
+    ASSERT_TRUE(gone.IsClaimed());
     const std::uint8_t who[3] = {0x00, 0xEE, 0x00};
     ASSERT_EQ(display.stack->SendPGN(6, 0xEA00, 0xFF, who, 3, displayNode), 0u);
     Step(50);
     Step(50);
+    gone.Stop();
     ASSERT_EQ(OBDNE_FaultSetStatus(0, true), OBDNE_OK);
     ASSERT_EQ(OBDNE_FaultSetStatus(1, true), OBDNE_OK);
     for (int i = 0; i < 10; ++i)
         Step(50);
 
-    std::uint32_t direct = 0, all = 1;
+    std::uint32_t direct = 0, all = 1, elapsed = 0;
     int stateAfter = -1;
     std::vector<std::uint8_t> order;
     Drive([&] {
@@ -272,10 +278,13 @@ TEST_F(DiagnosticManagerEngineTest, AControllerThatCannotBeReadLeavesTheOthersCo
             if (nodes.At(i)->GetAddress() == kPlain)
                 direct = dm.ConnectNode(nodes.At(i));
         stateAfter = OBDTE_GetState();
+        const std::uint32_t start = TimerServiceGetTimestamp();
         all = dm.ReadDTCsFromAllDevices();
+        elapsed = TimerServiceElapsed(start);
         dm.StopEngine();
     });
-    ASSERT_EQ(order, (std::vector<std::uint8_t>{kPlain, kController})) << "the unread name sorts first";
+    ASSERT_EQ(order, (std::vector<std::uint8_t>{kPlain, kGone, kController})) << "the unread names sort first";
+    EXPECT_LT(elapsed, 30000u);
     EXPECT_NE(direct, 0u) << "its addresses cannot be read";
     EXPECT_EQ(stateAfter, OBDTE_STATE_NODE_LIST);
     EXPECT_EQ(all, 0u);
