@@ -681,6 +681,84 @@ TEST_F(OBDTEStackTest, TroubleCodesAreListedAndCleared)
     EXPECT_EQ(OBDNE_FaultGetStatus(0) & OBDNE_FAULT_REPORTED, 0);
 }
 
+// While a long broadcast of the node's stack holds the source's one turn,
+// the node refuses the tool's DM1 and DM2 requests with "cannot respond"
+// (control 3) at 200 ms, again and again. The tool takes each refusal as
+// "not available", not as a failed try: it waits, asks again and lists the
+// active and the previously active codes once the node can send them.
+TEST_F(OBDTEStackTest, ToolAsksAgainForCodesTheNodeCouldNotSendInTime)
+{
+    VirtualCanPeer recorder(0, net);
+    std::mutex heardLock;
+    std::vector<std::pair<std::uint32_t, CanWireFrame>> heard;  // with the time heard
+    bool recording = false;
+    recorder.SetResponder([&](VirtualCanPeer&, const CanWireFrame& f) {
+        std::lock_guard lock(heardLock);
+        if (recording)
+            heard.emplace_back(clock.NowMs(), f);
+    });
+    StartBoth();
+    ASSERT_EQ(OBDTE_SelectNode(NODE, 0), OBDTE_OK);
+    ASSERT_TRUE(Settled(OBDTE_STATE_ADDRESS_VIEW));
+    for (std::uint32_t i : {0u, 2u, 20u, 21u})
+        ASSERT_EQ(OBDNE_FaultSetStatus(i, true), OBDNE_OK);
+    ASSERT_TRUE(Run([] { return (OBDNE_FaultGetStatus(21) & OBDNE_FAULT_ACTIVE) != 0; }));
+    for (std::uint32_t i : {20u, 21u})
+        ASSERT_EQ(OBDNE_FaultSetStatus(i, false), OBDNE_OK);
+    ASSERT_TRUE(Run([] { return (OBDNE_FaultGetStatus(21) & OBDNE_FAULT_ACTIVE) == 0; }));
+    ASSERT_EQ(OBDTE_SelectDiagAddr(1), OBDTE_OK);
+    ASSERT_TRUE(Settled(OBDTE_STATE_ADDRESS_VIEW));
+    {
+        std::lock_guard lock(heardLock);
+        recording = true;
+    }
+
+    // 150 bytes: 22 data packets, one each 100 ms at the 50 ms steps here.
+    const Bytes identification(150, 0x2A);
+    ASSERT_EQ(own.stack->SendPGN(6, 0xFEDA, 0xFF, identification.data(), 150, own.node), 0u);
+    OBDTE_DTC codes[8];
+    ASSERT_EQ(OBDTE_GetDTCs(8, codes), OBDTE_OK);
+    // The two engines' tasks 25 ms apart, as two tasks of 50 ms are: a
+    // refusal the node sends at the 200 ms of its own count reaches the tool
+    // before the tool's own 200 ms wait runs out.
+    int cycles = 0;
+    for (; cycles < 200 && OBDTE_GetState() != OBDTE_STATE_ADDRESS_VIEW; ++cycles) {
+        OBDTE_Cycle();
+        Step(25);
+        OBDNE_Cycle();
+        Step(25);
+    }
+    ASSERT_EQ(OBDTE_GetState(), OBDTE_STATE_ADDRESS_VIEW);
+    ASSERT_EQ(LastCount(), 4u);
+    const std::uint32_t spns[] = {600, 602, 620, 621};
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(codes[i].spn, spns[i]);
+        EXPECT_EQ(codes[i].active, i < 2 ? 1 : 0);
+    }
+    std::lock_guard lock(heardLock);
+    std::map<std::uint32_t, int> refusals;
+    std::map<std::uint32_t, std::uint32_t> refusedAt;
+    for (const auto& [ms, f] : heard) {
+        const std::uint32_t format = f.id >> 16 & 0xFF, specific = f.id >> 8 & 0xFF, source = f.id & 0xFF;
+        if (format == 0xE8 && source == NODE && f.data[0] == 3) {
+            EXPECT_EQ(specific, 0xFFu) << "to all";
+            EXPECT_EQ(f.data[4], TOOL2) << "naming the tool";
+            const std::uint32_t pgn = f.data[5] | f.data[6] << 8 | f.data[7] << 16;
+            ++refusals[pgn];
+            refusedAt[pgn] = ms;
+        } else if (format == 0xEA && source == TOOL2 && specific == NODE) {
+            const std::uint32_t pgn = f.data[0] | f.data[1] << 8 | f.data[2] << 16;
+            if (refusedAt.count(pgn)) {
+                EXPECT_GE(ms - refusedAt[pgn], 150u) << "asked again after the wait, not as a failed try";
+                refusedAt.erase(pgn);
+            }
+        }
+    }
+    for (std::uint32_t pgn : {0xFECAu, 0xFECBu})
+        EXPECT_GE(refusals[pgn], 3) << pgn << ": as many refusals as a tool has tries";
+}
+
 // Thirty-one active codes come by broadcast: thirty are listed.
 TEST_F(OBDTEStackTest, ThirtyOfThirtyOneCodesAreListed)
 {
