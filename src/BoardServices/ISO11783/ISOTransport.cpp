@@ -76,6 +76,8 @@ void ISOTransport::Reset(std::array<std::uint32_t, 2> reserve, Pacing pacing)
         b = false;
     for (auto& q : m_bamQueue)
         q = BamQueue{};
+    for (auto& l : m_turnForLayer)
+        l = TurnForLayer{};
     m_reserve = reserve;
     m_pacing = pacing;
     m_shortOfRoom[0] = m_shortOfRoom[1] = false;
@@ -147,7 +149,16 @@ ISOTransport::TxSession* ISOTransport::FreeTxSession()
 void ISOTransport::StartQueuedBam(std::uint8_t node)
 {
     BamQueue& queue = m_bamQueue[node];
-    if (queue.count == 0 || m_bamInProgress[node])
+    if (m_bamInProgress[node])
+        return;
+    TurnForLayer& layer = m_turnForLayer[node];
+    if (layer.waiting) {
+        layer = TurnForLayer{};
+        layer.kept = true;
+        m_bamInProgress[node] = true;
+        return;
+    }
+    if (queue.count == 0)
         return;
     // The session of the broadcast that just ended is free, so there is one.
     TxSession* t = FreeTxSession();
@@ -161,8 +172,17 @@ void ISOTransport::StartQueuedBam(std::uint8_t node)
 
 bool ISOTransport::ReserveBroadcast(std::uint8_t node)
 {
-    if (node >= ISO_MAX_INTERNAL_NODES || m_bamInProgress[node] || m_bamQueue[node].count != 0)
+    if (node >= ISO_MAX_INTERNAL_NODES)
         return false;
+    TurnForLayer& layer = m_turnForLayer[node];
+    if (layer.kept) {
+        layer = TurnForLayer{};
+        return true;  // the turn is the node's already
+    }
+    if (m_bamInProgress[node] || m_bamQueue[node].count != 0) {
+        layer.waiting = true;
+        return false;
+    }
     m_bamInProgress[node] = true;
     return true;
 }
@@ -750,6 +770,20 @@ void ISOTransport::Tick(std::uint32_t now)
 {
     ReceiveTimers(now);
     SendData(now);
+    for (std::uint8_t node = 0; node < ISO_MAX_INTERNAL_NODES; ++node) {
+        TurnForLayer& layer = m_turnForLayer[node];
+        if (!layer.kept)
+            continue;
+        if (!layer.stamped) {
+            layer.stamped = true;
+            layer.keptAt = now;
+        } else if (Since(now, layer.keptAt) > ISO_TRANSPORT_TURN_KEPT_MS) {
+            // The layer did not come for it.
+            layer = TurnForLayer{};
+            m_bamInProgress[node] = false;
+            StartQueuedBam(node);
+        }
+    }
     for (auto& t : m_tx) {
         if (t.state == ISOTxState::Free)
             continue;
@@ -795,6 +829,9 @@ int ISOTransport::BusShortOfRoom(std::uint32_t* slots) const
 std::uint32_t ISOTransport::NextDeadline(std::uint32_t now) const
 {
     std::uint32_t next = NO_DEADLINE;
+    for (const auto& layer : m_turnForLayer)
+        if (layer.kept)
+            next = std::min(next, layer.stamped ? Until(now, layer.keptAt, ISO_TRANSPORT_TURN_KEPT_MS) : 0);
     for (const auto& r : m_rx) {
         if (r.state == ISORxState::Receiving)
             next = std::min(next, Until(now, r.stamp, ISO_TP_T1_MS));

@@ -43,6 +43,10 @@ constexpr std::uint32_t ISO_TRANSPORT_BAM_QUEUE = 4;
 // Transmit's answer when a node's broadcast queue is full (the stack's
 // callers see it as 4).
 constexpr int ISO_TRANSPORT_BAM_QUEUE_FULL = 5;
+// How long the node's turn is kept for a layer that asked for it while it
+// was taken (three of a diagnostic engine's cycles) before the broadcasts
+// queued here go on.
+constexpr std::uint32_t ISO_TRANSPORT_TURN_KEPT_MS = 150;
 constexpr std::uint32_t ISO_TRANSPORT_RX_SESSIONS = 8;
 // With the real-bus pacing, at most this many data frames per bus go out per
 // pass of the stack task.
@@ -147,7 +151,9 @@ public:
     // A layer that frames its own broadcasts for the node takes the node's
     // turn: a source may run one broadcast at a time, or a receiver mixes the
     // data packets of two. True when none of the node's runs or waits; the
-    // node's broadcasts handed to Transmit then wait until the release.
+    // node's broadcasts handed to Transmit then wait until the release. A
+    // layer refused gets the turn next, before the broadcasts queued here,
+    // so that a stream of them does not keep it waiting for ever.
     bool ReserveBroadcast(std::uint8_t node);
     void ReleaseBroadcast(std::uint8_t node);
     bool IsReceiveActive(std::uint32_t pgn, std::uint8_t source, std::uint8_t node) const;
@@ -269,4 +275,13 @@ private:
     std::uint8_t m_poolMemory[ISO_TRANSPORT_POOL_BYTES];
     bool m_bamInProgress[ISO_MAX_INTERNAL_NODES] = {};
     BamQueue m_bamQueue[ISO_MAX_INTERNAL_NODES] = {};
+    // The turn after the running broadcast, asked for by a layer (waiting),
+    // then kept for it (kept, since keptAt once a tick saw it).
+    struct TurnForLayer {
+        bool waiting = false;
+        bool kept = false;
+        bool stamped = false;
+        std::uint32_t keptAt = 0;
+    };
+    TurnForLayer m_turnForLayer[ISO_MAX_INTERNAL_NODES] = {};
 };

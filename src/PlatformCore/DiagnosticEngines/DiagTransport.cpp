@@ -391,7 +391,7 @@ bool DiagTransport::SendRequest(std::uint32_t pgn, std::uint8_t destination)
     return QueueFrame(f) == 1;
 }
 
-bool DiagTransport::SendAcknowledgement(std::uint32_t pgn, DiagAck control)
+bool DiagTransport::SendAcknowledgement(std::uint32_t pgn, DiagAck control, std::uint8_t acknowledged)
 {
     DiagFrame* f = AllocateFrame();
     if (!f)
@@ -400,7 +400,7 @@ bool DiagTransport::SendAcknowledgement(std::uint32_t pgn, DiagAck control)
     f->pgn = DiagPgnOf(DiagPgn::Acknowledgement);
     f->destination = DIAG_GLOBAL;
     f->length = 8;
-    f->data = {std::uint8_t(control), 0xFF, 0xFF, 0xFF, 0xFF,
+    f->data = {std::uint8_t(control), 0xFF, 0xFF, 0xFF, acknowledged,
                std::uint8_t(IsPdu1(pgn) ? 0 : pgn & 0xFF), std::uint8_t(pgn >> 8), std::uint8_t(pgn >> 16)};
     return QueueFrame(f) == 1;
 }

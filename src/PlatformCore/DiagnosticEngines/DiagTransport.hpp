@@ -275,11 +275,14 @@ public:
 
     // Frames of the engines. Each returns true when the frame was queued.
     bool SendRequest(std::uint32_t pgn, std::uint8_t destination);
-    bool SendAcknowledgement(std::uint32_t pgn, bool negative)
+    // An acknowledgement goes to all (J1939-21, ISO 11783-3); `acknowledged`
+    // names the requester it answers, so that other requesters of the group
+    // leave it alone (255: none named).
+    bool SendAcknowledgement(std::uint32_t pgn, bool negative, std::uint8_t acknowledged = DIAG_GLOBAL)
     {
-        return SendAcknowledgement(pgn, negative ? DiagAck::Negative : DiagAck::Positive);
+        return SendAcknowledgement(pgn, negative ? DiagAck::Negative : DiagAck::Positive, acknowledged);
     }
-    bool SendAcknowledgement(std::uint32_t pgn, DiagAck control);
+    bool SendAcknowledgement(std::uint32_t pgn, DiagAck control, std::uint8_t acknowledged = DIAG_GLOBAL);
     bool SendMessage(std::uint32_t pgn, std::uint8_t destination, const std::uint8_t* data, std::uint32_t length);
     bool AnswerTla();
 

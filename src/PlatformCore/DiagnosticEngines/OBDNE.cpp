@@ -533,7 +533,7 @@ bool SendCodes(std::uint32_t pgn, bool previously, std::uint8_t destination)
 void RefuseAnswer(const PendingAnswer& a)
 {
     if (a.to != DIAG_GLOBAL)
-        g.layer->SendAcknowledgement(a.pgn, DiagAck::CannotRespond);
+        g.layer->SendAcknowledgement(a.pgn, DiagAck::CannotRespond, a.to);
 }
 
 void QueueAnswer(std::uint32_t pgn, std::uint8_t to)
@@ -643,7 +643,7 @@ void OnRequest(void*, std::uint32_t pgn, std::uint8_t requester, bool global)
         // Without faults there is nothing to clear, and no step to take the flag.
         flag = g.faultCount != 0;
         if (!global)
-            g.layer->SendAcknowledgement(pgn, repeated);
+            g.layer->SendAcknowledgement(pgn, repeated, requester);
     } else if (pgn == PGN_DM5) {
         std::uint8_t bytes[8] = {0, 0, 5, 0, 0, 0, 0, 0};
         for (std::uint32_t i = 0; i < g.faultCount; ++i) {
@@ -1005,7 +1005,7 @@ void OnDm14(void*, const DiagRxRecord& r)
     const std::uint8_t command = (d[1] >> 1) & 0x07;
     const std::uint8_t extension = d[5];
     if (pointerType != 1 || extension != 0x80) {
-        g.layer->SendAcknowledgement(PGN_DM14, true);
+        g.layer->SendAcknowledgement(PGN_DM14, true, r.source);
         return;
     }
     ToolSession& s = g.session;

@@ -267,6 +267,55 @@ TEST_F(TransportEngine, ANodeKeepsABoundedQueueOfBroadcasts)
     EXPECT_EQ(announced, (std::vector<std::uint32_t>{PGN + 1, PGN + 2, PGN + 3, PGN + 4})) << "in the order asked";
 }
 
+// A layer that frames its own broadcasts for the node and was refused the
+// node's turn gets the next one, before the broadcasts queued here: a stream
+// of the stack's broadcasts does not keep it waiting for ever. A layer that
+// does not come for the turn loses it after ISO_TRANSPORT_TURN_KEPT_MS.
+TEST_F(TransportEngine, ALayerRefusedTheTurnGetsTheNextOneOrLosesItUnclaimed)
+{
+    for (bool claimed : {true, false}) {
+        SCOPED_TRACE(claimed ? "claimed" : "not claimed");
+        transport.Reset({16, 16}, ISOTransport::Pacing::AsFastAsBus);
+        host.status.clear();
+        Take();
+        auto msg = Pattern(20, 4);  // three packets
+        TickAt(0);
+        ASSERT_EQ(transport.Transmit(PGN, 255, msg.data(), 20, NODE, 0), 0);
+        ASSERT_EQ(transport.Transmit(PGN + 1, 255, msg.data(), 20, NODE, 0), 0);
+        EXPECT_FALSE(transport.ReserveBroadcast(NODE)) << "a broadcast runs";
+        std::uint32_t t = 0, endedAt = 0;
+        for (; host.status.empty() && t < 1000; t += 10)
+            TickAt(t);
+        ASSERT_EQ(host.status.size(), 1u);
+        endedAt = t - 10;
+        auto announcements = [&] {
+            int n = 0;
+            for (const Sent& f : Take())
+                n += f.pgn == 0xEC00 && f.data[0] == 32 && (f.data[5] | f.data[6] << 8) == std::int32_t(PGN + 1);
+            return n;
+        };
+        EXPECT_EQ(announcements(), 0) << "the turn is kept for the layer";
+        EXPECT_LT(transport.NextDeadline(t), UINT32_MAX) << "a tick is due for the turn kept";
+        if (claimed) {
+            ASSERT_TRUE(transport.ReserveBroadcast(NODE));
+            for (std::uint32_t end = t + 500; t < end; t += 10)
+                TickAt(t);
+            EXPECT_EQ(announcements(), 0) << "while the layer holds the turn";
+            transport.ReleaseBroadcast(NODE);
+            EXPECT_EQ(announcements(), 1) << "at the release";
+        } else {
+            int seen = 0;
+            for (; seen == 0 && t < endedAt + 1000; t += 10) {
+                TickAt(t);
+                seen = announcements();
+            }
+            EXPECT_EQ(seen, 1);
+            EXPECT_GT(t - 10 - endedAt, ISO_TRANSPORT_TURN_KEPT_MS);
+            EXPECT_LE(t - 10 - endedAt, ISO_TRANSPORT_TURN_KEPT_MS + 20);
+        }
+    }
+}
+
 // The clock counts whole milliseconds while frames leave at any point of a
 // millisecond, and a pass reads the clock before it sends, some time before
 // the frame leaves. Whatever the phase at which the stack wakes against the

@@ -5,12 +5,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 
+#include "CANController/UdpCanBackend.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/WaitFor.hpp"
 #include "BuildPaths.hpp"
@@ -219,6 +226,151 @@ TEST(DiagProgram, ToolReadsTheAddressesAndTroubleCodesOfTheNode)
                                      std::chrono::seconds(5), std::chrono::milliseconds(5)));
     const auto waited = std::chrono::steady_clock::now() - killed;
     EXPECT_GE(waited, std::chrono::milliseconds(900));
+    EXPECT_EQ(node.Stop(), 0);
+}
+
+// A tool of the test's own on diag_node's bus: frames sent and heard as
+// they are over the UDP bridge.
+class BridgePeer {
+public:
+    explicit BridgePeer(int port)
+        : m_backend({std::uint16_t(port + 1), std::uint16_t(port)}, {std::uint16_t(port + 3), std::uint16_t(port + 2)})
+    {
+        m_open = m_backend.Open([this](std::uint8_t bus, const CanWireFrame& f) {
+            if (bus != 0)
+                return;
+            std::lock_guard lock(m_lock);
+            m_heard.push_back(f);
+            m_changed.notify_all();
+        }) == 0;
+    }
+    ~BridgePeer() { m_backend.Close(); }
+    bool Open() const { return m_open; }
+    void Send(std::uint32_t id, std::initializer_list<std::uint8_t> data)
+    {
+        CanWireFrame f;
+        f.id = id;
+        f.length = std::uint8_t(data.size());
+        std::copy(data.begin(), data.end(), f.data.begin());
+        EXPECT_EQ(m_backend.Send(0, f), 0);
+    }
+    // The next frame heard; false when none came within the guard.
+    bool Next(CanWireFrame& out, std::chrono::milliseconds guard = std::chrono::seconds(5))
+    {
+        std::unique_lock lock(m_lock);
+        if (!m_changed.wait_for(lock, guard, [this] { return !m_heard.empty(); }))
+            return false;
+        out = m_heard.front();
+        m_heard.pop_front();
+        return true;
+    }
+
+private:
+    UdpCanBackend m_backend;
+    bool m_open = false;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<CanWireFrame> m_heard;
+};
+
+constexpr std::uint32_t kNodeAddress = 0x30;
+constexpr std::uint32_t kToolAddress = 0xF9;
+
+std::uint32_t FormatOf(const CanWireFrame& f) { return f.id >> 16 & 0xFF; }
+std::uint32_t SpecificOf(const CanWireFrame& f) { return f.id >> 8 & 0xFF; }
+bool FromNode(const CanWireFrame& f) { return (f.id & 0xFF) == kNodeAddress; }
+std::uint32_t PgnAt(const CanWireFrame& f, int at) { return f.data[at] | f.data[at + 1] << 8 | f.data[at + 2] << 16; }
+
+// A tool asks the controller for DM1 and, 10 ms later, for DM2, while the
+// DM1 answer is being broadcast: the DM2 answer, also a broadcast, lists the
+// two previously active codes every time, never as eight 0xFF bytes, and no
+// request is refused. Each try starts as a periodic DM1 has just ended, so
+// that no other broadcast of the controller comes before the two answers.
+TEST(DiagProgram, Dm2AskedForJustAfterDm1ListsBothPreviouslyActiveCodesInTenOfTenTries)
+{
+    testsupport::TempDir dir;
+    const std::string table = (dir.Path() / "table.txt").string();
+    const std::string out = (dir.Path() / "node.txt").string();
+    std::ofstream(table) << "0 0 - 0 0 0\n1 0 - 0 0 0\n"
+                            "fault 510 3 3 1 0\nfault 520 4 3 1 0\nfault 530 5 3 1 0\nfault 540 6 3 1 0\n";
+    const int port = 58000 + int(getpid() % 1800) * 4;  // apart from the other checks' ports
+    NodeProcess node(table, out, port);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return ReadAll(out).find("ready:") != std::string::npos; }))
+        << ReadAll(out);
+    for (const char* line : {"on 510 3", "on 520 4", "on 530 5", "on 540 6"})
+        node.Say(line);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return ReadAll(out).find("fault 540/6 active") != std::string::npos; }))
+        << ReadAll(out);
+    node.Say("off 530 5");
+    node.Say("off 540 6");
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        const std::string printed = ReadAll(out);
+        return printed.find("fault 530/5 inactive") != std::string::npos &&
+               printed.find("fault 540/6 inactive") != std::string::npos;
+    })) << ReadAll(out);
+
+    BridgePeer tool(port);
+    ASSERT_TRUE(tool.Open());
+    // The tool's address claim: a service tool's NAME.
+    tool.Send(0x18EEFF00 | kToolAddress, {0x2A, 0x00, 0x20, 0x00, 0x00, 0x82, 0x00, 0xA0});
+    const std::set<std::pair<std::uint32_t, std::uint32_t>> previous{{530, 5}, {540, 6}};
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        SCOPED_TRACE(attempt);
+        // The last data packet of a periodic DM1.
+        CanWireFrame f;
+        std::uint32_t packetsLeft = 0;
+        bool inDm1 = false;
+        for (;;) {
+            ASSERT_TRUE(tool.Next(f)) << "no periodic DM1\n" << ReadAll(out);
+            if (!FromNode(f) || SpecificOf(f) != 0xFF)
+                continue;
+            if (FormatOf(f) == 0xEC && f.data[0] == 32) {
+                inDm1 = PgnAt(f, 5) == 0xFECA;
+                packetsLeft = f.data[3];
+            } else if (FormatOf(f) == 0xEB && inDm1 && packetsLeft > 0 && --packetsLeft == 0) {
+                break;
+            }
+        }
+        timespec at{};
+        clock_gettime(CLOCK_MONOTONIC, &at);
+        tool.Send(0x18EA0000 | kNodeAddress << 8 | kToolAddress, {0xCA, 0xFE, 0x00});
+        // The second request 10 ms after the first, as the tool's timing says.
+        at.tv_nsec += 10000000;
+        if (at.tv_nsec >= 1000000000) {
+            at.tv_nsec -= 1000000000;
+            ++at.tv_sec;
+        }
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) != 0) {
+        }
+        tool.Send(0x18EA0000 | kNodeAddress << 8 | kToolAddress, {0xCB, 0xFE, 0x00});
+
+        // The node's frames until its DM2 answer is whole.
+        std::vector<std::uint8_t> dm2;
+        std::uint32_t dm2Size = 0;
+        bool inDm2 = false;
+        while (dm2Size == 0 || dm2.size() < dm2Size) {
+            ASSERT_TRUE(tool.Next(f)) << "no DM2 answer\n" << ReadAll(out);
+            if (!FromNode(f))
+                continue;
+            const std::uint32_t format = FormatOf(f);
+            ASSERT_NE(format, 0xE8u) << "refused: " << std::hex << PgnAt(f, 5);
+            ASSERT_FALSE(format == 0xFE && SpecificOf(f) == 0xCB) << "DM2 as a single frame, byte 0 " << int(f.data[0]);
+            if (format == 0xEC && f.data[0] == 32) {
+                inDm2 = PgnAt(f, 5) == 0xFECB;
+                if (inDm2)
+                    dm2Size = f.data[1] | f.data[2] << 8;
+            } else if (format == 0xEB && inDm2) {
+                dm2.insert(dm2.end(), f.data.begin() + 1, f.data.begin() + f.length);
+            }
+        }
+        dm2.resize(dm2Size);
+        ASSERT_EQ(dm2Size, 10u) << "lamps, reserved byte and two codes";
+        EXPECT_NE(dm2[0], 0xFF);
+        std::set<std::pair<std::uint32_t, std::uint32_t>> listed;
+        for (std::size_t at2 = 2; at2 + 4 <= dm2.size(); at2 += 4)
+            listed.insert({dm2[at2] | dm2[at2 + 1] << 8 | (dm2[at2 + 2] >> 5) << 16, dm2[at2 + 2] & 0x1Fu});
+        EXPECT_EQ(listed, previous);
+    }
     EXPECT_EQ(node.Stop(), 0);
 }
 

@@ -158,10 +158,41 @@ TEST_F(OBDNEStackTest, TextOfThirtyOneCharactersGoesToTheToolByTheStacksTranspor
         << "operation completed once the transfer ended";
 }
 
-// A source runs one broadcast at a time (J1939-21, ISO 11783-3): the engine's
-// DM1, framed by its own transport layer, and the node's broadcasts through
-// the stack (the identification answers) take turns, or a receiver mixes the
-// data packets of the two. A recorder on the bus checks every announcement.
+// The broadcasts a recorder heard from one source, counted by group. A
+// source runs one broadcast at a time (J1939-21, ISO 11783-3): a second
+// announcement before the last data packet of the one before, a data packet
+// outside a broadcast or out of its order fails the test, as a receiver
+// would mix the data packets of the two.
+std::map<std::uint32_t, int> BroadcastsOneAtATime(const std::vector<CanWireFrame>& frames, std::uint8_t source)
+{
+    std::map<std::uint32_t, int> announced;
+    std::uint32_t packets = 0, sent = 0;
+    bool heardOne = false;  // data packets before the first are of one heard in part
+    for (const CanWireFrame& f : frames) {
+        const std::uint32_t format = f.id >> 16 & 0xFF, specific = f.id >> 8 & 0xFF;
+        if ((f.id & 0xFF) != source || specific != 0xFF)
+            continue;
+        heardOne = heardOne || (format == 0xEC && f.data[0] == 32);
+        if (!heardOne)
+            continue;
+        if (format == 0xEC && f.data[0] == 32) {
+            const std::uint32_t pgn = f.data[5] | f.data[6] << 8 | f.data[7] << 16;
+            EXPECT_EQ(sent, packets) << "a second announcement (" << std::hex << pgn
+                                     << ") before the last packet of the one before";
+            packets = f.data[3];
+            sent = 0;
+            ++announced[pgn];
+        } else if (format == 0xEB) {
+            EXPECT_LT(sent, packets) << "a data packet outside a broadcast";
+            EXPECT_EQ(f.data[0], sent + 1) << "a data packet out of its order";
+            ++sent;
+        }
+    }
+    return announced;
+}
+
+// The engine's DM1, framed by its own transport layer, and the node's
+// broadcasts through the stack (the identification answers) take turns.
 TEST_F(OBDNEStackTest, TheEnginesAndTheStacksBroadcastsOfANodeTakeTurns)
 {
     VirtualCanPeer recorder(0, net);
@@ -188,23 +219,79 @@ TEST_F(OBDNEStackTest, TheEnginesAndTheStacksBroadcastsOfANodeTakeTurns)
                 Step(10);
         }
     }
-    std::map<std::uint32_t, int> announced;
-    std::uint32_t packetsLeft = 0;
-    for (const CanWireFrame& f : recorder.TakeAll()) {
-        const std::uint32_t format = f.id >> 16 & 0xFF, specific = f.id >> 8 & 0xFF;
-        if ((f.id & 0xFF) != NODE || specific != 0xFF)
-            continue;
-        if (format == 0xEC && f.data[0] == 32) {
-            ASSERT_EQ(packetsLeft, 0u) << "a second announcement before the last packet of the first";
-            packetsLeft = f.data[3];
-            ++announced[std::uint32_t(f.data[5] | f.data[6] << 8 | f.data[7] << 16)];
-        } else if (format == 0xEB) {
-            ASSERT_GT(packetsLeft, 0u) << "a data packet outside a broadcast";
-            --packetsLeft;
-        }
-    }
+    std::map<std::uint32_t, int> announced = BroadcastsOneAtATime(recorder.TakeAll(), NODE);
     EXPECT_EQ(announced[0xFEDA], 12);
     EXPECT_GE(announced[0xFECA], 12) << "every request answered, beside the periodic DM1";
+}
+
+// The identification answers of the node, which its stack broadcasts.
+IsoStack* g_identifyingStack = nullptr;
+void AnswerIdentification(std::uint32_t pgn, std::uint8_t addressToAnswer, std::uint8_t node)
+{
+    const Bytes text(pgn == 0xFEDA ? 20 : 16, std::uint8_t(pgn));
+    g_identifyingStack->SendPGN(6, pgn, addressToAnswer, text.data(), std::uint32_t(text.size()), node);
+}
+
+// A tool asks all every 370 ms for 20 s for three multi-packet groups the
+// node broadcasts: its software identification (0xFEDA) and ECU
+// identification (0xFDC5) through the stack, and DM2, which the engine
+// frames itself, with the engine's periodic DM1 between them. More is
+// asked than one source can broadcast in the time; what is sent goes one
+// broadcast after the other.
+TEST_F(OBDNEStackTest, RequestsForThreeBroadcastGroupsEvery370MsFor20SecondsTakeTurns)
+{
+    VirtualCanPeer recorder(0, net);
+    g_identifyingStack = own.stack.get();
+    for (std::uint32_t pgn : {0xFEDAu, 0xFDC5u})
+        ASSERT_EQ(own.stack->RegisterRequestPGNCallback(pgn, &AnswerIdentification, own.node), 0u);
+    DiagNameFields name;
+    ASSERT_EQ(OBDNE_Init(*own.stack, own.node, name, "ISO", 0, NODE), OBDNE_OK);
+    const OBDNE_AddressRecord addresses[] = {{1, 1, 0, 255, 0, 0, 0, {0, 0, 0}}};
+    std::vector<OBDNE_FaultRecord> faults;
+    for (std::uint32_t i = 0; i < 5; ++i)
+        faults.push_back({1, 600 + i, 3, 3, 1, 0, 0, 0});
+    ASSERT_EQ(OBDNE_Start(1, addresses, 5, 0, 1, faults.data(), nullptr, nullptr, nullptr, nullptr), OBDNE_OK);
+    ASSERT_TRUE(testsupport::WaitFor([] { return OBDNE_GetState() == OBDNE_STATE_RUNNING; }));
+    // Three active codes (DM1 of 14 bytes), two previously active (DM2 of 10).
+    for (std::uint32_t i = 0; i < 5; ++i)
+        ASSERT_EQ(OBDNE_FaultSetStatus(i, true), OBDNE_OK);
+    for (int i = 0; i < 3 && (OBDNE_FaultGetStatus(4) & OBDNE_FAULT_ACTIVE) == 0; ++i) {
+        OBDNE_Cycle();
+        Step(50);
+    }
+    ASSERT_NE(OBDNE_FaultGetStatus(4) & OBDNE_FAULT_ACTIVE, 0);
+    for (std::uint32_t i : {3u, 4u})
+        ASSERT_EQ(OBDNE_FaultSetStatus(i, false), OBDNE_OK);
+    for (int i = 0; i < 3 && (OBDNE_FaultGetStatus(4) & OBDNE_FAULT_ACTIVE) != 0; ++i) {
+        OBDNE_Cycle();
+        Step(50);
+    }
+    ASSERT_EQ(OBDNE_FaultGetStatus(4) & OBDNE_FAULT_ACTIVE, 0);
+    recorder.TakeAll();
+
+    // The stack's passes 10 ms apart and the engine's cycle every 50 ms, as
+    // in the running program.
+    int rounds = 0;
+    for (std::uint32_t ms = 0; ms < 20000; ms += 10) {
+        if (ms % 370 == 0) {
+            ++rounds;
+            for (std::uint32_t pgn : {0xFEDAu, 0xFECBu, 0xFDC5u}) {
+                const std::uint8_t request[3] = {std::uint8_t(pgn), std::uint8_t(pgn >> 8), 0x00};
+                ASSERT_EQ(tool.stack->SendPGN(6, 0xEA00, 0xFF, request, 3, tool.node), 0u);
+            }
+        }
+        if (ms % 50 == 0)
+            OBDNE_Cycle();
+        Step(10);
+    }
+    ASSERT_EQ(rounds, 55);
+    std::map<std::uint32_t, int> announced = BroadcastsOneAtATime(recorder.TakeAll(), NODE);
+    // Neither side keeps the turn from the other: the stack's queue of
+    // answers is never empty, and the engine still gets its turns.
+    EXPECT_GE(announced[0xFEDA], 15);
+    EXPECT_GE(announced[0xFECB], 15);
+    EXPECT_GE(announced[0xFDC5], 1);
+    EXPECT_GE(announced[0xFECA], 1);
 }
 
 }  // namespace
@@ -679,6 +766,84 @@ TEST_F(OBDTEStackTest, TroubleCodesAreListedAndCleared)
     ASSERT_TRUE(Settled(OBDTE_STATE_ADDRESS_VIEW));
     EXPECT_EQ(LastCount(), 0u);
     EXPECT_EQ(OBDNE_FaultGetStatus(0) & OBDNE_FAULT_REPORTED, 0);
+}
+
+// While a long broadcast of the node's stack holds the source's one turn,
+// the node refuses the tool's DM1 and DM2 requests with "cannot respond"
+// (control 3) at 200 ms, again and again. The tool takes each refusal as
+// "not available", not as a failed try: it waits, asks again and lists the
+// active and the previously active codes once the node can send them.
+TEST_F(OBDTEStackTest, ToolAsksAgainForCodesTheNodeCouldNotSendInTime)
+{
+    VirtualCanPeer recorder(0, net);
+    std::mutex heardLock;
+    std::vector<std::pair<std::uint32_t, CanWireFrame>> heard;  // with the time heard
+    bool recording = false;
+    recorder.SetResponder([&](VirtualCanPeer&, const CanWireFrame& f) {
+        std::lock_guard lock(heardLock);
+        if (recording)
+            heard.emplace_back(clock.NowMs(), f);
+    });
+    StartBoth();
+    ASSERT_EQ(OBDTE_SelectNode(NODE, 0), OBDTE_OK);
+    ASSERT_TRUE(Settled(OBDTE_STATE_ADDRESS_VIEW));
+    for (std::uint32_t i : {0u, 2u, 20u, 21u})
+        ASSERT_EQ(OBDNE_FaultSetStatus(i, true), OBDNE_OK);
+    ASSERT_TRUE(Run([] { return (OBDNE_FaultGetStatus(21) & OBDNE_FAULT_ACTIVE) != 0; }));
+    for (std::uint32_t i : {20u, 21u})
+        ASSERT_EQ(OBDNE_FaultSetStatus(i, false), OBDNE_OK);
+    ASSERT_TRUE(Run([] { return (OBDNE_FaultGetStatus(21) & OBDNE_FAULT_ACTIVE) == 0; }));
+    ASSERT_EQ(OBDTE_SelectDiagAddr(1), OBDTE_OK);
+    ASSERT_TRUE(Settled(OBDTE_STATE_ADDRESS_VIEW));
+    {
+        std::lock_guard lock(heardLock);
+        recording = true;
+    }
+
+    // 150 bytes: 22 data packets, one each 100 ms at the 50 ms steps here.
+    const Bytes identification(150, 0x2A);
+    ASSERT_EQ(own.stack->SendPGN(6, 0xFEDA, 0xFF, identification.data(), 150, own.node), 0u);
+    OBDTE_DTC codes[8];
+    ASSERT_EQ(OBDTE_GetDTCs(8, codes), OBDTE_OK);
+    // The two engines' tasks 25 ms apart, as two tasks of 50 ms are: a
+    // refusal the node sends at the 200 ms of its own count reaches the tool
+    // before the tool's own 200 ms wait runs out.
+    int cycles = 0;
+    for (; cycles < 200 && OBDTE_GetState() != OBDTE_STATE_ADDRESS_VIEW; ++cycles) {
+        OBDTE_Cycle();
+        Step(25);
+        OBDNE_Cycle();
+        Step(25);
+    }
+    ASSERT_EQ(OBDTE_GetState(), OBDTE_STATE_ADDRESS_VIEW);
+    ASSERT_EQ(LastCount(), 4u);
+    const std::uint32_t spns[] = {600, 602, 620, 621};
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(codes[i].spn, spns[i]);
+        EXPECT_EQ(codes[i].active, i < 2 ? 1 : 0);
+    }
+    std::lock_guard lock(heardLock);
+    std::map<std::uint32_t, int> refusals;
+    std::map<std::uint32_t, std::uint32_t> refusedAt;
+    for (const auto& [ms, f] : heard) {
+        const std::uint32_t format = f.id >> 16 & 0xFF, specific = f.id >> 8 & 0xFF, source = f.id & 0xFF;
+        if (format == 0xE8 && source == NODE && f.data[0] == 3) {
+            EXPECT_EQ(specific, 0xFFu) << "to all";
+            EXPECT_EQ(f.data[4], TOOL2) << "naming the tool";
+            const std::uint32_t pgn = f.data[5] | f.data[6] << 8 | f.data[7] << 16;
+            ++refusals[pgn];
+            refusedAt[pgn] = ms;
+        } else if (format == 0xEA && source == TOOL2 && specific == NODE) {
+            const std::uint32_t pgn = f.data[0] | f.data[1] << 8 | f.data[2] << 16;
+            if (refusedAt.count(pgn)) {
+                EXPECT_GE(ms - refusedAt[pgn], 150u) << "asked again after the wait, not as a failed try";
+                refusedAt.erase(pgn);
+            }
+        }
+    }
+    for (std::uint32_t pgn : {0xFECAu, 0xFECBu})
+        EXPECT_GE(refusals[pgn], 3) << pgn << ": as many refusals as a tool has tries";
 }
 
 // Thirty-one active codes come by broadcast: thirty are listed.

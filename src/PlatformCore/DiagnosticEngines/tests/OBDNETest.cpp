@@ -42,6 +42,10 @@ public:
     void UnregisterRequest(std::uint32_t) override {}
     std::uint32_t ClaimedNodes(DiagClaimedNode*, std::uint32_t) override { return 0; }
     bool TransferInProgress(std::uint32_t, std::uint8_t) override { return false; }
+    // Another broadcast of the node (one of the stack's own) holds the
+    // source's one turn while true.
+    bool othersBroadcast = false;
+    bool ReserveBroadcast() override { return !othersBroadcast; }
 };
 
 // What the engine's callbacks see and answer: one node task's worth.
@@ -224,6 +228,33 @@ protected:
         OBDNE_Cycle();
         Dm16({1, command});
         OBDNE_Cycle();
+        port.sent.clear();
+    }
+    // SPN 100 FMI 3 and SPN 200 FMI 4 active, each the first time.
+    const Bytes active{0x04, 0xFF, 0x64, 0x00, 0x03, 0x01, 0xC8, 0x00, 0x04, 0x01};
+    // SPN 300 FMI 5 and SPN 400 FMI 6, each once; the lamp of the active ones.
+    const Bytes previous{0x04, 0xFF, 0x2C, 0x01, 0x05, 0x01, 0x90, 0x01, 0x06, 0x01};
+
+    // Two active and two previously active codes: DM1 and DM2 of 10 bytes
+    // each, which only the broadcast sender can send.
+    void StartWithTwoActiveAndTwoPrevious()
+    {
+        ASSERT_EQ(Start(Addresses(), {Fault(100, 3), Fault(200, 4), Fault(300, 5), Fault(400, 6)}), OBDNE_OK);
+        for (std::uint32_t i = 0; i < 4; ++i)
+            Report(i);
+        OBDNE_Cycle();
+        Withdraw(2);
+        Withdraw(3);
+        OBDNE_Cycle();
+        ASSERT_TRUE(Active(0) && Active(1) && !Active(2) && !Active(3));
+    }
+    // Just after a periodic DM1, whose next one is 20 cycles away.
+    void AfterAPeriodicDm1()
+    {
+        port.sent.clear();
+        for (int n = 0; n < 25 && Take(TP_CM).empty(); ++n)
+            OBDNE_Cycle();
+        Cycles(4);
         port.sent.clear();
     }
     Bytes Dm15Of(std::uint8_t status, std::uint16_t number, std::uint32_t error, std::uint8_t extension)
@@ -510,7 +541,8 @@ TEST_F(OBDNETest, Dm3FreesTheInactiveRecords)
     OBDNE_Cycle();
     auto acks = Take(ACK);
     ASSERT_EQ(acks.size(), 1u);
-    EXPECT_EQ(acks[0].data, (Bytes{0, 0xFF, 0xFF, 0xFF, 0xFF, 0xCC, 0xFE, 0x00}));
+    EXPECT_EQ(acks[0].data, (Bytes{0, 0xFF, 0xFF, 0xFF, TOOL, 0xCC, 0xFE, 0x00}))
+        << "byte 5 names the requester acknowledged";
     const std::vector<std::pair<std::uint32_t, Bytes>> writes{{8, {0x00, 0xFF, 0x00, 0x00, 0x00, 0x80}}};
     EXPECT_EQ(g_task.fileWrites, writes) << "fault 1's record is freed, fault 0's kept";
     OBDNE_OnRequest(DM2, TOOL);
@@ -626,8 +658,8 @@ TEST_F(OBDNETest, SecondDm11BeforeTheFirstIsTakenIsRefused)
     OBDNE_Cycle();
     auto acks = Take(ACK);
     ASSERT_EQ(acks.size(), 2u) << "a global request gets no acknowledgement";
-    EXPECT_EQ(acks[0].data, (Bytes{0, 0xFF, 0xFF, 0xFF, 0xFF, 0xD3, 0xFE, 0x00}));
-    EXPECT_EQ(acks[1].data, (Bytes{1, 0xFF, 0xFF, 0xFF, 0xFF, 0xD3, 0xFE, 0x00}));
+    EXPECT_EQ(acks[0].data, (Bytes{0, 0xFF, 0xFF, 0xFF, TOOL, 0xD3, 0xFE, 0x00}));
+    EXPECT_EQ(acks[1].data, (Bytes{1, 0xFF, 0xFF, 0xFF, TOOL, 0xD3, 0xFE, 0x00}));
     EXPECT_EQ(acks[1].destination, 255);
     EXPECT_FALSE(Active(0)) << "latched, but cleared";
     auto dm1 = Take(DM1);
@@ -733,24 +765,10 @@ struct Broadcast {
 // reads as "no codes".
 TEST_F(OBDNETest, Dm2RequestedDuringTheDm1BroadcastIsAnsweredWhenTheSenderIsFree)
 {
-    ASSERT_EQ(Start(Addresses(), {Fault(100, 3), Fault(200, 4), Fault(300, 5), Fault(400, 6)}), OBDNE_OK);
-    for (std::uint32_t i = 0; i < 4; ++i)
-        Report(i);
-    OBDNE_Cycle();
-    Withdraw(2);
-    Withdraw(3);
-    OBDNE_Cycle();
-    ASSERT_TRUE(Active(0) && Active(1) && !Active(2) && !Active(3));
-    // SPN 300 FMI 5 and SPN 400 FMI 6, each once; the lamp of the active ones.
-    const Bytes previous{0x04, 0xFF, 0x2C, 0x01, 0x05, 0x01, 0x90, 0x01, 0x06, 0x01};
+    StartWithTwoActiveAndTwoPrevious();
     for (int attempt = 0; attempt < 10; ++attempt) {
         SCOPED_TRACE(attempt);
-        // Just after a periodic DM1, whose next one is 20 cycles away.
-        port.sent.clear();
-        for (int n = 0; n < 25 && Take(TP_CM).empty(); ++n)
-            OBDNE_Cycle();
-        Cycles(4);
-        port.sent.clear();
+        AfterAPeriodicDm1();
         OBDNE_OnRequest(DM1, TOOL);
         OBDNE_OnRequest(DM2, TOOL);
         std::vector<Broadcast> seen;
@@ -781,6 +799,80 @@ TEST_F(OBDNETest, Dm2RequestedDuringTheDm1BroadcastIsAnsweredWhenTheSenderIsFree
         EXPECT_EQ(dm2->bytes, previous);
         EXPECT_LE(dm2->cycle, 4) << "within 200 ms of the request";
         EXPECT_TRUE(Take(ACK).empty());
+    }
+}
+
+// An answer that cannot have the broadcast sender in time, while another
+// broadcast of the node holds the source's one turn: a directed request is
+// told "cannot respond" (control 3) at 200 ms, the group and the requester
+// named, and is not answered after it; a request to all is never
+// acknowledged (J1939-21) and waits up to 1250 ms, then is dropped.
+TEST_F(OBDNETest, AnswersThatCannotHaveTheSenderInTimeAreRefusedOrDropped)
+{
+    StartWithTwoActiveAndTwoPrevious();
+    struct Case {
+        const char* what;
+        std::uint32_t pgn;
+        std::uint8_t requester;
+        int heldCycles;  // of 50 ms
+        bool answered;
+    };
+    const Case cases[] = {
+        {"directed DM1, the turn free after 150 ms", DM1, TOOL, 3, true},
+        {"directed DM1, the turn held for 200 ms", DM1, TOOL, 4, false},
+        {"directed DM2, the turn free after 150 ms", DM2, TOOL, 3, true},
+        {"directed DM2, the turn held for 200 ms", DM2, TOOL, 4, false},
+        {"DM2 to all, the turn free after 1200 ms", DM2, 255, 24, true},
+        {"DM2 to all, the turn held for 1250 ms", DM2, 255, 25, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AfterAPeriodicDm1();
+        port.othersBroadcast = true;
+        OBDNE_OnRequest(c.pgn, c.requester);
+        int announcedIn = 0, acknowledgedIn = 0;
+        Bytes answer, acknowledgement;
+        std::uint8_t acknowledgedTo = 0;
+        bool collecting = false;
+        for (int cycle = 1; cycle <= c.heldCycles + 5; ++cycle) {
+            OBDNE_Cycle();
+            if (cycle == c.heldCycles)
+                port.othersBroadcast = false;
+            for (const Sent& f : std::exchange(port.sent, {})) {
+                if (f.pgn == ACK) {
+                    ASSERT_EQ(acknowledgedIn, 0) << "acknowledged twice";
+                    acknowledgedIn = cycle;
+                    acknowledgement = f.data;
+                    acknowledgedTo = f.destination;
+                } else if (f.pgn == TP_CM && f.data[0] == 32) {
+                    const std::uint32_t pgn = f.data[5] | f.data[6] << 8 | f.data[7] << 16;
+                    collecting = pgn == c.pgn;
+                    if (collecting)
+                        announcedIn = cycle;
+                } else if (f.pgn == TP_DT && collecting) {
+                    answer.insert(answer.end(), f.data.begin() + 1, f.data.end());
+                } else {
+                    EXPECT_NE(f.pgn, c.pgn) << "never as a single frame";
+                }
+            }
+        }
+        if (c.answered) {
+            EXPECT_EQ(announcedIn, c.heldCycles + 1) << "as soon as the turn is free";
+            ASSERT_GE(answer.size(), 10u);
+            answer.resize(10);
+            EXPECT_EQ(answer, c.pgn == DM1 ? active : previous);
+            EXPECT_EQ(acknowledgedIn, 0);
+        } else {
+            EXPECT_EQ(announcedIn, 0) << "not answered after the time";
+            if (c.requester == 255) {
+                EXPECT_EQ(acknowledgedIn, 0) << "a request to all is never acknowledged";
+            } else {
+                EXPECT_EQ(acknowledgedIn, 4) << "at 200 ms";
+                EXPECT_EQ(acknowledgement, (Bytes{3, 0xFF, 0xFF, 0xFF, TOOL, std::uint8_t(c.pgn), 0xFE, 0x00}))
+                    << "cannot respond, no group function, the requester, the group";
+                EXPECT_EQ(acknowledgedTo, 255) << "to all";
+            }
+        }
     }
 }
 
@@ -921,7 +1013,7 @@ TEST_F(OBDNETest, MalformedAndBusyRequestsAreRefusedOrIgnored)
     OBDNE_Cycle();
     auto acks = Take(ACK);
     ASSERT_EQ(acks.size(), 1u) << "another pointer extension is negative-acknowledged";
-    EXPECT_EQ(acks[0].data, (Bytes{1, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xD9, 0x00}));
+    EXPECT_EQ(acks[0].data, (Bytes{1, 0xFF, 0xFF, 0xFF, TOOL, 0x00, 0xD9, 0x00}));
 
     Dm14(2, 0);
     Dm14(1, 0);
