@@ -7748,8 +7748,9 @@ protected:
         const std::vector<std::uint16_t> program{ports[0], ports[1]};
         const std::vector<std::uint16_t> sim{ports[2], ports[3]};
         ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(program, sim)));
-        if (beforeTheStart)
+        if (beforeTheStart) {
             ASSERT_NO_FATAL_FAILURE(beforeTheStart());
+        }
         running = std::make_unique<ProgramInThisProcess>(dir);
         ASSERT_TRUE(running->WaitForBoot()) << running->Output();
         sprayer = std::make_unique<BackgroundProgram>(
