@@ -819,9 +819,5 @@ void VTInputList::RenderDropDown(const VTRect& field, std::int32_t step)
     }
     SetValue(rows[static_cast<std::size_t>(state.selectedRow)], true);
     RenderFrame(*settings, kRowsOutlineId, list, x, top, width, rowHeight * visible);
-    // A pool without the frame shows no mark: the rows are drawn all the same.
-    if (settings->GetDisplayableObject(kCurrentRowId) != nullptr)
-        RenderFrame(*settings, kCurrentRowId, list, x, top + (state.selectedRow - state.firstRow) * rowHeight, width,
-                    rowHeight);
     state.recentre = false;
 }

@@ -25,9 +25,6 @@ public:
     // The drop-down's frame and scroll bar in the user settings pool.
     static constexpr std::uint16_t kRowsBackgroundId = 30006;
     static constexpr std::uint16_t kRowsOutlineId = 30007;
-    // The frame round the row the operator would take, the list's value as
-    // it opens.
-    static constexpr std::uint16_t kCurrentRowId = 30008;
     static constexpr std::uint16_t kTrackId = 30003;
     static constexpr std::uint16_t kPageUpButtonId = 1004;
     static constexpr std::uint16_t kPageDownButtonId = 1056;

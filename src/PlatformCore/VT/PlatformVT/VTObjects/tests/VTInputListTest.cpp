@@ -297,39 +297,6 @@ TEST_F(InputListTest, TwelveRowsAboveAFieldLowOnTheScreenOpenUpwardWithAScrollBa
     EXPECT_EQ(VTInputList::GetSelectedRow(), 5);
 }
 
-// The row the list's value stands on is framed as the list opens, and the
-// frame follows the row a key moves to; a settings pool without the frame
-// shows the rows unmarked.
-TEST_F(InputListTest, TheCurrentRowIsFramedAndTheFrameFollowsTheKeys)
-{
-    const auto frameAt = [] {
-        std::vector<VTRect> frames;
-        const VTScreenItemList& list = VTInputList::GetDropDownItems();
-        for (std::uint32_t i = 0; i < list.GetCount(); ++i)
-            if (!list.GetItem(i)->IsListItem() &&
-                list.GetItem(i)->GetPoolObjRef() == VTPoolObjRef(VT_POOL_USER_SETTINGS, VTInputList::kCurrentRowId))
-                frames.push_back(list.GetItem(i)->GetRect());
-        return frames;
-    };
-    auto settings = Settings(true, false);
-    Add(*settings, VTInputList::kCurrentRowId, new PaintedFrame(VT_TYPE_RECTANGLE, 12, 1, 1));
-    auto pool = Load(kOwnPool, pw::InputList(kListId).Size(100, 40).Value(2).Items(ItemIds(4)), 0);
-    VTInputList& list = ListOf(*pool);
-    list.OnEnterRelease();
-    const VTRect field(10, 0, 100, 40);
-    list.RenderDropDown(field, 0);
-    EXPECT_EQ(frameAt(), std::vector<VTRect>{VTRect(10, 40 + 2 * 40, 100, 40)}) << "on the value's row";
-    list.RenderDropDown(field, 1);
-    EXPECT_EQ(frameAt(), std::vector<VTRect>{VTRect(10, 40 + 3 * 40, 100, 40)});
-    list.OnEsc();
-
-    settings = Settings(true, false);
-    list.OnEnterRelease();
-    list.RenderDropDown(field, 0);
-    EXPECT_EQ(Rows().size(), 4u);
-    EXPECT_TRUE(frameAt().empty());
-}
-
 TEST_F(InputListTest, RowsFitBelowWithoutAScrollBarAndSkipEmptyItems)
 {
     auto settings = Settings(true, true);
