@@ -362,5 +362,39 @@ TEST(TotalsReference, TheDefaultScalesTakeTheDictionarysUnitsToTheSourceUnits)
     }
 }
 
+// Empty rows say nothing: a note stands over them while the task has no
+// totals, and goes with the first. Twelve rows hold every total there can
+// be, so the page button never pages and is offered disabled.
+TEST_F(TotalsPage, ANoteSaysWhileThereAreNoTotalsAndThePageButtonIsNotOffered)
+{
+    const auto last = [&](std::uint8_t command, std::uint16_t id) {
+        Pump();
+        int value = -1;
+        for (const Bytes& c : sent)
+            if (c.size() >= 4 && c[0] == command && Addresses(c, id))
+                value = c[3];
+        return value;
+    };
+    Open();
+    EXPECT_EQ(last(0xA0, KXTotals::kNoTotalsNote), 1) << "shown";
+    EXPECT_EQ(last(0xA1, KXTotals::kPageButton), 0) << "disabled";
+
+    // The first second finds the total, the next fills its row.
+    Total(116, 10000);
+    Advance(1000);
+    EXPECT_EQ(last(0xA0, KXTotals::kNoTotalsNote), 0) << "hidden";
+    Advance(1000);
+    EXPECT_EQ(Rows()[0].value, "1.00 ha");
+    EXPECT_EQ(last(0xA1, KXTotals::kPageButton), 0);
+
+    // Shown again, the page tells the terminal both once more.
+    Accept();
+    sent.clear();
+    Totals().Show();
+    EXPECT_EQ(last(0xA0, KXTotals::kNoTotalsNote), 0);
+    EXPECT_EQ(last(0xA1, KXTotals::kPageButton), 0);
+}
+
 }  // namespace
 }  // namespace uiapp_test
+

@@ -78,6 +78,8 @@ void KXTotals::ShowPage()
 {
     LoadLabels();
     m_totals.clear();
+    m_noteShown = -1;
+    m_pagingEnabled = -1;
     FillHeader();
     ReloadTotals();
     if (m_reloadEnabled) {
@@ -103,7 +105,22 @@ void KXTotals::OnTimer()
     RefreshTotals();
 }
 
-void KXTotals::RefreshList() { m_list.Refresh(true); }
+void KXTotals::RefreshList()
+{
+    m_list.Refresh(true);
+    // The button pages only a list longer than its rows; and rows left all
+    // empty say nothing, so the note says why.
+    const int note = m_totals.empty() ? 1 : 0;
+    if (note != m_noteShown) {
+        m_noteShown = note;
+        UIManager::ShowHideObject(kNoTotalsNote, note != 0);
+    }
+    const int paging = m_list.GetItemCount() > m_list.GetDisplayItemCount() ? 1 : 0;
+    if (paging != m_pagingEnabled) {
+        m_pagingEnabled = paging;
+        UIManager::EnableDisableObject(kPageButton, paging != 0);
+    }
+}
 
 void KXTotals::FillHeader()
 {

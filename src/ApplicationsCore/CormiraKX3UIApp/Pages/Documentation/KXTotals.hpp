@@ -26,6 +26,8 @@ public:
     static constexpr std::uint16_t kAcceptButton = 1143;
     static constexpr std::uint16_t kPageButton = 7446;
     static constexpr std::uint16_t kScrollTrack = 7365;
+    // Stands over the rows while the task has no totals logged.
+    static constexpr std::uint16_t kNoTotalsNote = kx3::cormira::TotalsNone.id;
     static constexpr int kTrackLength = 219;
     static constexpr std::uint32_t kRefreshMs = 1000;
     static constexpr std::size_t kRows = 12;
@@ -105,6 +107,10 @@ private:
     std::array<UIStringField, kRows> m_nameColumn;
     std::int32_t m_lastTimeLogId = 0;
     bool m_reloadEnabled = true;
+    // What the terminal was last told of the note and the page button: 1
+    // shown or enabled, 0 not, -1 nothing told since the page was shown.
+    int m_noteShown = -1;
+    int m_pagingEnabled = -1;
     std::map<std::int32_t, LoggedValuePresentation> m_totals;
     std::array<VariableNumber, kKinds.size()> m_numbers;
 };

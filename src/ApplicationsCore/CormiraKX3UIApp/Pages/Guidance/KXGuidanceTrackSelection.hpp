@@ -70,6 +70,7 @@ public:
     bool IsSelectionComplete() const;
     KXBDCListField& GetTrackList() { return m_trackList; }
     UIListField& GetModeList() { return m_modeList; }
+    UINumberField& GetSpacingField() { return m_spacing; }
 
 private:
     std::int32_t SelectedRowMode() const;
