@@ -290,8 +290,8 @@ TEST(MessageCenterStop, TheTaskEndsAfterTheClientEngineShutDownItsReceiverClosed
             const bool ended = !AnyStartsWith(RunningTasks(), "PlatVIInit");
             const bool cleared = (SyncComponent::GetSyncFlag(SYNC_FLAG_INITIALIZED) & COMP_MESSAGE_CENTER) == 0;
             const bool closed = !AnyStartsWith(RunningTasks(), "PlatISORx");
-            const bool engineDown = !VIAPI_IsEngineActive();
             const bool detached = !CANBypass_IsAttached(node);
+            const bool engineDown = !VIAPI_IsEngineActive();
             if (ended && !(cleared && closed && engineDown && detached))
                 outOfOrder.push_back("the task ended: bit cleared " + std::to_string(cleared) + ", receiver closed " +
                                      std::to_string(closed) + ", engine down " + std::to_string(engineDown) +
