@@ -316,11 +316,13 @@ TEST_F(TaskControllerTasks, TheEngineRunsSixSecondsAfterTheStartAndIsPublished)
 
     // The status goes to everyone every 2 s from then on, ticked by the
     // status task. The engine asks the status task for its tick before it is
-    // published, but that task may take up the request only later: the 4 s
-    // are counted, with the clock held until then, from the tick's start.
+    // published, but that task may take up the request only later: the time
+    // is counted, with the clock held until then, from the tick's start. The
+    // tick's first expiry may come up to a period late, joining the phase of
+    // the program's other 2 s timers: 6 s hold two statuses or three.
     ASSERT_TRUE(WaitFor([&] { return m_status->IsTicking(); }));
     m_heard.clear();
-    Run(4000);
+    Run(6000);
     // The tick at the end of those 4 s may still be on its way to the bus
     // when the clock stops: wait for it with the clock held.
     ASSERT_TRUE(WaitFor([&] {
