@@ -12730,8 +12730,10 @@ TEST(CabshellProgram, TheSoftwareUpdateAlarmOffersTheCardsVersionAndItsStartInst
     ExpectWholeScreen(dir, "software_update_offer.png");
     ASSERT_EQ(RunShellbridge(dir, kAlarmRightButton).status, 0);
     // The focus goes to the success's OK, or to the soft key mask's first
-    // key when the terminal moves it off the pressed start first.
-    ExpectWholeScreenOneOf(dir, {"software_update_success.png", "software_update_success_messages_focused.png"});
+    // key when the terminal moves it off the pressed start first, or nowhere
+    // when the OK that took the pressed start's place is what it would find.
+    ExpectWholeScreenOneOf(dir, {"software_update_success.png", "software_update_success_messages_focused.png",
+                                 "software_update_success_unfocused.png"});
     ASSERT_EQ(RunShellbridge(dir, kAlarmRightButton).status, 0);
     EXPECT_EQ(cabshell.WaitExit(120s), 75) << cabshell.Log();
     const std::filesystem::path sys = root / "NAND Flash/sys";
