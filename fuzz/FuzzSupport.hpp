@@ -31,6 +31,20 @@ struct Split {
 };
 Split SplitAt(const std::uint8_t* data, std::size_t size, char separator);
 
+// The input read as a stream of steps, a byte at a time; past its end every
+// byte reads as 0.
+class StepReader {
+public:
+    StepReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    bool More() const { return at_ < size_; }
+    std::uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+};
+
 void WriteFile(const std::string& hostPath, std::string_view bytes);
 std::string ReadFile(const std::string& hostPath);
 

@@ -9,7 +9,7 @@
 #include "DiagnosticEngines/DiagMemoryAccess.hpp"
 #include "DiagnosticEngines/DiagTransport.hpp"
 #include "DiagnosticEngines/OBDTOOL_SM.hpp"
-#include "FuzzSupport.hpp"
+#include "DiagFuzzSupport.hpp"
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerClock.hpp"
 
@@ -17,22 +17,9 @@
 
 namespace {
 
-class Port final : public DiagStackPort {
+// Four peers on the bus, 0x90 to 0x93.
+class Port final : public fuzzsupport::CheckingDiagPort {
 public:
-    int SendPGN(std::uint8_t, std::uint32_t, std::uint8_t, const std::uint8_t* data, std::uint32_t length) override
-    {
-        if (length > DIAG_MAX_MESSAGE || (length > 0 && data == nullptr))
-            fuzzsupport::Fail("a message longer than the layer's buffer went to the stack");
-        if (length > 0) {
-            volatile std::uint8_t last = data[length - 1];  // all of it must be readable
-            (void)last;
-        }
-        return refuse ? 1 : 0;
-    }
-    int RegisterReceive(std::uint32_t) override { return 0; }
-    void UnregisterReceive(std::uint32_t) override {}
-    int RegisterRequest(std::uint32_t) override { return 0; }
-    void UnregisterRequest(std::uint32_t) override {}
     std::uint32_t ClaimedNodes(DiagClaimedNode* out, std::uint32_t max) override
     {
         std::uint32_t n = 0;
@@ -42,21 +29,9 @@ public:
         }
         return n;
     }
-    bool TransferInProgress(std::uint32_t, std::uint8_t) override { return false; }
-    bool refuse = false;
 };
 
-class Reader {
-public:
-    Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    bool More() const { return at_ < size_; }
-    std::uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t at_ = 0;
-};
+using Reader = fuzzsupport::StepReader;
 
 void Done(void*, DiagMaRecord&, DiagMaResult) {}
 

@@ -7,7 +7,7 @@
 // layer's buffer and can be read whole, and a value written by a tool is no
 // longer than it was announced.
 #include "DiagnosticEngines/OBDNE.hpp"
-#include "FuzzSupport.hpp"
+#include "DiagFuzzSupport.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "TimerService/SteppedClock.hpp"
@@ -19,38 +19,8 @@
 
 namespace {
 
-class Port final : public DiagStackPort {
-public:
-    int SendPGN(std::uint8_t, std::uint32_t, std::uint8_t, const std::uint8_t* data, std::uint32_t length) override
-    {
-        if (length > DIAG_MAX_MESSAGE || (length > 0 && data == nullptr))
-            fuzzsupport::Fail("a message longer than the layer's buffer went to the stack");
-        if (length > 0) {
-            volatile std::uint8_t last = data[length - 1];  // all of it must be readable
-            (void)last;
-        }
-        return refuse ? 1 : 0;
-    }
-    int RegisterReceive(std::uint32_t) override { return 0; }
-    void UnregisterReceive(std::uint32_t) override {}
-    int RegisterRequest(std::uint32_t) override { return 0; }
-    void UnregisterRequest(std::uint32_t) override {}
-    std::uint32_t ClaimedNodes(DiagClaimedNode*, std::uint32_t) override { return 0; }
-    bool TransferInProgress(std::uint32_t, std::uint8_t) override { return false; }
-    bool refuse = false;
-};
-
-class Reader {
-public:
-    Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    bool More() const { return at_ < size_; }
-    std::uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t at_ = 0;
-};
+using Port = fuzzsupport::CheckingDiagPort;
+using Reader = fuzzsupport::StepReader;
 
 constexpr std::uint8_t kOwn = 0x26;
 constexpr std::uint8_t kTool = 0xF9;

@@ -78,17 +78,7 @@ struct Host final : ISOTransportHost {
 
 void OnWindow(std::uint32_t, const std::uint8_t*, const CANFrame*, std::uint16_t, std::uint16_t) {}
 
-class Reader {
-public:
-    Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    bool More() const { return at_ < size_; }
-    std::uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t at_ = 0;
-};
+using Reader = fuzzsupport::StepReader;
 
 // Answers every event the clients have: receive windows are taken (with the
 // length the input says), transmit windows supplied from a pattern.
