@@ -4,6 +4,7 @@
 // either member receives, as bytes. Exit status 0 when every step passed, 1
 // when one failed, 2 for a bad command line.
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -38,6 +39,7 @@ constexpr std::uint16_t kInput = 3200;
 constexpr std::uint16_t kSecondInput = 3201;
 constexpr std::uint16_t kThirdInput = 3202;
 constexpr std::uint32_t kUnitIdentity = 0x5A02;
+constexpr std::uint8_t kInitialising = 0;
 constexpr std::uint8_t kReady = 1;
 constexpr std::uint8_t kLearnActivated = 3;
 
@@ -47,7 +49,8 @@ int Usage()
                  "usage: aux_peer (--udp LOCAL0 PEER0 LOCAL1 PEER1 | --socketcan IF0 IF1) [--silent] [--hold-ms N]\n"
                  "                [--keys HEX | --test CMD ARG POOL OBJECT | --taken-test CMD ARG POOL OBJECT |\n"
                  "                 --activate ID]... [--stop-maintenance]\n"
-                 "                [--single-input] [--screen FILE] [--console FILE]\n"
+                 "                [--single-input] [--unit-initialising MS] [--unit-silent MS]\n"
+                 "                [--screen FILE] [--console FILE]\n"
                  "Claims two addresses on the implement bus (bus 1): an input unit whose pool holds the\n"
                  "auxiliary inputs 3200 (type 1), 3201 (type 2) and 3202 (type 1) and which sends its maintenance (0x23)\n"
                  "every 100 ms (3200 single-assignment with --single-input), and an implement whose pool holds the functions 3100 (type 1), 3101 (type 1,\n"
@@ -62,7 +65,9 @@ int Usage()
                  "mode, then released; a second passes after each. A --taken-test, with --console (the file\n"
                  "the terminal's console goes to), waits for the terminal's report of it there, is sent again\n"
                  "while the terminal refuses it for an object not shown yet or not to be operated now, and\n"
-                 "fails when the report is another failure or does not come.\n");
+                 "fails when the report is another failure or does not come. --unit-initialising has the\n"
+                 "unit's 0x23 say initialising from 300 ms before the implement's 0x22 until MS after its\n"
+                 "answer; --unit-silent stops the unit's 0x23 for MS after the steps, before the hold.\n");
     return 2;
 }
 
@@ -338,6 +343,8 @@ int main(int argc, char** argv)
     bool silent = false;
     bool stopMaintenance = false;
     bool singleInput = false;
+    unsigned long unitInitialisingMs = 0;
+    unsigned long unitSilentMs = 0;
     unsigned long holdMs = 3000;
     std::vector<OperatorStep> operatorSteps;
     std::string screenFile;
@@ -356,6 +363,11 @@ int main(int argc, char** argv)
         } else if (arg == "--single-input") {
             singleInput = true;
             ++i;
+        } else if (arg == "--unit-initialising" && i + 1 < argc &&
+                   testsupport::ToolNumber(argv[i + 1], 60000, &unitInitialisingMs)) {
+            i += 2;
+        } else if (arg == "--unit-silent" && i + 1 < argc && testsupport::ToolNumber(argv[i + 1], 60000, &unitSilentMs)) {
+            i += 2;
         } else if (arg == "--hold-ms" && i + 1 < argc && testsupport::ToolNumber(argv[i + 1], 600000, &holdMs)) {
             i += 2;
         } else if (arg == "--activate" && i + 1 < argc && testsupport::ToolNumber(argv[i + 1], 0xFFFE, &value)) {
@@ -399,6 +411,8 @@ int main(int argc, char** argv)
         unitConfig.address = 0x82;
         unitConfig.identity = kUnitIdentity;
         ScriptedWorkingSet unit(unitConfig);
+        std::atomic<std::uint8_t> unitStatus{kReady};
+        std::atomic<bool> unitSends{true};
         testsupport::PeriodicThread unitMaintenance;
         const bool started = Step("start", implement.Start() && unit.Start(), "");
         const bool claimed =
@@ -412,15 +426,21 @@ int main(int argc, char** argv)
             std::snprintf(text, sizeof text, "0x%02X", implement.Terminal());
             unit.SetTerminal(implement.Terminal());
             if (Step("terminal", found, found ? text : "") && SetUp(unit, "unit", UnitPool(singleInput))) {
-                unitMaintenance.Start(std::chrono::milliseconds(100),
-                                      [&] { unit.Send({0x23, std::uint8_t(kModel), std::uint8_t(kModel >> 8), kReady,
-                                                       0xFF, 0xFF, 0xFF, 0xFF}); });
-                if (SetUp(implement, "implement", ImplementPool())) {
-                    Bytes response;
-                    const bool ok = Answer(implement, PreferredAssignment(), response);
-                    Step("Preferred Assignment", ok, Hex(response));
-                    std::uint8_t busyCodes = 0;
-                    ConsoleReports console(consoleFile);
+                unitMaintenance.Start(std::chrono::milliseconds(100), [&] {
+                    if (unitSends)
+                        unit.Send({0x23, std::uint8_t(kModel), std::uint8_t(kModel >> 8), unitStatus.load(), 0xFF,
+                                   0xFF, 0xFF, 0xFF});
+                });
+                std::uint8_t busyCodes = 0;
+                ConsoleReports console(consoleFile);
+                auto serveFor = [&](std::chrono::milliseconds span) {
+                    const auto until = std::chrono::steady_clock::now() + span;
+                    while (std::chrono::steady_clock::now() < until) {
+                        Serve(implement, unit, silent, busyCodes);
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    }
+                };
+                auto playSteps = [&] {
                     for (const OperatorStep& step : operatorSteps) {
                         if (step.activate != 0) {
                             for (std::uint8_t state : {kLearnActivated, std::uint8_t(0)}) {
@@ -430,8 +450,7 @@ int main(int argc, char** argv)
                                 Put16(status, 0xFFFF);
                                 status.push_back(state);
                                 unit.Send(status);
-                                implement.Await([] { return false; }, std::chrono::milliseconds(300));
-                                Serve(implement, unit, silent, busyCodes);
+                                serveFor(std::chrono::milliseconds(300));
                             }
                             Step("input activated", true, std::to_string(step.activate));
                         } else if (!step.keys.empty()) {
@@ -447,11 +466,31 @@ int main(int argc, char** argv)
                                  std::to_string(step.command) + " " + std::to_string(step.pool) + " " +
                                      std::to_string(step.object) + report);
                         }
-                        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-                        while (std::chrono::steady_clock::now() < until) {
-                            Serve(implement, unit, silent, busyCodes);
-                            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                        }
+                        serveFor(std::chrono::seconds(1));
+                    }
+                };
+                if (SetUp(implement, "implement", ImplementPool())) {
+                    if (unitInitialisingMs != 0) {
+                        unitStatus = kInitialising;
+                        // Heard by the terminal before the Preferred Assignment.
+                        serveFor(std::chrono::milliseconds(300));
+                    }
+                    Bytes response;
+                    const bool ok = Answer(implement, PreferredAssignment(), response);
+                    Step("Preferred Assignment", ok, Hex(response));
+                    if (unitInitialisingMs != 0) {
+                        serveFor(std::chrono::milliseconds(unitInitialisingMs));
+                        // Said first, so that nothing the ready status brings is printed before it.
+                        Step("unit maintenance ready", true, "");
+                        unitStatus = kReady;
+                    }
+                    playSteps();
+                    if (unitSilentMs != 0) {
+                        unitSends = false;
+                        Step("unit maintenance silent", true, "");
+                        serveFor(std::chrono::milliseconds(unitSilentMs));
+                        unitSends = true;
+                        Step("unit maintenance back", true, "");
                     }
                     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdMs);
                     if (stopMaintenance) {

@@ -11746,6 +11746,61 @@ TEST(CabshellProgram, TheSettingsEntryOpensTheAuxiliaryScreenWhereEnablingSendsT
     EXPECT_LT(r.run.out.find("unit received: 25"), r.run.out.find("implement received: 24")) << r.run.out;
 }
 
+// In both orders, the implement's Preferred Assignment while the unit's
+// maintenance says initialising and ready 100 ms later, and the unit ready
+// before it: the answer is no error, nothing is assigned before the unit
+// says ready, and enabling sends each preferred pair to the implement as a
+// stored assignment with the unit's NAME.
+TEST(CabshellProgram, InBothOrdersThePreferredPairsAreKeptAndReachTheImplementOnceEnabled)
+{
+    struct Case {
+        const char* what;
+        const char* more;
+        const char* after;
+    };
+    for (const Case& c :
+         {Case{"implement first", "--unit-initialising 100 --hold-ms 1500", "unit maintenance ready: ok"},
+          Case{"unit first", "--hold-ms 1500", "Preferred Assignment: ok 22 00 FF FF FF FF FF FF"}}) {
+        SCOPED_TRACE(c.what);
+        const AuxScreenRun r = RunAuxPeerOnTheScreen(0, c.more, "");
+        const std::string& out = r.run.out;
+        const std::size_t answered = out.find("Preferred Assignment: ok 22 00 FF FF FF FF FF FF");
+        const std::size_t after = out.find(c.after);
+        ASSERT_NE(after, std::string::npos) << out << r.log;
+        ASSERT_NE(answered, std::string::npos) << out << r.log;
+        EXPECT_LE(answered, after) << out;
+        EXPECT_EQ(out.find("implement received: 24"), out.find("implement received: 24", after))
+            << "nothing assigned before\n"
+            << out;
+        for (const char* function : {"1C 0C", "1D 0C"})
+            EXPECT_NE(out.find("implement received: 24 " + kAuxUnitName + " 81 80 0C " + function, after),
+                      std::string::npos)
+                << function << "\n"
+                << out << r.log;
+    }
+}
+
+// The unit's maintenance silent for 3 s: the implement hears both
+// assignments taken back, not stored; once the unit is back its input is
+// enabled again and the implement gets both assignments, with no touch.
+TEST(CabshellProgram, AnAuxiliaryInputUnitSilentForThreeSecondsGetsItsAssignmentsBackWithoutATouch)
+{
+    const AuxScreenRun r = RunAuxPeerOnTheScreen(0, "--unit-silent 3000 --hold-ms 1500", "");
+    const std::string& out = r.run.out;
+    const std::size_t silent = out.find("unit maintenance silent: ok");
+    const std::size_t back = out.find("unit maintenance back: ok");
+    ASSERT_NE(silent, std::string::npos) << out << r.log;
+    ASSERT_NE(back, std::string::npos) << out << r.log;
+    for (const char* function : {"1C 0C", "1D 0C"}) {
+        const std::string assigned = "implement received: 24 " + kAuxUnitName + " 81 80 0C " + function;
+        EXPECT_LT(out.find(assigned), silent) << function << "\n" << out;
+        const std::size_t removed = out.find(std::string(" 1F FF FF ") + function, silent);
+        EXPECT_LT(removed, back) << function << " taken back while silent\n" << out << r.log;
+        EXPECT_NE(out.find(assigned, back), std::string::npos) << function << " again once back\n" << out << r.log;
+    }
+    EXPECT_NE(out.find("unit received: 25 80 0C 01", back), std::string::npos) << out;
+}
+
 // An implement that never answers gets the assignment three times, 2 s
 // apart, and the popup that it was not acknowledged shows after 6 s.
 TEST(CabshellProgram, AnAuxiliaryAssignmentNeverAnsweredShowsItsPopupAfterSixSeconds)
