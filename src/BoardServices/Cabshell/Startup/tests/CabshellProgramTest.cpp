@@ -4751,11 +4751,26 @@ TEST(CabshellProgram, TheGuidanceSettingsShowTheSteeringDoorOnceTheUnitCanAdjust
 
     {
         // The clock stands from before the message to one look of the page
-        // (500 ms) after it.
+        // (500 ms) after the user interface took it (a look before that
+        // would find the unit not yet capable), then goes on in 10 ms steps
+        // for at most as long again: the terminal draws the door at its own
+        // next tick, which may fall after the look.
         HeldClock clock;
         ASSERT_TRUE(PostGainAdjustCapable(true));
+        ASSERT_TRUE(TaskHandledAll("UIKX3Task", 30s));
         clock.Advance(500);
-        EXPECT_TRUE(testsupport::WaitFor([] { return ContainerShown(pool::SteeringSettingsDoor.id); }, 30s))
+        int further = 0;
+        EXPECT_TRUE(testsupport::WaitFor(
+            [&] {
+                if (ContainerShown(pool::SteeringSettingsDoor.id))
+                    return true;
+                if (further < 500) {
+                    clock.Advance(10);
+                    further += 10;
+                }
+                return false;
+            },
+            30s))
             << testsupport::HistoryText(DisplayServicesHistory());
     }
     ExpectSnapshotMatchesGolden(dir, "guidance_settings_with_steering.png");
