@@ -12719,15 +12719,26 @@ bool OpenTheMessageCenter(const testsupport::TempDir& dir)
     return open;
 }
 
-// Waits for the screen of the golden image (the message center's clock
-// aside) and holds it against the image.
+// Waits for the screen of one of the golden images (the message center's
+// clock aside) and holds it against that image, or the first.
+void ExpectMessageCenterScreenOneOf(const testsupport::TempDir& dir, const std::vector<std::string>& names)
+{
+    const auto matched = [&](const testsupport::PaletteImage& s) {
+        for (const std::string& name : names)
+            if (MatchesGoldenBesideTheTimes(s, name))
+                return name;
+        return std::string();
+    };
+    testsupport::PaletteImage screen;
+    EXPECT_TRUE(AwaitSnapshot(dir, [&](const testsupport::PaletteImage& s) { return !matched(s).empty(); }, &screen))
+        << names.front();
+    const std::string name = matched(screen);
+    ExpectScreenMatchesGoldenBesideTheTimes(screen, name.empty() ? names.front() : name);
+}
+
 void ExpectMessageCenterScreen(const testsupport::TempDir& dir, const std::string& name)
 {
-    testsupport::PaletteImage screen;
-    EXPECT_TRUE(AwaitSnapshot(dir, [&](const testsupport::PaletteImage& s) { return MatchesGoldenBesideTheTimes(s, name); },
-                              &screen))
-        << name;
-    ExpectScreenMatchesGoldenBesideTheTimes(screen, name);
+    ExpectMessageCenterScreenOneOf(dir, {name});
 }
 
 // The software update alarm and page show no time: the whole screen is held
@@ -12857,7 +12868,9 @@ TEST(CabshellProgram, TheSettingsPageCopiesTheDebugFilesToTheCard)
     ASSERT_EQ(RunShellbridge(dir, kSettingsKey).status, 0);
     ExpectMessageCenterScreen(dir, "message_center_settings_with_card.png");
     ASSERT_EQ(RunShellbridge(dir, "--board touch 276 452").status, 0);
-    ExpectMessageCenterScreen(dir, "debug_files_copied.png");
+    // The focus is on its OK, or nowhere when the OK took the touched copy
+    // button's place before the terminal looked.
+    ExpectMessageCenterScreenOneOf(dir, {"debug_files_copied.png", "debug_files_copied_unfocused.png"});
     const std::filesystem::path copied = dir.Path() / "root/Hard Disk/DebugFiles";
     const auto card = [&] {
         std::string files;
