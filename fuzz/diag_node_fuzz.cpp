@@ -126,6 +126,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Reader input(data, size);
     std::vector<std::uint8_t> message;
+    // The message's bytes from the input, from the tool (or the address
+    // beside it) to the node (or to all), as `how`'s top bits say.
+    const auto receive = [&](std::uint32_t pgn, std::uint8_t how, std::size_t length) {
+        message.resize(length);
+        for (auto& b : message)
+            b = input.Byte();
+        OBDNE_Receive(pgn, how & 0x40 ? std::uint8_t(kTool - 1) : kTool, how & 0x80 ? DIAG_GLOBAL : kOwn,
+                      message.data(), std::uint32_t(message.size()));
+    };
     for (int step = 0; input.More() && step < 4096; ++step) {
         const std::uint8_t op = input.Byte();
         switch (op % 6) {
@@ -137,23 +146,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::size_t length = how & 2 ? (how >> 2) % 9 : 8;
             if (how >= 0xF0)
                 length = std::size_t(input.Byte()) * 7;  // a message the stack put together
-            message.resize(length);
-            for (auto& b : message)
-                b = input.Byte();
-            OBDNE_Receive(pgn, how & 0x40 ? std::uint8_t(kTool - 1) : kTool, how & 0x80 ? DIAG_GLOBAL : kOwn,
-                          message.data(), std::uint32_t(message.size()));
+            receive(pgn, how, length);
             break;
         }
         case 2: {
             // A message of any group the layer takes.
             const std::uint8_t how = input.Byte();
             const std::uint32_t pgn = DiagPgnOf(DiagPgn(input.Byte() % std::uint8_t(DiagPgn::Last)));
-            const std::size_t length = how % 12;
-            message.resize(length);
-            for (auto& b : message)
-                b = input.Byte();
-            OBDNE_Receive(pgn, how & 0x40 ? std::uint8_t(kTool - 1) : kTool, how & 0x80 ? DIAG_GLOBAL : kOwn,
-                          message.data(), std::uint32_t(message.size()));
+            receive(pgn, how, how % 12);
             break;
         }
         case 3:
