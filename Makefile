@@ -2,7 +2,8 @@
 #   make run    builds and starts the display program (headless without a screen)
 #   make test   builds with AddressSanitizer + UBSan and runs every test
 # Further: make tsan (ThreadSanitizer run of the concurrency modules), make bench,
-# make fuzz (each fuzz target for FUZZ_SECONDS, a minute by default).
+# make fuzz (each fuzz target for FUZZ_SECONDS, a minute by default),
+# make format-check (the C++ lines changed since FORMAT_BASE against .clang-format).
 
 JOBS ?= $(shell nproc)
 # Most program tests wait on the program's timers, its peers and the screen
@@ -12,7 +13,7 @@ JOBS ?= $(shell nproc)
 TEST_JOBS ?= $(shell echo $$(( $(JOBS) + 2 )))
 ROOT ?= $(CURDIR)/var
 
-.PHONY: deps deps-run run test tsan bench fuzz release clean
+.PHONY: deps deps-run run test tsan bench fuzz format-check release clean
 
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
@@ -54,6 +55,11 @@ bench: deps
 # FUZZ_SECONDS; crashing inputs land in fuzz/regressions/, which the tests replay.
 fuzz: deps
 	bash scripts/fuzz.sh $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# FORMAT_BASE empty: the merge-base with main, else the last commit (see the script).
+FORMAT_BASE ?=
+format-check:
+	bash scripts/format-check.sh $(FORMAT_BASE)
 
 clean:
 	rm -rf build

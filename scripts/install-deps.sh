@@ -29,6 +29,7 @@ test_packages=(
   lld  # links the test programs in half the time of the default linker
   binutils srecord  # the controller reprogramming tests make and read back HEX and S-record images
   socat  # the pseudo-terminal pair that plays a recorded NMEA log (docs/guidance.md)
+  clang-format  # scripts/format-check.sh holds a change to .clang-format
 )
 
 packages=("${run_packages[@]}")
