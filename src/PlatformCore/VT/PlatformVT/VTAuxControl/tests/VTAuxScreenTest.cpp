@@ -408,8 +408,9 @@ TEST_F(AuxScreenTest, AFilterWithFewerEntriesMovesTheSelectionToItsLastEntry)
 }
 
 // The status is the operator's: a unit that goes away leaves it, and the
-// implement's rows stay listed, only the lists cannot be operated. When the
-// unit is ready again, the lists are enabled once more.
+// implement's rows stay listed, only the lists cannot be operated; the
+// status list can. When the unit is ready again, the lists are enabled once
+// more.
 TEST_F(AuxScreenTest, WithNoInputUnitReadyTheViewKeepsTheStatusAndTheRowsAndDisablesTheLists)
 {
     Functions(3);
@@ -424,9 +425,9 @@ TEST_F(AuxScreenTest, WithNoInputUnitReadyTheViewKeepsTheStatusAndTheRowsAndDisa
     EXPECT_EQ(controls->GetStatus(), VTAuxControls::kEnabled);
     EXPECT_EQ(controls->GetCurrentAssignmentList().size(), 3u);
     EXPECT_FALSE(controls->AreListControlsEnabled());
-    for (std::uint16_t id : {std::uint16_t(1159), kInputChoice, std::uint16_t(1026), std::uint16_t(1038),
-                             std::uint16_t(kUnitList0 + 1)})
+    for (std::uint16_t id : {kInputChoice, std::uint16_t(1026), std::uint16_t(1038), std::uint16_t(kUnitList0 + 1)})
         EXPECT_EQ(Enabled(id), 0) << id;
+    EXPECT_EQ(Enabled(1159), 1) << "the status can still be chosen";
     EXPECT_EQ(CursorY(), 92) << "on the first row";
     EXPECT_NE(Log().find("IsAnyAuxFunctionAvailable(): [1], IsAnyAuxInputAvailable(): [0]"), std::string::npos) << Log();
 
