@@ -64,26 +64,39 @@ TEST(CabshellProgram, TheSettingsEntryOpensTheAuxiliaryScreenWhereEnablingSendsT
 // In both orders, the implement's Preferred Assignment while the unit's
 // maintenance says initialising and ready 100 ms later, and the unit ready
 // before it: the answer is no error, nothing is assigned before the unit
-// says ready, and enabling sends each preferred pair to the implement as a
-// stored assignment with the unit's NAME.
+// says ready, and each preferred pair reaches the implement as a stored
+// assignment with the unit's NAME. Implement first, the operator enabled
+// before the Preferred Assignment came (the status list took the choice), so
+// the pairs go with no further touch; unit first, the operator's enable after
+// it sends them. Then the unit's input status reaches both functions of the
+// implement that the terminal assigned its input to.
 TEST(CabshellProgram, InBothOrdersThePreferredPairsAreKeptAndReachTheImplementOnceEnabled)
 {
     struct Case {
         const char* what;
         const char* more;
         const char* after;
+        bool enabledBefore;
     };
-    for (const Case& c :
-         {Case{"implement first", "--unit-initialising 100 --hold-ms 1500", "unit maintenance ready: ok"},
-          Case{"unit first", "--hold-ms 1500", "Preferred Assignment: ok 22 00 FF FF FF FF FF FF"}}) {
+    const std::string answer = "Preferred Assignment: ok 22 00 FF FF FF FF FF FF";
+    for (const Case& c : {Case{"implement first, enabled before it",
+                               "--preferred-after-steps --taken-test 2 0 3203 1159 --unit-initialising 100 "
+                               "--values 3200 --hold-ms 1500",
+                               "unit maintenance ready: ok", true},
+                          Case{"unit first", "--values 3200 --hold-ms 1500", answer.c_str(), false}}) {
         SCOPED_TRACE(c.what);
         const AuxScreenRun r = RunAuxPeerOnTheScreen(0, c.more, "");
         const std::string& out = r.run.out;
-        const std::size_t answered = out.find("Preferred Assignment: ok 22 00 FF FF FF FF FF FF");
+        const std::size_t answered = out.find(answer);
         const std::size_t after = out.find(c.after);
         ASSERT_NE(after, std::string::npos) << out << r.log;
         ASSERT_NE(answered, std::string::npos) << out << r.log;
         EXPECT_LE(answered, after) << out;
+        if (c.enabledBefore) {
+            EXPECT_LT(out.find("test command: ok 2 3203 1159 0x00000000"), answered)
+                << "the status list took the choice before the Preferred Assignment\n"
+                << out;
+        }
         EXPECT_EQ(out.find("implement received: 24"), out.find("implement received: 24", after))
             << "nothing assigned before\n"
             << out;
@@ -92,15 +105,24 @@ TEST(CabshellProgram, InBothOrdersThePreferredPairsAreKeptAndReachTheImplementOn
                       std::string::npos)
                 << function << "\n"
                 << out << r.log;
+        const std::size_t values = out.find("input values: ok 3200");
+        ASSERT_NE(values, std::string::npos) << out << r.log;
+        for (const char* function : {"3100", "3101"})
+            for (const char* status : {"26 80 0C 80 7D FF FF 00", "26 80 0C FF FA FF FF 00"})
+                EXPECT_NE(out.find(std::string("implement function ") + function + " input status: " + status, values),
+                          std::string::npos)
+                    << function << " " << status << "\n"
+                    << out;
     }
 }
 
 // The unit's maintenance silent for 3 s: the implement hears both
 // assignments taken back, not stored; once the unit is back its input is
-// enabled again and the implement gets both assignments, with no touch.
+// enabled again and the implement gets both assignments, with no touch, and
+// with them the unit's input status again.
 TEST(CabshellProgram, AnAuxiliaryInputUnitSilentForThreeSecondsGetsItsAssignmentsBackWithoutATouch)
 {
-    const AuxScreenRun r = RunAuxPeerOnTheScreen(0, "--unit-silent 3000 --hold-ms 1500", "");
+    const AuxScreenRun r = RunAuxPeerOnTheScreen(0, "--unit-silent 3000 --values 3200 --hold-ms 1500", "");
     const std::string& out = r.run.out;
     const std::size_t silent = out.find("unit maintenance silent: ok");
     const std::size_t back = out.find("unit maintenance back: ok");
@@ -114,6 +136,11 @@ TEST(CabshellProgram, AnAuxiliaryInputUnitSilentForThreeSecondsGetsItsAssignment
         EXPECT_NE(out.find(assigned, back), std::string::npos) << function << " again once back\n" << out << r.log;
     }
     EXPECT_NE(out.find("unit received: 25 80 0C 01", back), std::string::npos) << out;
+    for (const char* function : {"3100", "3101"})
+        EXPECT_NE(out.find(std::string("implement function ") + function + " input status: 26 80 0C FF FA", back),
+                  std::string::npos)
+            << function << " hears the unit once back\n"
+            << out;
 }
 
 // An implement that never answers gets the assignment three times, 2 s
