@@ -55,8 +55,8 @@ TEST(CabshellProgram, TheSettingsEntryOpensTheAuxiliaryScreenWhereEnablingSendsT
     const AuxScreenRun r = RunAuxPeerOnTheScreen(0, "--hold-ms 2000", "aux_screen_assigned.png");
     for (const std::string& step : {std::string("Preferred Assignment: ok 22 00 FF FF FF FF FF FF"),
                                     std::string("unit received: 25 80 0C 01 FF FF FF FF"),
-                                    "implement received: 24 " + kAuxUnitName + " 81 80 0C 1C 0C",
-                                    "implement received: 24 " + kAuxUnitName + " 81 80 0C 1D 0C"})
+                                    "implement received: 24 " + kAuxUnitName + " 01 80 0C 1C 0C",
+                                    "implement received: 24 " + kAuxUnitName + " 01 80 0C 1D 0C"})
         EXPECT_NE(r.run.out.find(step), std::string::npos) << step << "\n" << r.run.out << r.log;
     EXPECT_LT(r.run.out.find("unit received: 25"), r.run.out.find("implement received: 24")) << r.run.out;
 }
@@ -101,7 +101,7 @@ TEST(CabshellProgram, InBothOrdersThePreferredPairsAreKeptAndReachTheImplementOn
             << "nothing assigned before\n"
             << out;
         for (const char* function : {"1C 0C", "1D 0C"})
-            EXPECT_NE(out.find("implement received: 24 " + kAuxUnitName + " 81 80 0C " + function, after),
+            EXPECT_NE(out.find("implement received: 24 " + kAuxUnitName + " 01 80 0C " + function, after),
                       std::string::npos)
                 << function << "\n"
                 << out << r.log;
@@ -129,9 +129,9 @@ TEST(CabshellProgram, AnAuxiliaryInputUnitSilentForThreeSecondsGetsItsAssignment
     ASSERT_NE(silent, std::string::npos) << out << r.log;
     ASSERT_NE(back, std::string::npos) << out << r.log;
     for (const char* function : {"1C 0C", "1D 0C"}) {
-        const std::string assigned = "implement received: 24 " + kAuxUnitName + " 81 80 0C " + function;
+        const std::string assigned = "implement received: 24 " + kAuxUnitName + " 01 80 0C " + function;
         EXPECT_LT(out.find(assigned), silent) << function << "\n" << out;
-        const std::size_t removed = out.find(std::string(" 1F FF FF ") + function, silent);
+        const std::size_t removed = out.find(std::string(" 9F FF FF ") + function, silent);
         EXPECT_LT(removed, back) << function << " taken back while silent\n" << out << r.log;
         EXPECT_NE(out.find(assigned, back), std::string::npos) << function << " again once back\n" << out << r.log;
     }
@@ -148,7 +148,7 @@ TEST(CabshellProgram, AnAuxiliaryInputUnitSilentForThreeSecondsGetsItsAssignment
 TEST(CabshellProgram, AnAuxiliaryAssignmentNeverAnsweredShowsItsPopupAfterSixSeconds)
 {
     const AuxScreenRun r = RunAuxPeerOnTheScreen(0, "--silent --hold-ms 7000", "aux_assignment_not_acknowledged.png");
-    const std::string first = "implement received: 24 " + kAuxUnitName + " 81 80 0C 1C 0C";
+    const std::string first = "implement received: 24 " + kAuxUnitName + " 01 80 0C 1C 0C";
     std::size_t tries = 0;
     for (std::size_t at = r.run.out.find(first); at != std::string::npos; at = r.run.out.find(first, at + 1))
         ++tries;
@@ -178,8 +178,8 @@ TEST(CabshellProgram, ChoosingAnotherInputOnTheFocusRowReassignsItsFunction)
 {
     const AuxScreenRun r = RunAuxPeerOnTheScreen(
         0, "--taken-test 2 1 3203 1291 --taken-test 2 1 3203 1122 --taken-test 2 0 3203 1291 --hold-ms 1000", "");
-    const std::string removal = "implement received: 24 FF FF FF FF FF FF FF FF 9F FF FF 1C 0C";
-    const std::string other = "implement received: 24 " + kAuxUnitName + " 81 82 0C 1C 0C";
+    const std::string removal = "implement received: 24 FF FF FF FF FF FF FF FF 1F FF FF 1C 0C";
+    const std::string other = "implement received: 24 " + kAuxUnitName + " 01 82 0C 1C 0C";
     const std::size_t first = r.run.out.find(removal);
     const std::size_t assigned = r.run.out.find(other);
     ASSERT_NE(first, std::string::npos) << r.run.out << r.log;
@@ -194,7 +194,7 @@ TEST(CabshellProgram, TheUnassignedFilterLeavesOnlyTheFunctionWithoutAnAssignmen
 {
     const AuxScreenRun r =
         RunAuxPeerOnTheScreen(0, "--taken-test 2 3 3203 1102 --hold-ms 1000", "aux_screen_unassigned.png");
-    EXPECT_NE(r.run.out.find("implement received: 24 " + kAuxUnitName + " 81 80 0C 1D 0C"), std::string::npos)
+    EXPECT_NE(r.run.out.find("implement received: 24 " + kAuxUnitName + " 01 80 0C 1D 0C"), std::string::npos)
         << r.run.out;
 }
 
@@ -205,7 +205,7 @@ TEST(CabshellProgram, AnInputOperatedInLearnModeIsAssignedToTheFocusRowsFunction
 {
     const AuxScreenRun r = RunAuxPeerOnTheScreen(
         2, "--activate 3202 --taken-test 2 0 3203 1159 --test 0 0 3203 1202 --hold-ms 1000", "");
-    const std::string learned = "implement received: 24 " + kAuxUnitName + " 81 82 0C 1C 0C";
+    const std::string learned = "implement received: 24 " + kAuxUnitName + " 01 82 0C 1C 0C";
     const std::size_t activated = r.run.out.find("input activated: ok 3202");
     const std::size_t learnBit = r.run.out.find("VT status busy codes: 40");
     ASSERT_NE(activated, std::string::npos) << r.run.out;
@@ -224,8 +224,8 @@ TEST(CabshellProgram, TheLockedFunctionsRowShowsTheLockIconAndOffersNoUnitList)
     const AuxScreenRun r = RunAuxPeerOnTheScreen(
         0, "--single-input --taken-test 0 0 3203 1038 --hold-ms 1000", "aux_screen_locked_row.png");
     // Only the conflict's origin (3100) is assigned.
-    EXPECT_NE(r.run.out.find("implement received: 24 " + kAuxUnitName + " 81 80 0C 1C 0C"), std::string::npos)
+    EXPECT_NE(r.run.out.find("implement received: 24 " + kAuxUnitName + " 01 80 0C 1C 0C"), std::string::npos)
         << r.run.out;
-    EXPECT_EQ(r.run.out.find("implement received: 24 " + kAuxUnitName + " 81 80 0C 1D 0C"), std::string::npos)
+    EXPECT_EQ(r.run.out.find("implement received: 24 " + kAuxUnitName + " 01 80 0C 1D 0C"), std::string::npos)
         << r.run.out;
 }

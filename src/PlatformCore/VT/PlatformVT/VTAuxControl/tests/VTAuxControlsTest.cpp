@@ -169,8 +169,8 @@ protected:
 
 // ISO 11783-6 Auxiliary Assignment type 2 command: the input unit's NAME
 // (all 0xFF to un-assign), then the type byte: bits 0-4 the function type
-// (0x1F un-assigns), bit 7 the preferred assignment flag, 1 = "store as
-// preferred assignment", 0 = "do not store"; then the input object id
+// (0x1F un-assigns), bit 7 the preferred assignment flag, 0 = "store as
+// preferred assignment", 1 = "do not store"; then the input object id
 // (0xFFFF to un-assign) and the function object id. The operator's choices
 // are stored; what the terminal takes back on its own is not.
 TEST_F(AuxControlsTest, AssignmentAndRemovalCommandsCarryTheStandardsStoreFlag)
@@ -191,10 +191,10 @@ TEST_F(AuxControlsTest, AssignmentAndRemovalCommandsCarryTheStandardsStoreFlag)
         EXPECT_TRUE(controls->HasAuxInputDeviceTimedOut());
     };
     const std::vector<Case> cases = {
-        {"the operator's assignment", [&] { Assign(kFunction, kInput); }, name, 0x81, kInput},
-        {"the operator's un-assignment", [&] { Unassign(kFunction); }, none, 0x9F, 0xFFFF},
-        {"disabling takes it back", [&] { controls->ApplyStatusChoice(VTAuxControls::kDisabled); }, none, 0x1F, 0xFFFF},
-        {"the unit's time-out takes it back", unitSilent, none, 0x1F, 0xFFFF, false},
+        {"the operator's assignment", [&] { Assign(kFunction, kInput); }, name, 0x01, kInput},
+        {"the operator's un-assignment", [&] { Unassign(kFunction); }, none, 0x1F, 0xFFFF},
+        {"disabling takes it back", [&] { controls->ApplyStatusChoice(VTAuxControls::kDisabled); }, none, 0x9F, 0xFFFF},
+        {"the unit's time-out takes it back", unitSilent, none, 0x9F, 0xFFFF, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -649,7 +649,7 @@ protected:
             const Bytes& b = host.sent[i].bytes;
             if (host.sent[i].pool == kImplement && b[0] == 0x24 && b.size() == 14 && (b[9] & 0x1F) != 0x1F) {
                 EXPECT_EQ(Bytes(b.begin() + 1, b.begin() + 9), Bytes(kUnitName.begin(), kUnitName.end()));
-                EXPECT_EQ(b[9] & 0x80, 0x80) << "stored as preferred";
+                EXPECT_EQ(b[9] & 0x80, 0) << "stored as preferred";
                 functions.push_back(static_cast<std::uint16_t>(b[12] | b[13] << 8));
             }
         }
@@ -839,7 +839,7 @@ TEST_F(AuxPeersTest, AUnitSilentForThreeSecondsGetsItsAssignmentsBackWithoutATou
     for (std::size_t i = silent; i < host.sent.size(); ++i) {
         const Bytes& b = host.sent[i].bytes;
         if (b[0] == 0x24) {
-            EXPECT_EQ(b[9], 0x1F) << "un-assigned, not stored";
+            EXPECT_EQ(b[9], 0x9F) << "un-assigned, not stored";
             removed.push_back(static_cast<std::uint16_t>(b[12] | b[13] << 8));
         }
     }
@@ -949,7 +949,7 @@ TEST_F(AuxPeersTest, AUnitWhosePoolIsLoadedAgainGetsItsAssignmentsBack)
     std::size_t removals = 0;
     for (std::size_t i = gone; i < host.sent.size(); ++i)
         if (host.sent[i].bytes[0] == 0x24) {
-            EXPECT_EQ(host.sent[i].bytes[9], 0x1F);
+            EXPECT_EQ(host.sent[i].bytes[9], 0x9F);
             ++removals;
         }
     EXPECT_EQ(removals, 2u);

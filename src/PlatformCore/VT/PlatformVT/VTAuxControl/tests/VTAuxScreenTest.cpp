@@ -522,7 +522,7 @@ TEST_F(AuxScreenTest, ItemZeroOfAUnitListUnassignsTheRowsFunctionThroughAPermane
     const auto sent = host.SentWith(0x24);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].pool, kImplement);
-    EXPECT_EQ(sent[0].bytes, (Bytes{0x24, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x9F, 0xFF, 0xFF, 1, 0}));
+    EXPECT_EQ(sent[0].bytes, (Bytes{0x24, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x1F, 0xFF, 0xFF, 1, 0}));
 }
 
 TEST_F(AuxScreenTest, ChoosingAUnitThenAnInputAssignsItToTheFocusRowsFunction)
@@ -733,7 +733,7 @@ TEST_F(AuxScreenTest, AFailedRemovalFillsThePopupFromTheFocusRowsSelection)
     }
     const auto removals = host.SentWith(0x24);
     ASSERT_FALSE(removals.empty());
-    EXPECT_EQ(removals[0].bytes[9], 0x9F) << "the operator's removal, stored, with no input id";
+    EXPECT_EQ(removals[0].bytes[9], 0x1F) << "the operator's removal, stored, with no input id";
     EXPECT_EQ(U16(removals[0].bytes, 10), 0xFFFF);
     ASSERT_EQ(host.Masks().back(), 1219);
     EXPECT_EQ(Value(1348), kWorkingSet) << "the unit the row's list has selected";
