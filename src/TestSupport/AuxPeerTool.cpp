@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <utility>
@@ -50,6 +51,7 @@ int Usage()
                  "                [--keys HEX | --test CMD ARG POOL OBJECT | --taken-test CMD ARG POOL OBJECT |\n"
                  "                 --activate ID]... [--stop-maintenance]\n"
                  "                [--single-input] [--unit-initialising MS] [--unit-silent MS]\n"
+                 "                [--preferred-after-steps] [--values ID]\n"
                  "                [--screen FILE] [--console FILE]\n"
                  "Claims two addresses on the implement bus (bus 1): an input unit whose pool holds the\n"
                  "auxiliary inputs 3200 (type 1), 3201 (type 2) and 3202 (type 1) and which sends its maintenance (0x23)\n"
@@ -67,7 +69,12 @@ int Usage()
                  "while the terminal refuses it for an object not shown yet or not to be operated now, and\n"
                  "fails when the report is another failure or does not come. --unit-initialising has the\n"
                  "unit's 0x23 say initialising from 300 ms before the implement's 0x22 until MS after its\n"
-                 "answer; --unit-silent stops the unit's 0x23 for MS after the steps, before the hold.\n");
+                 "answer; --unit-silent stops the unit's 0x23 for MS after the steps, before the hold.\n"
+                 "--preferred-after-steps has the implement send its 0x22 only after the steps. --values,\n"
+                 "last before the hold, waits until the terminal has assigned the unit's input ID to one of\n"
+                 "the implement's functions and enabled its status, then has the unit send that input's\n"
+                 "status (0x26) to every node, at half and at full travel. The implement prints each input\n"
+                 "status it hears of an input the terminal assigned to one of its functions.\n");
     return 2;
 }
 
@@ -269,19 +276,68 @@ const std::string kNotNow = "0x00000100";
 bool PassingRefusal(const std::string& error) { return error == kNotShown || error == kNotNow; }
 const std::string kSuccess = "0x00000000";
 
+// What the terminal told each member: the implement's functions with the
+// unit NAME and input the terminal assigned them (as the implement took them
+// from the 0x24s it accepted), the unit's inputs whose status the terminal
+// enabled (0x25).
+struct Assigned {
+    Bytes unitName;
+    std::uint16_t input = 0;
+};
+std::map<std::uint16_t, Assigned> g_assigned;
+std::map<std::uint16_t, bool> g_statusEnabled;
+
+void TakeAssignment(const Bytes& message)
+{
+    const auto input = std::uint16_t(message[10] | message[11] << 8);
+    const auto function = std::uint16_t(message[12] | message[13] << 8);
+    if ((message[9] & 0x1F) == 0x1F || input == 0xFFFF)
+        g_assigned.erase(function);
+    else
+        g_assigned[function] = {Bytes(message.begin() + 1, message.begin() + 9), input};
+}
+
+// An input status the implement heard goes to each function whose assigned
+// unit is the node that sent it and whose input it names.
+void RouteInputStatus(ScriptedWorkingSet& implement, const ScriptedWorkingSet::Heard& heard)
+{
+    if (heard.bytes.size() != 8 || heard.bytes[0] != 0x26)
+        return;
+    const auto input = std::uint16_t(heard.bytes[1] | heard.bytes[2] << 8);
+    for (const auto& [function, assigned] : g_assigned) {
+        if (assigned.input != input)
+            continue;
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < 8; ++i)
+            value |= std::uint64_t(assigned.unitName[i]) << (8 * i);
+        const ISO_NAME name = ISONameFromU64(value);
+        const ISO_NAME mask = ISONameFromU64(~std::uint64_t{0});
+        std::uint8_t address = ISO_NULL_ADDRESS;
+        if (implement.Stack().GetAddressByNAME(&name, &mask, 1, &address, 0) != ISO_NO_NODE &&
+            address == heard.source)
+            std::printf("implement function %u input status: %s\n", unsigned(function), Hex(heard.bytes).c_str());
+    }
+}
+
 // Prints what each member got and answers it as its part asks.
 void Serve(ScriptedWorkingSet& implement, ScriptedWorkingSet& unit, bool silent, std::uint8_t& busyCodes)
 {
     for (const Bytes& message : unit.TakeResponses()) {
         std::printf("unit received: %s\n", Hex(message).c_str());
-        if (message.size() == 8 && message[0] == 0x25)
+        if (message.size() == 8 && message[0] == 0x25) {
+            g_statusEnabled[std::uint16_t(message[1] | message[2] << 8)] = message[3] == 1;
             unit.Send({0x25, message[1], message[2], message[3], 0x00, 0xFF, 0xFF, 0xFF});
+        }
     }
     for (const Bytes& message : implement.TakeResponses()) {
         std::printf("implement received: %s\n", Hex(message).c_str());
-        if (!silent && message.size() == 14 && message[0] == 0x24)
+        if (!silent && message.size() == 14 && message[0] == 0x24) {
+            TakeAssignment(message);
             implement.Send({0x24, message[12], message[13], 0x00, 0xFF, 0xFF, 0xFF, 0xFF});
+        }
     }
+    for (const ScriptedWorkingSet::Heard& heard : implement.TakeHeard())
+        RouteInputStatus(implement, heard);
     const Bytes status = implement.LastStatus();
     if (status.size() == 8 && status[6] != busyCodes) {
         busyCodes = status[6];
@@ -329,6 +385,41 @@ bool TestCommand(ScriptedWorkingSet& implement, ScriptedWorkingSet& unit, bool s
     return error == kSuccess;
 }
 
+// The unit operates its input once it is the implement's (assigned, its
+// status enabled by the terminal): to half way and then all the way (the
+// inputs are analogue, 100 % being 0xFAFF), each status to every node as
+// ISO 11783-6 has a unit send it.
+void SendValues(ScriptedWorkingSet& implement, ScriptedWorkingSet& unit, bool silent, std::uint8_t& busyCodes,
+                std::uint16_t input)
+{
+    const auto ready = [&] {
+        bool assigned = false;
+        for (const auto& [function, a] : g_assigned)
+            assigned = assigned || (a.input == input && a.unitName == UnitName());
+        return assigned && g_statusEnabled[input];
+    };
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ready() && std::chrono::steady_clock::now() < guard) {
+        Serve(implement, unit, silent, busyCodes);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!Step("input values", ready(), std::to_string(input) + (ready() ? "" : " not assigned and enabled")))
+        return;
+    for (std::uint16_t value : {std::uint16_t(0x7D80), std::uint16_t(0xFAFF)}) {
+        Bytes status = {0x26};
+        Put16(status, input);
+        Put16(status, value);
+        Put16(status, 0xFFFF);
+        status.push_back(0);
+        unit.SendToAll(status);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (std::chrono::steady_clock::now() < until) {
+            Serve(implement, unit, silent, busyCodes);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -346,6 +437,8 @@ int main(int argc, char** argv)
     unsigned long unitInitialisingMs = 0;
     unsigned long unitSilentMs = 0;
     unsigned long holdMs = 3000;
+    bool preferredAfterSteps = false;
+    unsigned long valuesInput = 0;
     std::vector<OperatorStep> operatorSteps;
     std::string screenFile;
     std::string consoleFile;
@@ -367,6 +460,11 @@ int main(int argc, char** argv)
                    testsupport::ToolNumber(argv[i + 1], 60000, &unitInitialisingMs)) {
             i += 2;
         } else if (arg == "--unit-silent" && i + 1 < argc && testsupport::ToolNumber(argv[i + 1], 60000, &unitSilentMs)) {
+            i += 2;
+        } else if (arg == "--preferred-after-steps") {
+            preferredAfterSteps = true;
+            ++i;
+        } else if (arg == "--values" && i + 1 < argc && testsupport::ToolNumber(argv[i + 1], 0xFFFE, &valuesInput)) {
             i += 2;
         } else if (arg == "--hold-ms" && i + 1 < argc && testsupport::ToolNumber(argv[i + 1], 600000, &holdMs)) {
             i += 2;
@@ -470,6 +568,9 @@ int main(int argc, char** argv)
                     }
                 };
                 if (SetUp(implement, "implement", ImplementPool())) {
+                    implement.HearBroadcasts();
+                    if (preferredAfterSteps)
+                        playSteps();
                     if (unitInitialisingMs != 0) {
                         unitStatus = kInitialising;
                         // Heard by the terminal before the Preferred Assignment.
@@ -484,7 +585,8 @@ int main(int argc, char** argv)
                         Step("unit maintenance ready", true, "");
                         unitStatus = kReady;
                     }
-                    playSteps();
+                    if (!preferredAfterSteps)
+                        playSteps();
                     if (unitSilentMs != 0) {
                         unitSends = false;
                         Step("unit maintenance silent", true, "");
@@ -492,6 +594,8 @@ int main(int argc, char** argv)
                         unitSends = true;
                         Step("unit maintenance back", true, "");
                     }
+                    if (valuesInput != 0)
+                        SendValues(implement, unit, silent, busyCodes, std::uint16_t(valuesInput));
                     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdMs);
                     if (stopMaintenance) {
                         unitMaintenance.Stop();

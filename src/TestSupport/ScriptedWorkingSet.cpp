@@ -71,8 +71,13 @@ struct ScriptedWorkingSet::SlotCallbacks {
         if (ScriptedWorkingSet* self = Self())
             self->OnSessionStatus(direction, pgn, failed);
     }
+    static void EcuToVt(const std::uint8_t* data, const CANFrame* frame)
+    {
+        if (ScriptedWorkingSet* self = Self())
+            self->OnEcuToVt(data, frame);
+    }
     static constexpr Callbacks kCallbacks = {&VtToEcu, &Acknowledgement, &LanguageCommand,
-                                             &Connection, &Block, &SessionStatus};
+                                             &Connection, &Block, &SessionStatus, &EcuToVt};
 };
 
 namespace {
@@ -240,6 +245,14 @@ std::uint32_t ScriptedWorkingSet::Send(const Bytes& bytes)
         m_supplied = 0;
     }
     return m_stack->SendPGN(kPriority, kEcuToVtPgn, terminal, bytes.data(), std::uint32_t(bytes.size()), m_node);
+}
+
+std::uint32_t ScriptedWorkingSet::SendToAll(const Bytes& bytes)
+{
+    if (!m_stack || bytes.empty() || bytes.size() > 8)
+        return 1;
+    return m_stack->SendPGN(kPriority, kEcuToVtPgn, ISO_GLOBAL_ADDRESS, bytes.data(), std::uint32_t(bytes.size()),
+                            m_node);
 }
 
 std::uint32_t ScriptedWorkingSet::SessionsDone()
@@ -450,6 +463,33 @@ void ScriptedWorkingSet::OnLanguageCommand(const std::uint8_t* data, const CANFr
         return;
     std::lock_guard lock(self->m_lock);
     self->m_languageCommands.emplace_back(data, data + frame->dataLength);
+    self->m_changed.notify_all();
+}
+
+void ScriptedWorkingSet::HearBroadcasts()
+{
+    if (m_stack && m_node != ISO_NO_NODE)
+        m_stack->RegisterReceivePGN(kEcuToVtPgn, m_callbacks->ecuToVt, m_node,
+                                    m_config.sharedWith != nullptr ? m_config.sharedWith->m_peer.Queue()
+                                                                   : m_peer.Queue());
+}
+
+std::vector<ScriptedWorkingSet::Heard> ScriptedWorkingSet::TakeHeard()
+{
+    std::lock_guard lock(m_lock);
+    return std::exchange(m_heard, {});
+}
+
+void ScriptedWorkingSet::OnEcuToVt(const std::uint8_t* data, const CANFrame* frame)
+{
+    ScriptedWorkingSet* self = this;
+    // Its own broadcasts come back through the stack; what went to one node
+    // is that node's.
+    if (data == nullptr || frame == nullptr || frame->dataLength == 0 || frame->pduSpecific != ISO_GLOBAL_ADDRESS ||
+        frame->sourceAddress == Address())
+        return;
+    std::lock_guard lock(self->m_lock);
+    self->m_heard.push_back({frame->sourceAddress, Bytes(data, data + frame->dataLength)});
     self->m_changed.notify_all();
 }
 

@@ -44,6 +44,7 @@ public:
         ISOETPConnectionProc connection;
         ISOETPDataProc block;
         ISOTPStatusProc sessionStatus;
+        ISOReceivePGNProc ecuToVt;
     };
     template <int Slot>
     struct SlotCallbacks;
@@ -93,6 +94,9 @@ public:
     // stack. Long ones leave as TP or ETP sessions; SessionsDone counts those
     // that ended, SessionsFailed those that were aborted.
     std::uint32_t Send(const Bytes& bytes);
+    // An ECU-to-VT message of one frame to every node, as an auxiliary input
+    // unit sends its input status.
+    std::uint32_t SendToAll(const Bytes& bytes);
     std::uint32_t SessionsDone();
     std::uint32_t SessionsFailed();
 
@@ -131,6 +135,14 @@ public:
     std::vector<Bytes> Acknowledgements();
     // The Language commands (PGN 0xFE0F) heard on its bus, oldest first.
     std::vector<Bytes> LanguageCommands();
+    // From then on, keeps the one-frame ECU-to-VT messages other nodes send
+    // to every node (an implement hears its input units this way).
+    struct Heard {
+        std::uint8_t source = 0;
+        Bytes bytes;
+    };
+    void HearBroadcasts();
+    std::vector<Heard> TakeHeard();
     std::vector<Bytes> Responses();
     std::vector<Bytes> TakeResponses();
     // Waits in real time (a guard only) for a response with that function
@@ -141,6 +153,7 @@ private:
     void OnVtToEcu(const std::uint8_t* data, const CANFrame* frame);
     void OnAcknowledgement(const std::uint8_t* data, const CANFrame* frame);
     void OnLanguageCommand(const std::uint8_t* data, const CANFrame* frame);
+    void OnEcuToVt(const std::uint8_t* data, const CANFrame* frame);
     void OnConnection(std::uint32_t direction, std::uint32_t pgn, std::uint32_t size, std::uint8_t peer);
     void OnBlock(std::uint32_t direction, const std::uint8_t* data, const CANFrame* frame, std::uint16_t block,
                  std::uint16_t blocks);
@@ -163,6 +176,7 @@ private:
     std::vector<Bytes> m_responses;
     std::vector<Bytes> m_acknowledgements;
     std::vector<Bytes> m_languageCommands;
+    std::vector<Heard> m_heard;
     Bytes m_status;
     std::uint8_t m_terminal = ISO_NULL_ADDRESS;
     Bytes m_outgoing;

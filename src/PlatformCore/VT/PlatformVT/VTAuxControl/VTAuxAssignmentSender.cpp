@@ -13,9 +13,9 @@ namespace {
 constexpr std::uint8_t kAssignmentCommand = 0x24;
 constexpr std::uint8_t kStatusEnableCommand = 0x25;
 constexpr std::uint8_t kRemovalType = 0x1F;
-// ISO 11783-6: bit 7 of the type byte set asks the implement to store the
-// assignment as its preferred assignment.
-constexpr std::uint8_t kStoreAsPreferred = 0x80;
+// ISO 11783-6: bit 7 of the type byte clear asks the implement to store the
+// assignment as its preferred assignment, set not to store it.
+constexpr std::uint8_t kDoNotStore = 0x80;
 constexpr std::uint32_t kUnmapped = VTAuxControlAssignment::kRemoval;
 
 std::uint16_t PoolOf(std::uint32_t key) { return static_cast<std::uint16_t>(key >> 16); }
@@ -300,8 +300,8 @@ void VTAuxAssignmentSender::StartAssign(std::uint32_t nowMs)
     }
     const bool removing = m_current.remove != 0;
     std::uint8_t type = removing ? kRemovalType : static_cast<std::uint8_t>(function->GetFunctionType() & 0x1F);
-    if (m_current.store != 0)
-        type |= kStoreAsPreferred;
+    if (m_current.store == 0)
+        type |= kDoNotStore;
     const std::uint16_t inputId = removing ? 0xFFFF : IdOf(m_current.inputKey);
     m_command[0] = kAssignmentCommand;
     for (std::size_t i = 0; i < 8; ++i)

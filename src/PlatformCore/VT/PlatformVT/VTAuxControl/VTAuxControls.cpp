@@ -95,6 +95,7 @@ void VTAuxControls::InitMembers()
     m_queuedPowerChange = 0;
     m_listControlsEnabled = false;
     m_listControlsApplied = false;
+    m_statusListEnabled = false;
     m_filter = 0;
     m_filterActive = false;
     g_sleeping = false;
@@ -130,6 +131,7 @@ void VTAuxControls::Initialize()
     m_powerChangeInProgress = false;
     m_listControlsEnabled = false;
     m_listControlsApplied = false;
+    m_statusListEnabled = false;
     m_filter = 0;
     m_filterActive = false;
     g_sleeping = false;
@@ -699,6 +701,8 @@ std::uint8_t VTAuxControls::OnPreferredAssignment(const VTMessage& message)
         if (flags != 0) {
             OnPreferredAssignmentResult(workingSet, record->GetQueuedCount(), flags);
         } else {
+            if (m_preferredCount == 0)
+                PresetFirstNoticeChoice();
             ShowNotice(m_preferredCount == 0 ? kPreferredFirstNotice : kPreferredNotice);
             ++m_preferredCount;
         }

@@ -184,6 +184,7 @@ private:
     // enabled); a unit back after its time-out first has its inputs taken
     // into the table again.
     void ApplyWaitingAssignments();
+    void PresetFirstNoticeChoice();
 
     // Own commands and screen.
     void ChangeActiveMask(std::uint16_t maskId);
@@ -254,6 +255,7 @@ private:
     bool m_notAvailableShown = false;
     bool m_listControlsEnabled = false;
     bool m_listControlsApplied = false;
+    bool m_statusListEnabled = false;
     std::uint8_t m_filter = 0;
     bool m_filterActive = false;
     // An input a function is to get once its unit is ready: a preferred pair

@@ -397,7 +397,15 @@ void VTAuxControls::EnableListControls(bool enable)
 {
     std::lock_guard lock(m_lock);
     const bool target = enable && IsAnyAuxFunctionAvailable() && IsAnyAuxInputAvailable();
-    if (m_listControlsApplied && target == m_listControlsEnabled)
+    // The status is the operator's setting: it can be chosen before any
+    // implement or unit is there, and what it says is applied when they
+    // come. Only a running exchange holds it.
+    const bool first = !m_listControlsApplied;
+    if (first || enable != m_statusListEnabled) {
+        m_statusListEnabled = enable;
+        EnableObject(kStatusList, enable);
+    }
+    if (!first && target == m_listControlsEnabled)
         return;
     m_listControlsApplied = true;
     m_listControlsEnabled = target;
@@ -408,7 +416,6 @@ void VTAuxControls::EnableListControls(bool enable)
         if (GetInputList(listId) != nullptr)
             EnableObject(listId, target);
     }
-    EnableObject(kStatusList, target);
     if (m_status == kEnabled)
         EnableObject(kFilterList, target);
     EnableObject(ids::InputChoice, target);
@@ -707,6 +714,16 @@ std::uint32_t VTAuxControls::OnScreenObject(std::uint16_t objectId)
     if (objectId >= ids::UnitList0 && objectId <= ids::UnitList14)
         return OnSelectInputUnit(objectId);
     return 0;
+}
+
+// The first notice offers to keep auxiliary control disabled; an operator who
+// enabled it before the implement came finds that choice made already, so
+// that the notice's OK does not undo it.
+void VTAuxControls::PresetFirstNoticeChoice()
+{
+    m_operatorChoiceEnable = m_status == kEnabled;
+    ChangeNumericValue(ids::ChoiceEnable, m_operatorChoiceEnable ? 1 : 0);
+    ChangeNumericValue(ids::ChoiceDisable, m_operatorChoiceEnable ? 0 : 1);
 }
 
 // The two exclusive choices of the first preferred-assignment notice.

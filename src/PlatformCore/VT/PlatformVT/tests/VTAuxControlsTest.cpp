@@ -205,7 +205,7 @@ TEST_F(ReadyUnitTest, TheRunningTerminalAnswersAndSendsOnTheBus)
     Bytes expected = {0x24};
     for (int i = 0; i < 8; ++i)
         expected.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    expected.insert(expected.end(), {0x81, kInput & 0xFF, kInput >> 8, kFunction & 0xFF, kFunction >> 8});
+    expected.insert(expected.end(), {0x01, kInput & 0xFF, kInput >> 8, kFunction & 0xFF, kFunction >> 8});
     EXPECT_EQ(assignment, expected);
     ASSERT_EQ(ws->Send({0x24, kFunction & 0xFF, kFunction >> 8, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}), 0u);
     EXPECT_TRUE(testsupport::WaitFor([&] {
@@ -261,7 +261,7 @@ TEST_F(AuxControlsTest, APreferredAssignmentWaitsForItsUnitsMaintenanceToSayRead
     ASSERT_TRUE(ws->WaitForResponse(0x24, &assignment));
     Bytes expected = {0x24};
     expected.insert(expected.end(), nameBytes.begin(), nameBytes.end());
-    expected.insert(expected.end(), {0x81, kInput & 0xFF, kInput >> 8, kFunction & 0xFF, kFunction >> 8});
+    expected.insert(expected.end(), {0x01, kInput & 0xFF, kInput >> 8, kFunction & 0xFF, kFunction >> 8});
     EXPECT_EQ(assignment, expected);
     ASSERT_EQ(ws->Send({0x24, kFunction & 0xFF, kFunction >> 8, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}), 0u);
     EXPECT_TRUE(testsupport::WaitFor([&] {

@@ -169,8 +169,8 @@ protected:
 
 // ISO 11783-6 Auxiliary Assignment type 2 command: the input unit's NAME
 // (all 0xFF to un-assign), then the type byte: bits 0-4 the function type
-// (0x1F un-assigns), bit 7 the preferred assignment flag, 1 = "store as
-// preferred assignment", 0 = "do not store"; then the input object id
+// (0x1F un-assigns), bit 7 the preferred assignment flag, 0 = "store as
+// preferred assignment", 1 = "do not store"; then the input object id
 // (0xFFFF to un-assign) and the function object id. The operator's choices
 // are stored; what the terminal takes back on its own is not.
 TEST_F(AuxControlsTest, AssignmentAndRemovalCommandsCarryTheStandardsStoreFlag)
@@ -191,10 +191,10 @@ TEST_F(AuxControlsTest, AssignmentAndRemovalCommandsCarryTheStandardsStoreFlag)
         EXPECT_TRUE(controls->HasAuxInputDeviceTimedOut());
     };
     const std::vector<Case> cases = {
-        {"the operator's assignment", [&] { Assign(kFunction, kInput); }, name, 0x81, kInput},
-        {"the operator's un-assignment", [&] { Unassign(kFunction); }, none, 0x9F, 0xFFFF},
-        {"disabling takes it back", [&] { controls->ApplyStatusChoice(VTAuxControls::kDisabled); }, none, 0x1F, 0xFFFF},
-        {"the unit's time-out takes it back", unitSilent, none, 0x1F, 0xFFFF, false},
+        {"the operator's assignment", [&] { Assign(kFunction, kInput); }, name, 0x01, kInput},
+        {"the operator's un-assignment", [&] { Unassign(kFunction); }, none, 0x1F, 0xFFFF},
+        {"disabling takes it back", [&] { controls->ApplyStatusChoice(VTAuxControls::kDisabled); }, none, 0x9F, 0xFFFF},
+        {"the unit's time-out takes it back", unitSilent, none, 0x9F, 0xFFFF, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -649,7 +649,7 @@ protected:
             const Bytes& b = host.sent[i].bytes;
             if (host.sent[i].pool == kImplement && b[0] == 0x24 && b.size() == 14 && (b[9] & 0x1F) != 0x1F) {
                 EXPECT_EQ(Bytes(b.begin() + 1, b.begin() + 9), Bytes(kUnitName.begin(), kUnitName.end()));
-                EXPECT_EQ(b[9] & 0x80, 0x80) << "stored as preferred";
+                EXPECT_EQ(b[9] & 0x80, 0) << "stored as preferred";
                 functions.push_back(static_cast<std::uint16_t>(b[12] | b[13] << 8));
             }
         }
@@ -663,16 +663,18 @@ protected:
                 keys.push_back(a->GetFunctionKey());
         return keys;
     }
-    // When the status list was last enabled, by the index of the own command.
-    std::size_t StatusListEnabledAt() const
+    // When that object of the screen was last enabled, by the index of the
+    // own command; npos while it is disabled.
+    std::size_t EnabledAt(std::uint16_t objectId) const
     {
         for (std::size_t i = host.own.size(); i-- > 0;) {
             const Bytes& c = host.own[i];
-            if (c.size() >= 4 && c[0] == 0xA1 && (c[1] | c[2] << 8) == VTAuxControls::kStatusList)
+            if (c.size() >= 4 && c[0] == 0xA1 && (c[1] | c[2] << 8) == objectId)
                 return c[3] == 1 ? i : std::string::npos;
         }
         return std::string::npos;
     }
+    static constexpr std::uint16_t kInputChoiceList = 1122;
 
     bool unitSends = true;
     bool implementAnswers = true;
@@ -717,7 +719,7 @@ TEST_F(AuxPeersTest, BothOrdersAssignThePreferredPairsWhileEnabledAndListTheFunc
         const std::uint32_t ready = host.now;
         const std::size_t ownBefore = host.own.size();
         Run(200);
-        const std::size_t enabledAt = StatusListEnabledAt();
+        const std::size_t enabledAt = EnabledAt(kInputChoiceList);
         EXPECT_NE(enabledAt, std::string::npos) << "the lists within 200 ms of the unit going ready\n" << Log();
         if (!c.unitFirst) {
             EXPECT_GE(enabledAt, ownBefore) << "enabled by the unit going ready";
@@ -740,6 +742,64 @@ TEST_F(AuxPeersTest, BothOrdersAssignThePreferredPairsWhileEnabledAndListTheFunc
             controls->ApplyStatusChoice(VTAuxControls::kEnabled);
             Run(1000);
             EXPECT_EQ(AssignedFunctionsSince(before), both) << "the operator's enable sends them";
+        }
+    }
+}
+
+// The operator enables before the implement's Preferred Assignment comes,
+// with the unit ready and with the unit still initialising: the status list
+// can be operated while the unit lists cannot, the choice is kept, and the
+// preferred pairs reach the implement without a further touch once they
+// come and the unit is ready. The first notice then offers the enabled
+// status, so that its OK keeps it.
+TEST_F(AuxPeersTest, EnabledBeforeTheImplementsPreferredAssignmentTheStatusIsKeptAndApplied)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t unitAtChoice;
+    };
+    const std::vector<std::uint16_t> both = {kFunction, kLockedFunction};
+    for (const Case c : {Case{"unit ready", 1}, Case{"unit initialising", 0}}) {
+        SCOPED_TRACE(c.what);
+        controls.reset();
+        host = FakeHost();
+        served = 0;
+        SetUp();
+        unitStatus = c.unitAtChoice;
+        // As the terminal does once the implement's pool is accepted.
+        controls->RebuildView();
+        Run(400);
+        EXPECT_NE(EnabledAt(VTAuxControls::kStatusList), std::string::npos) << "the status can be chosen\n" << Log();
+        EXPECT_EQ(EnabledAt(kInputChoiceList), std::string::npos) << "no function to assign yet";
+        controls->OnChangeStatus(VTAuxControls::kEnabled);
+        Run(400);
+        EXPECT_EQ(controls->GetStatus(), VTAuxControls::kEnabled);
+        const std::size_t before = host.sent.size();
+        host.own.clear();
+        EXPECT_EQ(SendPreferred(), (Bytes{0x22, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+        Run(200);
+        if (c.unitAtChoice == 0) {
+            EXPECT_TRUE(AssignedFunctionsSince(before).empty()) << "not before the unit is ready";
+            unitStatus = 1;
+        }
+        Run(1000);
+        EXPECT_EQ(AssignedFunctionsSince(before), both) << Log();
+        EXPECT_EQ(controls->GetStatus(), VTAuxControls::kEnabled);
+        EXPECT_NE(EnabledAt(kInputChoiceList), std::string::npos);
+        const std::vector<std::uint16_t> masks = host.Masks();
+        ASSERT_FALSE(masks.empty());
+        EXPECT_EQ(masks.front(), 1309) << "the first notice";
+        const Bytes enableTicked = {0xA8, 1175 & 0xFF, 1175 >> 8, 0xFF, 1, 0, 0, 0};
+        const Bytes disableCleared = {0xA8, 1179 & 0xFF, 1179 >> 8, 0xFF, 0, 0, 0, 0};
+        EXPECT_NE(std::find(host.own.begin(), host.own.end(), enableTicked), host.own.end());
+        EXPECT_NE(std::find(host.own.begin(), host.own.end(), disableCleared), host.own.end());
+        const std::size_t afterNotice = host.sent.size();
+        controls->OnScreenObject(1202);
+        Run(400);
+        EXPECT_EQ(controls->GetStatus(), VTAuxControls::kEnabled) << "the notice's OK keeps it";
+        for (std::size_t i = afterNotice; i < host.sent.size(); ++i) {
+            const Bytes& b = host.sent[i].bytes;
+            EXPECT_FALSE(b.size() == 14 && b[0] == 0x24 && (b[9] & 0x1F) == 0x1F) << "nothing taken back";
         }
     }
 }
@@ -779,7 +839,7 @@ TEST_F(AuxPeersTest, AUnitSilentForThreeSecondsGetsItsAssignmentsBackWithoutATou
     for (std::size_t i = silent; i < host.sent.size(); ++i) {
         const Bytes& b = host.sent[i].bytes;
         if (b[0] == 0x24) {
-            EXPECT_EQ(b[9], 0x1F) << "un-assigned, not stored";
+            EXPECT_EQ(b[9], 0x9F) << "un-assigned, not stored";
             removed.push_back(static_cast<std::uint16_t>(b[12] | b[13] << 8));
         }
     }
@@ -889,7 +949,7 @@ TEST_F(AuxPeersTest, AUnitWhosePoolIsLoadedAgainGetsItsAssignmentsBack)
     std::size_t removals = 0;
     for (std::size_t i = gone; i < host.sent.size(); ++i)
         if (host.sent[i].bytes[0] == 0x24) {
-            EXPECT_EQ(host.sent[i].bytes[9], 0x1F);
+            EXPECT_EQ(host.sent[i].bytes[9], 0x9F);
             ++removals;
         }
     EXPECT_EQ(removals, 2u);

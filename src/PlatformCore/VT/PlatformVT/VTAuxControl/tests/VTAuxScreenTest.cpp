@@ -408,8 +408,9 @@ TEST_F(AuxScreenTest, AFilterWithFewerEntriesMovesTheSelectionToItsLastEntry)
 }
 
 // The status is the operator's: a unit that goes away leaves it, and the
-// implement's rows stay listed, only the lists cannot be operated. When the
-// unit is ready again, the lists are enabled once more.
+// implement's rows stay listed, only the lists cannot be operated; the
+// status list can. When the unit is ready again, the lists are enabled once
+// more.
 TEST_F(AuxScreenTest, WithNoInputUnitReadyTheViewKeepsTheStatusAndTheRowsAndDisablesTheLists)
 {
     Functions(3);
@@ -424,9 +425,9 @@ TEST_F(AuxScreenTest, WithNoInputUnitReadyTheViewKeepsTheStatusAndTheRowsAndDisa
     EXPECT_EQ(controls->GetStatus(), VTAuxControls::kEnabled);
     EXPECT_EQ(controls->GetCurrentAssignmentList().size(), 3u);
     EXPECT_FALSE(controls->AreListControlsEnabled());
-    for (std::uint16_t id : {std::uint16_t(1159), kInputChoice, std::uint16_t(1026), std::uint16_t(1038),
-                             std::uint16_t(kUnitList0 + 1)})
+    for (std::uint16_t id : {kInputChoice, std::uint16_t(1026), std::uint16_t(1038), std::uint16_t(kUnitList0 + 1)})
         EXPECT_EQ(Enabled(id), 0) << id;
+    EXPECT_EQ(Enabled(1159), 1) << "the status can still be chosen";
     EXPECT_EQ(CursorY(), 92) << "on the first row";
     EXPECT_NE(Log().find("IsAnyAuxFunctionAvailable(): [1], IsAnyAuxInputAvailable(): [0]"), std::string::npos) << Log();
 
@@ -521,7 +522,7 @@ TEST_F(AuxScreenTest, ItemZeroOfAUnitListUnassignsTheRowsFunctionThroughAPermane
     const auto sent = host.SentWith(0x24);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].pool, kImplement);
-    EXPECT_EQ(sent[0].bytes, (Bytes{0x24, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x9F, 0xFF, 0xFF, 1, 0}));
+    EXPECT_EQ(sent[0].bytes, (Bytes{0x24, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x1F, 0xFF, 0xFF, 1, 0}));
 }
 
 TEST_F(AuxScreenTest, ChoosingAUnitThenAnInputAssignsItToTheFocusRowsFunction)
@@ -732,7 +733,7 @@ TEST_F(AuxScreenTest, AFailedRemovalFillsThePopupFromTheFocusRowsSelection)
     }
     const auto removals = host.SentWith(0x24);
     ASSERT_FALSE(removals.empty());
-    EXPECT_EQ(removals[0].bytes[9], 0x9F) << "the operator's removal, stored, with no input id";
+    EXPECT_EQ(removals[0].bytes[9], 0x1F) << "the operator's removal, stored, with no input id";
     EXPECT_EQ(U16(removals[0].bytes, 10), 0xFFFF);
     ASSERT_EQ(host.Masks().back(), 1219);
     EXPECT_EQ(Value(1348), kWorkingSet) << "the unit the row's list has selected";
