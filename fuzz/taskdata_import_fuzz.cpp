@@ -82,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)ready;
 
     FreshDatabase();
-    const std::string empty = Rows();
+    // Every fresh database holds the same rows: counted once.
+    static const std::string empty = Rows();
     PutFile(data, size);
     TaskDataXMLReader reader;
     const std::int32_t result = reader.Load();

@@ -50,11 +50,6 @@ int Bind(sqlite3_stmt* prepared, int index, const TaskDataStatement::Value& valu
 
 }  // namespace
 
-struct TaskDataDatabase::CachedStatement {
-    std::string sql;
-    sqlite3_stmt* prepared;
-};
-
 // Every cell's text one after another, each with its NUL, and where each
 // starts: the result table is then made with one allocation and one copy.
 struct TaskDataDatabase::Rows {
@@ -337,28 +332,29 @@ std::uint32_t TaskDataDatabase::Run(const char* sql, const std::vector<TaskDataS
 
 sqlite3_stmt* TaskDataDatabase::CachedPrepared(const char* sql)
 {
-    for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
-        if (it->sql == sql) {
-            m_cache.splice(m_cache.begin(), m_cache, it);
-            return m_cache.front().prepared;
-        }
-    }
-    return nullptr;
+    const auto found = m_cacheIndex.find(sql);
+    if (found == m_cacheIndex.end())
+        return nullptr;
+    m_cache.splice(m_cache.begin(), m_cache, found->second);
+    return m_cache.front().prepared;
 }
 
 void TaskDataDatabase::Cache(const char* sql, sqlite3_stmt* prepared)
 {
     if (m_cache.size() >= kCacheSize) {
         sqlite3_finalize(m_cache.back().prepared);
+        m_cacheIndex.erase(m_cache.back().sql);
         m_cache.pop_back();
     }
     m_cache.push_front(CachedStatement{sql, prepared});
+    m_cacheIndex.emplace(m_cache.front().sql, m_cache.begin());
 }
 
 void TaskDataDatabase::FinalizeCache()
 {
     for (CachedStatement& entry : m_cache)
         sqlite3_finalize(entry.prepared);
+    m_cacheIndex.clear();
     m_cache.clear();
 }
 

@@ -4,6 +4,8 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "ISOTaskData/TaskDataStatement.hpp"
@@ -74,7 +76,10 @@ public:
     BinarySemaphore* GetSemaphore() const { return m_semaphore.get(); }
 
 private:
-    struct CachedStatement;
+    struct CachedStatement {
+        std::string sql;
+        sqlite3_stmt* prepared;
+    };
 
     struct Rows;
 
@@ -90,6 +95,9 @@ private:
     sqlite3* m_connection = nullptr;
     std::unique_ptr<BinarySemaphore> m_semaphore;
     std::list<CachedStatement> m_cache;  // most recently used first
+    // An import runs each of its few dozen statements thousands of times: a
+    // lookup by the text's hash, not by comparing it with every cached one.
+    std::unordered_map<std::string_view, std::list<CachedStatement>::iterator> m_cacheIndex;
     std::uint64_t m_openCount = 0;
     std::string m_lastError;
 };
