@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <thread>
 
@@ -27,8 +28,9 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: diag_tool --udp LOCAL0 PEER0 LOCAL1 PEER1 | --socketcan IF0 IF1\n"
-                 "                 [--address A] [--bus 0|1] [--verbose] [--engineering] COMMAND\n"
-                 "Claims address A (default 0xF9) on the bus, then COMMAND:\n"
+                 "                 [--address A] [--bus 0|1] [--verbose] [--engineering] [--hold] COMMAND\n"
+                 "Claims address A (default 0xF9) on the bus, then COMMAND (with --hold a session's\n"
+                 "command waits, once the names are read, for a line on standard input):\n"
                  "  nodes                 the controllers with their three-letter names\n"
                  "  addresses NODE        the diagnostic addresses of a controller and their values\n"
                  "  read NODE N           the value of address N\n"
@@ -111,6 +113,7 @@ struct Request {
     unsigned long address = 0;
     unsigned long value = 0;
     bool engineering = false;
+    bool hold = false;
 };
 
 bool Failed(const std::string& what, int result)
@@ -163,6 +166,13 @@ int Session(const Request& r)
     if (OBDTE_WaitForTLAReadsCompleted(15000) != 1) {
         Say("session: FAILED (the names were not all read)");
         return 1;
+    }
+    if (r.hold) {
+        // Lets a test have another tool take its session with the
+        // controller first: this tool's claim is long over by then.
+        Say("names: read, holding");
+        std::string line;
+        std::getline(std::cin, line);
     }
     if (!Step("session", OBDTE_SelectNode(std::uint8_t(r.node), 0)))
         return 1;
@@ -259,6 +269,8 @@ int main(int argc, char** argv)
             verbose = true;
         } else if (word == "--engineering") {
             request.engineering = true;
+        } else if (word == "--hold") {
+            request.hold = true;
         } else if (word == "--address" && i + 1 < argc) {
             if (!testsupport::ToolNumber(argv[++i], 253, &address))
                 return Usage();

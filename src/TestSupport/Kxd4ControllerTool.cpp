@@ -59,7 +59,8 @@ int Usage()
                  "with correction type TYPE (0-15); with --steering STATE also a steering controller that\n"
                  "registers as \"Helmsure\" and reports state bits STATE (0x76, twice a second); with --drive\n"
                  "it stands heading north and takes lines on standard input: \"north M\" drives M metres north\n"
-                 "at 10 km/h (or KMH, 1 to 40), \"east M\" moves M metres sideways.\n"
+                 "at 10 km/h (or KMH, 1 to 40), \"northeast M\" M metres north-east, \"east M\" moves M metres\n"
+                 "sideways.\n"
                  "       kxd4_controller --steering STATE --udp LOCAL0 PEER0 LOCAL1 PEER1\n"
                  "The steering controller alone; it prints the display's steering commands (0x77) as they change.\n"
                  "       kxd4_controller --ident --udp LOCAL0 PEER0 LOCAL1 PEER1\n"
@@ -199,7 +200,7 @@ struct GpsOptions {
     int differential = -1;  // correction type; below 0 none of the receiver's own frames
     int steering = -1;      // the steering controller's state bits; below 0 no steering controller
     bool drive = false;
-    double driveSpeed = 10.0;  // km/h on the drive's legs north
+    double driveSpeed = 10.0;  // km/h on the drive's legs
 };
 
 // The receiver's own frames that complete a position set, to everybody: the
@@ -330,8 +331,10 @@ private:
 // that the fixes go on while none comes.
 class DriveScript {
 public:
+    // A leg is driven (its metres along its bearing) or a sideways move.
     struct Leg {
-        double north = 0;
+        double metres = 0;
+        double bearing = 0;  // degrees from north
         double east = 0;
     };
     void Start()
@@ -342,9 +345,11 @@ public:
             while (std::cin >> word >> metres) {
                 std::lock_guard lock(m_lock);
                 if (word == "north")
-                    m_legs.push_back({metres, 0});
+                    m_legs.push_back({metres, 0, 0});
+                else if (word == "northeast")
+                    m_legs.push_back({metres, 45, 0});
                 else if (word == "east")
-                    m_legs.push_back({0, metres});
+                    m_legs.push_back({0, 0, metres});
                 else
                     std::printf("kxd4 gps: unknown drive command %s\n", word.c_str());
             }
@@ -412,12 +417,15 @@ int RunGps(const CANControllerConfig& bus, const GpsOptions& options)
     double north = 0;
     double east = 0;
     double legLeft = 0;
+    double bearing = 0;
     DriveScript::Leg leg;
     unsigned sent = 0;
     while (!g_stop.load()) {
         if (options.drive && legLeft <= 0 && script.Next(&leg)) {
             east += leg.east;
-            legLeft = leg.north;
+            legLeft = leg.metres;
+            if (legLeft > 0)
+                bearing = leg.bearing;
             if (legLeft <= 0) {
                 std::printf("kxd4 gps: at %.1f m north, %.1f m east\n", north, east);
                 std::fflush(stdout);
@@ -428,7 +436,8 @@ int RunGps(const CANControllerConfig& bus, const GpsOptions& options)
             // The drive's speed for a tenth of a second.
             const double tenth = options.driveSpeed / 36.0;
             const double step = legLeft < tenth ? legLeft : tenth;
-            north += step;
+            north += step * std::cos(bearing * 3.14159265358979 / 180.0);
+            east += step * std::sin(bearing * 3.14159265358979 / 180.0);
             legLeft -= step;
             if (legLeft <= 0) {
                 std::printf("kxd4 gps: at %.1f m north, %.1f m east\n", north, east);
@@ -439,13 +448,15 @@ int RunGps(const CANControllerConfig& bus, const GpsOptions& options)
         const Bytes longitude =
             Le32(static_cast<std::uint32_t>(std::lround((options.longitude + east / metresPerDegreeEast + 210.0) * 1e7)));
         position.insert(position.end(), longitude.begin(), longitude.end());
-        // Bearing in 1/128 degree (90 east, or 0 north while driving),
-        // speed (0 standing) in 1/256 km/h; the ground-based speed in mm/s.
-        const std::uint8_t bearingHigh = options.drive ? 0x00 : 0x2D;
+        // Bearing in 1/128 degree (90 east, or the last leg's while
+        // driving), speed (0 standing) in 1/256 km/h; the ground-based
+        // speed in mm/s.
+        const auto compass = static_cast<std::uint16_t>(options.drive ? std::lround(bearing * 128.0) : 90 * 128);
         const double kmh = !moving ? 0.0 : options.drive ? options.driveSpeed : 10.0;
         const auto speed = static_cast<std::uint16_t>(std::lround(kmh * 256.0));
         const auto millimetres = static_cast<std::uint16_t>(std::lround(kmh / 3.6 * 1000.0));
-        const Bytes direction = {0x00, bearingHigh, static_cast<std::uint8_t>(speed), static_cast<std::uint8_t>(speed >> 8),
+        const Bytes direction = {static_cast<std::uint8_t>(compass), static_cast<std::uint8_t>(compass >> 8),
+                                 static_cast<std::uint8_t>(speed), static_cast<std::uint8_t>(speed >> 8),
                                  0xFF, 0xFF, 0xFF, 0xFF};
         const Bytes groundSpeed = {static_cast<std::uint8_t>(millimetres), static_cast<std::uint8_t>(millimetres >> 8),
                                    0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF};

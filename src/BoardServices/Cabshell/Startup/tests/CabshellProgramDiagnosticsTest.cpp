@@ -1476,6 +1476,83 @@ bool TheOBDToolHolds(std::uint8_t address, std::uint8_t bus)
            state != OBDTE_STATE_RESULT && state != OBDTE_STATE_NOTHING;
 }
 
+// The controller's place in the OBD tool's node table, which its lists
+// show in that order (sorted by name); -1 while it is not listed.
+int OBDToolRow(std::uint8_t address, std::uint8_t bus)
+{
+    CNodeTable& nodes = OBDToolApp().Nodes();
+    for (std::uint32_t i = 0; i < nodes.Size(); ++i)
+        if (nodes.At(i)->GetAddress() == address && nodes.At(i)->GetBus() == bus)
+            return int(i);
+    return -1;
+}
+
+// The middle of the open drop-down's row for an item of its list, in the
+// screen's pixels; false while no such row is laid out.
+bool DropDownRowOf(int item, int* x, int* y)
+{
+    return OnTheTerminal([&](VT& vt) {
+        VTScreenManager& screen = vt.GetScreenManager();
+        if (!screen.IsDropDownOpen())
+            return false;
+        const VTScreenItemList& rows = screen.GetDropDownItemList();
+        for (std::uint32_t i = 0; i < rows.GetCount(); ++i) {
+            const VTScreenItem* row = rows.GetItem(i);
+            if (row->GetListItemIndex() != item)
+                continue;
+            *x = row->GetRect().GetX() + row->GetRect().GetWidth() / 2;
+            *y = row->GetRect().GetY() + row->GetRect().GetHeight() / 2;
+            return true;
+        }
+        return false;
+    });
+}
+
+// An input list opened (by a touch at open) and its item's row touched,
+// until done holds: a press while the page is busy is dropped.
+bool ChooseInTheList(const testsupport::TempDir& dir, const std::string& open, const std::function<int()>& item,
+                     const std::function<bool()>& done)
+{
+    return testsupport::WaitFor([&] {
+        if (done())
+            return true;
+        if (!OnTheTerminal([](VT& vt) { return vt.GetScreenManager().IsDropDownOpen(); }))
+            RunShellbridge(dir, open);
+        int x = 0, y = 0;
+        if (testsupport::WaitFor([&] { return item() >= 0 && DropDownRowOf(item(), &x, &y); }, 5s))
+            RunShellbridge(dir, "--board touch " + std::to_string(x) + " " + std::to_string(y));
+        return testsupport::WaitFor(done, 10s);
+    }, 120s, 1s);
+}
+
+// The variable an output string of the front pool refers to; 0 without one.
+std::uint16_t FrontReference(std::uint16_t id)
+{
+    VT& vt = TheVT();
+    VTHold messages(vt.MessageLock());
+    const VTObjectPool* front = vt.GetActivePool();
+    const auto* text = front != nullptr ? dynamic_cast<const VTOutputString*>(front->FindObject(id)) : nullptr;
+    return text != nullptr ? text->GetVariableReference() : 0;
+}
+
+// How many output strings of the front pool show the variable: the OBD
+// tool's rows refer to their marks' texts, they hold none of their own.
+int FrontStringsShowing(std::uint16_t variable)
+{
+    VT& vt = TheVT();
+    VTHold messages(vt.MessageLock());
+    const VTObjectPool* front = vt.GetActivePool();
+    if (front == nullptr)
+        return 0;
+    int count = 0;
+    VTHash::Iterator at;
+    for (const VTObject* object = front->GetObjects().GetFirst(at); object != nullptr;
+         object = front->GetObjects().GetNext(at))
+        if (const auto* text = dynamic_cast<const VTOutputString*>(object))
+            count += text->GetVariableReference() == variable;
+    return count;
+}
+
 // The display in this process with diag_node's controllers on both buses:
 // "NOD" at 0x30 on the implement bus, "VEH" at 0x31 on the vehicle bus
 // (answering the identification requests with its part and serial
@@ -1565,6 +1642,41 @@ public:
         }, 120s, 1s)) << "holds " << int(OBDToolApp().Diagnostics().GetCurrentNode().GetAddress()) << " state "
                       << OBDTE_GetState();
         EXPECT_TRUE(testsupport::WaitFor([] { return FrontPointer(kOBDAddressesSlot) == kOBDAddressList; }, 30s));
+    }
+    // "Diag. values" unless it shows, then the controller's row of the node
+    // selection (the prompt is item 0 until a controller is loaded, and
+    // gone from the open list after) until the tool holds it.
+    void ChooseTheControllerInTheOBDTool(std::uint8_t address, std::uint8_t bus) const
+    {
+        if (!InFront(OBD_MASK_ADDRESSES))
+            Touch("--board touch 760 200");
+        ASSERT_TRUE(testsupport::WaitFor([] { return InFront(OBD_MASK_ADDRESSES) && TheScreenIsDrawn(); }, 60s))
+            << m_cabshell->Output();
+        ASSERT_TRUE(ChooseInTheList(
+            m_dir, "--board touch 300 57",
+            [&] {
+                const int row = OBDToolRow(address, bus);
+                return row < 0 ? -1 : row + 1;
+            },
+            [&] { return TheOBDToolHolds(address, bus); }))
+            << "holds " << int(OBDToolApp().Diagnostics().GetCurrentNode().GetAddress()) << " state "
+            << OBDTE_GetState();
+        EXPECT_TRUE(testsupport::WaitFor([] { return FrontPointer(kOBDAddressesSlot) == kOBDAddressList; }, 30s));
+    }
+    // diag_tool on the implement bus through the hub (its vehicle bus leads
+    // nowhere), with the command's words.
+    std::vector<std::string> ServiceTool(std::vector<std::string> command) const
+    {
+        command.insert(command.begin(), {DIAG_TOOL_PROGRAM, "--udp", P(7), P(13), P(8), P(4), "--bus", "1"});
+        return command;
+    }
+    // What diag_tool printed for a command it ran to its end.
+    std::string RunTheServiceTool(const std::string& command) const
+    {
+        std::string line;
+        for (const std::string& word : ServiceTool({command}))
+            line += word + " ";
+        return RunCommand(line + "2>&1").out;
     }
     // "Network": Network Info's controllers page.
     CNIMVIObjects* OpenNetworkInfo() const
@@ -1661,5 +1773,171 @@ TEST(CabshellProgram, TheOBDToolAndNetworkInfoTakeTurnsOverTheControllersOfBothB
     // The display's own node was read in the process: no transfer to itself
     // was begun, none broken off.
     EXPECT_EQ(bench.Cabshell().Output().find("TP ABORT"), std::string::npos) << bench.Cabshell().Output();
+    EXPECT_EQ(bench.Cabshell().Stop(), 0) << bench.Cabshell().Output();
+}
+
+namespace {
+
+// The OBD tool's texts and slots that the tests below look at.
+constexpr std::uint16_t kOBDHasCodesText = 4306;
+constexpr std::uint16_t kOBDCodesSlot = 4039, kOBDCodesArea = 4104;
+constexpr std::uint16_t kOBDMessageSlot = 4009, kOBDMessageBox = 4112, kOBDMessageText = 4116,
+                        kOBDFailureText = 4077;
+
+bool TheOBDToolShowsItsFailure()
+{
+    return FrontPointer(kOBDMessageSlot) == kOBDMessageBox && FrontReference(kOBDMessageText) == kOBDFailureText;
+}
+
+// The implement controller's active code 520/4 in the OBD tool's code table.
+bool TheOBDToolListsTheActiveCode()
+{
+    CDTCTable& codes = OBDToolApp().Codes();
+    for (std::uint32_t i = 0; i < codes.Size(); ++i) {
+        const CDTCData& code = codes.At(i)->GetData();
+        if (code.spn == 520 && code.fmi == 4 && code.active)
+            return true;
+    }
+    return false;
+}
+
+bool TheImplementControllerIsMarked(bool marked)
+{
+    const int row = OBDToolRow(kImplementController, 1);
+    if (row < 0 || !InFront(OBD_MASK_CODES))
+        return false;
+    const bool flagged = OBDToolApp().Nodes().At(std::uint32_t(row))->GetHasCodes() != 0;
+    return flagged == marked && FrontStringsShowing(kOBDHasCodesText) == (marked ? 1 : 0) && TheScreenIsDrawn();
+}
+
+// The address numbers diag_tool printed for the controller ("address N:").
+std::set<int> PrintedAddresses(const std::string& out)
+{
+    std::set<int> numbers;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (int n = 0; std::sscanf(line.c_str(), "address %d:", &n) == 1)
+            numbers.insert(n);
+    return numbers;
+}
+
+}  // namespace
+
+// diag_node's implement controller with its code 520/4 active, as the
+// service tool on the bus reads it: the trouble-code screen marks the
+// controller "(Has Codes)" among the controllers of both buses, its row
+// lists the code, and "Clear codes" clears it at the controller (its DM11)
+// and takes the mark away; the service tool then reads no code.
+TEST(CabshellProgram, AnActiveCodeOfTheImplementControllerIsMarkedListedAndClearedFromTheScreen)
+{
+    testsupport::TempDir dir("diagcodes");
+    ControllersOnBothBuses bench(dir, {"--on", "520:4"});
+    ASSERT_TRUE(bench.Ready());
+    const AutomatedTestMode testMode;
+    ASSERT_NO_FATAL_FAILURE(bench.Settle());
+    const std::string before = bench.RunTheServiceTool("dtcs 0x30");
+    ASSERT_NE(before.find("dtc SPN 520 FMI 4 count 1 active\ndtcs: 1\n"), std::string::npos) << before;
+    ASSERT_NO_FATAL_FAILURE(bench.OpenTheMessageCenter());
+    bench.Touch("--board touch 760 280");
+    ASSERT_TRUE(testsupport::WaitFor([] { return TheImplementControllerIsMarked(true); }, 120s))
+        << "in front " << ActiveMask() << ", marks " << FrontStringsShowing(kOBDHasCodesText);
+    // Its row of the node list (44 pixels each, below the service tool's
+    // when that sorts first) opens its codes.
+    const auto listed = [] {
+        return TheOBDToolListsTheActiveCode() && FrontPointer(kOBDCodesSlot) == kOBDCodesArea && TheScreenIsDrawn();
+    };
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        if (listed())
+            return true;
+        RunShellbridge(dir, "--board touch 400 " + std::to_string(100 + 44 * OBDToolRow(kImplementController, 1)));
+        return testsupport::WaitFor(listed, 5s);
+    }, 60s, 1s)) << "codes slot " << FrontPointer(kOBDCodesSlot);
+    const std::size_t logged = bench.Implement().Log().size();
+    bench.Touch("--board touch 225 443");
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] { return bench.Implement().Log().find("rx DM11 from", logged) != std::string::npos; }, 30s))
+        << bench.Implement().Log().substr(logged);
+    // Back on the node list the mark is gone, and the service tool agrees.
+    bench.Touch("--board touch 345 443");
+    EXPECT_TRUE(testsupport::WaitFor([] { return TheImplementControllerIsMarked(false); }, 60s))
+        << "in front " << ActiveMask() << ", marks " << FrontStringsShowing(kOBDHasCodesText);
+    const std::string after = bench.RunTheServiceTool("dtcs 0x30");
+    EXPECT_NE(after.find("\ndtcs: 0\n"), std::string::npos) << after;
+    EXPECT_EQ(bench.Cabshell().Stop(), 0) << bench.Cabshell().Output();
+}
+
+// The display's own node in the OBD tool lists the addresses the service
+// tool reads from it over the bus (and address 0, which the tool's list
+// shows). Then the implement controller is chosen while diag_tool waits
+// beside it; diag_tool takes the controller's session and ends it: the OBD
+// tool shows its failure on the addresses screen within 5 s instead of
+// asking on for rows that stay blank.
+TEST(CabshellProgram, TheDisplaysOwnNodeListsItsAddressesAndASessionEndedByTheServiceToolEndsInTheFailure)
+{
+    testsupport::TempDir dir("diagsession");
+    ControllersOnBothBuses bench(dir, {});
+    ASSERT_TRUE(bench.Ready());
+    const AutomatedTestMode testMode;
+    ASSERT_NO_FATAL_FAILURE(bench.Settle());
+    const std::string read = bench.RunTheServiceTool("addresses 0x26");
+    std::set<int> served = PrintedAddresses(read);
+    ASSERT_GT(served.size(), 40u) << read;
+    served.insert(0);
+    ASSERT_NO_FATAL_FAILURE(bench.OpenTheMessageCenter());
+    ASSERT_NO_FATAL_FAILURE(bench.ChooseTheControllerInTheOBDTool(kDisplayOnImplementBus, 1));
+    COBDToolVIObjects& screens = OBDToolApp().VIObjects();
+    std::set<int> listed;
+    for (int i = 0; i < screens.Addresses().NumberOfListItems(); ++i)
+        if (const CDiagAddress* address = screens.GetListedAddress(std::uint32_t(i)))
+            listed.insert(int(address->GetNumber()));
+    EXPECT_EQ(listed, served);
+
+    BackgroundProgram tool(dir.Path() / "diag_tool.log", bench.ServiceTool({"--hold", "read", "0x30", "10"}), true);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return tool.Log().find("names: read, holding\n") != std::string::npos; },
+                                     60s))
+        << tool.Log();
+    ASSERT_NO_FATAL_FAILURE(bench.ChooseTheControllerInTheOBDTool(kImplementController, 1));
+    ASSERT_FALSE(TheOBDToolShowsItsFailure());
+    ASSERT_TRUE(tool.Send("go"));
+    EXPECT_EQ(tool.WaitExit(60s), 0) << tool.Log();
+    EXPECT_NE(tool.Log().find("address 10: 1234\n"), std::string::npos) << tool.Log();
+    EXPECT_TRUE(testsupport::WaitFor(
+        [] { return TheOBDToolShowsItsFailure() && InFront(OBD_MASK_ADDRESSES) && !TheOBDToolHolds(kImplementController, 1); },
+        5s))
+        << "message " << FrontPointer(kOBDMessageSlot) << "/" << FrontReference(kOBDMessageText) << ", state "
+        << OBDTE_GetState() << "\n"
+        << bench.Implement().Log();
+    EXPECT_EQ(bench.Cabshell().Stop(), 0) << bench.Cabshell().Output();
+}
+
+// Network Info's controllers page on the vehicle bus, chosen in its bus
+// list: diag_node's controller there, started with its ECU identification,
+// shows its part and serial numbers and its location among its details.
+TEST(CabshellProgram, NetworkInfoShowsTheVehicleBusControllersPartAndSerialNumbers)
+{
+    testsupport::TempDir dir("diagvehicle");
+    ControllersOnBothBuses bench(dir, {});
+    ASSERT_TRUE(bench.Ready());
+    const AutomatedTestMode testMode;
+    ASSERT_NO_FATAL_FAILURE(bench.Settle());
+    ASSERT_NO_FATAL_FAILURE(bench.OpenTheMessageCenter());
+    CNIMVIObjects* objects = bench.OpenNetworkInfo();
+    ASSERT_NE(objects, nullptr);
+    ASSERT_TRUE(testsupport::WaitFor([] { return NIMApp().UserIM().SelectedBus() == 1; }, 30s));
+    // The bus list (at 10, 42 of the page) holds the implement bus first,
+    // then the vehicle bus.
+    ASSERT_TRUE(ChooseInTheList(dir, TouchAt(110, 57), [] { return 1; },
+                                [] { return NIMApp().UserIM().SelectedBus() == 0; }));
+    ASSERT_NO_FATAL_FAILURE(bench.CursorOnto(*objects, 0, 0x31, true));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(testsupport::WaitFor([&] {
+        lines.clear();
+        for (const auto& item : objects->Details().Items())
+            lines.push_back(item->text);
+        for (const char* text : {"PN-200", "SER-9", "Cab"})
+            if (std::find(lines.begin(), lines.end(), text) == lines.end())
+                return false;
+        return true;
+    }, 30s)) << ::testing::PrintToString(lines);
     EXPECT_EQ(bench.Cabshell().Stop(), 0) << bench.Cabshell().Output();
 }

@@ -995,6 +995,103 @@ TEST(CabshellProgram, ACurveRecordedByTheEmulatedDisplaysKeysIsKeptInItsFileAcro
     EXPECT_TRUE(testsupport::ReadFileBytes(file) == store) << "the pass kept whole";
 }
 
+namespace {
+
+// The cross-track word of the display's steering command to the controller
+// on CAN, as the steering controller prints it ("77", the flags, then the
+// word low byte first); -1 for another line.
+int SteeringCrossTrackWord(const std::string& line)
+{
+    const std::string prefix = "kxd4 steering: command ";
+    if (line.rfind(prefix, 0) != 0)
+        return -1;
+    const std::vector<unsigned> b = HexBytes(line.substr(prefix.size()));
+    return b.size() == 8 && b[0] == 0x77 ? static_cast<int>(b[3] | b[4] << 8) : -1;
+}
+
+}  // namespace
+
+// The operator records a bending pass on a fresh emulated display by its
+// keys (recording switched on with G on the guidance page, 20 m north and
+// 20 m north-east driven, G off), and the program stops. Started again, the
+// receiver a metre east of the pass's first leg and driven 10 m along it:
+// the curve guidance takes the recorded pass up from its file, and the
+// steering command to the controller carries a metre to the right of it
+// (the smooth curve towards the bend moves the line by up to 10 inches),
+// where it stood at the centre word, with nothing to follow, before.
+TEST(CabshellProgram, ACurveRecordedByTheEmulatedDisplaysKeysGuidesAfterARestart)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    testsupport::TempDir dir("cabshell");
+    BridgedRoot bridged;
+    ASSERT_TRUE(PrepareBridgedRoot(dir, &bridged));
+    ASSERT_NO_FATAL_FAILURE(PrepareAFreshEmulatorInMetricUnits(dir));
+    {
+        RunningCabshell cabshell(dir, dir.Str() + "/root");
+        testsupport::PaletteImage screen;
+        ASSERT_TRUE(BringTheEmulatorToFront(cabshell, dir, bridged, &screen));
+        BackgroundProgram peers(dir.Path() / "kxd4_gps.log",
+                                Kxd4Controller(bridged, {"--gps", "--differential", "4", "--steering", "0x10",
+                                                         "--drive", "--drive-speed", "36"}),
+                                true);
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] { return peers.Log().find("kxd4 steering: state 10 reported\n") != std::string::npos; }, 90s))
+            << peers.Log();
+        ASSERT_TRUE(DismissTheKeypadsLeaving(cabshell, dir, &screen))
+            << KeepTheScreen(screen, "keypad_notice.png") << cabshell.Log();
+        // S, A, A three times for "Curve", C, R twice, G.
+        const std::pair<int, int> keys[] = {{477, 91},  {412, 39},  {412, 39},  {412, 39}, {412, 39},
+                                            {412, 143}, {477, 195}, {477, 195}, {412, 351}};
+        int step = 0;
+        for (const auto& [x, y] : keys) {
+            ++step;
+            ASSERT_TRUE(TouchTheEmulatorsKey(dir, x, y, &screen))
+                << KeepTheScreen(screen, "kxd4_bend_step_" + std::to_string(step) + ".png");
+        }
+        ASSERT_TRUE(peers.Send("north 20"));
+        ASSERT_TRUE(peers.Send("northeast 20"));
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] { return peers.Log().find("kxd4 gps: at 34.1 m north, 14.1 m east\n") != std::string::npos; }, 90s))
+            << peers.Log();
+        ASSERT_TRUE(TouchTheEmulatorsKey(dir, 412, 351, &screen)) << KeepTheScreen(screen, "kxd4_bend_recorded.png");
+        EXPECT_EQ(peers.Stop(), 0) << peers.Log();
+        cabshell.Signal(SIGTERM);
+        ASSERT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+    }
+
+    RunningCabshell cabshell(dir, dir.Str() + "/root");
+    ASSERT_TRUE(StartSettled(cabshell, dir) && cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
+    BackgroundProgram peers(dir.Path() / "kxd4_gps2.log",
+                            Kxd4Controller(bridged, {"--gps", "--differential", "4", "--steering", "0x10", "--drive"}),
+                            true);
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return peers.Log().find("kxd4 steering: state 10 reported\n") != std::string::npos; }, 90s))
+        << peers.Log();
+    ASSERT_TRUE(peers.Send("east 1"));
+    ASSERT_TRUE(peers.Send("north 10"));
+    const std::string there = "kxd4 gps: at 10.0 m north, 1.0 m east\n";
+    ASSERT_TRUE(testsupport::WaitFor([&] { return peers.Log().find(there) != std::string::npos; }, 90s))
+        << peers.Log();
+    // One inch is 5.08 steps of the word below its centre 32000.
+    const auto commands = [&](std::size_t from) {
+        std::vector<int> words;
+        std::istringstream lines(peers.Log().substr(from));
+        for (std::string line; std::getline(lines, line);)
+            if (const int word = SteeringCrossTrackWord(line); word >= 0)
+                words.push_back(word);
+        return words;
+    };
+    EXPECT_EQ(commands(0).front(), 32000) << peers.Log();
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+        const std::vector<int> words = commands(0);
+        return !words.empty() && words.back() >= 31749 && words.back() <= 31851;
+    }, 30s)) << peers.Log();
+    EXPECT_EQ(peers.Stop(), 0) << peers.Log();
+    cabshell.Signal(SIGTERM);
+    EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
+}
+
 // With guidance on and its view kept, the emulated display shows its
 // guidance page; the maker's GPS receiver on the bridge sends a 3-D fix with
 // corrections of type 3: west of 30 degrees west the page shows "3D" and
