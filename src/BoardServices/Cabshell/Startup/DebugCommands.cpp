@@ -390,8 +390,8 @@ struct Command {
     Handler run;
 };
 
-// Ids the library knows but missing here (setZoom) belong to
-// subsystems not built yet, or to none.
+// Ids the library knows but missing here (setZoom) are unrecognised, as on
+// the display.
 constexpr Command kCommands[] = {
     {DebugCommandId::adcServSetTemp, SetTemperature},
     {DebugCommandId::adcServShow, [](const Argument&) { ADC_Show(); return Done(); }},

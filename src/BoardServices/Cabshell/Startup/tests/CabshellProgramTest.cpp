@@ -66,12 +66,12 @@
 #include "OSWrapper/DebugPrint.hpp"
 #include "GPSDataObject/GPSPosition.hpp"
 #include "NetworkInfo/CNIMApp.hpp"
-#include "NetworkInfo/CNIMPagesStandIn.hpp"
+#include "Startup/NetworkInfoInstall.hpp"
 #include "NetworkInfo/CNIMVIObjects.hpp"
 #include "DiagnosticEngines/OBDTE.hpp"
 #include "OBDTool/COBDToolApp.hpp"
 #include "Startup/CabshellApp.hpp"
-#include "Startup/UIStandIn.hpp"
+#include "Startup/UIMessageTrace.hpp"
 #include "Cabshell/Palette.hpp"
 #include "CANController/SocketCanBackend.hpp"
 #include "ISO11783/ISOName.hpp"
@@ -463,7 +463,7 @@ TEST(CabshellProgram, BootsAndStopsInOrderOnSigterm)
 
 // The message center starts in place of its placeholder: its tools hear
 // initialise, then the application object, the implement-bus node, the
-// vehicle-bus node and the CCD flag, in that order (as Network Info's stand-in
+// vehicle-bus node and the CCD flag, in that order (as Network Info's command log
 // logs them: tool 1 is the OBD tool, which hears the same calls first); SIGTERM still ends the
 // program cleanly, the message center's task after the client engine's stop.
 TEST(CabshellProgram, TheMessageCenterTellsItsToolsOfItsStartInOrder)
@@ -477,7 +477,7 @@ TEST(CabshellProgram, TheMessageCenterTellsItsToolsOfItsStartInOrder)
     const auto toolTwoStart = [](const std::string& dump) {
         // (command, a) of tool 2's commands 0 and 1 in the last dump's history.
         std::vector<std::pair<int, int>> calls;
-        const std::size_t at = dump.rfind("Network Info stand-in *");
+        const std::size_t at = dump.rfind("Network Info commands *");
         if (at == std::string::npos)
             return calls;
         std::istringstream lines(dump.substr(at, dump.find("History", at + 1) - at));
@@ -4216,7 +4216,7 @@ TEST(CabshellProgram, TheDisplayServicesTaskShowsItsStartScreen)
         RunShellbridge(dir, "HistoryDumpAllToFile");
         return logged("Display Services ****", "Startup Language set to 101 110 0") &&
                logged("TheVT Debug Log ****", "VT::AfterObjectPoolLoad()") &&
-               logged("UIKX3Task stand-in ****", "UI support message 32: 79 5D 16 ");
+               logged("UIKX3Task messages ****", "UI support message 32: 79 5D 16 ");
     }, 60s, kDumpPause)) << AllDebugFiles(debugFiles) << cabshell.Log();
     EXPECT_EQ(cabshell.Log().find("DISP VI: ERROR"), std::string::npos) << cabshell.Log();
 
@@ -7441,7 +7441,7 @@ public:
     // setup update brings its run page: the page comes after it.
     bool BringHome(const testsupport::TempDir& dir)
     {
-        if (!testsupport::WaitFor([] { return UIStandInCurrentSetupUpdates() > 0; }, 60s))
+        if (!testsupport::WaitFor([] { return UITraceCurrentSetupUpdates() > 0; }, 60s))
             return false;
         VIAPI_SendProprietary65(kHomePage, kMask, &m_client.GetContext());
         const auto inFront = [] {
@@ -9740,12 +9740,12 @@ void RecordTheField(const std::filesystem::path& root, testsupport::PtyPair& rec
                 tenth += 2;
             }
             DriveUntilLogged(program, {"AcGpsDecodeQ", "AcBoundRecordQ", "UIKX3Task"}, [&] {
-                positioned = testsupport::HistoryText(UIStandInLog()).find(
+                positioned = testsupport::HistoryText(UITraceLog()).find(
                                  "MT_BR_UI_NOTIFICATION kind 4 state 0 reasons 1") != std::string::npos;
                 return true;
             }, 5000);
         }
-        ASSERT_TRUE(positioned) << testsupport::HistoryText(UIStandInLog());
+        ASSERT_TRUE(positioned) << testsupport::HistoryText(UITraceLog());
         ASSERT_NO_FATAL_FAILURE(SendBoundaryRecordingRequest(BR_REQUEST_RECORD));
         constexpr double kKnots = 10.0 / 1.852;
         for (const RingFix& fix : AroundTheRing(corners, 2.0)) {
@@ -9755,7 +9755,7 @@ void RecordTheField(const std::filesystem::path& root, testsupport::PtyPair& rec
         }
         ASSERT_NO_FATAL_FAILURE(SendBoundaryRecordingRequest(BR_REQUEST_FINISH));
         ASSERT_TRUE(DriveUntilLogged(program, {"AcBoundRecordQ", "UIKX3Task"}, [&] {
-            return testsupport::HistoryText(UIStandInLog()).find("MT_BR_UI_NOTIFICATION kind 1 code 5") !=
+            return testsupport::HistoryText(UITraceLog()).find("MT_BR_UI_NOTIFICATION kind 1 code 5") !=
                    std::string::npos;
         }, 60000)) << testsupport::HistoryText(BR_DebugHistory());
         paced.Unsubscribe();
