@@ -427,7 +427,7 @@ constexpr Command kCommands[] = {
     {DebugCommandId::showAppsDataStats, [](const Argument&) { showAppsDataStats(); return Done(); }},
     {DebugCommandId::ShowSyncFlags, [](const Argument&) { SyncComponent::ShowSyncFlags(); return Done(); }},
     {DebugCommandId::SysMgrRequestReboot, [](const Argument&) { SysMgrRequestReboot(); return Done(); }},
-    {DebugCommandId::VIMsgs, [](const Argument& a) { return MessageTrace(a, "VIMsgs", false, VIAPI_SetTraceMode); }},
+    {DebugCommandId::VIMsgs, [](const Argument& a) { return MessageTrace(a, "VIMsgs", false, VISetMessageTrace); }},
     {DebugCommandId::VTFpsHide, [](const Argument&) { VTShowFps(false); return Done(); }},
     {DebugCommandId::VTFpsShow, [](const Argument&) { VTShowFps(true); return Done(); }},
     {DebugCommandId::VTMsgs, [](const Argument& a) { return MessageTrace(a, "VTMsgs", true, VTSetMessageTrace); }},
