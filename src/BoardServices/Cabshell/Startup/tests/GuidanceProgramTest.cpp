@@ -1,6 +1,6 @@
 // The guidance business logic among the program's real tasks, booted on a
 // temporary data root: a page's tracking-mode request reaches the user
-// interface's stand-in, and an NMEA receiver on a serial line driving beside a
+// interface's message trace, and an NMEA receiver on a serial line driving beside a
 // saved line shows its cross-track error there and on the lightbar, as the
 // history dump shows; and a recorded drive beside a circle's centre is guided
 // on its rings as the ellipsoid's geodesics place them; a recorded curve
@@ -110,7 +110,7 @@
 
 namespace {
 
-// The value of the last cross-track error the stand-in showed, NaN before one.
+// The value of the last cross-track error the trace holds, NaN before one.
 double LastTrackError(const std::string& text)
 {
     const std::string key = "UI_LATERAL_TRACK_ERROR ";
@@ -1558,8 +1558,8 @@ TEST(GuidanceProgram, ADrivenCircleAndARecordedCurveFollowTheFeedAndTheCircleOut
         ASSERT_TRUE(
             GuidanceMessageSender::SendEventFloat64Message(logic, MT_GDR_UI_UPDATE, UI_TRACKING_MODE, 0, mode, -1, 0));
     };
-    // The stand-in's history is read only once the guidance tasks and the
-    // stand-in have been quiet for a second, which also ends any feed.
+    // The trace is read only once the guidance tasks and the user interface
+    // have been quiet for a second, which also ends any feed.
     const std::initializer_list<const char*> guidance = {"AcDataRulesQ", "GdBusinessLogicQ", "GdTrackErrorQ",
                                                          "UIKX3Task"};
     auto logged = [&](const std::function<bool(const std::string&)>& seen, std::uint32_t limitMs) {
