@@ -38,7 +38,7 @@
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
-#include "ImplementInterfaces/sim/ImplementPeerPipe.hpp"
+#include "TestSupport/ImplementPeers/ImplementPeerPipe.hpp"
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerService.hpp"
 

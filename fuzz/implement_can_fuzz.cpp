@@ -19,7 +19,7 @@
 #include "FuzzSupport.hpp"
 #include "ImplementModel/ImplementModel.hpp"
 #include "OSWrapper/MsgQ.hpp"
-#include "ImplementInterfaces/sim/ImplementPeerPipe.hpp"
+#include "TestSupport/ImplementPeers/ImplementPeerPipe.hpp"
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerClock.hpp"
 #include "TimerService/TimerService.hpp"

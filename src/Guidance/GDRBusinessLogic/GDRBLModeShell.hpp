@@ -7,8 +7,8 @@ class GDRBusinessLogicTask;
 
 // What every mode object of the business logic does with a message or a user
 // interface event it does not handle: it logs it in its own history and
-// changes nothing. The mode classes whose behaviour is not built yet are
-// these alone, with the operations the task calls on them.
+// changes nothing. GDRBLHelmsure, GDRBLiTrovaMode and GDRBLiVRAMode build on
+// it, with the operations the task calls on them.
 class GDRBLModeShell {
 public:
     GDRBLModeShell(GDRBusinessLogicTask* task, const char* debugHistory, const char* periodicHistory)

@@ -63,8 +63,8 @@ public:
     void SetTrackingMode(std::uint32_t mode);
     std::uint32_t GetTrackingModeNumber() const override { return m_trackingModeNumber; }
     TrackingModeTask* GetCurrentMode() const { return m_currentMode; }
-    // Puts another mode object in a slot (the slots of modes not built yet
-    // hold the base object). The task does not own it.
+    // Puts another mode object in a slot (the slots of modes without a class
+    // of their own hold the base object). The task does not own it.
     void SetModeObject(std::uint32_t mode, TrackingModeTask* object);
 
     bool GetGuidancePosition(GPSPosition& out, bool preferMachine) const override;
@@ -185,7 +185,8 @@ private:
     bool IsSteerReady(bool reversing);
     BoundaryTurnTrackTask* GetBoundaryTurnMode() const;
 
-    // Mode objects: mode 0 and the stand-ins of the modes not built yet.
+    // The task's own mode objects, the base object where a mode has no class
+    // of its own.
     std::array<std::unique_ptr<TrackingModeTask>, MODE_COUNT> m_ownModes;
     // The adaptive curve mode, also when a test puts another object in slot 3:
     // the task's start and stop and implement guidance reach it here.

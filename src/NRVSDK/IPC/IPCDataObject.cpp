@@ -10,7 +10,7 @@
 IPCDataObject::IPCDataObject(IPCDataObjectManager* owner) : m_owner(owner)
 {
     std::memset(m_updateMessage, 0, sizeof(m_updateMessage));
-    // Not virtual here: a derived kind is not built yet.
+    // Not virtual here: a derived object is not constructed yet.
     IPCDataObject::MarkValid();
 }
 

@@ -57,7 +57,7 @@ OBDNode& Node()
     return *c.node;
 }
 
-void StateChanged(int state, int)
+void OBDNodeStateChanged(int state, int)
 {
     NodeControl& c = Control();
     if (state >= 0 && state <= 3) {
@@ -73,18 +73,18 @@ void StateChanged(int state, int)
     }
 }
 
-int AccessFaultFile(int read, std::uint32_t offset, std::uint32_t length, std::uint8_t* data)
+int OBDNodeAccessFaultFile(int read, std::uint32_t offset, std::uint32_t length, std::uint8_t* data)
 {
     return Node().AccessFaultFile(read, offset, length, data);
 }
-int IsFaultActive(int index) { return Node().IsFaultActive(static_cast<std::uint32_t>(index)); }
-std::uint32_t EngineHours() { return Node().EngineHours(); }
-int ReadAddress(std::uint32_t address, std::uint8_t* bytes, std::uint8_t* length)
+int OBDNodeIsFaultActive(int index) { return Node().IsFaultActive(static_cast<std::uint32_t>(index)); }
+std::uint32_t OBDNodeGetEngineHours() { return Node().EngineHours(); }
+int OBDNodeReadAddress(std::uint32_t address, std::uint8_t* bytes, std::uint8_t* length)
 {
     return Node().ReadAddress(address, bytes, length);
 }
-int AddressChanged(std::uint32_t address) { return Node().AddressChanged(address); }
-int WriteAddress(std::uint32_t address, const std::uint8_t* bytes, std::uint8_t length)
+int OBDNodeAddressChanged(std::uint32_t address) { return Node().AddressChanged(address); }
+int OBDNodeWriteAddress(std::uint32_t address, const std::uint8_t* bytes, std::uint8_t length)
 {
     return Node().WriteAddress(address, bytes, length);
 }
@@ -118,14 +118,14 @@ bool StartEngine(OBDNode& node)
     if (node.PrepareFaultFile(kOBDNodeFaultCount, kOBDNodeFaultFileVersion) == 0)
         DebugPrintf("OBD Node ERROR: Couldn't prepare %s\n", kOBDNodeFaultFile);
     rc = OBDNE_Start(kOBDNodeAddressCount, node.Addresses().data(), kOBDNodeFaultCount, kOBDNodeFaultCount,
-                     kOBDNodeFaultFileVersion, node.Faults().data(), &StateChanged, &AccessFaultFile, &IsFaultActive,
-                     &EngineHours);
+                     kOBDNodeFaultFileVersion, node.Faults().data(), &OBDNodeStateChanged, &OBDNodeAccessFaultFile,
+                     &OBDNodeIsFaultActive, &OBDNodeGetEngineHours);
     if (rc != 0) {
         DebugPrintf("OBD Node ERROR: OBDNE_Start() failed, rc=%d\n", rc);
         OBDNE_Stop();
         return false;
     }
-    OBDNE_SetAddressCallbacks(&ReadAddress, &AddressChanged, &WriteAddress);
+    OBDNE_SetAddressCallbacks(&OBDNodeReadAddress, &OBDNodeAddressChanged, &OBDNodeWriteAddress);
     return true;
 }
 

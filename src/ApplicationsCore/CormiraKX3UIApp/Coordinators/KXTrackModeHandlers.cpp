@@ -559,6 +559,15 @@ void KXAdaptiveCurveTrackHandlers::ShowLines()
         main->GetMappingCoordinator().ShowCurveLineLayers();
 }
 
+void KXAdaptiveCurveTrackHandlers::UpdateCurveLayers() { MapLines(); }
+
+void KXAdaptiveCurveTrackHandlers::UpdateCurveLayersAndMessageArea(bool active)
+{
+    UpdateCurveLayers();
+    if (KXMainCoordinator* main = Main())
+        main->GetPageStateController().SetMessageAreaActive(active);
+}
+
 namespace {
 
 void SetLeftPageState(std::int32_t state)
@@ -593,7 +602,7 @@ void KXAdaptiveCurveTrackHandlers::ProcessMessage(const IPCMessage& message)
         } else if (answer.value == 7) {
             PageState(12);
         }
-        MapLines();
+        UpdateCurveLayers();
         return;
     case UI_TRACK_EXISTS:
         if (answer.flag != 0) {

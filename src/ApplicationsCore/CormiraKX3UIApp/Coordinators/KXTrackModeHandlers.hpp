@@ -159,6 +159,10 @@ public:
     KXAdaptiveCurveTrackHandlers(UIHandlerRouter* router, KXHomePageSoftKeyMask& mask);
     void ProcessMessage(const IPCMessage& message) override;
     void OnGuidanceGPSStateChanged(std::int32_t state) override;
+    // The curve's line layers on both maps while there is GPS, else no
+    // guidance lines.
+    void UpdateCurveLayers();
+    void UpdateCurveLayersAndMessageArea(bool active);
 
 private:
     void ShowLines() override;

@@ -415,6 +415,25 @@ TEST_F(HomeKeys, AdaptiveStartWithoutGPSAndTheCurveLayers)
     EXPECT_EQ(big.GetVisibleMask() & 0x1F0u, 0u);
 }
 
+// The curve layers follow the GPS; the message area follows the caller, not
+// the GPS.
+TEST_F(HomeKeys, TheCurveLayersWithTheMessageAreaTakeTheAreaGiven)
+{
+    Start();
+    SetMode(3);
+    KXAdaptiveCurveTrackHandlers& adaptive = Guidance().GetHomePageSoftKeyMask().GetAdaptiveCurveTrackHandlers();
+    KXLeftMapDataMask& left = Main().GetMappingCoordinator().GetLeftMapMask();
+    KXMapView& big = Main().GetMappingCoordinator().GetMapView();
+    SetGPSState(1);
+    adaptive.UpdateCurveLayersAndMessageArea(false);
+    EXPECT_EQ(big.GetVisibleMask() & 0x1F0u, 0x1C0u);
+    EXPECT_FALSE(left.IsMessageAreaActive());
+    SetGPSState(0);
+    adaptive.UpdateCurveLayersAndMessageArea(true);
+    EXPECT_EQ(big.GetVisibleMask() & 0x1F0u, 0u);
+    EXPECT_TRUE(left.IsMessageAreaActive());
+}
+
 TEST_F(HomeKeys, StraightAnswersRequestTheirPageStates)
 {
     struct Case {

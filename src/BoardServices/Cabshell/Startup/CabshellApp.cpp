@@ -119,7 +119,7 @@ public:
     }
     void DebugDump() override { DebugDumpToFile(); }
     void ScreenSnapshot() override { RequestScreenSnapshot(); }
-    void EnterDimMode() override { VTRequestDimMode(true, false); }
+    void EnterDimMode() override { VTBrightnessSetDimMode(true, false); }
     void MenuKeyHeld(int seconds) override { VTMenuKeyHeld(static_cast<std::int16_t>(seconds)); }
 };
 

@@ -26,7 +26,6 @@
 #include "OSWrapper/MemoryStatus.hpp"
 #include "RepresentationSystem/RepresentationManager.hpp"
 #include "Startup/AppLaunchers.hpp"
-#include "Startup/PlaceholderTask.hpp"
 #include "BasicPerfMon/BasicPerfMonApp.hpp"
 #include "Startup/Starters.hpp"
 #include "SystemState/LCDServ.hpp"

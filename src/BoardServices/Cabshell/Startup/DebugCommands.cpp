@@ -390,8 +390,8 @@ struct Command {
     Handler run;
 };
 
-// Ids the library knows but missing here (setZoom) belong to
-// subsystems not built yet, or to none.
+// Ids the library knows but missing here (setZoom) are unrecognised, as on
+// the display.
 constexpr Command kCommands[] = {
     {DebugCommandId::adcServSetTemp, SetTemperature},
     {DebugCommandId::adcServShow, [](const Argument&) { ADC_Show(); return Done(); }},
@@ -427,7 +427,7 @@ constexpr Command kCommands[] = {
     {DebugCommandId::showAppsDataStats, [](const Argument&) { showAppsDataStats(); return Done(); }},
     {DebugCommandId::ShowSyncFlags, [](const Argument&) { SyncComponent::ShowSyncFlags(); return Done(); }},
     {DebugCommandId::SysMgrRequestReboot, [](const Argument&) { SysMgrRequestReboot(); return Done(); }},
-    {DebugCommandId::VIMsgs, [](const Argument& a) { return MessageTrace(a, "VIMsgs", false, VIAPI_SetTraceMode); }},
+    {DebugCommandId::VIMsgs, [](const Argument& a) { return MessageTrace(a, "VIMsgs", false, VISetMessageTrace); }},
     {DebugCommandId::VTFpsHide, [](const Argument&) { VTShowFps(false); return Done(); }},
     {DebugCommandId::VTFpsShow, [](const Argument&) { VTShowFps(true); return Done(); }},
     {DebugCommandId::VTMsgs, [](const Argument& a) { return MessageTrace(a, "VTMsgs", true, VTSetMessageTrace); }},

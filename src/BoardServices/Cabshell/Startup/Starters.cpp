@@ -33,12 +33,11 @@
 #include "CSDR/CSDRBusinessTask.hpp"
 #include "CormiraKX3UIApp/CormiraKX3UIAppTask.hpp"
 #include "Startup/MessageCenterCompanions.hpp"
-#include "Startup/PlaceholderTask.hpp"
 #include "OBDTool/COBDToolApp.hpp"
 #include "PlatformVI/CToolTask.hpp"
 #include "PlatformVI/PlatformVIApp.hpp"
-#include "Startup/NetworkInfoStandIn.hpp"
-#include "Startup/UIStandIn.hpp"
+#include "Startup/NetworkInfoInstall.hpp"
+#include "Startup/UIMessageTrace.hpp"
 #include "PlatformVT/VT.hpp"
 #include "VIAPI/VIAPIContext.hpp"
 #include "VI/CKXD4EmulatorApp.hpp"
@@ -52,11 +51,11 @@ std::uint32_t CSDRTaskStart() { return CSDRBusinessTaskSpawn(); }
 std::uint32_t SpatialCatalogTaskStart() { return StartSpatialCatalogTask(); }
 std::uint32_t PrintTaskStart() { return PrintTaskSpawn(); }
 std::uint32_t TaskDataTaskStart() { return ISOTaskDataTaskStart(); }
-// Until the pages show what the guidance tells them, the user interface task
-// traces each message it takes in the history "UIKX3Task stand-in".
+// The user interface task traces each message it takes in the history
+// "UIKX3Task messages", which the start-up checks read.
 std::uint32_t UITaskStart()
 {
-    CormiraKX3UIAppSetMessageTrace(&UIStandInLogGuidanceMessage);
+    CormiraKX3UIAppSetMessageTrace(&UITraceGuidanceMessage);
     return SpawnCormiraKX3UIAppTask() != nullptr ? SC_SUCCESS : SC_FAIL;
 }
 std::uint32_t FDSRTaskStart() { return FDSRTaskSpawn(); }
@@ -89,13 +88,11 @@ std::uint32_t MessageCenterStart()
 }
 std::uint32_t KXD4EmulatorStart() { return KXD4EmulatorStartHook(); }
 
-// The engine's stop ends every client built on it; the placeholders stand for
-// the clients not built yet.
+// The engine's stop ends every client built on it.
 void VIQuitAll()
 {
     KXD4EmulatorQuit();
     VIAPI_StopAll();
-    PlaceholderQuitTerminalClients();
 }
 
 void VTQuit() { VTStop(); }

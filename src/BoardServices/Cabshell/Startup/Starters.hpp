@@ -6,9 +6,8 @@
 #include "GPSDecode/GPSDecodeTask.hpp"
 
 // Start functions of the tasks the system manager and the launchers start.
-// Each sets its component bits in ENABLED and spawns its task-table row; the
-// subsystems not built yet start a placeholder task in their place (one line
-// each below changes when the real task lands). 0, or 81 when the spawn fails.
+// Each sets its component bits in ENABLED and spawns its task-table row. 0, or
+// 81 when the spawn fails.
 std::uint32_t BDCFlashWriterTaskStart();
 std::uint32_t BDCSetupTaskStart();
 std::uint32_t BRTaskStart();

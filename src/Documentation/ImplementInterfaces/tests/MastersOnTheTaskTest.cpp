@@ -10,7 +10,7 @@
 #include "CAN_Implements/CAN_AirCart_Master.hpp"
 #include "CAN_Implements/CAN_KRC_Master.hpp"
 #include "CAN_Implements/CAN_KRC_Sprayer.hpp"
-#include "ImplementInterfaces/sim/ImplementPeerPipe.hpp"
+#include "TestSupport/ImplementPeers/ImplementPeerPipe.hpp"
 #include "ImplementModel/ImplementInterfacesDataObjectReader.hpp"
 #include "ImplementModel/ImplementModel.hpp"
 #include "FDSRDataObjects/FDSRRunTimeDataObject.hpp"

@@ -10,7 +10,7 @@
 #include "ImplementModel/ImplementInterfacesDataObjectReader.hpp"
 #include "ImplementModel/ImplementModel.hpp"
 #include "MapLoggingDataObjects/MapLoggingRxPointDataObjectReader.hpp"
-#include "ImplementInterfaces/sim/ImplementPeerPipe.hpp"
+#include "TestSupport/ImplementPeers/ImplementPeerPipe.hpp"
 
 #include <cstring>
 

@@ -252,7 +252,8 @@ TEST_F(BusinessLogicTaskTest, MemoryFaultsFollowTheCard)
 
 TEST_F(BusinessLogicTaskTest, SettingsComeBackFromTheContextFile)
 {
-    // An earlier file holds values of settings whose owners are not built yet.
+    // An earlier file holds values of settings this test does not touch: the
+    // task keeps them.
     {
         GuidanceContextData earlier;
         earlier.machineTurnRadius = 5000.0;

@@ -159,5 +159,8 @@ void GetMessageName(const VTMessage* message, char* out, std::size_t size);
 // The clients' message trace, set by the "VIMsgs" debug command: bit 0 the
 // name, bit 1 up to eight data bytes, bit 2 the source; 0 prints nothing.
 void VIAPI_SetTraceMode(std::uint32_t mode);
+// The internal applications' message trace bits, as the debug command gives
+// them: the clients' trace above.
+void VISetMessageTrace(std::uint32_t bits);
 std::uint32_t VIAPI_GetTraceMode();
 void VIAPI_TraceMessage(const VTMessage* message);

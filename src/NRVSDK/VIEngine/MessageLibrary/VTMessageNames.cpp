@@ -171,6 +171,8 @@ void GetMessageName(const VTMessage* message, char* out, std::size_t size)
 
 void VIAPI_SetTraceMode(std::uint32_t mode) { g_traceMode = mode; }
 
+void VISetMessageTrace(std::uint32_t bits) { VIAPI_SetTraceMode(bits); }
+
 std::uint32_t VIAPI_GetTraceMode() { return g_traceMode.load(); }
 
 void VIAPI_TraceMessage(const VTMessage* message)

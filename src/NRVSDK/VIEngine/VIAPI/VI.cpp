@@ -205,7 +205,12 @@ void VI::TransferPoolAndWait(VIObjectPool* pool, bool sendEnd)
         VIAPI_EndOfObjectPool(&m_context);
 }
 
-std::uint32_t VI::ChangeAttribute206(bool on) { return VIAPI_ChangeAttribute(0xFFFF, 206, on ? 1 : 0, &m_context); }
+std::uint32_t VI::SendAttribute206(bool on) { return VIAPI_ChangeAttribute(0xFFFF, 206, on ? 1 : 0, &m_context); }
+
+void VI::SetAddressClaimCallback(VIAPIAddressClaimNotify callback)
+{
+    VIAPI_SetAddressClaimCallback(callback, &m_context);
+}
 
 std::vector<std::uint16_t> VI::GetVisibleMasks(bool includeActive)
 {

@@ -60,7 +60,9 @@ public:
     // path); then, when asked, End of Object Pool.
     void TransferPoolAndWait(VIObjectPool* pool, bool sendEnd);
     // The terminal's Enter click for this client's objects.
-    std::uint32_t ChangeAttribute206(bool on);
+    std::uint32_t SendAttribute206(bool on);
+    // The application's address-claim callback, called with the claim flags.
+    void SetAddressClaimCallback(VIAPIAddressClaimNotify callback);
     std::vector<std::uint16_t> GetVisibleMasks(bool includeActive);
     void AddVisibleMask(std::uint16_t id);
     std::uint16_t GetVisibleMaskId();

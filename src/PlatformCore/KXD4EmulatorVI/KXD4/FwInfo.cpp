@@ -401,7 +401,7 @@ void IdentityKeys()
     Post();
 }
 
-void RemotePage()
+void InfoRemotePage()
 {
     Click();
     Header(0, kRule294 | kRule252 | kRule210 | kRule42, kTxtDisplayTitle);
@@ -415,7 +415,7 @@ void RemotePage()
     g_info.page = 3;
 }
 
-void RemoteKeys()
+void InfoRemoteKeys()
 {
     switch (Key()) {
     case kKeyA: Click(); g_info.page = 14; return;
@@ -454,7 +454,7 @@ void StoredCodesKeys()
     g_info.page = key == kKeyF ? 4 : 0;
 }
 
-void VersionPage()
+void InfoVersionPage()
 {
     Click();
     Header(0, kRule294 | kRule42, kTxtVersionTitle);
@@ -517,7 +517,7 @@ void ReadingsKeys()
         ReadingsDraw();
 }
 
-void CodeLogPage()
+void InfoCodeLogPage()
 {
     Click();
     Header(0, kRule294 | kRule252 | kRule210 | kRule42, kTxtCodeLogTitle);
@@ -549,7 +549,7 @@ void CodeLogPage()
     g_info.page = 9;
 }
 
-void BackKey()
+void InfoBackKey()
 {
     if (Key() == kKeyG) {
         Click();
@@ -784,7 +784,7 @@ void ChoiceConfirmKeys()
     }
 }
 
-void ChoicePage()
+void InfoChoicePage()
 {
     Click();
     Header(0, kRule294 | kRule252 | kRule210 | kRule168 | kRule42, kTxtChoiceTitle);
@@ -880,15 +880,15 @@ void InfoPageStep()
 {
     switch (g_info.page) {
     case 0: IdentityPage(); break;
-    case 1: RemotePage(); break;
+    case 1: InfoRemotePage(); break;
     case 2: IdentityKeys(); break;
-    case 3: RemoteKeys(); break;
+    case 3: InfoRemoteKeys(); break;
     case 4: StoredCodesPage(); break;
     case 5: StoredCodesKeys(); break;
-    case 6: VersionPage(); break;
+    case 6: InfoVersionPage(); break;
     case 7: ReadingsKeys(); break;
-    case 8: CodeLogPage(); break;
-    case 9: BackKey(); break;
+    case 8: InfoCodeLogPage(); break;
+    case 9: InfoBackKey(); break;
     case 10: SourcesPage(); break;
     case 11: SourcesKeys(); break;
     case 12: CountersPage(); break;
@@ -897,7 +897,7 @@ void InfoPageStep()
     case 15: DistanceKeys(); break;
     case 16: ChoiceConfirmPage(); break;
     case 17: ChoiceConfirmKeys(); break;
-    case 18: ChoicePage(); break;
+    case 18: InfoChoicePage(); break;
     case 19: ChoiceKeys(); break;
     case 20: SpeedPage(); break;
     case 21: SpeedKeys(); break;
@@ -1043,7 +1043,7 @@ void EntryDone(std::uint8_t back, const EntryField& field, void (*redraw)())
         Fw().postedKey = key;
 }
 
-void EditMenuPage()
+void InfoEditPage()
 {
     Click();
     Header(0, kRule294 | kRule252 | kRule210 | kRule42, kTxtEditTitle);
@@ -1057,7 +1057,7 @@ void EditMenuPage()
     g_info.edit = 1;
 }
 
-void EditMenuKeys()
+void InfoEditKeys()
 {
     switch (Key()) {
     case kKeyA: Click(); g_info.edit = 2; return;
@@ -1169,8 +1169,8 @@ void CounterEntry(unsigned which)
 void InfoEditStep()
 {
     switch (g_info.edit) {
-    case 0: EditMenuPage(); break;
-    case 1: EditMenuKeys(); break;
+    case 0: InfoEditPage(); break;
+    case 1: InfoEditKeys(); break;
     case 2: AreaPage(); break;
     case 3: AreaKeys(); break;
     case 4: AreaEntry(0); break;

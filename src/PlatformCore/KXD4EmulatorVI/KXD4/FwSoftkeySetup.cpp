@@ -118,7 +118,7 @@ void Finish()
     g_setup.state = 5;
 }
 
-void IntroPage()
+void SetupIntroPage()
 {
     Click();
     Page(kTxtSetupStart, 252);
@@ -128,7 +128,7 @@ void IntroPage()
     g_setup.state = 1;
 }
 
-void IntroKeys()
+void SetupIntroKeys()
 {
     const std::uint8_t key = Fw().keyIndex;
     if (key == kKeyA) {
@@ -141,7 +141,7 @@ void IntroKeys()
     }
 }
 
-void Start()
+void SetupStart()
 {
     NodeState& nodes = Nodes();
     g_setup.count = 0;
@@ -190,7 +190,7 @@ void Start()
     g_setup.state = 3;
 }
 
-void WaitQuiet()
+void SetupWaitQuiet()
 {
     NodeState& nodes = Nodes();
     if (nodes.quietCounter > 0) {
@@ -203,7 +203,7 @@ void WaitQuiet()
     g_setup.state = 4;
 }
 
-void CycleEnd()
+void SetupCycleEnd()
 {
     if (g_setup.window > 0 && --g_setup.window > 0)
         return;
@@ -223,7 +223,7 @@ void CycleEnd()
     Finish();
 }
 
-void SaveState()
+void SetupSaveState()
 {
     FwState& fw = Fw();
     if (fw.showPage12First) {
@@ -237,7 +237,7 @@ void SaveState()
     g_setup.state = 6;
 }
 
-void DoneKeys()
+void SetupDoneKeys()
 {
     if (Fw().keyIndex == kKeyF) {
         Click();
@@ -256,13 +256,13 @@ void SoftkeySetupReset() { g_setup = SoftkeySetupState{}; }
 void SoftkeySetupStep()
 {
     switch (g_setup.state) {
-    case 0: IntroPage(); break;
-    case 1: IntroKeys(); break;
-    case 2: Start(); break;
-    case 3: WaitQuiet(); break;
-    case 4: CycleEnd(); break;
-    case 5: SaveState(); break;
-    case 6: DoneKeys(); break;
+    case 0: SetupIntroPage(); break;
+    case 1: SetupIntroKeys(); break;
+    case 2: SetupStart(); break;
+    case 3: SetupWaitQuiet(); break;
+    case 4: SetupCycleEnd(); break;
+    case 5: SetupSaveState(); break;
+    case 6: SetupDoneKeys(); break;
     default: g_setup.state = 0; break;
     }
 }

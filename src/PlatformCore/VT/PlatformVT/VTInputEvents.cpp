@@ -63,7 +63,7 @@ std::uint32_t VT::WakeFromDimOnInput(std::uint32_t inputKind)
     return 1;
 }
 
-void VTRequestDimMode(bool on, bool immediate)
+void VTBrightnessSetDimMode(bool on, bool immediate)
 {
     VTConnection& pump = TheVT().GetConnection();
     if (!pump.IsInitialized())

@@ -35,7 +35,7 @@ void VTPostKeyEventFor(std::uint32_t keyCode, std::uint8_t bus, std::uint8_t sou
 void VTPostPointerEvent(std::uint8_t state, std::uint16_t x, std::uint16_t y);
 // Dim mode asked for from outside the terminal's threads (the menu key
 // held): carried out by the second stage under the terminal's lock.
-void VTRequestDimMode(bool on, bool immediate);
+void VTBrightnessSetDimMode(bool on, bool immediate);
 
 // --- External input module ---
 

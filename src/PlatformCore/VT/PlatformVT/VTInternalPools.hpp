@@ -14,7 +14,5 @@
 #include "VTObjects/VTInternalPool.hpp"
 #include "VTUserSettings/VTUserSettingsKX3.hpp"
 
-// The terminal's internal pools as the server holds them. Those not built yet
-// are pools under their fixed id whose loading succeeds and whose hooks do
-// nothing; the pools proper replace these classes one by one.
+// The terminal's internal pools as the server holds them, in one include.
 

@@ -41,6 +41,7 @@ public:
 
     KXStraightTrackHandlers& GetStraightTrackHandlers() { return m_straight; }
     KXABCurveTrackHandlers& GetABCurveTrackHandlers() { return m_abCurve; }
+    KXAdaptiveCurveTrackHandlers& GetAdaptiveCurveTrackHandlers() { return m_adaptiveCurve; }
 
 private:
     void OnKey(UIButtonActivationEvent* event);

@@ -114,11 +114,16 @@ void KXPageStateController::SetMode(std::int32_t mode)
     ApplySoftKeyMasks();
 }
 
+void KXPageStateController::SetMessageAreaActive(bool active)
+{
+    if (KXMainCoordinator* main = KXMainCoordinator::Instance())
+        main->GetMappingCoordinator().GetLeftMapMask().SetMessageAreaActive(active);
+}
+
 void KXPageStateController::SetGuidanceGPSState(bool valid)
 {
     m_guidanceGPSValid = valid;
-    if (KXMainCoordinator* main = KXMainCoordinator::Instance())
-        main->GetMappingCoordinator().GetLeftMapMask().SetMessageAreaActive(valid);
+    SetMessageAreaActive(valid);
     if (valid)
         ShowStateMessage(false);
     else

@@ -47,6 +47,8 @@ public:
     std::int32_t GetMode() const { return m_mode; }
     void SetMode(std::int32_t mode);
     void SetGuidanceGPSState(bool valid);
+    // The left region's message area.
+    void SetMessageAreaActive(bool active);
     bool GetGuidanceGPSState() const { return m_guidanceGPSValid; }
     void ShowDefaultMessage();
     void ShowStateMessage(bool forced);

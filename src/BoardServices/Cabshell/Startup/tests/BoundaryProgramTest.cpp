@@ -27,7 +27,7 @@
 #include "IPC/IPCMessage.hpp"
 #include "IPC/SyncComponent.hpp"
 #include "OSWrapper/MsgQ.hpp"
-#include "Startup/UIStandIn.hpp"
+#include "Startup/UIMessageTrace.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemManager/SystemManager.hpp"
 #include "SystemState/PowerManagement.hpp"
@@ -66,7 +66,7 @@ bool Contains(DebugHistory& history, const std::string& text)
 // one.
 double LastNoticedAcres()
 {
-    const std::string text = testsupport::HistoryText(UIStandInLog());
+    const std::string text = testsupport::HistoryText(UITraceLog());
     const std::string key = "MT_BR_UI_NOTIFICATION kind 5 area ";
     const auto at = text.rfind(key);
     return at == std::string::npos ? std::nan("") : std::strtod(text.c_str() + at + key.size(), nullptr);
@@ -102,9 +102,9 @@ TEST(BoundaryProgram, TheRecordingTaskAnswersThePagesAndGuidanceFollowsItsCollec
                                  [] { return true; }, 20000));
     EXPECT_TRUE(Contains(TrackAndErrorLog(), "Got MT_BOUNDARY_DATA_CHANGED"));
     EXPECT_TRUE(Contains(GDRBLAllModes::DebugLog(), "ProcessMessage: MT_BOUNDARY_DATA_CHANGED"));
-    EXPECT_TRUE(Contains(UIStandInLog(), "MT_BR_UI_NOTIFICATION kind 5 area 0.0000 ac nothing drawn 1"))
-        << testsupport::HistoryText(UIStandInLog());
-    EXPECT_FALSE(Contains(UIStandInLog(), "MT_BR_UI_NOTIFICATION kind 4 state 2"));
+    EXPECT_TRUE(Contains(UITraceLog(), "MT_BR_UI_NOTIFICATION kind 5 area 0.0000 ac nothing drawn 1"))
+        << testsupport::HistoryText(UITraceLog());
+    EXPECT_FALSE(Contains(UITraceLog(), "MT_BR_UI_NOTIFICATION kind 4 state 2"));
 
     EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
 }
@@ -160,11 +160,11 @@ TEST(BoundaryProgram, AnExteriorDrivenAroundTheFieldIsKeptInItsCatalogAndLoadedA
                 tenth += 2;
             }
             DriveUntilLogged(program, {"AcGpsDecodeQ", "AcBoundRecordQ", "UIKX3Task"}, [&] {
-                positioned = Contains(UIStandInLog(), "MT_BR_UI_NOTIFICATION kind 4 state 0 reasons 1");
+                positioned = Contains(UITraceLog(), "MT_BR_UI_NOTIFICATION kind 4 state 0 reasons 1");
                 return true;
             }, 5000);
         }
-        ASSERT_TRUE(positioned) << testsupport::HistoryText(UIStandInLog());
+        ASSERT_TRUE(positioned) << testsupport::HistoryText(UITraceLog());
         ASSERT_NO_FATAL_FAILURE(SendBoundaryRecordingRequest(BR_REQUEST_RECORD));
 
         // Around the rectangle, 2 m a fix, each with the course from the fix
@@ -184,7 +184,7 @@ TEST(BoundaryProgram, AnExteriorDrivenAroundTheFieldIsKeptInItsCatalogAndLoadedA
     ASSERT_NO_FATAL_FAILURE(SendBoundaryRecordingRequest(BR_REQUEST_FINISH));
     std::string shown;
     ASSERT_TRUE(DriveUntilLogged(program, {"AcBoundRecordQ", "UIKX3Task"}, [&] {
-        shown = testsupport::HistoryText(UIStandInLog());
+        shown = testsupport::HistoryText(UITraceLog());
         return shown.find("MT_BR_UI_NOTIFICATION kind 1 code 5") != std::string::npos;
     }, 60000)) << shown << testsupport::HistoryText(BR_DebugHistory());
     const double expected = RingAcres(driven);
@@ -208,13 +208,13 @@ TEST(BoundaryProgram, AnExteriorDrivenAroundTheFieldIsKeptInItsCatalogAndLoadedA
     // Key off and on: the current setup brings the field back, the task
     // loads its boundary, and guidance receives it.
     ASSERT_NO_FATAL_FAILURE(KeyOff(program));
-    UIStandInLog().ResetAndStart();
+    UITraceLog().ResetAndStart();
     CollisionDetectionLog().ResetAndStart();
     ASSERT_NO_FATAL_FAILURE(KeyOn(program));
     ASSERT_TRUE(DriveUntilLogged(program, {"AcDataRulesQ", "AcBoundRecordQ", "UIKX3Task", "GdTrackErrorQ"},
-                                 [] { return Contains(UIStandInLog(), "nothing drawn 0"); }, 120000))
-        << testsupport::HistoryText(UIStandInLog()) << program.Output();
-    EXPECT_NEAR(LastNoticedAcres(), recorded, 1e-4) << testsupport::HistoryText(UIStandInLog());
+                                 [] { return Contains(UITraceLog(), "nothing drawn 0"); }, 120000))
+        << testsupport::HistoryText(UITraceLog()) << program.Output();
+    EXPECT_NEAR(LastNoticedAcres(), recorded, 1e-4) << testsupport::HistoryText(UITraceLog());
     EXPECT_TRUE(Contains(CollisionDetectionLog(), "Boundaries Set (Size: 1)"))
         << testsupport::HistoryText(CollisionDetectionLog());
 

@@ -73,7 +73,7 @@ public:
     // setup update brings its run page: the page comes after it.
     bool BringHome(const testsupport::TempDir& dir)
     {
-        if (!testsupport::WaitFor([] { return UIStandInCurrentSetupUpdates() > 0; }, 60s))
+        if (!testsupport::WaitFor([] { return UITraceCurrentSetupUpdates() > 0; }, 60s))
             return false;
         VIAPI_SendProprietary65(kHomePage, kMask, &m_client.GetContext());
         const auto inFront = [] {

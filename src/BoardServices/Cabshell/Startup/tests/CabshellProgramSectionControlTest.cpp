@@ -309,12 +309,12 @@ void RecordTheField(const std::filesystem::path& root, testsupport::PtyPair& rec
                 tenth += 2;
             }
             DriveUntilLogged(program, {"AcGpsDecodeQ", "AcBoundRecordQ", "UIKX3Task"}, [&] {
-                positioned = testsupport::HistoryText(UIStandInLog()).find(
+                positioned = testsupport::HistoryText(UITraceLog()).find(
                                  "MT_BR_UI_NOTIFICATION kind 4 state 0 reasons 1") != std::string::npos;
                 return true;
             }, 5000);
         }
-        ASSERT_TRUE(positioned) << testsupport::HistoryText(UIStandInLog());
+        ASSERT_TRUE(positioned) << testsupport::HistoryText(UITraceLog());
         ASSERT_NO_FATAL_FAILURE(SendBoundaryRecordingRequest(BR_REQUEST_RECORD));
         constexpr double kKnots = 10.0 / 1.852;
         for (const RingFix& fix : AroundTheRing(corners, 2.0)) {
@@ -324,7 +324,7 @@ void RecordTheField(const std::filesystem::path& root, testsupport::PtyPair& rec
         }
         ASSERT_NO_FATAL_FAILURE(SendBoundaryRecordingRequest(BR_REQUEST_FINISH));
         ASSERT_TRUE(DriveUntilLogged(program, {"AcBoundRecordQ", "UIKX3Task"}, [&] {
-            return testsupport::HistoryText(UIStandInLog()).find("MT_BR_UI_NOTIFICATION kind 1 code 5") !=
+            return testsupport::HistoryText(UITraceLog()).find("MT_BR_UI_NOTIFICATION kind 1 code 5") !=
                    std::string::npos;
         }, 60000)) << testsupport::HistoryText(BR_DebugHistory());
         paced.Unsubscribe();

@@ -33,17 +33,16 @@ TEST(CabshellProgram, BootsAndStopsInOrderOnSigterm)
         },
         30s))
         << cabshell.Log();
-    // The recording source and map logging run in place of their stand-ins:
-    // map logging reports its blocks at the start, the recording source logs
-    // them.
+    // The recording source and map logging both run: map logging reports its
+    // blocks at the start, the recording source logs them.
     EXPECT_TRUE(DumpUntil(dir, debugFiles, [](const std::string& dumps) {
         return dumps.find("BL - Start()") != std::string::npos && dumps.find("QID Block 0x0F") != std::string::npos;
     }, 30s));
     const std::string dumps = AllDebugFiles(debugFiles);
     EXPECT_NE(dumps.find("BL - Start()"), std::string::npos);
     EXPECT_NE(dumps.find("QID Block 0x0F"), std::string::npos);
-    // The implement interfaces run in place of their stand-in: with no
-    // implement, the start's forced check reports none and nothing recording.
+    // The implement interfaces run: with no implement, the start's forced
+    // check reports none and nothing recording.
     const char* const implementLines[] = {
         "STATUS - Initialize() - Implement Interfaces Initialization Complete!",
         ("STATUS - SendAllImplementsOfflineNotification() - MT_IMPLEMENT_CONTROLLER_TYPE successfully sent to "
@@ -88,7 +87,7 @@ TEST(CabshellProgram, BootsAndStopsInOrderOnSigterm)
 
 // The message center starts in place of its placeholder: its tools hear
 // initialise, then the application object, the implement-bus node, the
-// vehicle-bus node and the CCD flag, in that order (as Network Info's stand-in
+// vehicle-bus node and the CCD flag, in that order (as Network Info's command log
 // logs them: tool 1 is the OBD tool, which hears the same calls first); SIGTERM still ends the
 // program cleanly, the message center's task after the client engine's stop.
 TEST(CabshellProgram, TheMessageCenterTellsItsToolsOfItsStartInOrder)
@@ -102,7 +101,7 @@ TEST(CabshellProgram, TheMessageCenterTellsItsToolsOfItsStartInOrder)
     const auto toolTwoStart = [](const std::string& dump) {
         // (command, a) of tool 2's commands 0 and 1 in the last dump's history.
         std::vector<std::pair<int, int>> calls;
-        const std::size_t at = dump.rfind("Network Info stand-in *");
+        const std::size_t at = dump.rfind("Network Info commands *");
         if (at == std::string::npos)
             return calls;
         std::istringstream lines(dump.substr(at, dump.find("History", at + 1) - at));

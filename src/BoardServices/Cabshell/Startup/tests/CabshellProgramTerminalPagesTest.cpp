@@ -264,7 +264,7 @@ TEST(CabshellProgram, TheDisplayServicesTaskShowsItsStartScreen)
         RunShellbridge(dir, "HistoryDumpAllToFile");
         return logged("Display Services ****", "Startup Language set to 101 110 0") &&
                logged("TheVT Debug Log ****", "VT::AfterObjectPoolLoad()") &&
-               logged("UIKX3Task stand-in ****", "UI support message 32: 79 5D 16 ");
+               logged("UIKX3Task messages ****", "UI support message 32: 79 5D 16 ");
     }, 60s, kDumpPause)) << AllDebugFiles(debugFiles) << cabshell.Log();
     EXPECT_EQ(cabshell.Log().find("DISP VI: ERROR"), std::string::npos) << cabshell.Log();
 

@@ -1,6 +1,6 @@
 // The guidance business logic among the program's real tasks, booted on a
 // temporary data root: a page's tracking-mode request reaches the user
-// interface's stand-in, and an NMEA receiver on a serial line driving beside a
+// interface's message trace, and an NMEA receiver on a serial line driving beside a
 // saved line shows its cross-track error there and on the lightbar, as the
 // history dump shows; and a recorded drive beside a circle's centre is guided
 // on its rings as the ellipsoid's geodesics place them; a recorded curve
@@ -87,7 +87,7 @@
 #include "Startup/DebugCommands.hpp"
 #include "MappingEngineProxy/MappingEngineProxyAPI.hpp"
 #include "MappingSupport/MappingSupportLog.hpp"
-#include "Startup/UIStandIn.hpp"
+#include "Startup/UIMessageTrace.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemManager/SystemManager.hpp"
 #include "SystemState/PowerManagement.hpp"
@@ -110,7 +110,7 @@
 
 namespace {
 
-// The value of the last cross-track error the stand-in showed, NaN before one.
+// The value of the last cross-track error the trace holds, NaN before one.
 double LastTrackError(const std::string& text)
 {
     const std::string key = "UI_LATERAL_TRACK_ERROR ";
@@ -565,10 +565,10 @@ TEST(GuidanceProgram, APagesTrackingModeRequestReachesTheUserInterface)
         GuidanceMessageSender::SendEventFloat64Message(logic, MT_GDR_UI_UPDATE, UI_TRACKING_MODE, 0, 2.0, -1, 0));
     // Status 38 is the last thing the business logic sends for it, on the
     // same queue after the mode itself.
-    ASSERT_TRUE(program.DriveUntil([] { return UIStandInLastStatusCode() == 38; }, 10000)) << program.Output();
+    ASSERT_TRUE(program.DriveUntil([] { return UITraceLastStatusCode() == 38; }, 10000)) << program.Output();
 
     const std::string dump = DumpText();
-    const auto history = dump.find("UIKX3Task stand-in");
+    const auto history = dump.find("UIKX3Task messages");
     ASSERT_NE(history, std::string::npos) << dump.substr(0, 2000);
     EXPECT_NE(dump.find("MT_GDR_UI_UPDATE UI_TRACKING_MODE 2", history), std::string::npos);
     EXPECT_NE(dump.find("MT_GUIDANCE_STATUS 38 = 1", history), std::string::npos);
@@ -638,7 +638,7 @@ TEST(GuidanceProgram, AnNmeaDriveBesideASavedLineShowsItsErrorOnThePageAndTheLig
             tenth += 2;
             along += 833.3;  // 15 km/h for 200 ms
             program.DriveUntil([] { return false; }, 200);
-            const double shown = LastTrackError(testsupport::HistoryText(UIStandInLog()));
+            const double shown = LastTrackError(testsupport::HistoryText(UITraceLog()));
             onScreen = LightbarOnTheTerminal();
             if (std::fabs(shown + east) <= 5.0 && onScreen && onScreen->segments == segments &&
                 testsupport::HistoryText(ExternalLightbar::Log()).find(pattern) != std::string::npos)
@@ -655,12 +655,12 @@ TEST(GuidanceProgram, AnNmeaDriveBesideASavedLineShowsItsErrorOnThePageAndTheLig
     // and three 100 mm steps of the on-screen bar lit left of its middle,
     // towards the line (13.8 in shown).
     ASSERT_TRUE(driveBeside(350.0, ".........###............", "LED pattern: error right 3 ("))
-        << lightbarText() << testsupport::HistoryText(UIStandInLog())
+        << lightbarText() << testsupport::HistoryText(UITraceLog())
         << testsupport::HistoryText(ExternalLightbar::Log());
     EXPECT_NEAR(onScreen->number, 138.0, 2.0);
     const std::uint32_t near = onScreen->number;
     std::string text = DumpText();
-    ASSERT_NE(text.find("UIKX3Task stand-in"), std::string::npos);
+    ASSERT_NE(text.find("UIKX3Task messages"), std::string::npos);
     ASSERT_NE(text.find("External Lightbar"), std::string::npos);
     EXPECT_NEAR(LastTrackError(text), -350.0, 5.0);
     EXPECT_NE(text.find("LED pattern: error right 3 ("), std::string::npos);
@@ -668,7 +668,7 @@ TEST(GuidanceProgram, AnNmeaDriveBesideASavedLineShowsItsErrorOnThePageAndTheLig
     // 1500 mm east: past the last LED, and half the on-screen bar; its error
     // number followed.
     ASSERT_TRUE(driveBeside(1500.0, "############............", "LED pattern: error right 13 ("))
-        << lightbarText() << testsupport::HistoryText(UIStandInLog())
+        << lightbarText() << testsupport::HistoryText(UITraceLog())
         << testsupport::HistoryText(ExternalLightbar::Log());
     EXPECT_NE(onScreen->number, near);
     text = DumpText();
@@ -1553,13 +1553,13 @@ TEST(GuidanceProgram, ADrivenCircleAndARecordedCurveFollowTheFeedAndTheCircleOut
     const std::uint32_t logic = MsgQFindByName("GdBusinessLogicQ");
     ASSERT_NE(logic, 0u);
 
-    auto shown = [] { return testsupport::HistoryText(UIStandInLog()); };
+    auto shown = [] { return testsupport::HistoryText(UITraceLog()); };
     auto trackingMode = [&](double mode) {
         ASSERT_TRUE(
             GuidanceMessageSender::SendEventFloat64Message(logic, MT_GDR_UI_UPDATE, UI_TRACKING_MODE, 0, mode, -1, 0));
     };
-    // The stand-in's history is read only once the guidance tasks and the
-    // stand-in have been quiet for a second, which also ends any feed.
+    // The trace is read only once the guidance tasks and the user interface
+    // have been quiet for a second, which also ends any feed.
     const std::initializer_list<const char*> guidance = {"AcDataRulesQ", "GdBusinessLogicQ", "GdTrackErrorQ",
                                                          "UIKX3Task"};
     auto logged = [&](const std::function<bool(const std::string&)>& seen, std::uint32_t limitMs) {
@@ -1679,7 +1679,7 @@ TEST(GuidanceProgram, ADrivenCircleAndARecordedCurveFollowTheFeedAndTheCircleOut
         << element;
 
     // Key on: the business logic brings the circle back to track and error.
-    UIStandInLog().Clear();
+    UITraceLog().Clear();
     TrackAndErrorCircleTrackLog().Clear();
     ASSERT_NO_FATAL_FAILURE(KeyOn(program));
     EXPECT_TRUE(DriveUntilLogged(
@@ -1960,17 +1960,17 @@ TEST(GuidanceProgram, ASequenceLearnedWhileDrivingIsStoredInTheSetupFileAndLoade
 
     // Key on: the stored sequence is loaded again and offered to the pages.
     SequenceManagerLog().Clear();
-    UIStandInLog().Clear();
+    UITraceLog().Clear();
     ASSERT_NO_FATAL_FAILURE(KeyOn(program));
     EXPECT_TRUE(DriveUntilLogged(
         program, {"AcBdcSetupQ", "GdBusinessLogicQ", "GdUILogicQ"},
         [&] {
             return !BoardSimIsSuspended() &&
                    history().find("Recieved valid BDC Setup Root Data Object Pointer") != std::string::npos &&
-                   testsupport::HistoryText(UIStandInLog()).find("UI_MA_ADD_SEQUENCE") != std::string::npos;
+                   testsupport::HistoryText(UITraceLog()).find("UI_MA_ADD_SEQUENCE") != std::string::npos;
         },
         120000))
-        << history() << testsupport::HistoryText(UIStandInLog());
+        << history() << testsupport::HistoryText(UITraceLog());
 
     paced.Unsubscribe();
     EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
@@ -2020,7 +2020,7 @@ TEST(GuidanceProgram, TheVehiclesOfferShowsTheAutomationDisabledAndAFixWithoutRT
         << testsupport::HistoryText(BusinessLogicHistory("Business logic Debug Log iVRA"));
 
     const std::string dump = DumpText();
-    const auto pages = dump.find("UIKX3Task stand-in");
+    const auto pages = dump.find("UIKX3Task messages");
     ASSERT_NE(pages, std::string::npos);
     EXPECT_NE(dump.find("MT_GDR_UI_UPDATE_MISSIONAUTOMATION_COMP UI_MA_STATE_CHANGE 1", pages), std::string::npos);
     EXPECT_NE(dump.find("MT_GUIDANCE_STATUS 30 = 1", pages), std::string::npos);
@@ -2073,15 +2073,15 @@ TEST(GuidanceProgram, AHeadlandSequenceRunsWhereAnRTKDriveEntersTheHeadland)
     // What the setup pages would have made and selected.
     const SetupEquipment equipment = NewSetupEquipment("Tractor", "Planter");
     ASSERT_FALSE(equipment.implement.IsUndefined());
-    UIStandInLog().Clear();
+    UITraceLog().Clear();
     ASSERT_NO_FATAL_FAILURE(SelectInCurrentSetup(2, equipment.machineType, BDC_ERID(), equipment.machine));
     ASSERT_NO_FATAL_FAILURE(SelectInCurrentSetup(3, equipment.implementType, BDC_ERID(), equipment.implement));
     // The implement's associations are loaded again and shown to the pages.
     ASSERT_TRUE(DriveUntilLogged(
         program, guidance,
-        [] { return Occurrences(testsupport::HistoryText(UIStandInLog()), "UI_MA_SEQUENCE_ASSOCIATED") >= 4; },
+        [] { return Occurrences(testsupport::HistoryText(UITraceLog()), "UI_MA_SEQUENCE_ASSOCIATED") >= 4; },
         20000))
-        << testsupport::HistoryText(UIStandInLog());
+        << testsupport::HistoryText(UITraceLog());
 
     // The gateway: the tractor offers its functions and permits the active state.
     ASSERT_NO_FATAL_FAILURE(

@@ -1,7 +1,7 @@
 // Ignition off and on through the simulated board, with the real system
-// state, the program's platform and its placeholder tasks: the applications
-// stop, the buses sleep, the display suspends, and the next key-on wakes the
-// buses for a warm boot.
+// state, the program's platform and its tasks: the applications stop, the
+// buses sleep, the display suspends, and the next key-on wakes the buses for
+// a warm boot.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -23,7 +23,6 @@
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "Startup/CabshellPlatform.hpp"
-#include "Startup/PlaceholderTask.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemManager/SystemManager.hpp"
 #include "SystemState/PowerManagement.hpp"

@@ -56,7 +56,6 @@
 #include "OSWrapper/TaskDB.hpp"
 #include "Startup/CabshellPlatform.hpp"
 #include "Startup/DebugCommands.hpp"
-#include "Startup/PlaceholderTask.hpp"
 #include "TestSupport/ShellQuote.hpp"
 #include "TestSupport/WaitFor.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
@@ -121,7 +120,6 @@ InProcessProgram::InProcessProgram(const std::filesystem::path& root, IPowerMana
         ADD_FAILURE() << "a platform service did not start";
         return;
     }
-    PlaceholderReset();
     SysMgrSetPlatform(&Platform());
     m_servicesTasks = TaskDBSpawnMark();
     m_ready = true;

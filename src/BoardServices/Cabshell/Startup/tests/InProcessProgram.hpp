@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "BDC/BDC_ERID.hpp"
-#include "ImplementInterfaces/sim/IsoSprayerPeer.hpp"
+#include "TestSupport/ImplementPeers/IsoSprayerPeer.hpp"
 #include "TestSupport/ScriptedTaskControllerClient.hpp"
 
 class BDC_TaskBaseInterface;

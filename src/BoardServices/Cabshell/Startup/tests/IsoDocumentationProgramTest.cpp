@@ -12,7 +12,7 @@
 #include <string>
 
 #include "IPC/SyncComponent.hpp"
-#include "ImplementInterfaces/sim/IsoSprayerPeer.hpp"
+#include "TestSupport/ImplementPeers/IsoSprayerPeer.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemManager/SystemManager.hpp"
 #include "TestSupport/ScriptedTaskControllerClient.hpp"

@@ -22,7 +22,7 @@
 #include "IPC/SyncComponent.hpp"
 #include "OBDTool/COBDToolApp.hpp"
 #include "PlatformVI/CToolTask.hpp"
-#include "NetworkInfo/CNIMPagesStandIn.hpp"
+#include "Startup/NetworkInfoInstall.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemManager/SystemManager.hpp"
@@ -80,7 +80,7 @@ TEST_P(MessageCenterProgram, AttributeOneGoesToTheToolsOnlyWithTheVehicleNetwork
             text.replace(at, shipped.size(), "[PlatformVIBusConfig]\nImpNetEnabled = 1\nVehNetEnabled = 0\n");
         testsupport::WriteFileBytes(settings, text);
 
-        const std::string before = testsupport::HistoryText(NIMStandInLog());
+        const std::string before = testsupport::HistoryText(NetworkInfoCommandLog());
         // Tool 1 is the OBD tool, which keeps what it is given: a node
         // handle no message center uses shows whether attribute 1 came.
         constexpr std::intptr_t kUnsent = 77;
@@ -94,7 +94,7 @@ TEST_P(MessageCenterProgram, AttributeOneGoesToTheToolsOnlyWithTheVehicleNetwork
         };
         scenario();
         EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
-        const std::string after = testsupport::HistoryText(NIMStandInLog());
+        const std::string after = testsupport::HistoryText(NetworkInfoCommandLog());
         EXPECT_EQ(Occurrences(after, "Tool 2 - command 1 - a 1 - ") - Occurrences(before, "Tool 2 - command 1 - a 1 - "),
                   vehicle ? 1u : 0u)
             << after;
@@ -197,9 +197,9 @@ TEST_P(MessageCenterAddressEvents, ReachTheToolsAndAClaimAsksForTheOthers)
         std::lock_guard guard(lock);
         heard.clear();
     }
-    const std::string before = testsupport::HistoryText(NIMStandInLog());
+    const std::string before = testsupport::HistoryText(NetworkInfoCommandLog());
     auto lines = [&] {
-        const std::string after = testsupport::HistoryText(NIMStandInLog());
+        const std::string after = testsupport::HistoryText(NetworkInfoCommandLog());
         return after.size() > before.size() ? after.substr(before.size()) : std::string();
     };
 

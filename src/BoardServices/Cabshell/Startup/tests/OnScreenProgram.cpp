@@ -18,7 +18,7 @@
 #include "PlatformVT/VTDebug.hpp"
 #include "PlatformVT/VTHold.hpp"
 #include "Startup/CabshellApp.hpp"
-#include "Startup/UIStandIn.hpp"
+#include "Startup/UIMessageTrace.hpp"
 #include "TestSupport/PillowDecoder.hpp"
 #include "TestSupport/WaitFor.hpp"
 #include "UISupport/UICommandRouter.hpp"
@@ -151,7 +151,7 @@ bool TheAgreementTakesTouches()
     constexpr std::uint16_t kAgreement = 5725;
     return testsupport::WaitFor([] { return TerminalStartedUp() && InFront(kAgreement); }, 60s) &&
            testsupport::WaitFor(
-               [] { return UIStandInCurrentSetupUpdates() > 0 && CommandRouterIsWorkingSetActive(); }, 60s);
+               [] { return UITraceCurrentSetupUpdates() > 0 && CommandRouterIsWorkingSetActive(); }, 60s);
 }
 
 // The accept-for-good button touched until the confirmation is in front:

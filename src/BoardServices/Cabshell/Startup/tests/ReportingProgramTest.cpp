@@ -80,9 +80,9 @@ std::vector<std::filesystem::path> ReportFiles(const std::filesystem::path& fold
 
 }  // namespace
 
-// The data management pages that start a backup are not built yet, so the
-// test sends their report commands (collect, first, next) as they would and
-// finds the files on the data root.
+// The test sends the report commands (collect, first, next) as the data
+// management pages that start a backup do and finds the files on the data
+// root.
 TEST(ReportingProgram, TheDataManagersReportCommandsWriteTheTasksCsvAndPdf)
 {
     testsupport::TempDir root("reportprogram");

@@ -15,7 +15,7 @@
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
-#include "Startup/PlaceholderTask.hpp"
+#include "PlaceholderTask.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemManager/SysMgrPlatform.hpp"
 #include "SystemManager/SystemManager.hpp"

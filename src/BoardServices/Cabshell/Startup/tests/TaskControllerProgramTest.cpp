@@ -25,7 +25,7 @@
 #include "ISO11783_Devices/ISO_Device.hpp"
 #include "ImplementInterfaces/ImplementInterfacesMessages.hpp"
 #include "ImplementInterfaces/ImplementInterfacesTask.hpp"
-#include "ImplementInterfaces/sim/IsoSprayerPeer.hpp"
+#include "TestSupport/ImplementPeers/IsoSprayerPeer.hpp"
 #include "ImplementModel/ImplementModel.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "SystemManager/SysMgrAPI.hpp"

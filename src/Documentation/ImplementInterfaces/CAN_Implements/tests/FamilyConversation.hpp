@@ -6,7 +6,7 @@
 // timer expiries are delivered as the manager would.
 #include "CAN_Messages/CAN_MessageBase.hpp"
 #include "DebugHistory/DebugHistory.hpp"
-#include "ImplementInterfaces/sim/ImplementPeerPipe.hpp"
+#include "TestSupport/ImplementPeers/ImplementPeerPipe.hpp"
 #include "ImplementModel/IImplementManager.hpp"
 #include "ImplementModel/ImplementBase.hpp"
 #include "ImplementModel/ImplementModel.hpp"

@@ -8,7 +8,7 @@
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "TestSupport/HistoryText.hpp"
-#include "ImplementInterfaces/sim/ImplementPeerPipe.hpp"
+#include "TestSupport/ImplementPeers/ImplementPeerPipe.hpp"
 #include "TestSupport/SteppedTimerEnvironment.hpp"
 #include "TimerService/SteppedClock.hpp"
 

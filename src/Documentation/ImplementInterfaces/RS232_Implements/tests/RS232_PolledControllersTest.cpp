@@ -1,6 +1,6 @@
 #include "FDSRDataObjects/FDSRConfigChangeCode.hpp"
 #include "FDSRDataObjects/FDSRUtilities.hpp"
-#include "ImplementInterfaces/sim/SerialPeers.hpp"
+#include "TestSupport/ImplementPeers/SerialPeers.hpp"
 #include "RS232_Implements/RS232_Families.hpp"
 #include "RS232_Implements/RS232_PolledControllers.hpp"
 #include "SerialFamilyFixture.hpp"

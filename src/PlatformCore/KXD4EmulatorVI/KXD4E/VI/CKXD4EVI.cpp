@@ -252,7 +252,7 @@ std::uint32_t CKXD4EVI::ConnectVT(std::uint32_t receiverQueue, std::uint8_t pref
         SetFlag(SYNC_FLAG_ENABLED, false);
         return 2;
     }
-    ChangeAttribute206(false);
+    SendAttribute206(false);
     SetFlag(SYNC_FLAG_INITIALIZED, true);
     SetFlag(SYNC_FLAG_RUNNING, true);
     return 0;
@@ -269,7 +269,7 @@ std::uint32_t CKXD4EVI::InitializeConnection(std::uint32_t receiverQueue, std::u
     connection.SetName(ISODecodeNAME(name));
     connection.SetPreferredAddress(preferredAddress);
     connection.SetCANChannel(static_cast<std::uint8_t>(canChannel));
-    VIAPI_SetAddressClaimCallback(&OnAddressClaim, &context);
+    SetAddressClaimCallback(&OnAddressClaim);
     Connect(connection, receiverQueue);
     // Connect comes back without a terminal only when the engine or this
     // client was stopped.

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "NIMFixture.hpp"
-#include "NetworkInfo/CNIMPagesStandIn.hpp"
+#include "CNIMPagesStandIn.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "TestSupport/HistoryText.hpp"
 #include "TestSupport/OutputCapture.hpp"

@@ -10,7 +10,7 @@
 #include "DiagnosticEngines/OBDTE.hpp"
 #include "IdentificationResponder/IdentificationResponder.hpp"
 #include "ISO11783/ISOName.hpp"
-#include "NetworkInfo/CNIMPagesStandIn.hpp"
+#include "CNIMPagesStandIn.hpp"
 #include "TestSupport/DiagNode.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "TimerService/TimerService.hpp"

@@ -18,7 +18,7 @@
 namespace vtscreens_test {
 
 // The server as the screen manager sees it: pools by id, the nodes that order
-// the working-set menu, the parties that are not built yet, and a recording
+// the working-set menu, the parties these tests leave out, and a recording
 // stub of the button event manager. Requests the objects make of the screen
 // manager reach the one under test.
 class ScreenServices : public vtobjects_test::FakeServices {

@@ -1,4 +1,4 @@
-#include "ImplementInterfaces/sim/RateControllerPeers.hpp"
+#include "TestSupport/ImplementPeers/RateControllerPeers.hpp"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "ImplementInterfaces/sim/IsoSprayerPeer.hpp"
+#include "TestSupport/ImplementPeers/IsoSprayerPeer.hpp"
 
 #include "TestSupport/DdopWriter.hpp"
 

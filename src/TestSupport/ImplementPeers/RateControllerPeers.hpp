@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ImplementInterfaces/sim/ImplementPeers.hpp"
+#include "TestSupport/ImplementPeers/ImplementPeers.hpp"
 
 #include <array>
 #include <cstdint>

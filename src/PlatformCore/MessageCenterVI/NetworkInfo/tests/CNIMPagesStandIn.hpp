@@ -10,12 +10,12 @@
 class CNIMApp;
 class DebugHistory;
 
-// Until the pages are built, this stands in for them: it logs every page
-// call in the history "Network Info stand-in", and its two handlers do what
-// the pages' bus selection does: the controllers page opens the engine on
-// the first present CAN bus, scans it and lists its nodes by address; the
-// bus page shows the first present bus; both run the data updater for their
-// bus and log what it reports.
+// Pages for the tests without a terminal: they log every page call in the
+// history "Network Info stand-in", and their two handlers do what the pages'
+// bus selection does: the controllers page opens the engine on the first
+// present CAN bus, scans it and lists its nodes by address; the bus page
+// shows the first present bus; both run the data updater for their bus and
+// log what it reports.
 class CNIMPagesStandIn : public CNIMPages {
 public:
     static constexpr std::uint32_t kVisibleRows = 6;

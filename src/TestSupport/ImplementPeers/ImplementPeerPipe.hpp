@@ -1,9 +1,9 @@
 #pragma once
 
 #include "CAN_Messages/CAN_MessageBase.hpp"
-#include "ImplementInterfaces/sim/HarvestMonitorPeer.hpp"
-#include "ImplementInterfaces/sim/ImplementPeers.hpp"
-#include "ImplementInterfaces/sim/RateControllerPeers.hpp"
+#include "TestSupport/ImplementPeers/HarvestMonitorPeer.hpp"
+#include "TestSupport/ImplementPeers/ImplementPeers.hpp"
+#include "TestSupport/ImplementPeers/RateControllerPeers.hpp"
 
 #include <array>
 #include <deque>

@@ -1,4 +1,4 @@
-#include "ImplementInterfaces/sim/ImplementPeerPipe.hpp"
+#include "TestSupport/ImplementPeers/ImplementPeerPipe.hpp"
 
 #include "CAN_Implements/CAN_Implement.hpp"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ImplementInterfaces/sim/ImplementPeers.hpp"
+#include "TestSupport/ImplementPeers/ImplementPeers.hpp"
 
 namespace testsupport {
 

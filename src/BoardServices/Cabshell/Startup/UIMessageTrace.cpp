@@ -1,4 +1,4 @@
-#include "Startup/UIStandIn.hpp"
+#include "Startup/UIMessageTrace.hpp"
 
 #include <atomic>
 #include <cstring>
@@ -56,7 +56,7 @@ bool ValueAt24(std::uint32_t length, std::uint32_t event)
 
 }  // namespace
 
-DebugHistory& UIStandInLog();
+DebugHistory& UITraceLog();
 
 namespace {
 
@@ -68,43 +68,43 @@ void LogBoundaryNotice(const IPCMessage& message)
     auto byteAt = [&](std::size_t offset) -> unsigned { return message.Size() > offset ? bytes[offset] : 0; };
     switch (kind) {
     case 1:
-        DebugHistoryLog(&UIStandInLog(), "MT_BR_UI_NOTIFICATION kind 1 code %u show %u\n", message.Word(24),
+        DebugHistoryLog(&UITraceLog(), "MT_BR_UI_NOTIFICATION kind 1 code %u show %u\n", message.Word(24),
                         byteAt(28));
         break;
     case 3:
-        DebugHistoryLog(&UIStandInLog(), "MT_BR_UI_NOTIFICATION kind 3 type %u side %u source %u\n",
+        DebugHistoryLog(&UITraceLog(), "MT_BR_UI_NOTIFICATION kind 3 type %u side %u source %u\n",
                         message.Word(24), message.Word(64), message.Word(68));
         break;
     case 4:
-        DebugHistoryLog(&UIStandInLog(), "MT_BR_UI_NOTIFICATION kind 4 state %u reasons %u\n", message.Word(24),
+        DebugHistoryLog(&UITraceLog(), "MT_BR_UI_NOTIFICATION kind 4 state %u reasons %u\n", message.Word(24),
                         message.Word(28) & 0xFFFF);
         break;
     case 5: {
         double acres = 0.0;
         if (message.Size() >= 48)
             std::memcpy(&acres, bytes + 40, sizeof acres);
-        DebugHistoryLog(&UIStandInLog(), "MT_BR_UI_NOTIFICATION kind 5 area %.4f ac nothing drawn %u\n", acres,
+        DebugHistoryLog(&UITraceLog(), "MT_BR_UI_NOTIFICATION kind 5 area %.4f ac nothing drawn %u\n", acres,
                         byteAt(48));
         break;
     }
     default:
-        DebugHistoryLog(&UIStandInLog(), "MT_BR_UI_NOTIFICATION kind %u\n", kind);
+        DebugHistoryLog(&UITraceLog(), "MT_BR_UI_NOTIFICATION kind %u\n", kind);
         break;
     }
 }
 
 }  // namespace
 
-DebugHistory& UIStandInLog()
+DebugHistory& UITraceLog()
 {
     // It takes what the guidance tells both its queues: room for a busy drive.
-    static DebugHistory history("UIKX3Task stand-in", 4096, false, true);
+    static DebugHistory history("UIKX3Task messages", 4096, false, true);
     static std::once_flag registered;
     std::call_once(registered, [] { DebugHistoryRegister(&history); });
     return history;
 }
 
-void UIStandInLogGuidanceMessage(const IPCMessage& message)
+void UITraceGuidanceMessage(const IPCMessage& message)
 {
     const GuidanceDebugNames names;
     const std::uint32_t type = message.Type();
@@ -112,7 +112,7 @@ void UIStandInLogGuidanceMessage(const IPCMessage& message)
         std::uint8_t p[8];
         for (std::size_t i = 0; i < sizeof p; ++i)
             p[i] = message.Size() > 24 + i ? message.Bytes()[24 + i] : 0;
-        DebugHistoryLog(&UIStandInLog(), "UI support message %u: %02X %02X %02X %02X %02X %02X %02X %02X\n",
+        DebugHistoryLog(&UITraceLog(), "UI support message %u: %02X %02X %02X %02X %02X %02X %02X %02X\n",
                         message.Length(), p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
         return;
     }
@@ -122,14 +122,14 @@ void UIStandInLogGuidanceMessage(const IPCMessage& message)
         if (map.type != type)
             continue;
         if (map.value)
-            DebugHistoryLog(&UIStandInLog(), "%s %u\n", map.name,
+            DebugHistoryLog(&UITraceLog(), "%s %u\n", map.name,
                             static_cast<unsigned>(message.Size() > 20 ? message.Bytes()[20] : 0));
         else
-            DebugHistoryLog(&UIStandInLog(), "%s\n", map.name);
+            DebugHistoryLog(&UITraceLog(), "%s\n", map.name);
         return;
     }
     if (type == MT_GUIDANCE_STATUS) {
-        DebugHistoryLog(&UIStandInLog(), "MT_GUIDANCE_STATUS %u = %u\n", message.Word(20), message.Word(24));
+        DebugHistoryLog(&UITraceLog(), "MT_GUIDANCE_STATUS %u = %u\n", message.Word(20), message.Word(24));
         g_lastStatusCode.store(message.Word(20));
         return;
     }
@@ -145,17 +145,17 @@ void UIStandInLogGuidanceMessage(const IPCMessage& message)
         if (longRecord && CarriesDouble(event) && message.Size() >= 24 + sizeof(double)) {
             double value = 0.0;
             std::memcpy(&value, message.Bytes() + 24, sizeof value);
-            DebugHistoryLog(&UIStandInLog(), "%s %s %.1f\n", names.GuidanceMessageName(type),
+            DebugHistoryLog(&UITraceLog(), "%s %s %.1f\n", names.GuidanceMessageName(type),
                             names.UIEventName(static_cast<std::int32_t>(event)), value);
             return;
         }
         const std::uint32_t value = message.Word(ValueAt24(message.Length(), event) ? 24 : 32);
-        DebugHistoryLog(&UIStandInLog(), "%s %s %u\n", names.GuidanceMessageName(type),
+        DebugHistoryLog(&UITraceLog(), "%s %s %u\n", names.GuidanceMessageName(type),
                         names.UIEventName(static_cast<std::int32_t>(event)), value);
         return;
     }
-    DebugHistoryLog(&UIStandInLog(), "%s\n", names.GuidanceMessageName(type));
+    DebugHistoryLog(&UITraceLog(), "%s\n", names.GuidanceMessageName(type));
 }
 
-unsigned UIStandInLastStatusCode() { return g_lastStatusCode.load(); }
-unsigned UIStandInCurrentSetupUpdates() { return g_currentSetupUpdates.load(); }
+unsigned UITraceLastStatusCode() { return g_lastStatusCode.load(); }
+unsigned UITraceCurrentSetupUpdates() { return g_currentSetupUpdates.load(); }

@@ -6,10 +6,10 @@
 
 class IPCMessage;
 
-// Stands in for a task of a subsystem that is not built yet. It owns the real
-// task's component bits and queue name and follows the system manager's
-// commands as the real one would, so the boot, sleep and shut-down sequences
-// run unchanged. Each is replaced by the real task when its subsystem lands.
+// A task for the system manager's tests in place of a real one. It owns the
+// component bits and queue name it is given and follows the system manager's
+// commands as a real task would, so the boot, sleep and shut-down sequences
+// run without the subsystems behind them.
 enum class PlaceholderKind {
     Task,           // follows start, stop and quit
     TerminalClient, // an internal terminal client: its bits in clientBits stay until the clients quit

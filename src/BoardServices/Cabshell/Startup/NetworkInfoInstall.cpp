@@ -1,10 +1,10 @@
-#include "Startup/NetworkInfoStandIn.hpp"
+#include "Startup/NetworkInfoInstall.hpp"
 
 #include <cstdint>
+#include <mutex>
 
 #include "DebugHistory/DebugHistory.hpp"
 #include "NetworkInfo/CNIMApp.hpp"
-#include "NetworkInfo/CNIMPagesStandIn.hpp"
 #include "NetworkInfo/CNIMVIObjects.hpp"
 #include "PlatformVI/CToolTask.hpp"
 
@@ -16,14 +16,22 @@ std::uint32_t LoggedEntry(std::uint32_t command, std::intptr_t a, std::intptr_t 
 {
     // The message center calls from its own and its terminal client's threads.
     // The terminal's status, which comes every second and which the tool
-    // does not use, would push the pages' lines out of the history.
+    // does not use, would push the other calls out of the history.
     if (command != kTerminalStatus)
-        DebugHistoryLog(NIMStandInLog(), "Tool %d - command %d - a %d - b %p", TOOL_ID_NETWORK_INFO, command, a,
-                        reinterpret_cast<void*>(b));
+        DebugHistoryLog(&NetworkInfoCommandLog(), "Tool %d - command %d - a %d - b %p", TOOL_ID_NETWORK_INFO,
+                        command, a, reinterpret_cast<void*>(b));
     return NIMCommand(command, a, b);
 }
 
 }  // namespace
+
+DebugHistory& NetworkInfoCommandLog()
+{
+    static DebugHistory history("Network Info commands", 1024, true, true);
+    static std::once_flag registered;
+    std::call_once(registered, [] { DebugHistoryRegister(&history); });
+    return history;
+}
 
 void NetworkInfoInstall()
 {

@@ -1,4 +1,4 @@
-#include "ImplementInterfaces/sim/HarvestMonitorPeer.hpp"
+#include "TestSupport/ImplementPeers/HarvestMonitorPeer.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "ImplementInterfaces/sim/ImplementPeers.hpp"
+#include "TestSupport/ImplementPeers/ImplementPeers.hpp"
 
 #include <algorithm>
 

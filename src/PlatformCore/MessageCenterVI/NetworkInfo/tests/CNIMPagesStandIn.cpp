@@ -1,4 +1,4 @@
-#include "NetworkInfo/CNIMPagesStandIn.hpp"
+#include "CNIMPagesStandIn.hpp"
 
 #include "DebugHistory/DebugHistory.hpp"
 #include "NetworkInfo/CNIMApp.hpp"

@@ -1,4 +1,4 @@
-#include "ImplementInterfaces/sim/TractorPeers.hpp"
+#include "TestSupport/ImplementPeers/TractorPeers.hpp"
 
 namespace testsupport {
 

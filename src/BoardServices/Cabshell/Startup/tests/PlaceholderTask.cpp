@@ -1,4 +1,4 @@
-#include "Startup/PlaceholderTask.hpp"
+#include "PlaceholderTask.hpp"
 
 #include <atomic>
 #include <condition_variable>

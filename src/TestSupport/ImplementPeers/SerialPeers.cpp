@@ -1,4 +1,4 @@
-#include "ImplementInterfaces/sim/SerialPeers.hpp"
+#include "TestSupport/ImplementPeers/SerialPeers.hpp"
 
 #include <cstdio>
 #include <cstdlib>
