@@ -231,21 +231,25 @@ TEST_P(MessageCenterAddressEvents, ReachTheToolsAndAClaimAsksForTheOthers)
         << "address " << int(moved) << "\n" << lines();
 
     // The claim at the new address, and the request from it when it is the
-    // node's own: priority 6, PGN 0xEE00 low byte first, to 255. Half a
-    // second of the program's time is ample for a frame sent with the claim.
+    // node's own: priority 6, PGN 0xEE00 low byte first, to 255. The peer
+    // hears them on a thread of its own, in real time, while a step of the
+    // program's clock takes a millisecond: the wait is for what is heard,
+    // and a shared node is given half a second of the program's time more,
+    // in which a request sent with the claim would have come.
     bool claim = false;
     bool request = false;
-    program.DriveUntil(
-        [&] {
-            std::lock_guard guard(lock);
-            for (const CanWireFrame& f : heard) {
-                claim = claim || f.id == (0x18EEFF00u | moved);
-                request = request || (f.id == (0x18EAFF00u | moved) && f.length == 3 && f.data[0] == 0x00 &&
-                                      f.data[1] == 0xEE && f.data[2] == 0x00);
-            }
-            return claim && request;
-        },
-        500);
+    const auto heardFromTheNewAddress = [&] {
+        std::lock_guard guard(lock);
+        for (const CanWireFrame& f : heard) {
+            claim = claim || f.id == (0x18EEFF00u | moved);
+            request = request || (f.id == (0x18EAFF00u | moved) && f.length == 3 && f.data[0] == 0x00 &&
+                                  f.data[1] == 0xEE && f.data[2] == 0x00);
+        }
+        return claim && (request || !own);
+    };
+    program.DriveUntil(heardFromTheNewAddress, 60000);
+    if (!own)
+        program.DriveUntil([&] { return heardFromTheNewAddress() && request; }, 500);
     EXPECT_TRUE(claim);
     EXPECT_EQ(request, own);
     EXPECT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
