@@ -7,8 +7,9 @@ up would tie the board, the SDK or a task to the code built on it. Only the
 launcher (src/BoardServices/Cabshell/Startup), which starts every task of
 the program, includes upward. No product source includes test code.
 
-Test code is every folder named "tests", src/TestSupport, and the folders
-named "sim" (simulated peers, built only with the tests).
+Test code is every folder named "tests" and src/TestSupport, where the
+simulated peers live too: a folder of a product module is product code,
+whatever it is called.
 
 Without options: checks src/ and prints each offending include with its file
 and line; the exit status is 1 when there is one. With --self-test: checks
@@ -40,7 +41,7 @@ FLOORS = {
     "UserInterface": 7,
 }
 LAUNCHER = ("BoardServices", "Cabshell", "Startup")
-TEST_FOLDERS = {"tests", "sim"}
+TEST_FOLDERS = {"tests"}
 TEST_TOP = "TestSupport"
 SOURCE_SUFFIXES = {".c", ".cc", ".cpp", ".h", ".hpp", ".inl", ".ipp"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*["<]([^">]+)[">]')
@@ -122,7 +123,6 @@ CASES = [
     ("BoardServices/Cabshell/Startup/a.cpp", "UserInterface/CormiraKX3UIApp/b.hpp", True),
     ("BoardServices/Cabshell/Startup/sub/a.cpp", "Guidance/TrackAndError/b.hpp", True),
     ("ApplicationsCore/CSDR/tests/a.cpp", "UserInterface/CormiraKX3UIApp/b.hpp", True),
-    ("NRVSDK/GPSDecode/sim/a.cpp", "TestSupport/b.hpp", True),
     ("TestSupport/a.cpp", "Documentation/FDSR/b.hpp", True),
     ("ApplicationsCore/CSDR/a.cpp", "Documentation/FDSR/b.hpp", False),
     ("BoardServices/Cabshell/a.cpp", "ApplicationsCore/BDC/b.hpp", False),
@@ -133,7 +133,7 @@ CASES = [
     ("Documentation/ImplementInterfaces/a.cpp", "TestSupport/b.hpp", False),
     ("BoardServices/Cabshell/Startup/a.cpp", "TestSupport/b.hpp", False),
     ("ApplicationsCore/CSDR/a.cpp", "ApplicationsCore/BDC/tests/b.hpp", False),
-    ("Guidance/TrackAndError/a.cpp", "NRVSDK/GPSDecode/sim/b.hpp", False),
+    ("NRVSDK/GPSDecode/sim/a.cpp", "TestSupport/b.hpp", False),
     ("NewFloor/a.cpp", "NRVSDK/IPC/b.hpp", False),
 ]
 
