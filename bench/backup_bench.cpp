@@ -22,8 +22,11 @@
 #include "FileSystem/FSPaths.hpp"
 #include "FileSystemService/FileSystemService.hpp"
 #include "IPC/AppsDataAvailability.hpp"
+#include "IPC/IPCIds.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPC/SyncComponent.hpp"
+#include "ISODocumentation/ISODocTask.hpp"
+#include "ISOTaskData/ISOTaskDataTask.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "TestSupport/SteppedFileSystemService.hpp"
@@ -38,7 +41,6 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr int kFolders = 20;
 constexpr int kFilesPerFolder = 100;
 constexpr std::size_t kFileSize = 100 * 1024;
-constexpr std::uint32_t kForceUnload = 0x02040029;
 
 std::uint32_t NamedQueue(const char* name, std::uint32_t width = 700)
 {
@@ -114,7 +116,7 @@ struct Rig {
         auto medium = IPCMakeMessage<IPCUInt32Message>(MT_SYS_MGR_EXTMEDIA_STATUS);
         medium.Value = 3;
         service.Take(medium);
-        Answer(0x02040027, 64, 3);
+        Answer(MT_SYS_MGR_EXTMEDIA_STATUS, 64, 3);
         Run();
     }
     ~Rig()
@@ -152,7 +154,7 @@ struct Rig {
                 service.Take(command);
             }
             for (const Bytes& request : Drain(systemManager)) {
-                if (WordAt(request, 0) != kForceUnload)
+                if (WordAt(request, 0) != MT_SYS_MGR_FORCE_UNLOAD)
                     continue;
                 busy = true;
                 if ((WordAt(request, 20) & 0xFF) == 0) {
@@ -175,16 +177,16 @@ struct Rig {
                 busy = true;
                 const std::uint32_t command = WordAt(m, 20);
                 if (command == 0)
-                    Answer(0x020100BB, 28, 1, 0);
+                    Answer(MT_ISODOC_REPORTS, 28, 1, 0);
                 else if (command == 2 || command == 4)
-                    Answer(0x020100BB, 28, 6, 0);
+                    Answer(MT_ISODOC_REPORTS, 28, 6, 0);
                 else if (command == 7)
-                    Answer(0x020100BB, 28, 8);
+                    Answer(MT_ISODOC_REPORTS, 28, 8);
             }
             for (const Bytes& m : Drain(taskData)) {
                 busy = true;
                 (void)m;
-                Answer(0x020100B8, 24, 0);
+                Answer(MT_ISO_TASKDATA_COMMAND, 24, 0);
             }
             if (!busy && reloads > 0) {
                 busy = true;

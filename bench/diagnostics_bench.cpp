@@ -17,6 +17,7 @@
 #include "GPSDataObject/GPSDataObjectWriter.hpp"
 #include "GPSDataObject/SystemGPSDataObject.hpp"
 #include "GPSDataObject/SystemGPSDataObjectWriter.hpp"
+#include "GuidanceData/GuidanceMessageTypes.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
@@ -199,13 +200,12 @@ void BM_RefreshTheSteeringPageUnchanged(benchmark::State& state)
     KXMainCoordinator::Create(&router);
     KXMainCoordinator& main = *KXMainCoordinator::Instance();
     Publish(main);
-    constexpr std::uint32_t kUIUpdate = 0x02030008, kStatus = 0x0201001F;
-    Report(main, kUIUpdate, 13, 0, 4);   // the unit engaged
-    Report(main, kUIUpdate, 56, 40);     // its last status
-    Report(main, kUIUpdate, 1, 2);       // straight tracking
+        Report(main, MT_GDR_UI_UPDATE, 13, 0, 4);   // the unit engaged
+    Report(main, MT_GDR_UI_UPDATE, 56, 40);     // its last status
+    Report(main, MT_GDR_UI_UPDATE, 1, 2);       // straight tracking
     const std::pair<std::uint32_t, std::uint32_t> diagnostics[] = {{0, 1}, {2, 1}, {3, 1}, {7, 0}, {10, 1}, {13, 1}};
     for (const auto& [subtype, value] : diagnostics)
-        Report(main, kStatus, subtype, value);
+        Report(main, MT_GUIDANCE_STATUS, subtype, value);
     KXHelmsureDiagnostics& page = main.GetDiagnosticsCoordinator().GetHelmsureDiagnostics();
     page.Refresh();
     terminal.Sent();

@@ -149,7 +149,7 @@ struct Rig {
         sequences.SetSound(&sound);
         task.GetIVRAMode().GetBoundaryAlarms().SetSound(&sound);
 
-        auto setup = IPCMakeMessage<IPCDataObjectUpdateMessage>(GDRBusinessLogicTask::MT_BDC_SETUP_DATA);
+        auto setup = IPCMakeMessage<IPCDataObjectUpdateMessage>(MT_BDC_SETUP_DATA);
         setup.DataObject = root;
         Handle(IPCMessage(&setup, sizeof setup));
         {
@@ -158,7 +158,7 @@ struct Rig {
             w.SetImplementNameERID(BDC_ERID::FromWords(1, 2, 3, 5), 1);
             w.SetEquipmentChanged(1);
         }
-        auto selection = IPCMakeMessage<IPCDataObjectUpdateMessage>(GDRBusinessLogicTask::MT_COMMON_SETUP_DATA_OBJECT);
+        auto selection = IPCMakeMessage<IPCDataObjectUpdateMessage>(MT_COMMON_SETUP_DATA_OBJECT);
         selection.DataObject = &current;
         Handle(IPCMessage(&selection, sizeof selection));
         Handle(Image(MT_GDR_UI_UPDATE, 40).Put<std::uint32_t>(20, UI_TRACKING_MODE).Put(32, 2.0).Message());

@@ -24,6 +24,9 @@
 
 namespace {
 
+// A data object of the bench's own, in the test domain.
+constexpr std::uint32_t MT_BENCH_PLAIN_OBJECT = 0x0205FF10;
+
 // The task's handlers called on the benchmark's thread.
 class Driven : public MapLoggingTask {
 public:
@@ -39,7 +42,7 @@ public:
     {
         IPCCommonDataObject::PrepareUpdateMessage();
     }
-    std::uint32_t GetMessageType() const override { return 0x0205FF10; }
+    std::uint32_t GetMessageType() const override { return MT_BENCH_PLAIN_OBJECT; }
     std::uint32_t GetObjectSize() const override { return sizeof(PlainObject); }
     std::uint32_t GetUpdateSize() const override { return sizeof(IPCDataObjectUpdateMessage); }
     std::uint32_t value = 0;
@@ -106,8 +109,8 @@ struct World {
             runTime->CreateRecordingStateElement(300 + n);
         }
         FillSystem();
-        plain = std::make_unique<IPCDataObjectManager>(IPCDataObjectKey(0x0205FF10), 5, &plainFactory, false);
-        const auto r = Registration(consumer, 0x0205FF10);
+        plain = std::make_unique<IPCDataObjectManager>(IPCDataObjectKey(MT_BENCH_PLAIN_OBJECT), 5, &plainFactory, false);
+        const auto r = Registration(consumer, MT_BENCH_PLAIN_OBJECT);
         plain->AddCommonDataConsumer(IPCMessage(&r, sizeof r));
         Drain();
         SendConfiguration();

@@ -12,6 +12,7 @@
 #include "BenchCatalogues.hpp"
 #include "CormiraKX3UIApp/Coordinators/KXMainCoordinator.hpp"
 #include "DebugHistory/DebugHistory.hpp"
+#include "GuidanceData/GuidanceMessageTypes.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr std::uint32_t MT_GDR_UI_UPDATE = 0x02030008;
 constexpr std::uint32_t UI_LATERAL_TRACK_ERROR = 159;
 constexpr std::size_t kLength = 48;
 // Errors that move the bar by a few segments each time, as a drive does.

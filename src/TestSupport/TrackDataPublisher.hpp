@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "GuidanceData/GuidanceMessageTypes.hpp"
 #include "TrackAndError/GuidanceTrackData.hpp"
 #include "TrackAndError/IPCDataObjectContainer.hpp"
 
@@ -37,7 +38,7 @@ public:
     std::vector<std::uint8_t> Publish(const Fix& fix);
 
 private:
-    IPCDataObjectContainer<GuidanceTrackData, 5> m_container{0x02030020};
+    IPCDataObjectContainer<GuidanceTrackData, 5> m_container{MT_GUIDANCE_TRACK_DATA};
 };
 
 }  // namespace testsupport

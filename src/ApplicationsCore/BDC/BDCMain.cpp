@@ -32,7 +32,6 @@
 namespace {
 
 constexpr const char* kSourceFile = "ApplicationsCore\\BDC\\BDCMain";
-constexpr std::uint32_t kRootKey = MT_BDC_SETUP_DATA;
 constexpr std::uint32_t kWatchdogLoad = 2;
 constexpr std::size_t kCardFileSize = 1024;
 constexpr const char* kSettingsFolder = "KX3Applications";
@@ -104,7 +103,7 @@ std::uint32_t BDCSetupTask::InitializeTask()
         m_root = BDC_SetupRoot::CreateStatic(nullptr, m_partition);
         if (m_root != nullptr) {
             m_root->Initialize();
-            m_manager = CreateManager(IPCDataObjectKey(kRootKey), m_root, m_partition);
+            m_manager = CreateManager(IPCDataObjectKey(MT_BDC_SETUP_DATA), m_root, m_partition);
         }
     }
     const std::uint32_t produced[] = {MT_BDC_DATA_SOURCE_UUID, MT_BDC_DATA_SESSION_ID};
@@ -458,7 +457,7 @@ void BDCSetupTask::SendBDCSetupRoot(bool usable)
     auto update = IPCMakeMessage<IPCDataObjectUpdateMessage>(MT_BDC_SETUP_DATA);
     update.BasicMessage.Header.TimeStamp = TimerServiceGetTimestamp();
     update.BasicMessage.Header.SenderQueueId = GetQueueId();
-    update.Key = kRootKey;
+    update.Key = MT_BDC_SETUP_DATA;
     update.DataObject = m_root;
     m_userInterface.SendMessage(&update, kSendTimeout, 0);
     SendSetupFileStatus();
@@ -467,7 +466,7 @@ void BDCSetupTask::SendBDCSetupRoot(bool usable)
         return;
     }
     update.DataObject = nullptr;
-    IPCDataObjectKey key(kRootKey);
+    IPCDataObjectKey key(MT_BDC_SETUP_DATA);
     IPCDataObjectManager* manager = FindManager(&key);
     if (manager == nullptr) {
         DebugHistoryLog(History(), "BDCSetupTask: No Manager for Setup Data Object");

@@ -44,7 +44,7 @@ constexpr std::uint32_t kSelfPropelled = 5148;
 constexpr std::uint32_t kMachineTypeRefTwo = 2;
 // The locking source the current setup task knows boundary recording by.
 constexpr std::uint32_t kLockSource = 2;
-// MT_GPS_TRANSPORT_MODE_STATUS names its sender.
+// MT_DIAGNOSTIC_STATUS_FLAG names its sender.
 constexpr std::uint32_t kTransportModeSource = 4;
 constexpr std::uint16_t kPendRegister = 1;
 constexpr std::uint16_t kPendChangeHandled = 2;
@@ -55,8 +55,8 @@ constexpr double kSmallestOffset = 0.000001;
 // spacing the recorder keeps, so no bend a driver made is lost.
 constexpr double kSimplifyToleranceMm = 300.0;
 
-constexpr std::uint32_t kProducedTypes[] = {MT_BOUNDARY_DATA_CHANGED, MT_BR_RECORDING_STATE, MT_BR_LOCK_DATA,
-                                            MT_BR_UNLOCK_DATA};
+constexpr std::uint32_t kProducedTypes[] = {MT_BOUNDARY_DATA_CHANGED, MT_BR_RECORDING_STATE, MT_CSDR_LOCK_DATA,
+                                            MT_CSDR_UNLOCK_DATA};
 
 void BRTaskMain(void*)
 {
@@ -101,10 +101,10 @@ std::uint32_t BR_BLTaskSpawn()
 }
 
 const BR_BLTask::Handler BR_BLTask::kHandlers[] = {
-    {MT_CSDR_DATA_UPDATE, &BR_BLTask::HandleSetupUpdate},
+    {MT_COMMON_SETUP_DATA_OBJECT, &BR_BLTask::HandleSetupUpdate},
     {MT_BR_UI_COMMAND, &BR_BLTask::HandleCommand},
-    {MT_SYSTEM_GPS_DATA_UPDATE, &BR_BLTask::HandleGpsUpdate},
-    {MT_BR_TIMER_EXPIRED, &BR_BLTask::HandleTimerExpiry},
+    {MT_SYSTEM_GPS_DATA, &BR_BLTask::HandleGpsUpdate},
+    {MT_TIMER_EXPIRED, &BR_BLTask::HandleTimerExpiry},
 };
 
 const BR_BLTask::CommandHandler BR_BLTask::kCommands[] = {
@@ -143,7 +143,7 @@ std::uint32_t BR_BLTask::InitializeTask()
                                   SYNC_FLAG_INITIALIZED, -1);
     const std::uint32_t status = IPCAppsDataStatusTaskBase::InitializeTask();
     AddSimpleDataMessageTypes(kProducedTypes, std::uint32_t(std::size(kProducedTypes)));
-    RegisterForCommonDataUpdates(kDataRulesQueue, MT_CSDR_DATA_UPDATE, 0);
+    RegisterForCommonDataUpdates(kDataRulesQueue, MT_COMMON_SETUP_DATA_OBJECT, 0);
     RegisterForSimpleData(kCommandProducerQueue, MT_BR_UI_COMMAND, 0);
     Prepare();
     return status;
@@ -1042,14 +1042,14 @@ void BR_BLTask::SendRecordingState()
 
 void BR_BLTask::SendLock(bool locked)
 {
-    auto message = IPCMakeMessage<BR_TwoWordMessage>(locked ? MT_BR_LOCK_DATA : MT_BR_UNLOCK_DATA);
+    auto message = IPCMakeMessage<BR_TwoWordMessage>(locked ? MT_CSDR_LOCK_DATA : MT_CSDR_UNLOCK_DATA);
     message.first = kLockSource;
     PublishSimpleData(&message, 0, 0);
 }
 
 void BR_BLTask::SendPendOnChange(std::uint16_t status)
 {
-    auto message = IPCMakeMessage<BR_PendOnChangeMessage>(MT_BR_PEND_ON_CHANGE);
+    auto message = IPCMakeMessage<BR_PendOnChangeMessage>(MT_CSDR_PENDING_ON_CHANGE);
     message.header.SenderQueueId = GetQueueId();
     message.status = status;
     message.changeKind = kChangeKindField;
@@ -1058,7 +1058,7 @@ void BR_BLTask::SendPendOnChange(std::uint16_t status)
 
 void BR_BLTask::SendTransportMode(bool ended)
 {
-    auto message = IPCMakeMessage<BR_TransportModeMessage>(MT_GPS_TRANSPORT_MODE_STATUS);
+    auto message = IPCMakeMessage<BR_TransportModeMessage>(MT_DIAGNOSTIC_STATUS_FLAG);
     message.source = kTransportModeSource;
     message.ended = ended ? 1 : 0;
     // Its receiver is not part of every program; one line says so.
@@ -1073,7 +1073,7 @@ void BR_BLTask::RegisterForGps()
     if (gpsRegistered)
         return;
     gpsRegistered = true;
-    RegisterForCommonDataUpdates(kGpsDecodeQueue, MT_SYSTEM_GPS_DATA_UPDATE, 0);
+    RegisterForCommonDataUpdates(kGpsDecodeQueue, MT_SYSTEM_GPS_DATA, 0);
 }
 
 void BR_BLTask::UnregisterFromGps()
@@ -1081,5 +1081,5 @@ void BR_BLTask::UnregisterFromGps()
     if (!gpsRegistered)
         return;
     gpsRegistered = false;
-    UnregisterFromProducer(kGpsDecodeQueue, MT_SYSTEM_GPS_DATA_UPDATE);
+    UnregisterFromProducer(kGpsDecodeQueue, MT_SYSTEM_GPS_DATA);
 }

@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "CSDR/CSDRIds.hpp"
+#include "GPSDataObject/GPSIds.hpp"
 #include "IPC/IPCMessage.hpp"
+#include "RecordingSource/RecordingSourceMessages.hpp"
+#include "TimerService/TimerService.hpp"
 
 class UnitOfMeasure;
 
@@ -13,13 +17,6 @@ class UnitOfMeasure;
 constexpr std::uint32_t MT_BR_UI_NOTIFICATION = 0x0201004A;
 constexpr std::uint32_t MT_BR_UI_COMMAND = 0x0201004B;
 constexpr std::uint32_t MT_BR_RECORDING_STATE = 0x02010069;
-constexpr std::uint32_t MT_BR_LOCK_DATA = 0x0201002B;
-constexpr std::uint32_t MT_BR_UNLOCK_DATA = 0x0201002C;
-constexpr std::uint32_t MT_BR_PEND_ON_CHANGE = 0x02010035;
-constexpr std::uint32_t MT_GPS_TRANSPORT_MODE_STATUS = 0x020100A7;
-constexpr std::uint32_t MT_CSDR_DATA_UPDATE = 0x02010009;
-constexpr std::uint32_t MT_SYSTEM_GPS_DATA_UPDATE = 0x020100AD;
-constexpr std::uint32_t MT_BR_TIMER_EXPIRED = 0x02040023;
 
 // The GPS-loss timer's id in its expiry message.
 constexpr std::uint32_t BR_GPS_LOSS_TIMER_ID = 0xFACADE;
@@ -206,7 +203,7 @@ static_assert(offsetof(BR_CollectionNotice, fieldId) == 24);
 static_assert(offsetof(BR_CollectionNotice, netAreaAcres) == 40);
 static_assert(offsetof(BR_CollectionNotice, nothingDrawn) == 48);
 
-// MT_BR_RECORDING_STATE, MT_BR_LOCK_DATA and MT_BR_UNLOCK_DATA: two words.
+// MT_BR_RECORDING_STATE, MT_CSDR_LOCK_DATA and MT_CSDR_UNLOCK_DATA: two words.
 struct BR_TwoWordMessage {
     IPCMessageHeader header;
     std::uint32_t first;

@@ -749,7 +749,7 @@ void CSDRBusinessLogic::CalculateTotalMachineToImplementInlineOffset(const Machi
 MachineImplementConfigurationMessage CSDRBusinessLogic::BuildMachineImplementConfiguration(
     const CSDRDataObjectReader& reader, std::uint32_t timeStamp, std::uint32_t senderQueueId)
 {
-    auto message = IPCMakeMessage<MachineImplementConfigurationMessage>(MT_MACHINE_IMPLEMENT_CONFIGURATION);
+    auto message = IPCMakeMessage<MachineImplementConfigurationMessage>(MT_MACHINE_CONFIGURATION);
     message.Header.TimeStamp = timeStamp;
     message.Header.SenderQueueId = senderQueueId;
 

@@ -9,6 +9,7 @@
 #include "CSDR/MachineImplementTypeMessage.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "DebugHistory/LogNumbers.hpp"
+#include "FDSRDataObjects/FDSRIds.hpp"
 #include "IPC/AppsDataAvailability.hpp"
 #include "IPC/IPCDataObjectManager.hpp"
 #include "IPC/IPCObjectNames.hpp"
@@ -42,8 +43,6 @@ constexpr std::uint32_t kGpsDecodeQueue = 0x04010008;
 constexpr std::int32_t kWaitForever = -1;
 
 // Simple data of the other tasks this one follows or answers.
-constexpr std::uint32_t MT_FDSR_CONFIGURATION_DATA = 0x02020015;
-constexpr std::uint32_t MT_FDSR_RUNTIME_DATA = 0x02020016;
 constexpr std::uint32_t MT_UNUSED_SETUP_NOTICE = 0x02010031;
 
 // Announcement codes of the lock state of the field and the implement width.
@@ -114,7 +113,7 @@ const CSDRBusinessTask::Handler CSDRBusinessTask::kHandlers[] = {
     {MT_CSDR_PENDING_ON_CHANGE, &CSDRBusinessTask::HandlePendingOnChangeMessage},
     {MT_CUT_WIDTH_CHANGE, &CSDRBusinessTask::HandleCutWidthChangeMessage},
     {MT_UOM_SYSTEM_CHANGE, &CSDRBusinessTask::HandleSystemUnitMessage},
-    {MT_FIELD_DATA_LOADED, &CSDRBusinessTask::HandleFieldDataLoadedMessage},
+    {MT_SPATIAL_CATALOG_FIELD_LOADED, &CSDRBusinessTask::HandleFieldDataLoadedMessage},
     {MT_FDSR_RUNTIME_DATA, &CSDRBusinessTask::Ignore},
     {MT_MACHINE_IMPLEMENT_TYPE, &CSDRBusinessTask::HandleMachineImplementTypeMessage},
     {MT_CSDR_UI_EVENT, &CSDRBusinessTask::HandleUIMessage},
@@ -550,7 +549,7 @@ void CSDRBusinessTask::MarkComponentDonePendingOnChange(std::uint32_t resources,
 
 void CSDRBusinessTask::SendLoadFieldData(const BDC_ERID& field)
 {
-    auto message = IPCMakeMessage<SpatialCatalogFieldMessage>(MT_LOAD_FIELD_DATA);
+    auto message = IPCMakeMessage<SpatialCatalogFieldMessage>(MT_SPATIAL_CATALOG_LOAD_FIELD);
     message.header.SenderQueueId = GetQueueId();
     std::memcpy(message.fieldId, field.GetID(), sizeof message.fieldId);
     PublishSimpleData(&message, kWaitForever, 0);

@@ -2,15 +2,13 @@
 
 #include <cstdint>
 
+#include "DisplayServices/DisplaySrvcMessages.hpp"
 #include "GPSDecode/GPSDecodeMessages.hpp"
 #include "SpatialCatalog/SpatialCatalogTask.hpp"
 
 // Message types of the current setup data.
 constexpr std::uint32_t MT_COMMON_SETUP_DATA_OBJECT = 0x02010009;
 constexpr std::uint32_t MT_CSDR_UI_EVENT = 0x0201002E;
-// GPS decode's machine configuration: this side of the wire calls it after
-// the implements it also carries.
-constexpr std::uint32_t MT_MACHINE_IMPLEMENT_CONFIGURATION = MT_MACHINE_CONFIGURATION;
 using MachineImplementConfigurationMessage = MachineConfigurationMessage;
 
 // Representations of the offsets' sides and directions and their members.
@@ -44,10 +42,6 @@ constexpr std::uint32_t MT_CSDR_DOC_CHANGE_FIELD = 0x02010033;
 constexpr std::uint32_t MT_CSDR_CHANGE_TASK = 0x02010034;
 constexpr std::uint32_t MT_CSDR_PENDING_ON_CHANGE = 0x02010035;
 constexpr std::uint32_t MT_CUT_WIDTH_CHANGE = 0x02010037;
-constexpr std::uint32_t MT_UOM_SYSTEM_CHANGE = 0x02010074;
 constexpr std::uint32_t MT_CSDR_IMPLEMENT_WIDTH = 0x02010097;
 constexpr std::uint32_t MT_MACHINE_IMPLEMENT_TYPE = 0x02020021;
 constexpr std::uint32_t MT_IMPLEMENT_STATE = 0x02020022;
-// The spatial catalog's field load, as this side names it.
-constexpr std::uint32_t MT_LOAD_FIELD_DATA = MT_SPATIAL_CATALOG_LOAD_FIELD;
-constexpr std::uint32_t MT_FIELD_DATA_LOADED = MT_SPATIAL_CATALOG_FIELD_LOADED;

@@ -28,7 +28,7 @@ void Send(std::uint32_t queue, const void* bytes, std::uint32_t length)
 void UnitSystemMessage(const std::string& name, std::uint8_t (&bytes)[DISP_SVC_UNIT_SYSTEM_MESSAGE_SIZE])
 {
     std::memset(bytes, 0, sizeof bytes);
-    const IPCMessageHeader header{MT_DISP_SVC_UNIT_SYSTEM, DISP_SVC_UNIT_SYSTEM_MESSAGE_SIZE, 0, 0, 0};
+    const IPCMessageHeader header{MT_UOM_SYSTEM_CHANGE, DISP_SVC_UNIT_SYSTEM_MESSAGE_SIZE, 0, 0, 0};
     std::memcpy(bytes, &header, sizeof header);
     std::memcpy(bytes + kNameOffset, name.data(), std::min<std::size_t>(name.size(), kNameSize - 1));
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "DisplayServices/DisplaySrvcMessages.hpp"
 #include "VIAPI/VIObjectPool.hpp"
 
 class VI;
@@ -47,8 +48,3 @@ private:
 // The one pool of the program.
 DisplaySrvcVIObjectPool& TheDisplaySrvcVIObjectPool();
 
-// Messages to the subscribers.
-constexpr std::uint32_t MT_DISP_SVC_DATE_FORMAT = 0x02010055;
-constexpr std::uint32_t MT_DISP_SVC_UNIT_SYSTEM = 0x02010074;
-constexpr std::uint32_t DISP_SVC_UNIT_SYSTEM_MESSAGE_SIZE = 72;
-constexpr std::uint32_t DISP_SVC_DATE_FORMAT_MESSAGE_SIZE = 28;

@@ -28,7 +28,6 @@
 namespace {
 
 constexpr std::uint16_t kTaskRow = 5000;
-constexpr std::uint32_t kIsoDeviceStatus = 0x020100BA;  // the implement interfaces' MT_ISO_DEVICE_STATUS
 constexpr std::size_t kWordMessageLength = 24;
 constexpr char kUserInterfaceQueue[] = "UIKX3Task";
 
@@ -123,7 +122,7 @@ std::uint32_t ISOTaskDataTask::InitializeTask()
                                   SYNC_FLAG_INITIALIZED, -1);
     RegisterForCommonDataUpdates("AcBdcSetupQ", MT_BDC_SETUP_DATA, 0);
     RegisterForSimpleData("TaskControllerQ", MT_TC_ENGINE_AVAILABLE, 0);
-    RegisterForSimpleData("FdImplementInterfacesQ", kIsoDeviceStatus, 0);
+    RegisterForSimpleData("FdImplementInterfacesQ", MT_ISO_DEVICE_STATUS, 0);
     const std::uint32_t status = IPCAppsDataStatusTaskBase::InitializeTask();
     const std::uint32_t produced[] = {MT_ISO_TASKDATA_DB_STATUS};
     AddSimpleDataMessageTypes(produced, 1);
@@ -162,7 +161,7 @@ void ISOTaskDataTask::ProcessMessage(const IPCMessage& message)
     case MT_ISO_TASKDATA_COMMAND:
         OnCommand(message);
         return;
-    case kIsoDeviceStatus:
+    case MT_ISO_DEVICE_STATUS:
         OnDeviceStatus(message);
         return;
     case MT_TC_ENGINE_AVAILABLE:

@@ -17,6 +17,9 @@ class TCE_Interface;
 constexpr std::uint32_t MT_ISO_TASKDATA_DB_STATUS = 0x020100B6;
 constexpr std::uint32_t MT_ISO_TASKDATA_DB_READY = 0x020100B7;
 constexpr std::uint32_t MT_ISO_TASKDATA_COMMAND = 0x020100B8;
+// Published by the implement interfaces task, which sits above this one, when
+// an ISO working set's device comes into use or leaves it.
+constexpr std::uint32_t MT_ISO_DEVICE_STATUS = 0x020100BA;
 
 // The data manager's commands and this task's answers to them, both carried
 // as the unsigned 32-bit word at byte 20 of MT_ISO_TASKDATA_COMMAND.

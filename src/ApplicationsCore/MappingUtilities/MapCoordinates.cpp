@@ -263,7 +263,7 @@ void MapCoordinates::Send(const Notices& notices)
     if (!notices.fixed)
         return;
     std::uint8_t command[80] = {};
-    IPCMessageHeader header{MT_BOUNDARY_RECORDING_COMMAND, sizeof command, 0, 0, 0};
+    IPCMessageHeader header{MT_BR_UI_COMMAND, sizeof command, 0, 0, 0};
     std::memcpy(command, &header, sizeof header);
     const std::int32_t rebuild = BR_COMMAND_REBUILD_MAP_LAYERS;
     std::memcpy(command + 20, &rebuild, 4);

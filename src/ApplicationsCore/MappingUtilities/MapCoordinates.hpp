@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BDC/BDC_ERID.hpp"
+#include "BoundaryRecording/BR_Messages.hpp"
 #include "ContextData/ComponentContextData.hpp"
 #include "ContextData/FieldContextKey.hpp"
 #include "IPC/ClientAssociation.hpp"
@@ -12,7 +13,6 @@ class DebugHistory;
 
 // The messages a change of reference point sends.
 constexpr std::uint32_t MT_MAP_REFERENCE = 0x02010020;            // to "UIKX3Task", 40 bytes
-constexpr std::uint32_t MT_BOUNDARY_RECORDING_COMMAND = 0x0201004B;  // to "AcBoundRecordQ", 80 bytes
 constexpr std::uint32_t MT_RELOAD_GUIDANCE_LINES = 0x02010073;      // to "GdMapSupportQ", 24 bytes
 constexpr std::int32_t BR_COMMAND_REBUILD_MAP_LAYERS = 12;
 

@@ -5,13 +5,12 @@
 
 #include "IPC/IPCIds.hpp"
 #include "IPC/IPCMessage.hpp"
+#include "PerformanceData/PerformanceDataMessages.hpp"
 
 // What the recording source receives and publishes at "AcRcSQ".
 constexpr IPCId_T MT_IMPLEMENT_RECORDING_COMMAND = 0x0201003B;
 constexpr IPCId_T MT_IMPLEMENT_CONTROLLER_TYPE = 0x0201003C;
 constexpr IPCId_T MT_RECORD_BLOCK_STATUS = 0x0201003D;
-constexpr IPCId_T MT_IMPLEMENT_CAN_OR_CCD_STATUS = 0x0201003E;
-constexpr IPCId_T MT_IMPLEMENT_SWITCH_STATE = 0x0201003F;
 constexpr IPCId_T MT_RECORD_STATE = 0x02010040;
 constexpr IPCId_T MT_WORK_STATUS = 0x02010041;
 constexpr IPCId_T MT_RECORDING_SOURCE_SELECTION = 0x02010042;

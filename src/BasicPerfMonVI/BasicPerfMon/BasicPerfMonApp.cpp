@@ -5,6 +5,7 @@
 
 #include "BasicPerfMon/BPMPool.hpp"
 #include "BasicPerfMon/BasicPerfMonMessages.hpp"
+#include "CSDR/CSDRIds.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "FileSystem/SettingsDefaults.hpp"
@@ -18,6 +19,7 @@
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "PerformanceData/PerformanceDataMessages.hpp"
+#include "RecordingSource/RecordingSourceMessages.hpp"
 #include "RepresentationSystem/VariableNumberIPCHelper.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "TimerService/TimerService.hpp"
@@ -50,10 +52,6 @@ constexpr std::uint32_t kSourceBits[kSourceCount] = {0x1,   0x2,   0x4,    0x8, 
                                                      0x40,  0x80,  0x100,  0x200,  0x400,  0x800,
                                                      0x1000, 0x4000, 0x8000, 0x10000, 0x20000, 0x2000};
 
-constexpr std::uint32_t MT_RS_WORK_STATUS = 0x02010041;
-constexpr std::uint32_t MT_RS_IMPLEMENT_SWITCH_ENABLE = 0x02010043;
-constexpr std::uint32_t MT_CSDR_MACHINE_TYPE = 0x02020021;
-constexpr std::uint32_t MT_BPM_WORKING = 0x02010098;
 
 constexpr const char* kSettingsFile = "PerformanceData.sdm";
 constexpr const char* kSettingsSection = "BasicPerfMonData";
@@ -67,12 +65,12 @@ struct Subscription {
 };
 constexpr Subscription kSubscriptions[] = {
     {"AcGpsDecodeQ", MT_SYSTEM_GPS_DATA, true},
-    {"AcDataRulesQ", MT_CSDR_MACHINE_TYPE, false},
+    {"AcDataRulesQ", MT_MACHINE_IMPLEMENT_TYPE, false},
     {"AcDataRulesQ", MT_PD_IMPLEMENT_WIDTH, false},
-    {"AcRcSQ", MT_RS_IMPLEMENT_SWITCH_ENABLE, false},
-    {"AcRcSQ", MT_RS_WORK_STATUS, false},
+    {"AcRcSQ", MT_MANUAL_BUTTON_ENABLED, false},
+    {"AcRcSQ", MT_WORK_STATUS, false},
     {"AcPerfDataQ", MT_PD_GROUND_SPEED, false},
-    {"AcPerfDataQ", MT_PD_WHEEL_SPEED, false},
+    {"AcPerfDataQ", MT_PERF_DATA_SPEED, false},
     {"AcPerfDataQ", MT_PD_REAR_PTO_SPEED, false},
     {"AcPerfDataQ", MT_PD_FRONT_PTO_SPEED, false},
     {"AcPerfDataQ", MT_PD_WHEEL_SLIP, false},
@@ -96,8 +94,8 @@ constexpr Subscription kSubscriptions[] = {
     {"AcPerfDataQ", MT_PD_CALIBRATION_ENABLED, false},
     {"AcPerfDataQ", MT_PD_RADAR_CALIBRATION_RESULT, false},
     {"AcPerfDataQ", MT_PD_OTHER_GROUND_SPEED, false},
-    {"AcPerfDataQ", MT_PD_SWITCH_STATES, false},
-    {"AcPerfDataQ", MT_PD_IMPLEMENT_SWITCH, false},
+    {"AcPerfDataQ", MT_IMPLEMENT_CAN_OR_CCD_STATUS, false},
+    {"AcPerfDataQ", MT_IMPLEMENT_SWITCH_STATE, false},
 };
 
 // A number in pointer form at byte 20 (or 24 and on for the speeds).
@@ -141,15 +139,15 @@ DebugHistory& BasicPerfMonLog()
 }
 
 const BasicPerfMonApp::Handler BasicPerfMonApp::kHandlers[] = {
-    {MT_BPM_REPUBLISH, &BasicPerfMonApp::OnRepublish},
+    {MT_PD_REPUBLISH, &BasicPerfMonApp::OnRepublish},
     {MT_BPM_CONNECTED, &BasicPerfMonApp::OnConnected},
     {MT_BPM_LANGUAGE, &BasicPerfMonApp::OnLanguage},
     {MT_PD_GROUND_SPEED, &BasicPerfMonApp::OnGroundSpeed},
-    {MT_PD_WHEEL_SPEED, &BasicPerfMonApp::OnWheelSpeed},
-    {MT_PD_SWITCH_STATES, &BasicPerfMonApp::OnSwitchStates},
-    {MT_PD_IMPLEMENT_SWITCH, &BasicPerfMonApp::OnImplementSwitch},
-    {MT_RS_WORK_STATUS, &BasicPerfMonApp::OnRecordingSourceWork},
-    {MT_RS_IMPLEMENT_SWITCH_ENABLE, &BasicPerfMonApp::OnImplementSwitchEnable},
+    {MT_PERF_DATA_SPEED, &BasicPerfMonApp::OnWheelSpeed},
+    {MT_IMPLEMENT_CAN_OR_CCD_STATUS, &BasicPerfMonApp::OnSwitchStates},
+    {MT_IMPLEMENT_SWITCH_STATE, &BasicPerfMonApp::OnImplementSwitch},
+    {MT_WORK_STATUS, &BasicPerfMonApp::OnRecordingSourceWork},
+    {MT_MANUAL_BUTTON_ENABLED, &BasicPerfMonApp::OnImplementSwitchEnable},
     {MT_PD_REAR_PTO_SPEED, &BasicPerfMonApp::OnPTOSpeed},
     {MT_PD_FRONT_PTO_SPEED, &BasicPerfMonApp::OnPTOSpeed},
     {MT_PD_AVERAGE_FUEL_RATE, &BasicPerfMonApp::OnNumber},
@@ -176,7 +174,7 @@ const BasicPerfMonApp::Handler BasicPerfMonApp::kHandlers[] = {
     {MT_PD_CALIBRATION_ENABLED, &BasicPerfMonApp::OnCalibrationEnabled},
     {MT_PD_IMPLEMENT_WIDTH, &BasicPerfMonApp::OnSetupWidth},
     {MT_SYSTEM_GPS_DATA, &BasicPerfMonApp::OnSystemGPS},
-    {MT_CSDR_MACHINE_TYPE, &BasicPerfMonApp::OnMachineType},
+    {MT_MACHINE_IMPLEMENT_TYPE, &BasicPerfMonApp::OnMachineType},
     {MT_TIMER_EXPIRED, &BasicPerfMonApp::OnTimer},
 };
 
@@ -553,7 +551,7 @@ void BasicPerfMonApp::UpdateWorkingState()
         m_lampDim = false;
         m_client.SetWorkLamp(bpm::LampOn);
     }
-    PublishByte(MT_BPM_WORKING, working ? 1 : 0);
+    PublishByte(MT_PD_RECORDING, working ? 1 : 0);
 }
 
 // --- Counter and limit ---
@@ -629,7 +627,7 @@ void BasicPerfMonApp::ProcessMessage(const IPCMessage& message)
 
 void BasicPerfMonApp::OnRepublish(const IPCMessage&)
 {
-    PublishByte(MT_BPM_REPUBLISH, 1);
+    PublishByte(MT_PD_REPUBLISH, 1);
     ShowAndPublishWidth();
 }
 
@@ -827,7 +825,7 @@ void BasicPerfMonApp::OnWorkButton(const BPMUserEvent&)
         SetWorkState(kManualSource, (m_workStates & kManualSource) == 0);
         return;
     }
-    PublishByte(MT_RS_WORK_STATUS, (m_workStates & kImplementSwitchSource) != 0 ? 0 : 2);
+    PublishByte(MT_WORK_STATUS, (m_workStates & kImplementSwitchSource) != 0 ? 0 : 2);
 }
 
 void BasicPerfMonApp::OnAreaReset(const BPMUserEvent&)

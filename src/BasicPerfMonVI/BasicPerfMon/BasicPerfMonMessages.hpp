@@ -4,12 +4,12 @@
 #include <cstdint>
 
 #include "IPC/IPCMessage.hpp"
+#include "PerformanceData/PerformanceDataMessages.hpp"
 
 // The monitor's own messages on "AcBPMQ": the operator's input on its pool
 // (posted by the client's input objects on the client's message thread) and
 // its request to itself to publish again after a change of units.
 constexpr std::uint32_t MT_BPM_USER_EVENT = 0x0201008A;
-constexpr std::uint32_t MT_BPM_REPUBLISH = 0x0201000C;
 // The result of a connection made on the connecting thread (u32 at 20: 1
 // connected).
 constexpr std::uint32_t MT_BPM_CONNECTED = 0x0201000D;

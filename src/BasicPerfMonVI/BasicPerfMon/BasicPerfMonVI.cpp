@@ -10,6 +10,7 @@
 #include "BasicPerfMon/BasicPerfMonInputs.hpp"
 #include "BasicPerfMon/BasicPerfMonMessages.hpp"
 #include "FileSystem/FSPaths.hpp"
+#include "GPSDataObject/GPSIds.hpp"
 #include "ISO11783/ISOName.hpp"
 #include "NetworkSettings/NetworkSettings.hpp"
 #include "OSWrapper/DebugPrint.hpp"
@@ -49,9 +50,9 @@ constexpr std::uint16_t kNone = 0xFFFF;
 
 // The displays of measured values, by the message that carries them.
 constexpr BPMDisplayRow kRows[] = {
-    {0x020100AD, bpm::GPSSpeedPointer, bpm::GPSSpeedShown, bpm::GPSSpeed, U::Speed, 10, true},
+    {MT_SYSTEM_GPS_DATA, bpm::GPSSpeedPointer, bpm::GPSSpeedShown, bpm::GPSSpeed, U::Speed, 10, true},
     {MT_PD_GROUND_SPEED, bpm::GroundSpeedPointer, bpm::GroundSpeedShown, bpm::GroundSpeed, U::Speed, 10, true},
-    {MT_PD_WHEEL_SPEED, bpm::WheelSpeedPointer, bpm::WheelSpeedShown, bpm::WheelSpeed, U::Speed, 10, true},
+    {MT_PERF_DATA_SPEED, bpm::WheelSpeedPointer, bpm::WheelSpeedShown, bpm::WheelSpeed, U::Speed, 10, true},
     {MT_PD_REAR_PTO_SPEED, bpm::RearPTOPointer, bpm::RearPTOShown, bpm::RearPTO, U::None, 1, true},
     {MT_PD_FRONT_PTO_SPEED, bpm::FrontPTOPointer, bpm::FrontPTOShown, bpm::FrontPTO, U::None, 1, true},
     {MT_PD_WHEEL_SLIP, bpm::WheelSlipPointer, bpm::WheelSlipShown, bpm::WheelSlip, U::None, 1, true},
@@ -369,7 +370,7 @@ void BasicPerfMonVI::UpdateLanguageAndUnits(const char* code, bool sendEnd)
     }
     const std::uint32_t queue = MsgQFindByName(kTaskQueue);
     if (queue != MSGQ_NULL_ID) {
-        auto message = IPCMakeMessage<IPCUInt8Message>(MT_BPM_REPUBLISH);
+        auto message = IPCMakeMessage<IPCUInt8Message>(MT_PD_REPUBLISH);
         message.Value = 1;
         MsgQSend(queue, &message, sizeof message, 0, 0);
     }
@@ -529,7 +530,7 @@ void BasicPerfMonVI::ShowSpeed(int which, const BPMDisplayRow& row, const Variab
 
 void BasicPerfMonVI::ShowGPSSpeed(bool valid, float speedKmh)
 {
-    const BPMDisplayRow& row = RowOf(0x020100AD);
+    const BPMDisplayRow& row = RowOf(MT_SYSTEM_GPS_DATA);
     if (!valid) {
         m_gpsSpeed.SetValueWithUnitId(kSpeedRepresentation, "km1hr-1", 0.0);
         ShowScaled(row, Converted(row, m_gpsSpeed, m_lowSpeed[kGPS] ? 100.0 : 10.0));
@@ -563,7 +564,7 @@ void BasicPerfMonVI::ShowSpeedA(const VariableNumber& speed)
 
 void BasicPerfMonVI::ShowSpeedB(const VariableNumber& speed)
 {
-    ShowSpeed(kSpeedB, RowOf(MT_PD_WHEEL_SPEED), speed, m_speedBCorrection ? kSpeedBCorrection : 1.0);
+    ShowSpeed(kSpeedB, RowOf(MT_PERF_DATA_SPEED), speed, m_speedBCorrection ? kSpeedBCorrection : 1.0);
 }
 
 void BasicPerfMonVI::ShowWheelSlip(std::uint8_t percent)

@@ -26,7 +26,6 @@ constexpr std::uint32_t TIMER_PERIODIC = 2;
 // length 20, time stamp 0, sender 0, reserved 0), then the timer id at byte 20
 // and the time of the expiry check at byte 24; 28 bytes in all.
 constexpr std::uint32_t MT_TIMER_EXPIRED = 0x02040023;
-constexpr std::uint32_t MT_NRV_TIMER_EXPIRED_EVENT = MT_TIMER_EXPIRED;
 constexpr std::uint32_t TIMER_EXPIRED_MESSAGE_SIZE = 28;
 constexpr std::uint32_t TIMER_EXPIRED_TIMER_ID_OFFSET = 20;
 constexpr std::uint32_t TIMER_EXPIRED_TIME_OFFSET = 24;

@@ -154,7 +154,7 @@ std::uint8_t FDSRControllerClass::GetPortAssigned(std::uint32_t comPort) const
 
 void FDSRControllerClass::HandleMessage(const IPCMessage& message)
 {
-    if (message.Type() == MT_PORT_ASSIGNMENT)
+    if (message.Type() == MT_RS232_PORT_ASSIGNMENT)
         HandlePortAssignment(message.Word(20), message.Word(24));
 }
 

@@ -8,6 +8,7 @@
 
 #include "BDC/BDC_ERID.hpp"
 #include "FDSR/FDSRUIBaseClass.hpp"
+#include "RS232PortControl/RS232Messages.hpp"
 #include "RepresentationSystem/VariableNumber.hpp"
 
 // The known rate controllers and the defaults that go with each, and the
@@ -16,7 +17,6 @@
 // and only while the serial-port control has lent the port to this task.
 class FDSRControllerClass : public FDSRUIBaseClass {
 public:
-    static constexpr std::uint32_t MT_PORT_ASSIGNMENT = 0x02010025;
     static constexpr const char* NO_NAME = "----";
 
     struct CatalogueRow {

@@ -19,6 +19,7 @@
 #include "IPC/IPCDataObjectManager.hpp"
 #include "IPC/IPCObjectNames.hpp"
 #include "ImplementModel/ImplementModel.hpp"
+#include "RS232PortControl/RS232Messages.hpp"
 #include "TimerService/TimerService.hpp"
 #include "IPC/SyncComponent.hpp"
 #include "OSWrapper/MsgQ.hpp"
@@ -156,7 +157,7 @@ void FDSREnsureDocumentationSettings()
 const FDSRTask::Handler FDSRTask::kHandlers[] = {
     {MT_BDC_SETUP_DATA, &FDSRTask::HandleBDCUpdate},
     {MT_COMMON_SETUP_DATA_OBJECT, &FDSRTask::HandleCSDRMessage},
-    {0x02010025, &FDSRTask::HandleTabManagerMessage},
+    {MT_RS232_PORT_ASSIGNMENT, &FDSRTask::HandleTabManagerMessage},
     {MT_UNHANDLED_FDSR_NOTICE, &FDSRTask::HandleTabManagerMessage},
     {MT_IMPLEMENT_RECORDING_COMMAND, &FDSRTask::HandleImplementRecordingCommand},
     {MT_RECORD_STATE, &FDSRTask::HandleRecordState},
@@ -586,7 +587,7 @@ void FDSRTask::SendRunTimeDataNotice()
     const std::uint32_t queue = MsgQFindByName("FdImplementInterfacesQ");
     if (queue == 0)
         return;
-    auto m = IPCMakeMessage<RunTimeNoticeMessage>(MT_FDSR_RUNTIME_DATA_NOTICE, 28);
+    auto m = IPCMakeMessage<RunTimeNoticeMessage>(MT_FDSR_RUNTIME_DATA_REQUEST, 28);
     m.runTime = m_runTimeData;
     MsgQSend(queue, &m, sizeof m, 0);
 }

@@ -35,8 +35,6 @@ std::uint32_t FDSRTaskSpawn();
 // Creates "Documentation.sdm" in "KX3Applications" when it is missing.
 void FDSREnsureDocumentationSettings();
 
-// The implement interfaces fill the run-time copy this notice names.
-constexpr IPCId_T MT_FDSR_RUNTIME_DATA_NOTICE = MT_FDSR_RUNTIME_DATA_REQUEST;
 constexpr IPCId_T MT_FDSR_OPERATION_PRESCRIPTION = 0x02010060;
 constexpr IPCId_T MT_FDSR_MACHINE_MODEL = 0x02020038;
 

@@ -397,7 +397,7 @@ void TabManagerClass::HandleMessage(const IPCMessage& message)
 {
     if (message.Type() == MT_TIMER_EXPIRED && message.Word(20) == TIMER_ID)
         OnTimer();
-    else if (message.Type() == FDSRControllerClass::MT_PORT_ASSIGNMENT)
+    else if (message.Type() == MT_RS232_PORT_ASSIGNMENT)
         m_controller->HandleMessage(message);
     else
         m_harvest->HandleMessage(message);

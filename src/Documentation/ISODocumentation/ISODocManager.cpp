@@ -5,6 +5,7 @@
 
 #include "DebugHistory/DebugHistory.hpp"
 #include "ISODocumentation/ISODocDebugHistory.hpp"
+#include "ISODocumentation/ISODocTask.hpp"
 #include "ISODocumentation/OptionalDateTime.hpp"
 #include "ISODocumentation/TaskConfigDataObject.hpp"
 #include "ISODocumentation/TaskDataRunTimeObject.hpp"
@@ -601,7 +602,7 @@ void ISODocManager::OnPollTimer()
 bool ISODocManager::NotifyUI(std::uint32_t value)
 {
     std::uint8_t message[kNotificationLength] = {};
-    const std::uint32_t words[] = {kNotificationMessage, kNotificationLength};
+    const std::uint32_t words[] = {MT_ISODOC_SETUP_STATUS, kNotificationLength};
     std::memcpy(message, words, sizeof words);
     std::memcpy(message + 20, &value, sizeof value);
     const std::uint32_t queue = MsgQFindByName("UIKX3Task");

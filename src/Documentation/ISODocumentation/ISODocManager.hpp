@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ISODocumentation/ISODocDataUpdateHandler.hpp"
+#include "ISOTaskData/ISOTaskDataTask.hpp"
 #include "TimerService/NRVTimer.hpp"
 
 class DateTime;
@@ -47,8 +48,6 @@ public:
     static constexpr std::uint32_t kRateChanged = 5;
     // MT_ISO_DEVICE_STATUS, which OnImplementStatus reads, and the
     // notification NotifyUI sends (the value in the word at byte 20).
-    static constexpr std::uint32_t kImplementStatusMessage = 0x020100BA;
-    static constexpr std::uint32_t kNotificationMessage = 0x020100B9;
     static constexpr std::uint32_t kNotificationLength = 28;
 
     ISODocManager();

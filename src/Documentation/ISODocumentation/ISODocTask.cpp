@@ -22,6 +22,7 @@
 #include "ISODocumentation/TaskDocumentationReads.hpp"
 #include "ISODocumentation/TaskDocumentationWrites.hpp"
 #include "ISOTaskData/DeviceAllocationElement.hpp"
+#include "ISOTaskData/ISOTaskDataTask.hpp"
 #include "ISOTaskData/ProductElement.hpp"
 #include "ISOTaskData/ProductGroupElement.hpp"
 #include "ISOTaskData/TaskDataDatabaseAccessor.hpp"
@@ -29,9 +30,12 @@
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "OSWrapper/TaskDB.hpp"
+#include "PerformanceData/PerformanceDataMessages.hpp"
+#include "RecordingSource/RecordingSourceMessages.hpp"
 #include "Reporting/ReportTextSource.hpp"
 #include "RepresentationSystem/VariableNumberIPCHelper.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
+#include "TaskController/ISOBUSHandler/TC_Messages.hpp"
 #include "TaskController/TCE_Interface.hpp"
 #include "TimerService/TimerService.hpp"
 
@@ -41,14 +45,6 @@ constexpr std::uint16_t kTaskRow = 5100;
 constexpr char kUserInterfaceQueue[] = "UIKX3Task";
 
 // What the task receives, beside the setup data and the timer.
-constexpr std::uint32_t kCurrentSetupData = 0x02010009;
-constexpr std::uint32_t kRecordingState = 0x02010040;
-constexpr std::uint32_t kGroundSpeed = 0x02010080;
-constexpr std::uint32_t kImplementWidth = 0x02010097;
-constexpr std::uint32_t kTaskDataStatus = 0x020100B6;
-constexpr std::uint32_t kTaskDataReady = 0x020100B7;
-constexpr std::uint32_t kImplementChange = 0x02020022;
-constexpr std::uint32_t kEngineAvailable = 0x0204003D;
 
 constexpr std::uint32_t kStatusLength = 28;
 constexpr std::uint32_t kWidthDomain = 163;
@@ -211,16 +207,16 @@ std::uint32_t ISODocTask::InitializeTask()
     SyncComponent::WaitOnSyncFlag(CompMaskLow(waitedFor), CompMaskHigh(waitedFor), SYNC_FLAG_INITIALIZED, -1);
     const std::uint32_t status = IPCAppsDataStatusTaskBase::InitializeTask();
     m_implementWidth.SetValueWithUnitId(kWidthDomain, "m", 0);
-    RegisterForCommonDataUpdates("AcDataRulesQ", kCurrentSetupData, 0);
+    RegisterForCommonDataUpdates("AcDataRulesQ", MT_COMMON_SETUP_DATA_OBJECT, 0);
     RegisterForCommonDataUpdates("AcBdcSetupQ", MT_BDC_SETUP_DATA, 0);
-    RegisterForSimpleData("ISOTaskDataQ", kTaskDataStatus, 0);
-    RegisterForSimpleData("ISOTaskDataQ", kTaskDataReady, 0);
-    RegisterForSimpleData("AcRcSQ", kRecordingState, 0);
-    RegisterForSimpleData("FdImplementInterfacesQ", ISODocManager::kImplementStatusMessage, 0);
-    RegisterForSimpleData("TaskControllerQ", kEngineAvailable, 0);
-    RegisterForSimpleData("AcDataRulesQ", kImplementChange, 0);
-    RegisterForSimpleData("AcDataRulesQ", kImplementWidth, 0);
-    RegisterForSimpleData("AcPerfDataQ", kGroundSpeed, 0);
+    RegisterForSimpleData("ISOTaskDataQ", MT_ISO_TASKDATA_DB_STATUS, 0);
+    RegisterForSimpleData("ISOTaskDataQ", MT_ISO_TASKDATA_DB_READY, 0);
+    RegisterForSimpleData("AcRcSQ", MT_RECORD_STATE, 0);
+    RegisterForSimpleData("FdImplementInterfacesQ", MT_ISO_DEVICE_STATUS, 0);
+    RegisterForSimpleData("TaskControllerQ", MT_TC_ENGINE_AVAILABLE, 0);
+    RegisterForSimpleData("AcDataRulesQ", MT_IMPLEMENT_STATE, 0);
+    RegisterForSimpleData("AcDataRulesQ", MT_CSDR_IMPLEMENT_WIDTH, 0);
+    RegisterForSimpleData("AcPerfDataQ", MT_PD_LAST_SECOND_DISTANCE, 0);
     m_manager.SetPollTimerQueue(GetQueueId());
     return status;
 }
@@ -325,24 +321,24 @@ void ISODocTask::ProcessMessage(const IPCMessage& message)
     case MT_BDC_SETUP_DATA:
         m_setupRoot = dynamic_cast<BDC_SetupRoot*>(static_cast<IPCCommonDataObject*>(PointerAt(message, 24)));
         return;
-    case kCurrentSetupData:
+    case MT_COMMON_SETUP_DATA_OBJECT:
         m_currentSetup = dynamic_cast<CSDRDataObject*>(static_cast<IPCCommonDataObject*>(PointerAt(message, 24)));
         return;
-    case kRecordingState:
+    case MT_RECORD_STATE:
         HandleRecordingState(ByteAt(message, 20) != 0);
         return;
-    case kGroundSpeed:
+    case MT_PD_LAST_SECOND_DISTANCE:
         if (!IsImplementConnected() && m_recording)
             HandleGroundSpeed(message);
         return;
-    case kImplementWidth:
+    case MT_CSDR_IMPLEMENT_WIDTH:
         OnImplementWidth(message);
         return;
-    case kTaskDataStatus:
+    case MT_ISO_TASKDATA_DB_STATUS:
         m_taskDataOpen = ByteAt(message, 20) != 0;
         m_manager.SetTaskDataOpen(m_taskDataOpen);
         return;
-    case kTaskDataReady:
+    case MT_ISO_TASKDATA_DB_READY:
         RestoreRunTimeRecord();
         if (IsImplementConnected()) {
             m_manager.OnWorkingSetConnection(true);
@@ -352,7 +348,7 @@ void ISODocTask::ProcessMessage(const IPCMessage& message)
     case MT_ISODOC_SETUP_STATUS:
         OnSetupCommand(message);
         return;
-    case ISODocManager::kImplementStatusMessage:
+    case MT_ISO_DEVICE_STATUS:
         if (ByteAt(message, 21) != 0 && m_taskDataOpen)
             SynchroniseSelections();
         m_manager.OnImplementStatus(message.Bytes(), message.Size());
@@ -360,7 +356,7 @@ void ISODocTask::ProcessMessage(const IPCMessage& message)
     case MT_ISODOC_REPORTS:
         HandleReportCommand(WordAt(message, 20));
         return;
-    case kImplementChange:
+    case MT_IMPLEMENT_STATE:
         if ((ByteAt(message, 20) & 0x03) != 0) {
             ClearUnusedProducts();
             m_manager.SetupRateMeasurement();
@@ -369,7 +365,7 @@ void ISODocTask::ProcessMessage(const IPCMessage& message)
     case MT_TIMER_EXPIRED:
         m_manager.OnPollTimer();
         return;
-    case kEngineAvailable:
+    case MT_TC_ENGINE_AVAILABLE:
         m_manager.SetEngine(static_cast<TCE_Interface*>(PointerAt(message, 20)));
         return;
     default:

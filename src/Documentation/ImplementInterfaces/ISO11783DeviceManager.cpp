@@ -6,6 +6,7 @@
 #include "ISO11783/ISOStack.hpp"
 #include "ISO11783_Devices/ISO_Device.hpp"
 #include "ISO11783_Devices/IsoImplementProfile.hpp"
+#include "ISOTaskData/ISOTaskDataTask.hpp"
 #include "ImplementInterfaces/ImplementInterfacesMessages.hpp"
 #include "ImplementModel/IImplementManager.hpp"
 #include "ImplementModel/ImplementModel.hpp"

@@ -51,7 +51,7 @@ public:
     void ForgetTaskControllerEngine();
     // MT_ISO_IMPLEMENT_SELECTION.
     void OnSelectionReply(const std::uint8_t* message, std::size_t size);
-    // MT_TC_DESCRIPTION_REJECTED, which the task controller sends as
+    // MT_TC_POOL_ACTIVATION_FAILED, which the task controller sends as
     // MT_TC_POOL_ACTIVATION_FAILED.
     void ForwardRejection(const std::uint8_t* message, std::size_t size);
     void Stop();

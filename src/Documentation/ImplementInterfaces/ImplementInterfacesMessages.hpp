@@ -1,6 +1,8 @@
 #pragma once
 
 #include "BSCMessages/BSCMessages.hpp"
+#include "CAN_Implements/CAN_ImplementMessages.hpp"
+#include "DisplayServices/DisplaySrvcMessages.hpp"
 #include "IPC/IPCIds.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "TaskController/ISOBUSHandler/TC_Messages.hpp"
@@ -10,24 +12,13 @@
 
 // Messages the implement interfaces task takes at "FdImplementInterfacesQ"
 // and sends, beside those whose producers define them.
-constexpr IPCId_T MT_UNIT_SYSTEM_CHANGE = 0x02010074;
 constexpr IPCId_T MT_TOTALS_DATA_OBJECT = 0x02010077;
 constexpr IPCId_T MT_UNHANDLED_FDSR_NOTICE = 0x02010028;
-constexpr IPCId_T MT_ISO_DEVICE_STATUS = 0x020100BA;
 constexpr IPCId_T MT_ISO_IMPLEMENT_NOTICE = 0x02020008;
 constexpr IPCId_T MT_ISO_IMPLEMENT_SELECTION = 0x02020009;
 constexpr IPCId_T MT_IMPLEMENT_NOTIFICATION_UPDATE = 0x0202001C;
 constexpr IPCId_T MT_FDSR_RUNTIME_DATA_REQUEST = 0x0202001D;
-constexpr IPCId_T MT_POSSIBLE_CROPS = 0x0202002A;
-constexpr IPCId_T MT_COMBINE_STATUS_ENDED = 0x0202002B;
 constexpr IPCId_T MT_SELECTED_CROP = 0x0202002C;
-constexpr IPCId_T MT_SELECTED_TURNOUT = 0x0202002D;
-constexpr IPCId_T MT_SECTION_CONTROL_COMMAND = MT_BSC_SECTION_COMMAND;
-constexpr IPCId_T MT_SECTION_LOOK_AHEAD_TIMES = MT_BSC_LOOK_AHEAD_TIMES;
-constexpr IPCId_T MT_SECTION_CONTROL_STATE = MT_BSC_SECTION_CONTROL_STATE;
-constexpr IPCId_T MT_NEW_LOAD = 0x02020037;
-// The task controller's refusal of a device description.
-constexpr IPCId_T MT_TC_DESCRIPTION_REJECTED = MT_TC_POOL_ACTIVATION_FAILED;
 
 // MT_IMPLEMENT_RECORDING_COMMAND: 1 while any implement records.
 struct ImplementRecordingCommandMessage {
@@ -38,7 +29,7 @@ struct ImplementRecordingCommandMessage {
 static_assert(offsetof(ImplementRecordingCommandMessage, RecordStatus) == 20);
 static_assert(sizeof(ImplementRecordingCommandMessage) == 64);
 
-// MT_SECTION_CONTROL_COMMAND: the body the manager hands to the implements.
+// MT_BSC_SECTION_COMMAND: the body the manager hands to the implements.
 constexpr std::size_t SECTION_COMMAND_BODY_SIZE = 76;
 constexpr std::size_t SECTION_COMMAND_MESSAGE_SIZE = BSC_SECTION_COMMAND_SIZE;
 

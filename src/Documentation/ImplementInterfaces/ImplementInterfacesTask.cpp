@@ -2,6 +2,7 @@
 
 #include "CANController/CANFrame.hpp"
 #include "CAN_Messages/CAN_MessageBase.hpp"
+#include "CSDR/CSDRIds.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "DisplayServices/DisplayServicesTask.hpp"
 #include "DisplayServices/DisplaySrvcVIObjectPool.hpp"
@@ -9,6 +10,7 @@
 #include "IPC/IPCDataObjectManager.hpp"
 #include "IPC/SyncComponent.hpp"
 #include "ISO11783/ISOStack.hpp"
+#include "ISOTaskData/ISOTaskDataTask.hpp"
 #include "ImplementInterfaces/ImplementInterfacesMessages.hpp"
 #include "ImplementModel/ImplementModel.hpp"
 #include "MapBasedControl/MBCExternalRate.hpp"
@@ -39,8 +41,6 @@ constexpr std::uint32_t kReceiverDepth = 100;
 constexpr const char* kRegionName = "FdImplementInterfacesRegion";
 constexpr const char* kPartitionName = "FdImplementInterfacesPart";
 
-constexpr std::uint32_t MT_COMMON_SETUP_DATA_OBJECT = 0x02010009;
-constexpr std::uint32_t MT_CUT_WIDTH_CHANGE = 0x02010037;
 
 std::atomic<ImplementInterfacesTask*> g_instance{nullptr};
 // The receiver's queue the forwarded frames name as their sender.
@@ -104,7 +104,7 @@ const ImplementInterfacesTask::Handler ImplementInterfacesTask::kHandlers[] = {
     {MT_RS232_PORT_ASSIGNMENT, &ImplementInterfacesTask::OnPortAssignment},
     {MT_RECORD_STATE, &ImplementInterfacesTask::OnNothing},
     {MT_RECORDING_ENABLED, &ImplementInterfacesTask::OnRecordingSourceState},
-    {MT_UNIT_SYSTEM_CHANGE, &ImplementInterfacesTask::OnUnitSystem},
+    {MT_UOM_SYSTEM_CHANGE, &ImplementInterfacesTask::OnUnitSystem},
     {MT_TOTALS_DATA_OBJECT, &ImplementInterfacesTask::OnNothing},
     {MT_IMPLEMENT_CAN_MESSAGE, &ImplementInterfacesTask::OnCANMessage},
     {MT_ISO_IMPLEMENT_SELECTION, &ImplementInterfacesTask::OnSelection},
@@ -113,13 +113,13 @@ const ImplementInterfacesTask::Handler ImplementInterfacesTask::kHandlers[] = {
     {MT_MBC_RATE_DATA, &ImplementInterfacesTask::OnRateData},
     {MT_SELECTED_CROP, &ImplementInterfacesTask::OnSelectedCrop},
     {MT_SELECTED_TURNOUT, &ImplementInterfacesTask::OnCottonNotice},
-    {MT_SECTION_CONTROL_COMMAND, &ImplementInterfacesTask::OnSectionCommand},
-    {MT_SECTION_LOOK_AHEAD_TIMES, &ImplementInterfacesTask::OnLookAheadTimes},
-    {MT_SECTION_CONTROL_STATE, &ImplementInterfacesTask::OnSectionControlState},
+    {MT_BSC_SECTION_COMMAND, &ImplementInterfacesTask::OnSectionCommand},
+    {MT_BSC_LOOK_AHEAD_TIMES, &ImplementInterfacesTask::OnLookAheadTimes},
+    {MT_BSC_SECTION_CONTROL_STATE, &ImplementInterfacesTask::OnSectionControlState},
     {MT_NEW_LOAD, &ImplementInterfacesTask::OnLoadClosed},
     {MT_TIMER_EXPIRED, &ImplementInterfacesTask::OnTimer},
     {MT_TC_ENGINE_AVAILABLE, &ImplementInterfacesTask::OnEngineAvailable},
-    {MT_TC_DESCRIPTION_REJECTED, &ImplementInterfacesTask::OnDescriptionRejected},
+    {MT_TC_POOL_ACTIVATION_FAILED, &ImplementInterfacesTask::OnDescriptionRejected},
 };
 
 ImplementInterfacesTask::ImplementInterfacesTask(const ImplementCreationTable& table)
@@ -225,7 +225,7 @@ void ImplementInterfacesTask::Subscribe()
     RegisterForCommonDataUpdates("AcDataRulesQ", MT_COMMON_SETUP_DATA_OBJECT, 0);
     RegisterForSimpleData("AcDataRulesQ", MT_CUT_WIDTH_CHANGE, 0);
     RegisterForSimpleData("TaskControllerQ", MT_TC_ENGINE_AVAILABLE, 0);
-    RegisterForSimpleData("TaskControllerQ", MT_TC_DESCRIPTION_REJECTED, 0);
+    RegisterForSimpleData("TaskControllerQ", MT_TC_POOL_ACTIVATION_FAILED, 0);
 }
 
 std::uint32_t ImplementInterfacesTask::InitializeTask()

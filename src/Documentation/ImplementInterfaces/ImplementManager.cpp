@@ -52,7 +52,7 @@ constexpr std::uint8_t kCropSensorRxId[16] = {0x74, 0x30, 0x64, 0xCC, 0x98, 0xB3
 constexpr std::uint32_t kCropSensorModel = 28;
 constexpr std::uint32_t kCropSensorPort = 2;
 
-// Section command record (body of MT_SECTION_CONTROL_COMMAND).
+// Section command record (body of MT_BSC_SECTION_COMMAND).
 constexpr std::size_t kCommandCountByte = 8;
 constexpr std::size_t kCommandApplyByte = 9;
 

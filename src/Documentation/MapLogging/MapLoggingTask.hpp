@@ -11,6 +11,7 @@
 #include "IPC/IPCDataObjectKey.hpp"
 #include "MapLoggingDataObjects/MapLoggingPointDataObjectReader.hpp"
 #include "MapLoggingDataObjects/MapLoggingRxPointDataObject.hpp"
+#include "PerformanceData/PerformanceDataMessages.hpp"
 #include "RepresentationSystem/VariableNumber.hpp"
 
 class DebugHistory;
@@ -24,7 +25,6 @@ DebugHistory& MapLoggingLog();
 // 1/2100: 0, or 81 when the spawn failed.
 std::uint32_t MapLoggingTaskSpawn();
 
-constexpr IPCId_T MT_PERF_DATA_SPEED = 0x0201003A;
 
 // Between GPS input, field documentation and the consumers of positions:
 // every system GPS update becomes an Rx point (four navigation records and

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr std::uint32_t kTrackError = GDRBusinessLogicTask::CLIENT_TRACK_ERROR;
-constexpr std::uint32_t kPage = MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP;
 
 // Statuses of the recording events are fault codes.
 constexpr std::uint32_t kDone = 0;
@@ -88,14 +87,14 @@ void GDRBLAdaptiveCurvesMode::SaveContext(GuidanceContextData& context) const
 
 void GDRBLAdaptiveCurvesMode::SendRecordingModeEcho()
 {
-    m_task->SendUI_EventValueMessage(kPage, UI_CURVED_TRACK_RECORDING_MODE, m_recordingMode);
+    m_task->SendUI_EventValueMessage(MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, UI_CURVED_TRACK_RECORDING_MODE, m_recordingMode);
 }
 
 void GDRBLAdaptiveCurvesMode::SendRepeatModeToUI()
 {
     // Recording buttons are of no use while a recorded curve repeats.
-    m_task->SendUI_BoolMessage(kPage, UI_ADAPTIVE_CURVES_REC_BTNS_ENABLE_STATE, m_curveRepeatMode == 0);
-    m_task->SendUI_BoolMessage(kPage, UI_CURVE_REPEAT_MODE, m_curveRepeatMode != 0);
+    m_task->SendUI_BoolMessage(MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, UI_ADAPTIVE_CURVES_REC_BTNS_ENABLE_STATE, m_curveRepeatMode == 0);
+    m_task->SendUI_BoolMessage(MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, UI_CURVE_REPEAT_MODE, m_curveRepeatMode != 0);
 }
 
 void GDRBLAdaptiveCurvesMode::PublishSettings()
@@ -132,9 +131,9 @@ void GDRBLAdaptiveCurvesMode::HandleUIEvent(const IPCMessage& m)
     }
     case UI_CURVE_REPEAT_MODE:
         m_curveRepeatMode = At<std::uint8_t>(m, 32);
-        m_task->SendUI_BoolMessage(kPage, UI_ADAPTIVE_CURVES_REC_BTNS_ENABLE_STATE, m_curveRepeatMode == 0);
+        m_task->SendUI_BoolMessage(MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, UI_ADAPTIVE_CURVES_REC_BTNS_ENABLE_STATE, m_curveRepeatMode == 0);
         m_task->SendBoolMessage(MT_CURVE_REPEAT_MODE, m_curveRepeatMode != 0, kTrackError);
-        m_task->SendUI_BoolMessage(kPage, UI_CURVE_REPEAT_MODE, m_curveRepeatMode != 0);
+        m_task->SendUI_BoolMessage(MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, UI_CURVE_REPEAT_MODE, m_curveRepeatMode != 0);
         break;
     case UI_END_OF_PATH_TRANSITION_MODE:
         m_endOfPathTransitionMode = At<std::uint16_t>(m, 32);
@@ -152,7 +151,7 @@ void GDRBLAdaptiveCurvesMode::HandleUIEvent(const IPCMessage& m)
 
 void GDRBLAdaptiveCurvesMode::ReportRecordState(std::uint32_t event, std::uint32_t status)
 {
-    m_task->SendUI_RecordStateMessage(kPage, event, status);
+    m_task->SendUI_RecordStateMessage(MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, event, status);
 }
 
 void GDRBLAdaptiveCurvesMode::SetRecordState(std::uint32_t state)
@@ -212,13 +211,13 @@ void GDRBLAdaptiveCurvesMode::HandleGPSRestored()
 void GDRBLAdaptiveCurvesMode::ShowCurvedTrackStorageLowWarning(bool on)
 {
     DebugHistoryLog(&DebugLog(), "ShowCurvedTrackStorageLowWarning enable?, %u", on ? 1u : 0u);
-    m_task->SendUI_FaultMessage(kPage, FAULT_MSG_CT_MEM_LOW, on ? 1 : 0);
+    m_task->SendUI_FaultMessage(MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, FAULT_MSG_CT_MEM_LOW, on ? 1 : 0);
 }
 
 void GDRBLAdaptiveCurvesMode::ShowCurvedTrackStorageStopWarning(bool on)
 {
     DebugHistoryLog(&DebugLog(), "ShowCurvedTrackStorageStopWarning enable?, %u", on ? 1u : 0u);
-    m_task->SendUI_FaultMessage(kPage, FAULT_MSG_CT_MEM_NONE, on ? 1 : 0);
+    m_task->SendUI_FaultMessage(MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, FAULT_MSG_CT_MEM_NONE, on ? 1 : 0);
 }
 
 // ---- Messages from track and error ----
@@ -232,7 +231,7 @@ void GDRBLAdaptiveCurvesMode::ProcessMessage(const IPCMessage& m)
         break;
     case MT_ALARM_CT_DATA_EXIST:
         DebugHistoryLog(&DebugLog(), "ProcessMessage: MT_ALARM_CT_DATA_EXIST");
-        m_task->SendUI_BoolMessage(kPage, UI_TRACK_EXISTS, At<std::uint8_t>(m, 20) != 0);
+        m_task->SendUI_BoolMessage(MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, UI_TRACK_EXISTS, At<std::uint8_t>(m, 20) != 0);
         break;
     default: break;  // other messages are not this mode's
     }

@@ -108,7 +108,7 @@ void GDRBLAllModes::HandleNoSteeringUnit()
 void GDRBLAllModes::ProcessMessage(const IPCMessage& m)
 {
     const std::uint32_t type = m.Type();
-    if (type == Task::MT_BOUNDARY_DATA_CHANGED) {
+    if (type == MT_BOUNDARY_DATA_CHANGED) {
         DebugHistoryLog(&DebugLog(), "ProcessMessage: MT_BOUNDARY_DATA_CHANGED");
         HandleBoundaryDataChanged(m);
         return;

@@ -73,14 +73,14 @@ void GDRBLiVRAMode::ProcessMessage(const IPCMessage& message)
         DebugHistoryLog(DebugLog(), "ProcessMessage: %s", m_task->Names().GuidanceMessageName(type));
     };
     switch (type) {
-    case GDRBusinessLogicTask::MT_BDC_SETUP_DATA:
+    case MT_BDC_SETUP_DATA:
         DebugHistoryLog(DebugLog(), "ProcessMessage: MT_BDC_SETUP_DATA");
         m_maSettings.ProcessMessage(message);
         // The root's arrival loads the selected implement's settings.
         TakeImplementSettings();
         m_sequenceManager.ProcessMessage(message);
         return;
-    case GDRBusinessLogicTask::MT_COMMON_SETUP_DATA_OBJECT:
+    case MT_COMMON_SETUP_DATA_OBJECT:
         DebugHistoryLog(DebugLog(), "ProcessMessage: MT_COMMON_SETUP_DATA_OBJECT");
         HandleCurrentSetupData(message);
         return;

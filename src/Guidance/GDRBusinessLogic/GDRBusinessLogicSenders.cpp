@@ -639,7 +639,7 @@ void GDRBusinessLogicTask::SendGPSTransportModeStatusMessage(std::uint8_t value)
 {
     DebugHistoryLog(Debug(), "SendGPSTransportModeStatusMessage(%d)", int(value));
     DeliverLogged(CLIENT_GPS_DECODE,
-                  GuidanceRecord(MT_GPS_TRANSPORT_MODE_STATUS, 28).Put<std::uint32_t>(20, 1).Put(24, value));
+                  GuidanceRecord(MT_DIAGNOSTIC_STATUS_FLAG, 28).Put<std::uint32_t>(20, 1).Put(24, value));
 }
 
 void GDRBusinessLogicTask::SendGuidanceContextGearAndHeadingInfo(std::uint32_t gear, float heading)
@@ -657,7 +657,7 @@ void GDRBusinessLogicTask::SendCFFTLock(std::uint32_t owner)
 {
     if (owner >= LOCK_OWNERS || m_lockHeld[owner] != 0)
         return;
-    const std::uint32_t status = Deliver(CLIENT_DATA_RULES, GuidanceRecord(MT_SETUP_LOCK, 28).Put(20, owner));
+    const std::uint32_t status = Deliver(CLIENT_DATA_RULES, GuidanceRecord(MT_CSDR_LOCK_DATA, 28).Put(20, owner));
     if (status == SC_SUCCESS) {
         m_lockHeld[owner] = 1;
         DebugHistoryLog(Debug(), "CFFT Lock message sent successfully\n");
@@ -671,7 +671,7 @@ void GDRBusinessLogicTask::SendCFFTUnlock(std::uint32_t owner)
 {
     if (owner >= LOCK_OWNERS)
         return;
-    const std::uint32_t status = Deliver(CLIENT_DATA_RULES, GuidanceRecord(MT_SETUP_UNLOCK, 28).Put(20, owner));
+    const std::uint32_t status = Deliver(CLIENT_DATA_RULES, GuidanceRecord(MT_CSDR_UNLOCK_DATA, 28).Put(20, owner));
     if (status == SC_SUCCESS) {
         m_lockHeld[owner] = 0;
         DebugHistoryLog(Debug(), "CFFT Unlock message sent successfully\n");

@@ -7,8 +7,12 @@
 #include "BDC/BDC_ERID.hpp"
 #include <string>
 
+#include "BDC/BDC_SetupRoot.hpp"
+#include "BoundaryRecording/BoundaryCollectionHandle.hpp"
+#include "CSDR/CSDRIds.hpp"
 #include "ContextData/ComponentContextData.hpp"
 #include "ContextData/PowerDownContextKey.hpp"
+#include "FileSystemService/FileSystemServiceMessages.hpp"
 #include "GDRBusinessLogic/GDRBLABCurvesMode.hpp"
 #include "GDRBusinessLogic/GDRBLAdaptiveCurvesMode.hpp"
 #include "GDRBusinessLogic/GDRBLAllModes.hpp"
@@ -26,10 +30,13 @@
 #include "GDRBusinessLogic/GuidanceRecord.hpp"
 #include "GPSDataObject/GPSPosition.hpp"
 #include "GuidanceData/GuidanceDebugNames.hpp"
+#include "GuidanceData/GuidanceMessageTypes.hpp"
 #include "IPC/ClientAssociation.hpp"
 #include "IPC/IPCAppsDataStatusTaskBase.hpp"
 #include "NRVUtilities/MovingAverage.hpp"
+#include "RecordingSource/RecordingSourceMessages.hpp"
 #include "TimerService/NRVTimer.hpp"
+#include "TimerService/TimerService.hpp"
 
 class ABLineMaster;
 class CircleMaster;
@@ -76,10 +83,6 @@ public:
     };
     static constexpr std::int32_t WAIT = -1;
     static constexpr std::int32_t NO_WAIT = 0;
-    static constexpr std::uint32_t MT_GUIDANCE_STATUS = 0x0201001F;
-    static constexpr std::uint32_t MT_GPS_TRANSPORT_MODE_STATUS = 0x020100A7;
-    static constexpr std::uint32_t MT_SETUP_LOCK = 0x0201002B;
-    static constexpr std::uint32_t MT_SETUP_UNLOCK = 0x0201002C;
     static constexpr std::uint32_t LOCK_OWNERS = 2;
 
     GDRBusinessLogicTask();
@@ -102,14 +105,6 @@ public:
     static constexpr std::uint32_t NO_GPS_MS = 1000;
     static constexpr std::uint32_t TONE_DELAY_MS = 500;
     static constexpr std::uint32_t SEAT_SWITCH_MS = 7000;
-
-    // Messages of the task and the services it uses.
-    static constexpr std::uint32_t MT_NRV_TIMER_EXPIRED_EVENT = 0x02040023;
-    static constexpr std::uint32_t MT_SYS_MGR_APPSDATA_STATISTICS = 0x02040028;
-    static constexpr std::uint32_t MT_COMMON_SETUP_DATA_OBJECT = 0x02010009;
-    static constexpr std::uint32_t MT_BDC_SETUP_DATA = 0x02010001;
-    static constexpr std::uint32_t MT_WORK_STATUS = 0x02010041;
-    static constexpr std::uint32_t MT_BOUNDARY_DATA_CHANGED = 0x0201004C;
 
     // The last track data, for the tests (any thread).
     std::uint32_t GetTrackingModeSeen() const { return m_published.trackingMode.load(); }

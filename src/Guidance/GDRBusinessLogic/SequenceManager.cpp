@@ -24,7 +24,6 @@ constexpr IPCId_T kClientIds[SequenceManager::CLIENT_COUNT] = {
     0x04020007,  // "FdDiagnosticsQ"
 };
 
-constexpr std::uint32_t kMessageFunctionDiagnostic = 0x0201001F;
 constexpr std::uint32_t kFunctionDiagnosticItem = 29;
 
 }  // namespace
@@ -232,7 +231,7 @@ void SequenceManager::SendLearningModeStatus(std::uint32_t state)
 
 void SequenceManager::SendFunctionDiagnostic(std::uint32_t bit, std::uint32_t state, std::uint32_t exitCode)
 {
-    auto m = IPCMakeMessage<FunctionDiagnosticMessage>(kMessageFunctionDiagnostic);
+    auto m = IPCMakeMessage<FunctionDiagnosticMessage>(MT_GUIDANCE_STATUS);
     m.Item = kFunctionDiagnosticItem;
     m.FunctionBit = bit;
     m.State = state;

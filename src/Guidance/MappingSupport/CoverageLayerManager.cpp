@@ -393,7 +393,7 @@ void CoverageLayerManager::SendBSCMapLayerStatusMsg()
 {
     ByteMessage message;
     std::memset(&message, 0, sizeof message);
-    message.Header.MessageType = MT_BSC_MAP_LAYER_STATUS;
+    message.Header.MessageType = MT_OSM_LAYER_STATUS;
     message.Header.MessageLength = sizeof message;
     message.Header.TimeStamp = TimerServiceGetTimestamp();
     message.Header.SenderQueueId = kMapplicationQueueId;

@@ -46,7 +46,7 @@ constexpr std::uint32_t kClaimAnswersMs = 300;
 
 // The types whose latest message the IPC layer keeps for late consumers.
 constexpr std::uint32_t kDeclaredTypes[] = {
-    MT_PD_GROUND_SPEED,         MT_PD_WHEEL_SPEED,          MT_PD_REAR_PTO_SPEED,
+    MT_PD_GROUND_SPEED,         MT_PERF_DATA_SPEED,          MT_PD_REAR_PTO_SPEED,
     MT_PD_FRONT_PTO_SPEED,      MT_PD_WHEEL_SLIP,           MT_PD_AVERAGE_FUEL_RATE,
     MT_PD_FUEL_PER_AREA,        MT_PD_PRODUCTIVITY,         MT_PD_CURRENT_AREA,
     MT_PD_TOTAL_DISTANCE,       MT_PD_AVERAGE_PRODUCTIVITY, MT_PD_AVERAGE_FUEL_PER_AREA,
@@ -54,7 +54,7 @@ constexpr std::uint32_t kDeclaredTypes[] = {
     MT_PD_IDLE_HOURS,           MT_PD_ENGINE_HOURS,         MT_PD_HOURS_SINCE_SERVICE,
     MT_PD_SERVICE_INTERVAL,     MT_PD_RADAR_CONNECTED,      MT_PD_RADAR_CALIBRATABLE,
     MT_PD_WHEEL_SLIP_CALIBRATION_RESULT, MT_PD_CALIBRATION_ENABLED, MT_PD_RADAR_CALIBRATION_RESULT,
-    MT_PD_IMPLEMENT_SWITCH,     MT_PD_SWITCH_STATES,
+    MT_IMPLEMENT_SWITCH_STATE,     MT_IMPLEMENT_CAN_OR_CCD_STATUS,
 };
 static_assert(std::size(kDeclaredTypes) == 26);
 
@@ -352,7 +352,7 @@ void PerformanceData::PublishStartSet()
 void PerformanceData::PollImplementSwitch(bool forced)
 {
     if (m_switch->Poll() != 0 || forced)
-        PublishWord(MT_PD_IMPLEMENT_SWITCH, m_switch->GetState());
+        PublishWord(MT_IMPLEMENT_SWITCH_STATE, m_switch->GetState());
 }
 
 void PerformanceData::Stop()
@@ -604,7 +604,7 @@ double PerformanceData::CurrentSpeed()
 
 void PerformanceData::ReportSwitch(std::uint32_t bits, bool on)
 {
-    auto message = IPCMakeMessage<PerformanceSwitchMessage>(MT_PD_SWITCH_STATES);
+    auto message = IPCMakeMessage<PerformanceSwitchMessage>(MT_IMPLEMENT_CAN_OR_CCD_STATUS);
     {
         std::lock_guard held(m_lock);
         m_switchKnown |= bits;

@@ -13,9 +13,9 @@
 
 // Published.
 constexpr std::uint32_t MT_PD_GROUND_SPEED = 0x02010039;      // SpeedDistanceMessage
-constexpr std::uint32_t MT_PD_WHEEL_SPEED = 0x0201003A;       // SpeedDistanceMessage
-constexpr std::uint32_t MT_PD_SWITCH_STATES = 0x0201003E;     // PerformanceSwitchMessage
-constexpr std::uint32_t MT_PD_IMPLEMENT_SWITCH = 0x0201003F;  // u32, read as its low byte
+constexpr std::uint32_t MT_PERF_DATA_SPEED = 0x0201003A;  // SpeedDistanceMessage
+constexpr std::uint32_t MT_IMPLEMENT_CAN_OR_CCD_STATUS = 0x0201003E;  // PerformanceSwitchMessage
+constexpr std::uint32_t MT_IMPLEMENT_SWITCH_STATE = 0x0201003F;  // u32, read as its low byte
 constexpr std::uint32_t MT_PD_REAR_PTO_SPEED = 0x0201007A;    // IPCFloat64Message
 constexpr std::uint32_t MT_PD_FRONT_PTO_SPEED = 0x0201007B;   // IPCFloat64Message
 constexpr std::uint32_t MT_PD_AVERAGE_FUEL_RATE = 0x0201007C;
@@ -31,6 +31,7 @@ constexpr std::uint32_t MT_PD_AVERAGE_FUEL_ECONOMY = 0x02010086;
 constexpr std::uint32_t MT_PD_TOTAL_FUEL = 0x02010087;
 constexpr std::uint32_t MT_PD_AVERAGE_SPEED = 0x02010088;
 constexpr std::uint32_t MT_PD_IDLE_HOURS = 0x02010089;        // f32
+constexpr std::uint32_t MT_PD_LAST_SECOND_DISTANCE = 0x02010080;
 constexpr std::uint32_t MT_PD_HOURS_SINCE_SERVICE = 0x0201008B;  // u32
 constexpr std::uint32_t MT_PD_RADAR_CALIBRATION_RESULT = 0x02010090;
 constexpr std::uint32_t MT_PD_WHEEL_SLIP_CALIBRATION_RESULT = 0x02010091;

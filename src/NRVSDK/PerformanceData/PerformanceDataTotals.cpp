@@ -10,6 +10,7 @@
 #include "FileSystem/SettingsFile.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "PerformanceData/PerformanceData.hpp"
+#include "PerformanceData/PerformanceDataMessages.hpp"
 
 namespace {
 
@@ -18,7 +19,6 @@ constexpr double kAreaRollOverAcres = 99999.9;
 constexpr float kTotalAreaRollOver = 99999.9f;
 constexpr double kDistanceRollOverFeet = 99999.9;
 constexpr float kDistanceAvgSpeedRollOver = 9999999.9f;
-constexpr std::uint32_t MT_PD_LAST_SECOND_DISTANCE = 0x02010080;
 
 constexpr const char* kSettingsFile = "PerformanceData.sdm";
 constexpr const char* kSection = "PerformanceData";
@@ -181,7 +181,7 @@ void PerformanceData::EveryRatesTick()
     }
     if (ground.send)
         PublishSpeed(MT_PD_GROUND_SPEED, ground.kmh, ground.metres, ground.source);
-    PublishSpeed(MT_PD_WHEEL_SPEED, wheel.kmh, wheel.metres, wheel.source);
+    PublishSpeed(MT_PERF_DATA_SPEED, wheel.kmh, wheel.metres, wheel.source);
 
     if (slipKnown)
         PublishSlip(slip);

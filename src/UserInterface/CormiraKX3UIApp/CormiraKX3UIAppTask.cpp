@@ -3,13 +3,22 @@
 #include <atomic>
 
 #include "BDC/BDCMain.hpp"
+#include "BoundaryRecording/BoundaryCollectionHandle.hpp"
+#include "CSDR/CSDRIds.hpp"
 #include "CormiraKX3UIApp/Coordinators/KXMainCoordinator.hpp"
 #include "CormiraKX3UIApp/Coordinators/KXTaskDataAccess.hpp"
+#include "FileSystemService/FileSystemServiceMessages.hpp"
+#include "GPSDataObject/GPSIds.hpp"
+#include "IPC/IPCIds.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPC/IPCObjectNames.hpp"
 #include "IPC/SyncComponent.hpp"
+#include "ISOTaskData/ISOTaskDataTask.hpp"
+#include "ImplementInterfaces/ImplementInterfacesMessages.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/MsgQ.hpp"
+#include "RecordingSource/RecordingSourceMessages.hpp"
+#include "Reprogramming/ReprogrammingTask.hpp"
 #include "TimerService/TimerService.hpp"
 #include "UISupport/UICommandRouter.hpp"
 #include "UISupport/UIHandlerRouter.hpp"
@@ -21,7 +30,6 @@ constexpr std::uint32_t kTaskGroup = 1;
 constexpr std::uint32_t kTaskId = 4900;
 constexpr IPCId_T kGuidancePagesQueue = 0x04030002;  // "GdUILogicQ"
 constexpr IPCId_T kGpsDecodeQueue = 0x04010008;      // "AcGpsDecodeQ"
-constexpr std::uint32_t MT_GPS_DATA = 0x020100AD;
 constexpr std::uint32_t kGpsDataPeriodMs = 900;
 // Beyond the 16-bit ids of the pages' and coordinators' timers.
 constexpr std::uint32_t kRequeueTimerId = 0x00010001;
@@ -33,20 +41,20 @@ struct Subscription {
     bool commonData;
 };
 constexpr Subscription kSubscriptions[] = {
-    {0x0404000B, 0x02040033, false},  // "FileSystem": transfer reports
-    {0x04010003, 0x0201004C, false},  // "AcBoundRecordQ": the boundary collection
-    {0x0401000D, 0x02010044, false},  // "AcRcSQ"
-    {0x0401000D, 0x02010042, false},  // "AcRcSQ": recording source
-    {0x0401000D, 0x02010040, false},  // "AcRcSQ": recording on or off
-    {0x0401000D, 0x02010043, false},  // "AcRcSQ": recording may be started
-    {0x04010004, 0x02020022, false},  // "AcDataRulesQ": rules flags
-    {0x04010004, 0x02010009, true},   // "AcDataRulesQ": the current setup data object
-    {0x04040007, 0x02040027, false},  // "SystemManagerQ": MT_SYS_MGR_EXTMEDIA_STATUS
-    {0x0401000D, 0x0201003D, false},  // "AcRcSQ": status bits
-    {0x04020001, 0x020100BA, false},  // "FdImplementInterfacesQ": documentation byte
-    {0x0401000D, 0x02010041, false},  // "AcRcSQ": recording-source state
-    {0x04040002, 0x02040010, false},  // "PlReprog": reprogramming state
-    {0x0401002D, 0x020100B6, false},  // "ISOTaskDataQ": ISO task data active
+    {0x0404000B, MT_FILE_SYSTEM_STATUS, false},  // "FileSystem": transfer reports
+    {0x04010003, MT_BOUNDARY_DATA_CHANGED, false},  // "AcBoundRecordQ": the boundary collection
+    {0x0401000D, MT_RECORDING_SOURCE_AVAILABILITY, false},  // "AcRcSQ"
+    {0x0401000D, MT_RECORDING_SOURCE_SELECTION, false},  // "AcRcSQ": recording source
+    {0x0401000D, MT_RECORD_STATE, false},  // "AcRcSQ": recording on or off
+    {0x0401000D, MT_MANUAL_BUTTON_ENABLED, false},  // "AcRcSQ": recording may be started
+    {0x04010004, MT_IMPLEMENT_STATE, false},  // "AcDataRulesQ": rules flags
+    {0x04010004, MT_COMMON_SETUP_DATA_OBJECT, true},   // "AcDataRulesQ": the current setup data object
+    {0x04040007, MT_SYS_MGR_EXTMEDIA_STATUS, false},  // "SystemManagerQ": MT_SYS_MGR_EXTMEDIA_STATUS
+    {0x0401000D, MT_RECORD_BLOCK_STATUS, false},  // "AcRcSQ": status bits
+    {0x04020001, MT_ISO_DEVICE_STATUS, false},  // "FdImplementInterfacesQ": documentation byte
+    {0x0401000D, MT_WORK_STATUS, false},  // "AcRcSQ": recording-source state
+    {0x04040002, MT_RPG_SESSION_STATE, false},  // "PlReprog": reprogramming state
+    {0x0401002D, MT_ISO_TASKDATA_DB_STATUS, false},  // "ISOTaskDataQ": ISO task data active
 };
 
 std::atomic<CormiraKX3UIAppTask::MessageTrace> g_trace{nullptr};
@@ -191,12 +199,12 @@ void CormiraKX3UIAppTask::ProcessMessage(const IPCMessage& message)
 void CormiraKX3UIAppTask::AppsDataIsReadyToUse()
 {
     IPCAppsDataStatusTaskBase::AppsDataIsReadyToUse();
-    RegisterForCommonDataUpdates(IPCGetObjectName(kGpsDecodeQueue), MT_GPS_DATA, kGpsDataPeriodMs);
+    RegisterForCommonDataUpdates(IPCGetObjectName(kGpsDecodeQueue), MT_SYSTEM_GPS_DATA, kGpsDataPeriodMs);
 }
 
 void CormiraKX3UIAppTask::AppsDataIsNotSafeToUse()
 {
-    UnregisterFromProducer(IPCGetObjectName(kGpsDecodeQueue), MT_GPS_DATA);
+    UnregisterFromProducer(IPCGetObjectName(kGpsDecodeQueue), MT_SYSTEM_GPS_DATA);
     if (KXMainCoordinator* main = KXMainCoordinator::Instance())
         main->OnAppsDataNotSafe();
     IPCAppsDataStatusTaskBase::AppsDataIsNotSafeToUse();

@@ -99,7 +99,7 @@ protected:
         BR_DebugHistory().ResetAndStart();
         task = std::make_unique<Probe>();
         task->InitializeTask();
-        for (std::uint32_t type : {MT_BOUNDARY_DATA_CHANGED, MT_BR_RECORDING_STATE, MT_BR_LOCK_DATA, MT_BR_UNLOCK_DATA})
+        for (std::uint32_t type : {MT_BOUNDARY_DATA_CHANGED, MT_BR_RECORDING_STATE, MT_CSDR_LOCK_DATA, MT_CSDR_UNLOCK_DATA})
             task->AddConsumer(consumer, type);
         auto ready = IPCMakeMessage<IPCAppsDataAvailabilityMessage>(MT_SYS_MGR_APPSDATA_AVAILABILITY);
         ready.State = 0;
@@ -172,7 +172,7 @@ protected:
             widths.implementWidth.SetValueWithUnitId(20, "ft", widthFeet);
             writer.SetImplementWidthSettings(widths, 1);
         }
-        auto update = IPCMakeMessage<IPCDataObjectUpdateMessage>(MT_CSDR_DATA_UPDATE);
+        auto update = IPCMakeMessage<IPCDataObjectUpdateMessage>(MT_COMMON_SETUP_DATA_OBJECT);
         update.DataObject = &setup;
         Deliver(BytesOf(update));
     }
@@ -219,7 +219,7 @@ protected:
             w.SetIntGear(fix.reverse ? GPS_DIRECTION_REVERSE : GPS_DIRECTION_FORWARD);
         }
         SystemGPSDataObjectWriter(&system).SetMachineGPSData(record);
-        auto update = IPCMakeMessage<IPCDataObjectUpdateMessage>(MT_SYSTEM_GPS_DATA_UPDATE);
+        auto update = IPCMakeMessage<IPCDataObjectUpdateMessage>(MT_SYSTEM_GPS_DATA);
         update.DataObject = &system;
         Deliver(BytesOf(update));
     }
@@ -394,7 +394,7 @@ TEST_F(BRTaskTest, AFinishedRecordingIsJudgedStoredAndReported)
         bool unlocked = false;
         bool changed = false;
         for (const Bytes& m : Published()) {
-            unlocked = unlocked || (WordAt(m, 0) == MT_BR_UNLOCK_DATA && WordAt(m, 20) == 2);
+            unlocked = unlocked || (WordAt(m, 0) == MT_CSDR_UNLOCK_DATA && WordAt(m, 20) == 2);
             changed = changed || WordAt(m, 0) == MT_BOUNDARY_DATA_CHANGED;
         }
         EXPECT_TRUE(unlocked);
@@ -658,7 +658,7 @@ TEST_F(BRTaskTest, AFieldChangeSavesTheOldFieldFirstAndStartsANewOneFromDefaults
     EXPECT_DOUBLE_EQ(shown, 20.0);
     const auto pend = DrainQueue(named[1]);
     ASSERT_FALSE(pend.empty());
-    EXPECT_EQ(WordAt(pend.back(), 0), MT_BR_PEND_ON_CHANGE);
+    EXPECT_EQ(WordAt(pend.back(), 0), MT_CSDR_PENDING_ON_CHANGE);
     EXPECT_EQ(WordAt(pend.back(), 20), 0x00010002u);
     EXPECT_EQ(WordAt(pend.back(), 12), task->GetQueueId());
 

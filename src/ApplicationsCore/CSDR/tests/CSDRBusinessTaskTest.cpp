@@ -163,7 +163,7 @@ protected:
         ASSERT_TRUE(WaitFor([this] { return m_task->GetState() == IPC_TASK_RUNNING; }))
             << m_task->GetState() << " " << csdrtest::TakeLog();
 
-        RegisterSimple(m_catalog, MT_LOAD_FIELD_DATA);
+        RegisterSimple(m_catalog, MT_SPATIAL_CATALOG_LOAD_FIELD);
         for (std::uint32_t type : {MT_CSDR_LOCK_DATA, MT_CSDR_UNLOCK_DATA, MT_MACHINE_IMPLEMENT_TYPE,
                                    MT_CSDR_IMPLEMENT_WIDTH, MT_IMPLEMENT_STATE})
             RegisterSimple(m_gps, type);
@@ -265,13 +265,13 @@ protected:
     BDC_ERID AnswerLoad(const Bytes& load)
     {
         EXPECT_EQ(load.size(), 36u);
-        EXPECT_EQ(WordAt(load, 0), MT_LOAD_FIELD_DATA);
+        EXPECT_EQ(WordAt(load, 0), MT_SPATIAL_CATALOG_LOAD_FIELD);
         EXPECT_EQ(WordAt(load, 12), m_task->GetQueueId());
         BDC_ERID field;
         if (load.size() == 36)
             field.SetID(load.data() + 20);
         SpatialCatalogFieldMessage answer{};
-        answer.header = {MT_FIELD_DATA_LOADED, sizeof answer, 0, m_catalog.Id(), 0};
+        answer.header = {MT_SPATIAL_CATALOG_FIELD_LOADED, sizeof answer, 0, m_catalog.Id(), 0};
         std::memcpy(answer.fieldId, field.GetID(), sizeof answer.fieldId);
         Send(&answer, sizeof answer);
         return field;
@@ -369,7 +369,7 @@ TEST_F(CSDRBusinessTaskTest, AnObjectThatIsNoSetupRootWhileLoadingLoadsNoFieldAn
     Barrier();
     const std::vector<std::uint32_t> types = TypesAtGps();
     EXPECT_EQ(std::count(types.begin(), types.end(), MT_COMMON_SETUP_DATA_OBJECT), 0);
-    EXPECT_EQ(std::count(types.begin(), types.end(), MT_MACHINE_IMPLEMENT_CONFIGURATION), 0);
+    EXPECT_EQ(std::count(types.begin(), types.end(), MT_MACHINE_CONFIGURATION), 0);
     EXPECT_EQ(Log().find("Received valid BDC"), std::string::npos);
 }
 
@@ -378,7 +378,7 @@ TEST_F(CSDRBusinessTaskTest, ALoadedRootIsPublishedOnceTheCatalogHasLoadedTheFie
     Loading();
     SendObject(LoadedRoot());
     const Bytes load = m_catalog.Next();
-    ASSERT_EQ(WordAt(load, 0), MT_LOAD_FIELD_DATA);
+    ASSERT_EQ(WordAt(load, 0), MT_SPATIAL_CATALOG_LOAD_FIELD);
     // Pending: the object waits for the catalog, and so does the system.
     Barrier();
     std::vector<std::uint32_t> types = TypesAtGps();
@@ -387,7 +387,7 @@ TEST_F(CSDRBusinessTaskTest, ALoadedRootIsPublishedOnceTheCatalogHasLoadedTheFie
     EXPECT_FALSE(InUse());
 
     SpatialCatalogFieldMessage answer{};
-    answer.header = {MT_FIELD_DATA_LOADED, sizeof answer, 0, m_catalog.Id(), 0};
+    answer.header = {MT_SPATIAL_CATALOG_FIELD_LOADED, sizeof answer, 0, m_catalog.Id(), 0};
     std::memcpy(answer.fieldId, load.data() + 20, 16);
     Send(&answer, sizeof answer);
 
@@ -395,7 +395,7 @@ TEST_F(CSDRBusinessTaskTest, ALoadedRootIsPublishedOnceTheCatalogHasLoadedTheFie
     const std::vector<Bytes> received = m_gps.Until(MT_COMMON_SETUP_DATA_OBJECT);
     ASSERT_GE(received.size(), 2u);
     const Bytes& configuration = received[received.size() - 2];
-    EXPECT_EQ(WordAt(configuration, 0), MT_MACHINE_IMPLEMENT_CONFIGURATION);
+    EXPECT_EQ(WordAt(configuration, 0), MT_MACHINE_CONFIGURATION);
     EXPECT_EQ(configuration.size(), 512u);
     const Bytes& update = received.back();
     ASSERT_EQ(WordAt(update, 0), MT_COMMON_SETUP_DATA_OBJECT);
@@ -435,10 +435,10 @@ TEST_F(CSDRBusinessTaskTest, AnAnswerForAnotherFieldOrWithoutAPendingChangeIsOnl
 {
     Loading();
     SpatialCatalogFieldMessage answer{};
-    answer.header = {MT_FIELD_DATA_LOADED, sizeof answer, 0, m_catalog.Id(), 0};
+    answer.header = {MT_SPATIAL_CATALOG_FIELD_LOADED, sizeof answer, 0, m_catalog.Id(), 0};
     Send(&answer, sizeof answer);
     SendObject(LoadedRoot());
-    ASSERT_EQ(WordAt(m_catalog.Next(), 0), MT_LOAD_FIELD_DATA);
+    ASSERT_EQ(WordAt(m_catalog.Next(), 0), MT_SPATIAL_CATALOG_LOAD_FIELD);
     answer.fieldId[0] = 7;
     Send(&answer, sizeof answer);
     Barrier();
@@ -490,7 +490,7 @@ TEST_F(CSDRBusinessTaskTest, AnUnlockBeforeTheRootClearsThePendedLock)
 TEST_F(CSDRBusinessTaskTest, LocksCoveringTheFieldOrTheWidthAnnounceThemUnlocked)
 {
     SendObject(LoadedRoot());
-    ASSERT_EQ(WordAt(m_catalog.Next(), 0), MT_LOAD_FIELD_DATA);
+    ASSERT_EQ(WordAt(m_catalog.Next(), 0), MT_SPATIAL_CATALOG_LOAD_FIELD);
     Barrier();
     m_gps.Drain();
 
@@ -751,7 +751,7 @@ TEST_F(CSDRBusinessTaskTest, TwoFieldChangesInARowEndWithTheSecondFieldPublished
 
     // Its answer for the earlier field brings the request for the newer one.
     SpatialCatalogFieldMessage answer{};
-    answer.header = {MT_FIELD_DATA_LOADED, sizeof answer, 0, m_catalog.Id(), 0};
+    answer.header = {MT_SPATIAL_CATALOG_FIELD_LOADED, sizeof answer, 0, m_catalog.Id(), 0};
     std::memcpy(answer.fieldId, firstLoad.data() + 20, 16);
     Send(&answer, sizeof answer);
     EXPECT_EQ(AnswerFieldLoad(), third);

@@ -312,7 +312,7 @@ TEST_F(CSDRGeometryTest, SendsTheWholeMessageToGPSDecodeAndWaits)
     RecordingClient gpsDecode;
     EXPECT_EQ(CSDRBusinessLogic::SendMachineImplementConfiguration(reader, 0x04010004, gpsDecode), 0u);
     ASSERT_EQ(gpsDecode.sent.size(), 512u);
-    EXPECT_EQ(WordAt(gpsDecode.sent.data(), 0), MT_MACHINE_IMPLEMENT_CONFIGURATION);
+    EXPECT_EQ(WordAt(gpsDecode.sent.data(), 0), MT_MACHINE_CONFIGURATION);
     EXPECT_EQ(WordAt(gpsDecode.sent.data(), 12), 0x04010004u);
     EXPECT_EQ(gpsDecode.lastTimeout, -1);
     EXPECT_EQ(gpsDecode.lastPriority, 0u);

@@ -129,7 +129,7 @@ TEST_F(MapCoordinatesTest, TheFirstFixingConversionStoresTheOriginAndTellsThreeT
     EXPECT_EQ(longitude, kLongitude);
     const std::string boundary = Take(1);
     ASSERT_EQ(boundary.size(), 80u);
-    EXPECT_EQ(Word(boundary, 0), MT_BOUNDARY_RECORDING_COMMAND);
+    EXPECT_EQ(Word(boundary, 0), MT_BR_UI_COMMAND);
     EXPECT_EQ(Word(boundary, 20), 12u);
     const std::string reload = Take(2);
     ASSERT_EQ(reload.size(), 24u);

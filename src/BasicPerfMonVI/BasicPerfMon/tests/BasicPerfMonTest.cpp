@@ -100,7 +100,7 @@ protected:
         FSSetVehiclePath("system", "BPMTEST");
         recorder.Attach(app.Client(), app.Client().Pool());
         consumer = MsgQCreate(100, 80);
-        for (std::uint32_t type : {MT_PD_IMPLEMENT_WIDTH, MT_PD_RESET_SERVICE_HOURS, 0x02010098u, MT_BPM_REPUBLISH,
+        for (std::uint32_t type : {MT_PD_IMPLEMENT_WIDTH, MT_PD_RESET_SERVICE_HOURS, 0x02010098u, MT_PD_REPUBLISH,
                                    MT_PD_SERVICE_INTERVAL_SET, 0x02010041u, MT_PD_RADAR_OUTPUT})
             app.AddConsumer(consumer, type);
     }
@@ -166,7 +166,7 @@ protected:
         number.SetValueWithUnitId(representation, unit, value);
         ASSERT_TRUE(number.IsValid()) << unit;
         std::uint8_t m[PD_SPEED_MESSAGE_SIZE] = {};
-        const IPCMessageHeader header{type, type == MT_PD_GROUND_SPEED || type == MT_PD_WHEEL_SPEED
+        const IPCMessageHeader header{type, type == MT_PD_GROUND_SPEED || type == MT_PERF_DATA_SPEED
                                                 ? PD_SPEED_MESSAGE_SIZE
                                                 : std::uint32_t(sizeof(PerformanceNumberMessage)),
                                       0, 0, 0};
@@ -477,7 +477,7 @@ TEST_F(BasicPerfMonTest, OnlyAnAvailableSourceIsTakenAndTheStoredOneWhenItComes)
 
     // The performance data task reports the rear PTO: its item appears and
     // the stored selection becomes current (the work button goes).
-    Word(MT_PD_SWITCH_STATES, 0x4, 0x4);
+    Word(MT_IMPLEMENT_CAN_OR_CCD_STATUS, 0x4, 0x4);
     EXPECT_EQ(app.CurrentSource(), 4u);
     EXPECT_TRUE(app.IsWorking());
     const std::vector<Bytes> sent = Sent();
@@ -499,10 +499,10 @@ TEST_F(BasicPerfMonTest, SourceListItemsChangeOnlyForChangedBits)
 {
     Connected();
     // 0x61 shown: the work button, the work signal and its inverse.
-    Word(MT_PD_SWITCH_STATES, 0x61 | 0x4 | 0x2000, 0);
+    Word(MT_IMPLEMENT_CAN_OR_CCD_STATUS, 0x61 | 0x4 | 0x2000, 0);
     EXPECT_EQ(Sent(), (std::vector<Bytes>{ListItem(2, bpm::SourceRearPTO), ListItem(17, bpm::SourceImplementInWork)}));
     // The performance data task's bits only: 0x40 stays, 0x4 goes.
-    Word(MT_PD_SWITCH_STATES, 0x2000, 0);
+    Word(MT_IMPLEMENT_CAN_OR_CCD_STATUS, 0x2000, 0);
     EXPECT_EQ(Sent(), (std::vector<Bytes>{ListItem(2, 0xFFFF)}));
     EXPECT_EQ(app.AvailableSources(), 0x61u | 0x2000u);
 }
@@ -585,11 +585,11 @@ TEST_F(BasicPerfMonTest, MachineTypeFourCorrectsTheWheelSpeedUntilAnotherType)
     Connected();
     Word(0x02020021, 1, 4);
     EXPECT_EQ(Sent(), (std::vector<Bytes>{Pointer(bpm::MachinePictureShown, bpm::ArticulatedPicture)}));
-    Speed(MT_PD_WHEEL_SPEED, 10.0);
+    Speed(MT_PERF_DATA_SPEED, 10.0);
     EXPECT_EQ(Sent(), (std::vector<Bytes>{Pointer(bpm::WheelSpeedPointer, bpm::WheelSpeedShown),
                                           NumericValue(bpm::WheelSpeed, 105)}));
     Word(0x02020021, 1, 2);
-    Speed(MT_PD_WHEEL_SPEED, 10.0);
+    Speed(MT_PERF_DATA_SPEED, 10.0);
     EXPECT_EQ(Sent(), (std::vector<Bytes>{Pointer(bpm::MachinePictureShown, bpm::TractorPicture),
                                           NumericValue(bpm::WheelSpeed, 100)}));
 }

@@ -4,18 +4,19 @@
 #include <cstring>
 #include <mutex>
 
+#include "BoundaryRecording/BR_Messages.hpp"
+#include "CSDR/CSDRIds.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "GuidanceData/GuidanceDebugNames.hpp"
 #include "GuidanceData/GuidanceMessageTypes.hpp"
 #include "GuidanceData/GuidanceTypes.hpp"
 #include "IPC/IPCIds.hpp"
 #include "IPC/IPCMessage.hpp"
+#include "MappingSupport/MappingSupportMessages.hpp"
+#include "MappingUtilities/MapCoordinates.hpp"
 
 namespace {
 
-constexpr std::uint32_t MT_GUIDANCE_STATUS = 0x0201001F;
-// The boundary recording task's notices: the kind at 20.
-constexpr std::uint32_t MT_BR_UI_NOTIFICATION = 0x0201004A;
 constexpr std::uint32_t kGuidanceDomain = 0x0203;
 // The business logic's user interface events: the event at 20, the value at
 // 24 in the 48-byte records and at 32 in the 40-byte ones. A mode's answer to
@@ -25,7 +26,6 @@ constexpr std::uint32_t kLongEventLength = 48;
 
 std::atomic<unsigned> g_lastStatusCode{0};
 std::atomic<unsigned> g_currentSetupUpdates{0};
-constexpr std::uint32_t MT_COMMON_SETUP_DATA_OBJECT = 0x02010009;
 
 // What the guidance map tells the user interface, and the current setup
 // updates (the first one shows the start page): one line each, with the
@@ -36,9 +36,12 @@ struct MapMessage {
     bool value;
 };
 constexpr MapMessage kMapMessages[] = {
-    {0x02030049, "MT_UI_TURNING_VIEW_STATE", true},     {0x0201005C, "MT_ABLINE_LAYER_STATE", true},
-    {0x0201006D, "MT_COVERAGE_LAYER_NEARLY_FULL", true}, {0x0201006E, "MT_COVERAGE_LAYER_FULL", true},
-    {0x02010071, "MT_BSC_MAP_LAYER_STATUS", false},     {0x02010020, "MT_MAP_REFERENCE", false},
+    {MT_UI_TURNING_VIEW_STATE, "MT_UI_TURNING_VIEW_STATE", true},
+    {MT_ABLINE_LAYER_STATE, "MT_ABLINE_LAYER_STATE", true},
+    {MT_COVERAGE_LAYER_NEARLY_FULL, "MT_COVERAGE_LAYER_NEARLY_FULL", true},
+    {MT_COVERAGE_LAYER_FULL, "MT_COVERAGE_LAYER_FULL", true},
+    {MT_OSM_LAYER_STATUS, "MT_OSM_LAYER_STATUS", false},
+    {MT_MAP_REFERENCE, "MT_MAP_REFERENCE", false},
     {MT_COMMON_SETUP_DATA_OBJECT, "MT_COMMON_SETUP_DATA_OBJECT", false},
 };
 

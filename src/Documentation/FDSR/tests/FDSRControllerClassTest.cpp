@@ -48,7 +48,7 @@ protected:
     void Assign(std::uint32_t port, std::uint32_t status)
     {
         std::uint8_t m[28] = {};
-        const std::uint32_t words[] = {FDSRControllerClass::MT_PORT_ASSIGNMENT, 28, 0, 0, 0, port, status};
+        const std::uint32_t words[] = {MT_RS232_PORT_ASSIGNMENT, 28, 0, 0, 0, port, status};
         std::memcpy(m, words, sizeof m);
         controller.HandleMessage(IPCMessage(m, sizeof m));
     }

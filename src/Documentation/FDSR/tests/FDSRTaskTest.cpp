@@ -500,7 +500,7 @@ TEST_F(FDSRTaskTest, AnImplementUpdatePublishesTheConfigurationAndANoticeOfTheRu
     // It names the equipment it took over, which the implement interfaces
     // wait for before they use it.
     EXPECT_EQ(FDSRConfigDataObjectReader(configurations[0].data()).GetImplementDataRevision(), 7);
-    const auto notices = OfType(Drain(implementQueue), MT_FDSR_RUNTIME_DATA_NOTICE);
+    const auto notices = OfType(Drain(implementQueue), MT_FDSR_RUNTIME_DATA_REQUEST);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].size(), 64u);
     FDSRRunTimeDataObject* named = nullptr;
@@ -516,7 +516,7 @@ TEST_F(FDSRTaskTest, AnImplementUpdatePublishesTheConfigurationAndANoticeOfTheRu
     for (int i = 0; i < 3; ++i)
         Process(Image(IPCMakeMessage<IPCBasicMessage>(MT_IMPLEMENT_NOTIFICATION_UPDATE)));
     EXPECT_EQ(OfType(Drain(consumer), MT_FDSR_RUNTIME_DATA).size(), 3u);
-    EXPECT_EQ(OfType(Drain(implementQueue), MT_FDSR_RUNTIME_DATA_NOTICE).size(), 3u);
+    EXPECT_EQ(OfType(Drain(implementQueue), MT_FDSR_RUNTIME_DATA_REQUEST).size(), 3u);
 }
 
 TEST_F(FDSRTaskTest, TargetValuesArePublishedInTheirMetricUnits)

@@ -239,7 +239,7 @@ TEST_F(TabManagerClassTest, AKeptSerialControllerIsBoundToItsEquipmentOnItsPort)
 
 TEST_F(TabManagerClassTest, MessagesReachTheCatalogueAndTheTimerTheActiveTab)
 {
-    std::uint32_t words[7] = {FDSRControllerClass::MT_PORT_ASSIGNMENT, 28, 0, 0, 0, 1, 1};
+    std::uint32_t words[7] = {MT_RS232_PORT_ASSIGNMENT, 28, 0, 0, 0, 1, 1};
     Process(words, sizeof words);
     EXPECT_EQ(Tabs().GetController().GetPortAssigned(1), 1u);
     words[5] = 7;  // no such port: ignored

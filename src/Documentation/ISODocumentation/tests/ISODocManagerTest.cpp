@@ -17,6 +17,7 @@
 #include "DebugHistory/DebugHistory.hpp"
 #include "ISODocumentation/ISODocDebugHistory.hpp"
 #include "ISODocumentation/ISODocManager.hpp"
+#include "ISODocumentation/ISODocTask.hpp"
 #include "ISODocumentation/TaskConfigDataObject.hpp"
 #include "ISODocumentation/TaskDataRunTimeObject.hpp"
 #include "ISOTaskData/DCDStorage.hpp"
@@ -137,7 +138,7 @@ protected:
             std::uint32_t words[7];
             std::memcpy(words, message, sizeof words);
             EXPECT_EQ(28, length);
-            EXPECT_EQ(ISODocManager::kNotificationMessage, words[0]);
+            EXPECT_EQ(MT_ISODOC_SETUP_STATUS, words[0]);
             EXPECT_EQ(0u, words[6]);
             values.push_back(words[5]);
         }

@@ -630,7 +630,7 @@ TEST_F(ISODocTaskTest, ClearingTheConfiguredTaskResetsBothRecordsAndDropsTheTask
         const std::string allocations = Count("TASKDATA_DAN_ELEMENT_TABLE");
         engine.Take();
         engine.TakeDescriptionNodes();
-        Sent(ISODocManager::kNotificationMessage);
+        Sent(MT_ISODOC_SETUP_STATUS);
 
         ConfigureTask(0);
         Send(Words(MT_ISODOC_SETUP_STATUS, 1));
@@ -649,7 +649,7 @@ TEST_F(ISODocTaskTest, ClearingTheConfiguredTaskResetsBothRecordsAndDropsTheTask
                   (implement ? std::to_string(kReportedArea) : "0") + "\n");
         EXPECT_EQ(engine.Take(), documentationtest::Calls{});
         EXPECT_EQ(Count("TASKDATA_DAN_ELEMENT_TABLE"), allocations);
-        EXPECT_TRUE(Sent(ISODocManager::kNotificationMessage).empty());
+        EXPECT_TRUE(Sent(MT_ISODOC_SETUP_STATUS).empty());
         if (implement)
             AnnounceImplement(kNode, false);
     }

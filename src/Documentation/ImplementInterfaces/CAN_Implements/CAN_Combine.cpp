@@ -116,7 +116,7 @@ void CAN_Combine::OnOtherControllerMessage(const CAN_MessageBase& frame)
         return;
     const bool loadEnd = LoadEndOf(*rule, frame);
     if (!loadEnd && LoadEnd) {
-        auto message = IPCMakeMessage<LoadEndMessage>(MT_LOAD_END);
+        auto message = IPCMakeMessage<LoadEndMessage>(MT_COMBINE_STATUS_ENDED);
         if (!PublishSimpleData(&message, sizeof message, 0))
             DebugHistoryLog(ImplementInterfacesLog(), "ERROR - OnOtherControllerMessage() - load end not published");
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CAN_Implements/CAN_HarvestMonitorMachine.hpp"
+#include "CAN_Implements/CAN_ImplementMessages.hpp"
 
 #include <cstdint>
 
@@ -10,7 +11,6 @@
 // emptied (the end of a load).
 class CAN_Combine : public CAN_HarvestMonitorMachine {
 public:
-    static constexpr std::uint32_t MT_LOAD_END = 0x0202002B;
 
     CAN_Combine();
 

@@ -1,5 +1,6 @@
 #include "CAN_Implements/CAN_Cotton.hpp"
 
+#include "CAN_Implements/CAN_ImplementMessages.hpp"
 #include "CAN_Implements/HarvestTotals.hpp"
 #include "CAN_Messages/CAN_60Type9_MassflowMoisture_T.hpp"
 #include "CAN_Messages/T11_ID0x01_HarvestCalibrationConfig_T.hpp"
@@ -19,7 +20,6 @@ constexpr std::uint8_t kHeadsDownBit = 4;
 constexpr std::uint8_t kPickingOnlyBit = 7;
 constexpr std::size_t kTurnoutOffset = 20;
 // MT_SELECTED_TURNOUT of field documentation.
-constexpr std::uint32_t kTurnoutType = 0x0202002D;
 
 } // namespace
 
@@ -71,7 +71,7 @@ void CAN_Cotton::OnDocumentationNotice(const std::uint8_t* message, std::uint32_
     IPCMessageHeader header{};
     if (message != nullptr)
         std::memcpy(&header, message, sizeof header);
-    if (message == nullptr || type != kTurnoutType || header.MessageLength < kTurnoutOffset + sizeof(float))
+    if (message == nullptr || type != MT_SELECTED_TURNOUT || header.MessageLength < kTurnoutOffset + sizeof(float))
         return;
     float turnout = 0.0f;
     std::memcpy(&turnout, message + kTurnoutOffset, sizeof turnout);

@@ -1,5 +1,6 @@
 #include "CAN_Implements/CAN_HarvestMonitorMachine.hpp"
 
+#include "CAN_Implements/CAN_ImplementMessages.hpp"
 #include "CAN_Implements/HarvestCropCodes.hpp"
 #include "CAN_Messages/CAN_60Type137_RequestPeriodicMessages_T.hpp"
 #include "CAN_Messages/CAN_60Type20_DisplayRate_T.hpp"
@@ -21,6 +22,7 @@
 #include "CAN_Messages/T11_ID0x08_HarvestMinMax_T.hpp"
 #include "CAN_Messages/T11_ID0x09_HarvestDisableStatus_T.hpp"
 #include "CAN_Messages/T11_ID0x0B_HarvestRecordingStatus_T.hpp"
+#include "CSDR/CSDRIds.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "FDSRDataObjects/FDSRRepresentationTags.hpp"
 #include "IPC/IPCMessage.hpp"
@@ -40,7 +42,6 @@
 namespace {
 
 // MT_POSSIBLE_CROPS of the implement interfaces task.
-constexpr std::uint32_t kPossibleCropsType = 0x0202002A;
 
 constexpr const char* kSource = "Documentation\\ImplementInterfaces\\CAN_Implements\\CAN_HarvestMonitorMachine";
 
@@ -438,7 +439,6 @@ void CAN_HarvestMonitorMachine::OnSelectedCrop(const std::uint8_t* message)
 
 void CAN_HarvestMonitorMachine::OnSetupDataChange(const std::uint8_t* message)
 {
-    constexpr std::uint32_t MT_CUT_WIDTH_CHANGE = 0x02010037;
     if (message == nullptr || !Configured)
         return;
     IPCMessageHeader header;
@@ -505,7 +505,7 @@ void CAN_HarvestMonitorMachine::HANDLER_CAN61Type9(const CAN_MessageBase& messag
     if (!last)
         return;
     const std::set<std::uint16_t>& held = CropList.Held();
-    auto published = IPCMakeMessage<PossibleCropsMessage>(kPossibleCropsType);
+    auto published = IPCMakeMessage<PossibleCropsMessage>(MT_POSSIBLE_CROPS);
     published.Count = static_cast<std::uint32_t>(std::min<std::size_t>(held.size(), PossibleCropsMessage::MAX_CODES));
     std::copy_n(held.begin(), published.Count, published.Codes);
     published.Header.MessageLength = PossibleCropsMessageLength(published.Count);

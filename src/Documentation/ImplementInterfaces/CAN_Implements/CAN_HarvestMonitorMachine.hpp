@@ -3,6 +3,7 @@
 #include "CAN_Implements/CAN_60_61_Implement.hpp"
 #include "CAN_Messages/T11_ID0x0A_HarvestAccumulation_T.hpp"
 #include "IPC/ClientAssociation.hpp"
+#include "RecordingSource/RecordingSourceMessages.hpp"
 #include "RepresentationSystem/BaseNumber.hpp"
 
 #include <array>
@@ -105,8 +106,6 @@ public:
     static constexpr IPCId_T UI_QUEUE = 0x0401002C;
     static constexpr IPCId_T PERFORMANCE_MONITOR_QUEUE = 0x04010020;
     static constexpr IPCId_T GUIDANCE_QUEUE = 0x04030001;
-    static constexpr std::uint32_t MT_RECORD_STATE = 0x02010040;
-    static constexpr std::uint32_t MT_WORK_STATUS = 0x02010041;
     // A busy receiver is waited for this long, not for ever.
     static constexpr std::int32_t STATE_SEND_TIMEOUT_MS = 300;
 

@@ -63,7 +63,7 @@ void CAN_SPFH::HandleCANMessage(CAN_MessageBase* message)
             frame.GetByte(1) == kLoadLead[1] && frame.GetByte(2) == kLoadLead[2] && !LoadNumberPending) {
             // The controller began a new load: documentation closes the
             // active one and answers with the new number.
-            auto close = IPCMakeMessage<CloseLoadMessage>(MT_CLOSE_LOAD);
+            auto close = IPCMakeMessage<CloseLoadMessage>(MT_NEW_LOAD);
             if (!PublishSimpleData(&close, sizeof close, 0))
                 DebugHistoryLog(ImplementInterfacesLog(), "ERROR - HandleCANMessage() - close load not published");
             LoadNumberPending = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CAN_Implements/CAN_HarvestMonitorMachine.hpp"
+#include "CAN_Implements/CAN_ImplementMessages.hpp"
 
 #include <cstdint>
 
@@ -12,7 +13,6 @@
 // the new load's number goes back to the controller once.
 class CAN_SPFH : public CAN_HarvestMonitorMachine {
 public:
-    static constexpr std::uint32_t MT_CLOSE_LOAD = 0x02020037;
     static constexpr std::uint32_t PGN_LOAD_COUNTER = 61394;
     static constexpr std::uint32_t PGN_FUEL_ECONOMY = 65266;
     static constexpr std::uint32_t PGN_CUTTING_LENGTH = 65303;

@@ -2,6 +2,7 @@
 // engine: working sets connect, upload and activate their descriptions
 // through the engine's own message handling, and what the operator, the
 // other tasks and the task controller's status see is read as bytes.
+#include "ISOTaskData/ISOTaskDataTask.hpp"
 #include "TaskFixture.hpp"
 
 #include "FDSRDataObjects/FDSRMeter.hpp"
@@ -474,7 +475,7 @@ TEST_F(ISO11783DeviceManagerTest, ADescriptionProblemIsANoticeForTheOperator)
     EXPECT_TRUE(Statuses().empty());
     EXPECT_FALSE(TaskActive());
 
-    auto refused = IPCMakeMessage<TCPoolActivationFailedMessage>(MT_TC_DESCRIPTION_REJECTED);
+    auto refused = IPCMakeMessage<TCPoolActivationFailedMessage>(MT_TC_POOL_ACTIVATION_FAILED);
     refused.IndustryGroup = 2;
     refused.ManufacturerCode = 0x0123;
     refused.IdentityNumber = 0x0A0B0C;

@@ -609,7 +609,7 @@ TEST_F(ImplementManagerTest, TheUnitSystemIsMetricOnlyWhenTheNameBeginsSo)
         SCOPED_TRACE(c.text);
         const std::string before = Manager().GetUnitSystemName();
         implement.Calls.clear();
-        ProcessBytes(Message(MT_UNIT_SYSTEM_CHANGE, Bytes(c.text.begin(), c.text.end()), 72));
+        ProcessBytes(Message(MT_UOM_SYSTEM_CHANGE, Bytes(c.text.begin(), c.text.end()), 72));
         EXPECT_STREQ(Manager().GetUnitSystemName(), c.expected);
         EXPECT_EQ(implement.UnitSystemName, c.expected);
         EXPECT_EQ(implement.Called(std::string("SetUnitSystem ") + c.expected + " notify"), before != c.expected);
@@ -627,7 +627,7 @@ TEST_F(ImplementManagerTest, ASectionCommandReachesOnlyTheAddressedImplementWhen
         body[9] = apply;
         for (std::size_t n = 10; n < body.size(); ++n)
             body[n] = 1;
-        ProcessBytes(Message(MT_SECTION_CONTROL_COMMAND, body, 96));
+        ProcessBytes(Message(MT_BSC_SECTION_COMMAND, body, 96));
     };
     command(addressed.ImplementId, 4, 1);
     EXPECT_EQ(addressed.SectionCommands.size(), 1u);

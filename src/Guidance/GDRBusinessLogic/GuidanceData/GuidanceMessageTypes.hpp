@@ -8,7 +8,7 @@
 // guidance name table. Values this system does not use keep a name of ours so
 // that the table has no holes. The three types the GPS decode task receives
 // are defined with that task's messages, below guidance.
-constexpr IPCId_T GUIDANCE_MESSAGE_TYPE_BASE = 0x02030000;
+constexpr IPCId_T GUIDANCE_MESSAGE_TYPE_BASE = MakeIPCId(IPC_KIND_MESSAGE_TYPE, IPC_DOMAIN_GUIDANCE, 0);
 constexpr std::uint32_t GUIDANCE_MESSAGE_TYPE_COUNT = 222;
 
 constexpr IPCId_T MT_GUIDANCE_START = 0x02030000;
@@ -227,10 +227,11 @@ constexpr IPCId_T MT_ALARM_CT_DATA_EXIST = 0x020300D4;
 static_assert(MT_OVERRIDE_IMPLEMENT_RECEIVER == 0x020300D5);
 constexpr IPCId_T MT_CURVE_TRACK_RECORDING_MODE = 0x020300D6;
 constexpr IPCId_T MT_ENG_HELMSURE_DIAGNOSTIC_MSG_STATE = 0x020300D7;
-// Section control's own messages, by the names the user interface knows them.
-constexpr IPCId_T MT_SWATH_CONTROL_BL_TO_UI = MT_BSC_UI_UPDATE;
-constexpr IPCId_T MT_SWATH_CONTROL_UI_TO_BL = MT_BSC_UI_COMMAND;
 constexpr IPCId_T MT_QJ_ADV_SETTINGS_STORED_DATA_AVAILABLE = 0x020300DA;
 constexpr IPCId_T MT_QJ_ADV_SETTINGS_CHANGED = 0x020300DB;
 constexpr IPCId_T MT_QJ_ADV_SETTINGS_CHANGED_ACCEPTED = 0x020300DC;
 constexpr IPCId_T MT_QJ_ADV_SETTINGS_DATA_UPDATE = 0x020300DD;
+
+// The business logic's status report to the user interface, numbered in the
+// applications' domain: the subtype at 20, the value at 24.
+constexpr IPCId_T MT_GUIDANCE_STATUS = 0x0201001F;

@@ -138,7 +138,7 @@ TEST_F(AdaptiveCurvesModeTest, TheNoGPSTimerOfTheTaskPausesTheRecording)
 {
     Event(UI_START_RECORDING);
     bench.Clear();
-    auto expiry = IPCMakeMessage<GuidanceUInt32Message>(Task::MT_NRV_TIMER_EXPIRED_EVENT);
+    auto expiry = IPCMakeMessage<GuidanceUInt32Message>(MT_TIMER_EXPIRED);
     expiry.Value = Task::TIMER_NO_GPS;
     task.ProcessMessage(gdrbltest::AsMessage(expiry));
     EXPECT_EQ(mode().GetRecordingState(), 1u);
@@ -260,7 +260,7 @@ TEST_F(AdaptiveCurvesModeTest, RunningOutOfCardMemoryStopsARecordingWithStatusFi
         std::uint8_t Percent;
         std::uint8_t Tail[7];
     };
-    auto m = IPCMakeMessage<Statistics>(Task::MT_SYS_MGR_APPSDATA_STATISTICS);
+    auto m = IPCMakeMessage<Statistics>(MT_SYS_MGR_APPSDATA_STATISTICS);
     m.CardPresent = 1;
     m.Percent = 0;
     task.ProcessMessage(gdrbltest::AsMessage(m));

@@ -60,7 +60,7 @@ public:
     }
     void Boundaries(const BoundaryCollectionHandle* holder)
     {
-        Message(ImageBuilder(Task::MT_BOUNDARY_DATA_CHANGED, 32).Put<const void*>(24, holder));
+        Message(ImageBuilder(MT_BOUNDARY_DATA_CHANGED, 32).Put<const void*>(24, holder));
     }
 
 private:
@@ -296,8 +296,8 @@ TEST_F(AllModesTest, SteeringUnitReportsAndHeadlandAlertsAreRelayed)
                    .Put<std::uint16_t>(24, 10)
                    .Put<std::uint16_t>(26, 200)}}},
         {"transmission mode", ImageBuilder(MT_RVX_TRANSMISSION_MODE, 24).Put<std::uint32_t>(20, 3),
-         {{Task::CLIENT_UI_STATUS, ImageBuilder(Task::MT_GUIDANCE_STATUS, 40).Put<std::uint32_t>(20, 11).Put<std::uint32_t>(24, 3)},
-          {UI, ImageBuilder(Task::MT_GUIDANCE_STATUS, 40).Put<std::uint32_t>(20, 11).Put<std::uint32_t>(24, 3)}}},
+         {{Task::CLIENT_UI_STATUS, ImageBuilder(MT_GUIDANCE_STATUS, 40).Put<std::uint32_t>(20, 11).Put<std::uint32_t>(24, 3)},
+          {UI, ImageBuilder(MT_GUIDANCE_STATUS, 40).Put<std::uint32_t>(20, 11).Put<std::uint32_t>(24, 3)}}},
         {"sharp curve", ImageBuilder(MT_SHARP_CURVE_STATE, 24).Put<std::uint8_t>(20, 1),
          {UIBool(MT_GDR_UI_UPDATE, UI_SHARP_CURVE_STATE, true)}},
         {"end of path", ImageBuilder(MT_END_OF_PATH_STATE, 24).Put<std::uint8_t>(20, 1),

@@ -73,7 +73,7 @@ inline std::vector<Seen> Statuses(const std::vector<SentRecord>& sent)
 {
     std::vector<Seen> out;
     for (const SentRecord& r : sent)
-        if (r.type == Task::MT_GUIDANCE_STATUS)
+        if (r.type == MT_GUIDANCE_STATUS)
             out.push_back({ValueAt<std::uint32_t>(r, 20), ValueAt<std::uint8_t>(r, 24)});
     return out;
 }

@@ -143,7 +143,7 @@ TEST_F(BusinessLogicTaskTest, SteeringStateLocksTheSetupAndPlaysTones)
     };
     status(4);
     auto sent = Take();
-    EXPECT_EQ(OfType(sent, Task::MT_SETUP_LOCK, 20, 4), (std::vector<Seen>{{0, 0}}));
+    EXPECT_EQ(OfType(sent, MT_CSDR_LOCK_DATA, 20, 4), (std::vector<Seen>{{0, 0}}));
     EXPECT_EQ(Statuses(sent), (std::vector<Seen>{{9, 1}}));
     EXPECT_TRUE(OfType(sent, MT_GUIDANCE_TONE_EVENT_NOTIFY, 20, 4).empty());
     Advance(500, 1);
@@ -158,7 +158,7 @@ TEST_F(BusinessLogicTaskTest, SteeringStateLocksTheSetupAndPlaysTones)
     // Leaving 4 unlocks and plays the disengaged tone.
     status(3);
     sent = Take();
-    EXPECT_EQ(OfType(sent, Task::MT_SETUP_UNLOCK, 20, 4), (std::vector<Seen>{{0, 0}}));
+    EXPECT_EQ(OfType(sent, MT_CSDR_UNLOCK_DATA, 20, 4), (std::vector<Seen>{{0, 0}}));
     EXPECT_EQ(Statuses(sent), (std::vector<Seen>{{9, 1}}));
     Advance(500, 1);
     EXPECT_EQ(OfType(Take(), MT_GUIDANCE_TONE_EVENT_NOTIFY, 20, 4), (std::vector<Seen>{{5, 11}}));
@@ -233,7 +233,7 @@ TEST_F(BusinessLogicTaskTest, MemoryFaultsFollowTheCard)
 {
     auto memory = [this](std::uint8_t card, std::uint8_t percent) {
         std::uint8_t m[36] = {};
-        const std::uint32_t type = Task::MT_SYS_MGR_APPSDATA_STATISTICS, length = sizeof m;
+        const std::uint32_t type = MT_SYS_MGR_APPSDATA_STATISTICS, length = sizeof m;
         std::memcpy(m, &type, 4);
         std::memcpy(m + 4, &length, 4);
         m[20] = card;
@@ -643,7 +643,7 @@ TEST_F(SteeringUnitTest, OnlyTheActivityTimerIsTheSteeringUnitsOwn)
 {
     // 5 belongs to no mode object.
     for (std::uint32_t id : {4u, 5u}) {
-        auto m = Raw(Task::MT_NRV_TIMER_EXPIRED_EVENT, 24);
+        auto m = Raw(MT_TIMER_EXPIRED, 24);
         PutAt(m, 20, id);
         BusinessLogicDebugLog().ResetAndStart();
         Post(m);

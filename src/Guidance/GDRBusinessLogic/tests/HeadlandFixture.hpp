@@ -170,7 +170,7 @@ protected:
     // The setup root with the sequences stored so far.
     void GiveRoot()
     {
-        auto m = IPCMakeMessage<IPCDataObjectUpdateMessage>(Task::MT_BDC_SETUP_DATA);
+        auto m = IPCMakeMessage<IPCDataObjectUpdateMessage>(MT_BDC_SETUP_DATA);
         m.DataObject = setupRoot->root;
         Post(m);
     }

@@ -468,7 +468,7 @@ TEST_F(MissionAutomationTest, TheAutomationsAndTheSequencesTimersAreTakenBeforeT
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         BusinessLogicDebugLog().ResetAndStart();
-        Message(ImageBuilder(Task::MT_NRV_TIMER_EXPIRED_EVENT, 24).Put(20, c.id));
+        Message(ImageBuilder(MT_TIMER_EXPIRED, 24).Put(20, c.id));
         const bool passedOn =
             testsupport::HistoryText(BusinessLogicDebugLog()).find("Unknown timer event") != std::string::npos;
         EXPECT_EQ(passedOn, !c.taken);

@@ -96,7 +96,7 @@ inline Sent UITurnPredictor(std::uint32_t event, bool value)
 // A guidance status code to the user interface's second association, without waiting.
 inline Sent Status(std::uint32_t code, std::uint8_t value)
 {
-    return {Task::CLIENT_UI_STATUS, ImageBuilder(Task::MT_GUIDANCE_STATUS, 40).Put(20, code).Put(24, value)};
+    return {Task::CLIENT_UI_STATUS, ImageBuilder(MT_GUIDANCE_STATUS, 40).Put(20, code).Put(24, value)};
 }
 
 // ---- Value messages to any entry ----

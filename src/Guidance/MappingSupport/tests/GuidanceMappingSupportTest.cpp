@@ -260,7 +260,7 @@ TEST(Messages, AMessageShorterThanItsLayoutIsLoggedAndIgnored)
     const struct {
         std::uint32_t type;
         std::uint32_t length;
-    } cases[] = {{MT_TRACK_SPACING, 28}, {MT_MAPPING_CIRCLE_CENTER, 40}, {MT_FIELD_TAGID, 30},
+    } cases[] = {{MT_TRACK_SPACING, 28}, {MT_CIRCLE_CENTER_SAVE, 40}, {MT_FIELD_TAGID, 30},
                  {MT_GUIDANCE_TRACK_DATA, 24}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
@@ -270,7 +270,7 @@ TEST(Messages, AMessageShorterThanItsLayoutIsLoggedAndIgnored)
     EXPECT_DOUBLE_EQ(rig.task->GetTrackSpacing(), 9.144);
     const std::string log = Mapping();
     EXPECT_NE(log.find("MT_TRACK_SPACING is too short (28 bytes), ignored"), std::string::npos);
-    EXPECT_NE(log.find("MT_MAPPING_CIRCLE_CENTER is too short (40 bytes), ignored"), std::string::npos);
+    EXPECT_NE(log.find("MT_CIRCLE_CENTER_SAVE is too short (40 bytes), ignored"), std::string::npos);
 }
 
 TEST(Messages, AValidABLineIsDrawnAndAnnounced)

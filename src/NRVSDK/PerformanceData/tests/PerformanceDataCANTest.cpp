@@ -156,7 +156,7 @@ TEST_F(PerformanceDataCANTest, PTOAndHitchStatesReportTheirSwitchBits)
     };
     for (const Case& c : cases) {
         Frame(c.pgn, c.data);
-        const auto reports = Published(MT_PD_SWITCH_STATES);
+        const auto reports = Published(MT_IMPLEMENT_CAN_OR_CCD_STATUS);
         EXPECT_EQ(reports.size(), c.reported ? 1u : 0u) << c.what;
         EXPECT_EQ(task.SwitchStates(), c.states) << c.what;
         if (!reports.empty()) {

@@ -373,14 +373,14 @@ TEST_F(RadarTest, TheSwitchIsPublishedAtStartAndOnEachChange)
     ASSERT_EQ(input.Initialize(), 1u);
     task.UseImplementSwitch(input);
     task.Start();
-    std::vector<Bytes> states = Published(MT_PD_IMPLEMENT_SWITCH);
+    std::vector<Bytes> states = Published(MT_IMPLEMENT_SWITCH_STATE);
     ASSERT_EQ(states.size(), 1u);
     EXPECT_EQ(Word(states[0]), 1u);
     task.EveryRatesTick();
-    EXPECT_TRUE(Published(MT_PD_IMPLEMENT_SWITCH).empty());
+    EXPECT_TRUE(Published(MT_IMPLEMENT_SWITCH_STATE).empty());
     BoardSimSetPioInput(0);
     task.EveryRatesTick();
-    states = Published(MT_PD_IMPLEMENT_SWITCH);
+    states = Published(MT_IMPLEMENT_SWITCH_STATE);
     ASSERT_EQ(states.size(), 1u);
     EXPECT_EQ(Word(states[0]), 0u);
     EXPECT_EQ(PerfDataGetImplementSwitchState(), TheImplementSwitch().GetState());
@@ -399,12 +399,12 @@ TEST_F(RadarTest, ASwitchThatCannotOpenSaysSoAndIsPublishedAtStartOnly)
     }
     task.UseImplementSwitch(input);
     task.Start();
-    std::vector<Bytes> states = Published(MT_PD_IMPLEMENT_SWITCH);
+    std::vector<Bytes> states = Published(MT_IMPLEMENT_SWITCH_STATE);
     ASSERT_EQ(states.size(), 1u);
     EXPECT_EQ(Word(states[0]), 0u);
     BoardSimSetOpenFails("PIO1:", false);
     task.EveryRatesTick();
-    EXPECT_TRUE(Published(MT_PD_IMPLEMENT_SWITCH).empty());
+    EXPECT_TRUE(Published(MT_IMPLEMENT_SWITCH_STATE).empty());
     task.Stop();
 }
 
@@ -543,7 +543,7 @@ TEST_F(CCDMessagesTest, SwitchesAreReportedOnChangeAndOnceAtFirst)
     };
     for (const Case& c : cases) {
         task.CCD().Handle(c.message.data(), static_cast<std::uint32_t>(c.message.size()));
-        const std::vector<Bytes> reports = Published(MT_PD_SWITCH_STATES);
+        const std::vector<Bytes> reports = Published(MT_IMPLEMENT_CAN_OR_CCD_STATUS);
         ASSERT_EQ(reports.size(), c.reports.size()) << c.what;
         for (std::size_t i = 0; i < reports.size(); ++i) {
             EXPECT_EQ(Word(reports[i], 20), c.reports[i].first) << c.what;
@@ -592,7 +592,7 @@ TEST_F(CCDBusTest, AWheelSpeedOnTheBusReachesTheTaskAndIsPublishedAsSourceFive)
     for (int i = 0; i < 2; ++i)
         task.EveryRefreshTick();
     task.EveryRatesTick();
-    const std::vector<Bytes> wheel = Published(MT_PD_WHEEL_SPEED);
+    const std::vector<Bytes> wheel = Published(MT_PERF_DATA_SPEED);
     ASSERT_EQ(wheel.size(), 1u);
     EXPECT_DOUBLE_EQ(Number(wheel[0]).GetSourceValue(), 5.0);
     EXPECT_EQ(Word(wheel[0], 20 + 2 * PD_NUMBER_SIZE), 5u);

@@ -331,7 +331,7 @@ TEST_F(PerformanceDataTest, AChangeOf25IsPublishedAtOnceASmallerOneATickLater)
     const auto publishedWheel = [this] {
         Forget();
         task.EveryRatesTick();
-        const auto wheel = Published(MT_PD_WHEEL_SPEED);
+        const auto wheel = Published(MT_PERF_DATA_SPEED);
         EXPECT_EQ(wheel.size(), 1u);
         EXPECT_EQ(wheel[0].size(), PD_SPEED_MESSAGE_SIZE);
         return wheel.empty() ? -1.0 : Number(wheel[0]).GetSourceValue();
@@ -359,7 +359,7 @@ TEST_F(PerformanceDataTest, SpeedMessagesCarryTheRecordFieldByField)
     Forget();
     task.EveryRatesTick();
     EXPECT_TRUE(Published(MT_PD_GROUND_SPEED).empty()) << "no ground-based speed yet";
-    const auto wheel = Published(MT_PD_WHEEL_SPEED);
+    const auto wheel = Published(MT_PERF_DATA_SPEED);
     ASSERT_EQ(wheel.size(), 1u);
     const SpeedDistanceMessage* m = reinterpret_cast<const SpeedDistanceMessage*>(wheel[0].data());
     EXPECT_EQ(m->header.MessageLength, PD_SPEED_MESSAGE_SIZE);

@@ -81,7 +81,7 @@ void KXBDCSetupErrorCoordinator::ResetOnTaskStart()
 
 int KXBDCSetupErrorCoordinator::ProcessMessage(const IPCMessage& message)
 {
-    if (message.Type() == MT_SETUP_ERROR_REPORT) {
+    if (message.Type() == MT_BDC_SETUP_FILE_STATUS) {
         OnSetupErrorReport(message);
         return 1;
     }

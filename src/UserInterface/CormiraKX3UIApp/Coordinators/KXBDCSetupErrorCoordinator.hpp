@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "BDC/BDCMain.hpp"
 #include "UISupport/UIEvents.hpp"
 #include "UISupport/UIGenericWarningPage.hpp"
 #include "UISupport/UIHandlerKey.hpp"
@@ -32,7 +33,6 @@ private:
 // thread only.
 class KXBDCSetupErrorCoordinator {
 public:
-    static constexpr std::uint32_t MT_SETUP_ERROR_REPORT = 0x020100B5;
     static constexpr std::uint16_t kRecoverButton = 1143;
     // The report's file name is a fixed field that need not be terminated.
     static constexpr std::size_t kFileNameLength = 64;

@@ -96,7 +96,7 @@ bool SendSelection(const char* routine, std::uint32_t kind, const BDC_ERID& firs
                    const BDC_ERID& third)
 {
     SelectionMessage message;
-    Stamp(message, KXCommitSetupData::MT_SETUP_SELECTION, sizeof message);
+    Stamp(message, MT_CSDR_UI_SELECTION, sizeof message);
     message.Kind = kind;
     std::memcpy(message.First, first.GetID(), 16);
     std::memcpy(message.Second, second.GetID(), 16);
@@ -187,7 +187,7 @@ bool SendDefined(const char* routine, std::uint32_t target, const DefinedTypeVal
 bool SendWord(const char* routine, std::uint32_t value)
 {
     WordMessage message;
-    Stamp(message, KXCommitSetupData::MT_ISO_DOCUMENTATION, sizeof message);
+    Stamp(message, MT_ISODOC_SETUP_STATUS, sizeof message);
     message.Value = value;
     if (KXCommitSetupData::SendToDocumentation(&message) != 0) {
         LogError(routine);
@@ -454,7 +454,7 @@ bool KXCommitSetupData::CommitRecordingSourceChanges()
     } message{header, source};
     static_assert(sizeof message == 24);
     static_assert(offsetof(decltype(message), Source) == 20);
-    message.Header.MessageType = MT_RECORDING_SOURCE;
+    message.Header.MessageType = MT_RECORDING_SOURCE_SELECTION;
     message.Header.MessageLength = sizeof message;
     if (SendToRecordingSource(&message) != 0) {
         LogError("CommitRecordingSourceChanges");

@@ -2,8 +2,11 @@
 
 #include <cstdint>
 
+#include "CSDR/CSDRIds.hpp"
 #include "CSDR/CSDRUIEventMessage.hpp"
 #include "IPC/IPCMessage.hpp"
+#include "ISODocumentation/ISODocTask.hpp"
+#include "RecordingSource/RecordingSourceMessages.hpp"
 
 class VariableNumber;
 
@@ -15,10 +18,7 @@ class VariableNumber;
 // whether its message was sent and logs its own line when not.
 class KXCommitSetupData {
 public:
-    static constexpr std::uint32_t MT_SETUP_SELECTION = 0x0201002F;
     static constexpr std::uint32_t SETUP_SELECTION_LENGTH = 72;
-    static constexpr std::uint32_t MT_RECORDING_SOURCE = 0x02010042;
-    static constexpr std::uint32_t MT_ISO_DOCUMENTATION = 0x020100B9;
     static constexpr std::uint32_t kSendFailed = 67;
 
     static bool CommitFieldChanges();

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr std::uint32_t kGuidanceStatus = 0x0201001F;
 constexpr const char* kStatusPage = "KXCompQJCalibrationStatus";
 constexpr std::uint8_t kGreen = 2;
 constexpr std::uint8_t kRed = 12;
@@ -67,7 +66,7 @@ bool KXCompQJDataModel::ProcessMessage(const IPCMessage& message)
     static constexpr RecordLayout kCompQJ = {3, 19, 20, 21, 17, {28, 29, 27}, {31, 30}};
     static constexpr RecordLayout kVivi = {11, 8, 9, 7, 12, {2, 3, 1}, {5, 4}};
     switch (message.Type()) {
-    case kGuidanceStatus: return m_status.TakeReport(message);
+    case MT_GUIDANCE_STATUS: return m_status.TakeReport(message);
     case MT_GDR_UI_UPDATE: return OnUpdate(message);
     case MT_COMP_QJ_STORED_DATA: OnStoredData(message, kCompQJ); return true;
     case MT_VIVI_STORED_DATA: OnStoredData(message, kVivi); return true;

@@ -14,8 +14,11 @@
 #include "FileSystem/FSPaths.hpp"
 #include "FileSystemService/FileSystemServiceMessages.hpp"
 #include "IPC/ClientAssociation.hpp"
+#include "IPC/IPCIds.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPC/SyncComponent.hpp"
+#include "ISODocumentation/ISODocTask.hpp"
+#include "ISOTaskData/ISOTaskDataTask.hpp"
 #include "ISOTaskData/ImportErrorList.hpp"
 #include "SystemManager/SysMgrAPI.hpp"
 #include "UISupport/MaskManager.hpp"
@@ -28,9 +31,6 @@ namespace pool = kx3::cormira;
 
 constexpr IPCId_T kTaskDataQueue = 0x0401002D;       // "ISOTaskDataQ"
 constexpr IPCId_T kDocumentationQueue = 0x04020009;  // "FdISODocBLQ"
-constexpr std::uint32_t MT_EXTMEDIA_STATUS = 0x02040027;
-constexpr std::uint32_t MT_TASK_DATA_COMMAND = 0x020100B8;
-constexpr std::uint32_t MT_REPORT_COMMAND = 0x020100BB;
 
 constexpr std::uint16_t kAccept = 1143;
 constexpr std::uint16_t kNoButton = 0xFFFF;
@@ -185,16 +185,16 @@ KXDataManagerCoordinator::~KXDataManagerCoordinator()
 int KXDataManagerCoordinator::ProcessMessage(const IPCMessage& message)
 {
     switch (message.Type()) {
-    case MT_EXTMEDIA_STATUS:
+    case MT_SYS_MGR_EXTMEDIA_STATUS:
         OnMediaStatus(message.Word(20));
         return 1;
     case MT_FILE_SYSTEM_STATUS:
         HandleFileSystemUpdate(message.Word(20), static_cast<std::int32_t>(message.Word(24)));
         return 1;
-    case MT_TASK_DATA_COMMAND:
+    case MT_ISO_TASKDATA_COMMAND:
         OnTaskDataAnswer(message.Word(20));
         return 1;
-    case MT_REPORT_COMMAND:
+    case MT_ISODOC_REPORTS:
         OnReportAnswer(message.Word(20), message.Word(24));
         return 1;
     default:
@@ -787,7 +787,7 @@ void KXDataManagerCoordinator::SendTaskData(std::uint32_t command)
         std::uint32_t Command;
     } message{};
     static_assert(sizeof message == 24);
-    message.Header.MessageType = MT_TASK_DATA_COMMAND;
+    message.Header.MessageType = MT_ISO_TASKDATA_COMMAND;
     message.Header.MessageLength = sizeof message;
     message.Command = command;
     m_taskDataAsked = command;
@@ -804,7 +804,7 @@ void KXDataManagerCoordinator::SendDocumentation(std::uint32_t command)
         std::uint32_t Value;
     } message{};
     static_assert(sizeof message == 28);
-    message.Header.MessageType = MT_REPORT_COMMAND;
+    message.Header.MessageType = MT_ISODOC_REPORTS;
     message.Header.MessageLength = sizeof message;
     message.Command = command;
     if (queue.SendMessage(&message, 0, 0) != 0)

@@ -6,8 +6,11 @@
 #include "CormiraKX3UIApp/Coordinators/KXMainCoordinator.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "DisplayServices/CormiraKX3Pool.hpp"
+#include "GuidanceData/GuidanceMessageTypes.hpp"
 #include "IPC/IPCMessage.hpp"
+#include "MappingUtilities/MapCoordinates.hpp"
 #include "OSWrapper/StatusCodes.hpp"
+#include "RecordingSource/RecordingSourceMessages.hpp"
 #include "RepresentationSystem/DefinedTypeValue.hpp"
 #include "RepresentationSystem/VariableNumber.hpp"
 #include "UISupport/MaskManager.hpp"
@@ -18,9 +21,6 @@ namespace pool = kx3::cormira;
 
 namespace {
 
-constexpr std::uint32_t kGuidanceStatus = 0x0201001F;
-constexpr std::uint32_t kMapCoordinates = 0x02010020;
-constexpr std::uint32_t kRecordingSourceStatus = 0x0201003D;
 // The section control task's distance from the field's start point.
 constexpr std::uint32_t kDistanceDomain = 78;
 // What the section control page shows until the task's first record.
@@ -103,18 +103,18 @@ int KXDiagnosticsCoordinator::ProcessMessage(const IPCMessage& message)
 {
     const std::size_t size = message.Bytes() == nullptr ? 0 : message.Size();
     switch (message.Type()) {
-    case kGuidanceStatus:
+    case MT_GUIDANCE_STATUS:
         if (size >= kBodyAt + 8)
             StoreSteeringValue(message.Word(kBodyAt), message.Word(kBodyAt + 4));
         return 1;
-    case kMapCoordinates:
+    case MT_MAP_REFERENCE:
         if (size >= kBodyAt + 20) {
             m_coverageReference = {Float64At(message, kBodyAt + 4), Float64At(message, kBodyAt + 12)};
             if (KXMainCoordinator* main = KXMainCoordinator::Instance())
                 main->GetGeneralCoordinator().ShowAccuracyLossAlarms(KXGeneralCoordinator::kCoverageCheck);
         }
         return 1;
-    case kRecordingSourceStatus:
+    case MT_RECORD_BLOCK_STATUS:
         if (size >= kBodyAt + 4) {
             const std::uint32_t bits = message.Word(kBodyAt);
             m_recordingBlockWord = bits;

@@ -7,15 +7,15 @@
 #include "CormiraKX3UIApp/Pages/Map/KXPageStateController.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "GPSDataObject/GPSDataObjectReader.hpp"
+#include "GPSDataObject/GPSIds.hpp"
 #include "GPSDataObject/SystemGPSDataObjectReader.hpp"
+#include "GuidanceData/GuidanceMessageTypes.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "TimerService/TimerClock.hpp"
 #include "UISupport/MaskManager.hpp"
 
 namespace {
 
-constexpr std::uint32_t kSystemGPSData = 0x020100AD;
-constexpr std::uint32_t kTrackDataValid = 0x02030077;  // MT_GPS_TRACK_DATA_VALID
 constexpr std::size_t kTrackDataValidAt = 20;
 constexpr std::uint32_t kSerialSource = 2;
 constexpr std::uint32_t kCANSource = 1;
@@ -86,8 +86,8 @@ void KXGPSDataModel::Reset()
 int KXGPSDataModel::ProcessMessage(const IPCMessage& message)
 {
     switch (message.Type()) {
-    case kSystemGPSData: UpdateFromSystemGPS(message); return 1;
-    case kTrackDataValid:
+    case MT_SYSTEM_GPS_DATA: UpdateFromSystemGPS(message); return 1;
+    case MT_GPS_TRACK_DATA_VALID:
         if (message.Bytes() != nullptr && message.Size() > kTrackDataValidAt)
             m_trackDataValid = message.Bytes()[kTrackDataValidAt] != 0;
         return 1;

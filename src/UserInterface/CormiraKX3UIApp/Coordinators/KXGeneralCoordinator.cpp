@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "AppsPortControlUI/AppsPortControlTask.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
 #include "BDC/BDC_SetupRootLock.hpp"
 #include "CormiraKX3UIApp/Coordinators/KXBoundaryCoordinator.hpp"
@@ -18,17 +19,15 @@
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystemService/FileSystemService.hpp"
 #include "IPC/IPCMessage.hpp"
+#include "ISODocumentation/ISODocTask.hpp"
+#include "ISOTaskData/ISOTaskDataTask.hpp"
+#include "RecordingSource/RecordingSourceMessages.hpp"
 #include "UISupport/MaskManager.hpp"
 #include "UISupport/UIHandlerRouter.hpp"
 #include "UISupport/UIManager.hpp"
 
 namespace {
 
-constexpr std::uint32_t MT_PORT_ASSIGNMENT_REQUEST = 0x0201008A;
-constexpr std::uint32_t MT_PORT_ASSIGNMENT = 0x020100B4;
-constexpr std::uint32_t MT_ISO_TASK_DATA_STATE = 0x020100B6;
-constexpr std::uint32_t MT_RECORDING_STATE = 0x02010040;
-constexpr std::uint32_t MT_ISO_DOC_STATE = 0x020100B9;
 constexpr std::uint32_t kReportTextsCommand = 6;
 constexpr IPCId_T kPortControlQueue = 0x04010028;   // "AppsPortControlUI"
 constexpr IPCId_T kDocumentationQueue = 0x04020009;  // "FdISODocBLQ"
@@ -116,7 +115,7 @@ KXGeneralCoordinator::~KXGeneralCoordinator() { m_router->RemoveHandler(m_defaul
 int KXGeneralCoordinator::ProcessMessage(const IPCMessage& message)
 {
     switch (message.Type()) {
-    case MT_PORT_ASSIGNMENT: {
+    case MT_APPS_PORT_USE_REPORT: {
         // The display has two ports: a report of any other, or one cut
         // short, says nothing about them.
         if (message.Size() < sizeof(PortAssignmentMessage))
@@ -126,13 +125,13 @@ int KXGeneralCoordinator::ProcessMessage(const IPCMessage& message)
             m_portAssignment[report.Port] = report.Use;
         break;
     }
-    case MT_ISO_TASK_DATA_STATE: {
+    case MT_ISO_TASKDATA_DB_STATUS: {
         const bool open = message.Size() > 20 && message.Bytes()[20] != 0;
         m_mainPage.SetTaskDataReady(open);
         m_dataCleanup.SetTaskDataOpen(open);
         break;
     }
-    case MT_RECORDING_STATE:
+    case MT_RECORD_STATE:
         // A report cut short says nothing about recording.
         if (message.Size() > 20)
             m_dataCleanup.SetRecordingActive(message.Bytes()[20] != 0);
@@ -300,7 +299,7 @@ bool KXGeneralCoordinator::IsApplicationEnabled() const
 
 void KXGeneralCoordinator::SendPortSetting(std::uint8_t port, std::uint32_t use)
 {
-    auto request = IPCMakeMessage<PortAssignmentMessage>(MT_PORT_ASSIGNMENT_REQUEST);
+    auto request = IPCMakeMessage<PortAssignmentMessage>(MT_APPS_PORT_SET_USE);
     request.Port = port;
     request.Use = use;
     if (m_portControl.SendMessage(&request, 0, 0) != 0)
@@ -309,7 +308,7 @@ void KXGeneralCoordinator::SendPortSetting(std::uint8_t port, std::uint32_t use)
 
 void KXGeneralCoordinator::SendReportTexts()
 {
-    auto message = IPCMakeMessage<ReportTextsMessage>(MT_ISO_DOC_STATE);
+    auto message = IPCMakeMessage<ReportTextsMessage>(MT_ISODOC_SETUP_STATUS);
     message.Command = kReportTextsCommand;
     message.Texts = &m_reportTexts;
     if (m_documentation.SendMessage(&message, 0, 0) != 0)

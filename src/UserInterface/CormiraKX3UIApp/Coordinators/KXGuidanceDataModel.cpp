@@ -9,13 +9,13 @@
 #include "GuidanceData/GuidanceMessageTypes.hpp"
 #include "GuidanceData/GuidanceTypes.hpp"
 #include "IPC/IPCMessage.hpp"
+#include "MappingSupport/MappingSupportMessages.hpp"
+#include "RecordingSource/RecordingSourceMessages.hpp"
+#include "Reprogramming/ReprogrammingTask.hpp"
 #include "UISupport/MaskManager.hpp"
 
 namespace {
 
-constexpr std::uint32_t kRecordingSourceState = 0x02010041;  // from "AcRcSQ"
-constexpr std::uint32_t kABLineLayerState = 0x0201005C;      // MT_ABLINE_LAYER_STATE
-constexpr std::uint32_t kReprogrammingState = 0x02040010;    // from "PlReprog"
 
 constexpr std::size_t kEventAt = 20;
 constexpr std::size_t kWordAt = 24;
@@ -61,8 +61,8 @@ struct KXGuidanceDataModel::EventEntry {
 
 // Sorted by type.
 const KXGuidanceDataModel::TypeEntry KXGuidanceDataModel::kTypes[] = {
-    {kRecordingSourceState, &KXGuidanceDataModel::OnRecordingSource},
-    {kABLineLayerState, &KXGuidanceDataModel::OnABLineLayer},
+    {MT_WORK_STATUS, &KXGuidanceDataModel::OnRecordingSource},
+    {MT_ABLINE_LAYER_STATE, &KXGuidanceDataModel::OnABLineLayer},
     {MT_GDR_UI_UPDATE, &KXGuidanceDataModel::OnUIUpdate},
     {MT_GDR_UI_UPDATE_STRAIGHT_COMP, &KXGuidanceDataModel::OnStraightUpdate},
     {MT_GDR_UI_UPDATE_CIRCLE_COMP, &KXGuidanceDataModel::OnCircleUpdate},
@@ -78,7 +78,7 @@ const KXGuidanceDataModel::TypeEntry KXGuidanceDataModel::kTypes[] = {
     {MT_UI_TURN_PREDICTOR_TURN_COMPLETED, &KXGuidanceDataModel::OnTurnCompleted},
     {MT_GUIDANCE_GPS_STATE, &KXGuidanceDataModel::OnGuidanceGPSState},
     {MT_GAIN_ADJUST_CAPABLE, &KXGuidanceDataModel::OnGainAdjustCapable},
-    {kReprogrammingState, &KXGuidanceDataModel::OnReprogramming},
+    {MT_RPG_SESSION_STATE, &KXGuidanceDataModel::OnReprogramming},
 };
 
 // The events of MT_GDR_UI_UPDATE this model keeps; the steering models and

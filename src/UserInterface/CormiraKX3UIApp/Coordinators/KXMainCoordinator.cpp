@@ -5,14 +5,31 @@
 #include <iterator>
 #include <mutex>
 
+#include "AppsPortControlUI/AppsPortControlTask.hpp"
+#include "BDC/BDCMain.hpp"
 #include "BDC/BDC_SetupRoot.hpp"
 #include "BDC/BDC_SetupRootLock.hpp"
+#include "BSCMessages/BSCMessages.hpp"
+#include "BoundaryRecording/BR_Messages.hpp"
+#include "BoundaryRecording/BoundaryCollectionHandle.hpp"
 #include "CSDR/CSDRDataObject.hpp"
+#include "CSDR/CSDRIds.hpp"
 #include "DebugHistory/DebugHistory.hpp"
+#include "FileSystemService/FileSystemServiceMessages.hpp"
+#include "GPSDataObject/GPSIds.hpp"
+#include "GuidanceData/GuidanceMessageTypes.hpp"
+#include "IPC/IPCIds.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "IPC/IPCObjectNames.hpp"
+#include "ISODocumentation/ISODocTask.hpp"
+#include "ISOTaskData/ISOTaskDataTask.hpp"
+#include "ImplementInterfaces/ImplementInterfacesMessages.hpp"
+#include "MappingSupport/MappingSupportMessages.hpp"
+#include "MappingUtilities/MapCoordinates.hpp"
 #include "MfgInfo/MfgInfo.hpp"
 #include "OSWrapper/MsgQ.hpp"
+#include "RecordingSource/RecordingSourceMessages.hpp"
+#include "Reprogramming/ReprogrammingTask.hpp"
 #include "UISupport/MaskManager.hpp"
 #include "UISupport/UIHandlerRouter.hpp"
 #include "UISupport/UIManager.hpp"
@@ -42,68 +59,68 @@ struct Route {
 
 // Sorted by type.
 constexpr Route kRoutes[] = {
-    {0x02010001, {KXMember::Self}, false},  // MT_BDC_SETUP_DATA
-    {0x02010009, {KXMember::Self}, false},  // the current setup data object
-    {0x0201001F, {KXMember::Diagnostics, KXMember::Guidance}, true},  // guidance status: subtype and value
-    {0x02010020, {KXMember::Diagnostics}, true},  // the current field's map coordinates
-    {0x0201003D, {KXMember::Diagnostics}, true},  // recording-source status bits
-    {0x02010040, {KXMember::Setup, KXMember::Mapping, KXMember::General}, false},  // recording on or off
-    {0x02010041, {KXMember::Guidance}, false},  // recording-source state
-    {0x02010042, {KXMember::Setup}, false},  // recording source
-    {0x02010043, {KXMember::Mapping}, false},  // recording may be started
-    {0x02010044, {KXMember::Setup}, false},
-    {0x0201004A, {KXMember::Boundary}, false},  // boundary recording notices
-    {0x0201004C, {KXMember::Boundary}, false},  // the boundary collection
-    {0x0201005C, {KXMember::Guidance}, false},  // MT_ABLINE_LAYER_STATE
-    {0x0201006D, {KXMember::Mapping}, false},  // coverage nearly full
-    {0x0201006E, {KXMember::Mapping}, false},  // coverage full
-    {0x02010071, {KXMember::Mapping}, false},  // coverage changed
-    {0x020100AD, {KXMember::GPSDataModel}, true},  // GPS data object
-    {0x020100B4, {KXMember::General}, false},  // serial port use
-    {0x020100B5, {KXMember::SetupError}, false},  // setup persistence
-    {0x020100B6, {KXMember::Setup, KXMember::General}, false},  // ISO task data active
-    {0x020100B8, {KXMember::DataManager}, false},  // task data answer
-    {0x020100B9, {KXMember::Setup}, false},  // ISO documentation state
-    {0x020100BA, {KXMember::Setup}, false},  // implement documentation byte
-    {0x020100BB, {KXMember::DataManager}, false},  // report generation answer
-    {0x02020008, {KXMember::TaskController}, false},  // task controller device event
-    {0x02020022, {KXMember::Setup}, false},  // current setup rules flags
-    {0x02020035, {KXMember::Diagnostics}, true},  // section control diagnostics
-    {0x02030004, {KXMember::Lightbar}, false},  // MT_ACCURACY_BAR_STEP_SIZE
-    {0x02030008, {KXMember::Guidance}, false},  // MT_GDR_UI_UPDATE
-    {0x0203000A, {KXMember::Guidance}, false},  // MT_GDR_UI_UPDATE_ROWFINDER_COMP
-    {0x0203000B, {KXMember::Guidance}, false},  // MT_GDR_UI_UPDATE_STRAIGHT_COMP
-    {0x0203000C, {KXMember::Guidance}, false},  // MT_GDR_UI_UPDATE_CIRCLE_COMP
-    {0x0203000D, {KXMember::Guidance}, false},  // MT_GDR_UI_UPDATE_ABCURVE_COMP
-    {0x0203000E, {KXMember::Guidance}, false},  // MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP
-    {0x0203000F, {KXMember::Guidance}, false},  // MT_GDR_UI_UPDATE_HELMSURE_COMP
-    {0x02030012, {KXMember::Guidance}, false},  // MT_GDR_UI_UPDATE_TURNPREDICTOR_COMP
-    {0x0203003C, {KXMember::Lightbar}, false},  // MT_EXTERNAL_LIGHTBAR_STATUS
-    {0x0203003D, {KXMember::Lightbar}, false},  // MT_EXTERNAL_LIGHTBAR_ENABLED
-    {0x0203003F, {KXMember::Lightbar}, false},  // MT_EXTERNAL_LIGHTBAR_STEER_STYLE
-    {0x02030040, {KXMember::Lightbar}, false},  // MT_EXTERNAL_LIGHTBAR_ORIENTATION
-    {0x02030041, {KXMember::Lightbar}, false},  // MT_EXTERNAL_LIGHTBAR_DAY_MODE_BALANCE
-    {0x02030042, {KXMember::Lightbar}, false},  // MT_EXTERNAL_LIGHTBAR_NIGHT_MODE_BALANCE
-    {0x02030045, {KXMember::Guidance}, false},  // MT_UI_TURN_PREDICTOR_DISTANCE
-    {0x02030046, {KXMember::Guidance}, false},  // MT_UI_TURN_PREDICTOR_TEN_SECS_REACHED
-    {0x02030047, {KXMember::Guidance}, false},  // MT_UI_TURN_PREDICTOR_TURN_POINT_REACHED
-    {0x02030048, {KXMember::Guidance}, false},  // MT_UI_TRACK_CHANGE
-    {0x02030049, {KXMember::Guidance}, false},  // MT_UI_TURNING_VIEW_STATE
-    {0x0203004C, {KXMember::Guidance}, false},  // MT_UI_TURNING_VIEW_ENABLE
-    {0x0203004E, {KXMember::Guidance}, false},  // MT_UI_TURN_PREDICTOR_TURN_COMPLETED
-    {0x02030055, {KXMember::Guidance}, false},  // MT_GUIDANCE_GPS_STATE
-    {0x02030074, {KXMember::Guidance}, false},  // MT_GAIN_ADJUST_CAPABLE
-    {0x02030077, {KXMember::GPSDataModel}, true},  // MT_GPS_TRACK_DATA_VALID
-    {0x02030093, {KXMember::Guidance}, false},  // MT_QJU_STORED_DATA
-    {0x02030097, {KXMember::Guidance}, false},  // MT_COMP_QJ_CALIBRATION_STATUS
-    {0x02030099, {KXMember::Guidance}, false},  // MT_COMP_QJ_STORED_DATA
-    {0x020300AD, {KXMember::Guidance}, false},  // MT_VIVI_STORED_DATA
-    {0x020300D8, {KXMember::SwathControl}, false},  // MT_SWATH_CONTROL_BL_TO_UI
-    {0x020300DA, {KXMember::Guidance}, false},  // MT_QJ_ADV_SETTINGS_STORED_DATA_AVAILABLE
-    {0x020300DD, {KXMember::Guidance}, false},  // MT_QJ_ADV_SETTINGS_DATA_UPDATE
-    {0x02040010, {KXMember::Guidance}, false},  // reprogramming state
-    {0x02040027, {KXMember::DataManager}, false},  // MT_SYS_MGR_EXTMEDIA_STATUS
-    {0x02040033, {KXMember::DataManager, KXMember::SetupError}, false},  // file-system transfer report
+    {MT_BDC_SETUP_DATA, {KXMember::Self}, false},
+    {MT_COMMON_SETUP_DATA_OBJECT, {KXMember::Self}, false},  // the current setup data object
+    {MT_GUIDANCE_STATUS, {KXMember::Diagnostics, KXMember::Guidance}, true},  // guidance status: subtype and value
+    {MT_MAP_REFERENCE, {KXMember::Diagnostics}, true},  // the current field's map coordinates
+    {MT_RECORD_BLOCK_STATUS, {KXMember::Diagnostics}, true},  // recording-source status bits
+    {MT_RECORD_STATE, {KXMember::Setup, KXMember::Mapping, KXMember::General}, false},  // recording on or off
+    {MT_WORK_STATUS, {KXMember::Guidance}, false},  // recording-source state
+    {MT_RECORDING_SOURCE_SELECTION, {KXMember::Setup}, false},  // recording source
+    {MT_MANUAL_BUTTON_ENABLED, {KXMember::Mapping}, false},  // recording may be started
+    {MT_RECORDING_SOURCE_AVAILABILITY, {KXMember::Setup}, false},
+    {MT_BR_UI_NOTIFICATION, {KXMember::Boundary}, false},  // boundary recording notices
+    {MT_BOUNDARY_DATA_CHANGED, {KXMember::Boundary}, false},  // the boundary collection
+    {MT_ABLINE_LAYER_STATE, {KXMember::Guidance}, false},
+    {MT_COVERAGE_LAYER_NEARLY_FULL, {KXMember::Mapping}, false},  // coverage nearly full
+    {MT_COVERAGE_LAYER_FULL, {KXMember::Mapping}, false},  // coverage full
+    {MT_OSM_LAYER_STATUS, {KXMember::Mapping}, false},  // coverage changed
+    {MT_SYSTEM_GPS_DATA, {KXMember::GPSDataModel}, true},  // GPS data object
+    {MT_APPS_PORT_USE_REPORT, {KXMember::General}, false},  // serial port use
+    {MT_BDC_SETUP_FILE_STATUS, {KXMember::SetupError}, false},  // setup persistence
+    {MT_ISO_TASKDATA_DB_STATUS, {KXMember::Setup, KXMember::General}, false},  // ISO task data active
+    {MT_ISO_TASKDATA_COMMAND, {KXMember::DataManager}, false},  // task data answer
+    {MT_ISODOC_SETUP_STATUS, {KXMember::Setup}, false},  // ISO documentation state
+    {MT_ISO_DEVICE_STATUS, {KXMember::Setup}, false},  // implement documentation byte
+    {MT_ISODOC_REPORTS, {KXMember::DataManager}, false},  // report generation answer
+    {MT_ISO_IMPLEMENT_NOTICE, {KXMember::TaskController}, false},  // task controller device event
+    {MT_IMPLEMENT_STATE, {KXMember::Setup}, false},  // current setup rules flags
+    {MT_BSC_DIAGNOSTICS, {KXMember::Diagnostics}, true},  // section control diagnostics
+    {MT_ACCURACY_BAR_STEP_SIZE, {KXMember::Lightbar}, false},
+    {MT_GDR_UI_UPDATE, {KXMember::Guidance}, false},
+    {MT_GDR_UI_UPDATE_ROWFINDER_COMP, {KXMember::Guidance}, false},
+    {MT_GDR_UI_UPDATE_STRAIGHT_COMP, {KXMember::Guidance}, false},
+    {MT_GDR_UI_UPDATE_CIRCLE_COMP, {KXMember::Guidance}, false},
+    {MT_GDR_UI_UPDATE_ABCURVE_COMP, {KXMember::Guidance}, false},
+    {MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, {KXMember::Guidance}, false},
+    {MT_GDR_UI_UPDATE_HELMSURE_COMP, {KXMember::Guidance}, false},
+    {MT_GDR_UI_UPDATE_TURNPREDICTOR_COMP, {KXMember::Guidance}, false},
+    {MT_EXTERNAL_LIGHTBAR_STATUS, {KXMember::Lightbar}, false},
+    {MT_EXTERNAL_LIGHTBAR_ENABLED, {KXMember::Lightbar}, false},
+    {MT_EXTERNAL_LIGHTBAR_STEER_STYLE, {KXMember::Lightbar}, false},
+    {MT_EXTERNAL_LIGHTBAR_ORIENTATION, {KXMember::Lightbar}, false},
+    {MT_EXTERNAL_LIGHTBAR_DAY_MODE_BALANCE, {KXMember::Lightbar}, false},
+    {MT_EXTERNAL_LIGHTBAR_NIGHT_MODE_BALANCE, {KXMember::Lightbar}, false},
+    {MT_UI_TURN_PREDICTOR_DISTANCE, {KXMember::Guidance}, false},
+    {MT_UI_TURN_PREDICTOR_TEN_SECS_REACHED, {KXMember::Guidance}, false},
+    {MT_UI_TURN_PREDICTOR_TURN_POINT_REACHED, {KXMember::Guidance}, false},
+    {MT_UI_TRACK_CHANGE, {KXMember::Guidance}, false},
+    {MT_UI_TURNING_VIEW_STATE, {KXMember::Guidance}, false},
+    {MT_UI_TURNING_VIEW_ENABLE, {KXMember::Guidance}, false},
+    {MT_UI_TURN_PREDICTOR_TURN_COMPLETED, {KXMember::Guidance}, false},
+    {MT_GUIDANCE_GPS_STATE, {KXMember::Guidance}, false},
+    {MT_GAIN_ADJUST_CAPABLE, {KXMember::Guidance}, false},
+    {MT_GPS_TRACK_DATA_VALID, {KXMember::GPSDataModel}, true},
+    {MT_QJU_STORED_DATA, {KXMember::Guidance}, false},
+    {MT_COMP_QJ_CALIBRATION_STATUS, {KXMember::Guidance}, false},
+    {MT_COMP_QJ_STORED_DATA, {KXMember::Guidance}, false},
+    {MT_VIVI_STORED_DATA, {KXMember::Guidance}, false},
+    {MT_BSC_UI_UPDATE, {KXMember::SwathControl}, false},
+    {MT_QJ_ADV_SETTINGS_STORED_DATA_AVAILABLE, {KXMember::Guidance}, false},
+    {MT_QJ_ADV_SETTINGS_DATA_UPDATE, {KXMember::Guidance}, false},
+    {MT_RPG_SESSION_STATE, {KXMember::Guidance}, false},  // reprogramming state
+    {MT_SYS_MGR_EXTMEDIA_STATUS, {KXMember::DataManager}, false},
+    {MT_FILE_SYSTEM_STATUS, {KXMember::DataManager, KXMember::SetupError}, false},  // file-system transfer report
 };
 static_assert(std::is_sorted(std::begin(kRoutes), std::end(kRoutes),
                              [](const Route& a, const Route& b) { return a.type < b.type; }));

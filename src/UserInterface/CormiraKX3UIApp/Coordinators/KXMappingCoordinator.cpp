@@ -9,6 +9,7 @@
 #include "BDC/BDC_ERID.hpp"
 #include "BDC/BDC_NameIDPair.hpp"
 #include "BDC/BDC_UUID.hpp"
+#include "BSCMessages/BSCMessages.hpp"
 #include "CSDR/CSDRDataObjectReader.hpp"
 #include "CormiraKX3UIApp/Coordinators/KXMainCoordinator.hpp"
 #include "DebugHistory/DebugHistory.hpp"
@@ -16,7 +17,9 @@
 #include "IPC/IPCMessage.hpp"
 #include "IPC/IPCMessageSender.hpp"
 #include "MappingEngineProxy/MappingEngineProxyAPI.hpp"
+#include "MappingSupport/MappingSupportMessages.hpp"
 #include "OSWrapper/MsgQ.hpp"
+#include "RecordingSource/RecordingSourceMessages.hpp"
 #include "RepresentationSystem/VariableNumber.hpp"
 #include "UISupport/MaskManager.hpp"
 #include "UISupport/UIEvents.hpp"
@@ -24,15 +27,6 @@
 
 namespace {
 
-constexpr std::uint32_t MT_RECORDING_STATE = 0x02010040;
-constexpr std::uint32_t MT_RECORDING_STATE_REQUEST = 0x02010041;
-constexpr std::uint32_t MT_RECORDING_ALLOWED = 0x02010043;
-constexpr std::uint32_t MT_COVERAGE_ALMOST_FULL = 0x0201006D;
-constexpr std::uint32_t MT_COVERAGE_FULL = 0x0201006E;
-constexpr std::uint32_t MT_MAPPING_CLEAR_SPECIFIC_DATA = 0x0201006F;
-constexpr std::uint32_t MT_MAPPING_CLEAR_DATA = 0x02010070;
-constexpr std::uint32_t MT_COVERAGE_CHANGED = 0x02010071;
-constexpr std::uint32_t MT_MAPPING_SET_GAI_EFFECT = 0x02010072;
 
 constexpr const char* kMapSupportQueue = "GdMapSupportQ";
 constexpr const char* kRecordingSourceQueue = "AcRcSQ";
@@ -171,11 +165,11 @@ std::uint32_t KXMappingCoordinator::RecordingSourceQueue()
 int KXMappingCoordinator::ProcessMessage(const IPCMessage& message)
 {
     switch (message.Type()) {
-    case MT_RECORDING_STATE: OnRecordingStateChange(ByteAt(message, kBodyAt) != 0); return 1;
-    case MT_RECORDING_ALLOWED: m_recordingControl.SetEnabled(ByteAt(message, kBodyAt) != 0); return 1;
-    case MT_COVERAGE_ALMOST_FULL: MaskManagerShowWarning("FieldCoverageMapAlmostFullAlarm"); return 1;
-    case MT_COVERAGE_FULL: MaskManagerShowWarning("FieldCoverageMapFullAlarm"); return 1;
-    case MT_COVERAGE_CHANGED: {
+    case MT_RECORD_STATE: OnRecordingStateChange(ByteAt(message, kBodyAt) != 0); return 1;
+    case MT_MANUAL_BUTTON_ENABLED: m_recordingControl.SetEnabled(ByteAt(message, kBodyAt) != 0); return 1;
+    case MT_COVERAGE_LAYER_NEARLY_FULL: MaskManagerShowWarning("FieldCoverageMapAlmostFullAlarm"); return 1;
+    case MT_COVERAGE_LAYER_FULL: MaskManagerShowWarning("FieldCoverageMapFullAlarm"); return 1;
+    case MT_OSM_LAYER_STATUS: {
         m_viewSettings[kFixedSettings].FitPending = 1;
         KXMainCoordinator* main = KXMainCoordinator::Instance();
         const bool easyStart = main != nullptr && main->GetUICoordinator().IsEasyStartActive();
@@ -209,7 +203,7 @@ void KXMappingCoordinator::RequestRecordingStateChange(bool on)
     DebugHistory& log = GetRecordingHistory();
     DebugHistoryLog(log, ">>>IN  KXMappingCoordinator::RequestRecordingStateChange\r\n");
     const std::uint32_t queue = RecordingSourceQueue();
-    if (queue == 0 || !IPCMessageSender::SendUInt8Message(queue, MT_RECORDING_STATE_REQUEST, on ? 1 : 0,
+    if (queue == 0 || !IPCMessageSender::SendUInt8Message(queue, MT_WORK_STATUS, on ? 1 : 0,
                                                           kWaitForever, kNoFlags))
         DebugHistoryLog(Log(), "KXMappingCoordinator::RequestRecordingStateChange ERROR!");
     DebugHistoryLog(log, ">>>OUT  KXMappingCoordinator::RequestRecordingStateChange\r\n");

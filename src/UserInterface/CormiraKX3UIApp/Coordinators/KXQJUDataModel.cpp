@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr std::uint32_t kGuidanceStatus = 0x0201001F;
 constexpr std::int32_t kVehicleTypeVariable = 1;
 constexpr std::int32_t kOperatorPresenceVariable = 2;
 constexpr std::int32_t kTotalHoursVariable = 3;
@@ -47,7 +46,7 @@ void KXQJUDataModel::OnSettingsKey(UIButtonActivationEvent* event)
 bool KXQJUDataModel::ProcessMessage(const IPCMessage& message)
 {
     switch (message.Type()) {
-    case kGuidanceStatus: return m_status.TakeReport(message);
+    case MT_GUIDANCE_STATUS: return m_status.TakeReport(message);
     case MT_GDR_UI_UPDATE: return OnUpdate(message);
     case MT_QJU_STORED_DATA: OnStoredData(message); return true;
     default: return false;

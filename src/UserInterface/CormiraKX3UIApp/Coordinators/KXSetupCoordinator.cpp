@@ -16,6 +16,7 @@
 #include "BDC/BDC_SetupRootLock.hpp"
 #include "BDC/BDC_UUID.hpp"
 #include "CSDR/CSDRDataObjectReader.hpp"
+#include "CSDR/CSDRIds.hpp"
 #include "CSDR/CSDRValues.hpp"
 #include "CormiraKX3UIApp/Coordinators/KXCommitSetupData.hpp"
 #include "CormiraKX3UIApp/Coordinators/KXDocumentationWarningCoordinator.hpp"
@@ -24,10 +25,14 @@
 #include "CormiraKX3UIApp/Coordinators/KXMappingCoordinator.hpp"
 #include "CormiraKX3UIApp/Coordinators/KXTaskDataAccess.hpp"
 #include "CormiraKX3UIApp/Coordinators/KXUICoordinator.hpp"
+#include "ISODocumentation/ISODocTask.hpp"
 #include "ISODocumentation/TaskConfigDataObject.hpp"
 #include "DebugHistory/DebugHistory.hpp"
 #include "IPC/IPCMessage.hpp"
+#include "ISOTaskData/ISOTaskDataTask.hpp"
+#include "ImplementInterfaces/ImplementInterfacesMessages.hpp"
 #include "MappingEngineProxy/PathLayer.hpp"
+#include "RecordingSource/RecordingSourceMessages.hpp"
 #include "UISupport/MaskManager.hpp"
 #include "UISupport/UIPageManager.hpp"
 
@@ -755,13 +760,13 @@ struct SetupMessage {
 };
 
 const SetupMessage kMessages[] = {
-    {0x02010040, [](KXSetupCoordinator& c, const IPCMessage& m) { c.SetRecordingStatus(ByteAt(m, 20)); }},
-    {0x02010042, [](KXSetupCoordinator& c, const IPCMessage& m) { c.SetRecordingSourceA(m.Word(20)); }},
-    {0x02010044, [](KXSetupCoordinator& c, const IPCMessage& m) { c.SetRecordingSourceB(m.Word(20)); }},
-    {0x020100B6, [](KXSetupCoordinator& c, const IPCMessage& m) { c.SetTaskDataStatus(ByteAt(m, 20)); }},
-    {0x020100B9, [](KXSetupCoordinator& c, const IPCMessage& m) { c.OnISODocumentationState(m.Word(20)); }},
-    {0x020100BA, [](KXSetupCoordinator& c, const IPCMessage& m) { c.SetImplementInterfacesByte(ByteAt(m, 21)); }},
-    {0x02020022, [](KXSetupCoordinator& c, const IPCMessage& m) { c.OnRulesFlagsChanged(ByteAt(m, 20)); }},
+    {MT_RECORD_STATE, [](KXSetupCoordinator& c, const IPCMessage& m) { c.SetRecordingStatus(ByteAt(m, 20)); }},
+    {MT_RECORDING_SOURCE_SELECTION, [](KXSetupCoordinator& c, const IPCMessage& m) { c.SetRecordingSourceA(m.Word(20)); }},
+    {MT_RECORDING_SOURCE_AVAILABILITY, [](KXSetupCoordinator& c, const IPCMessage& m) { c.SetRecordingSourceB(m.Word(20)); }},
+    {MT_ISO_TASKDATA_DB_STATUS, [](KXSetupCoordinator& c, const IPCMessage& m) { c.SetTaskDataStatus(ByteAt(m, 20)); }},
+    {MT_ISODOC_SETUP_STATUS, [](KXSetupCoordinator& c, const IPCMessage& m) { c.OnISODocumentationState(m.Word(20)); }},
+    {MT_ISO_DEVICE_STATUS, [](KXSetupCoordinator& c, const IPCMessage& m) { c.SetImplementInterfacesByte(ByteAt(m, 21)); }},
+    {MT_IMPLEMENT_STATE, [](KXSetupCoordinator& c, const IPCMessage& m) { c.OnRulesFlagsChanged(ByteAt(m, 20)); }},
 };
 
 }  // namespace

@@ -51,7 +51,7 @@ template <std::size_t N>
 std::array<std::uint8_t, N> Request(std::uint32_t kind)
 {
     std::array<std::uint8_t, N> bytes{};
-    const std::uint32_t type = MT_SWATH_CONTROL_UI_TO_BL;
+    const std::uint32_t type = MT_BSC_UI_COMMAND;
     const std::uint32_t length = N;
     std::memcpy(bytes.data(), &type, 4);
     std::memcpy(bytes.data() + 4, &length, 4);

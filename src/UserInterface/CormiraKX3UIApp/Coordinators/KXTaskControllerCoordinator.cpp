@@ -49,7 +49,7 @@ std::vector<KXTaskControllerCoordinator::WorkingSet> KXTaskControllerCoordinator
 
 int KXTaskControllerCoordinator::ProcessMessage(const IPCMessage& message)
 {
-    if (message.Type() != kDeviceEvent)
+    if (message.Type() != MT_ISO_IMPLEMENT_NOTICE)
         return 0;
     if (message.Bytes() == nullptr || message.Size() < kKindAt + 4)
         return 1;
@@ -73,7 +73,7 @@ bool KXTaskControllerCoordinator::SendDeviceReply(const WorkingSet& chosen)
     if (g_replyQueue == 0)
         return false;
     std::uint8_t bytes[kEventLength] = {};
-    const std::uint32_t type = kDeviceReply;
+    const std::uint32_t type = MT_ISO_IMPLEMENT_SELECTION;
     const std::uint32_t length = kEventLength;
     const std::uint32_t kind = kWorkingSetList;
     std::memcpy(bytes, &type, 4);

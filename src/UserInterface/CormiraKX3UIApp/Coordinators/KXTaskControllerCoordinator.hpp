@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CormiraKX3UIApp/Pages/Implement/KXTaskControllerWarning.hpp"
+#include "ImplementInterfaces/ImplementInterfacesMessages.hpp"
 
 class IPCMessage;
 class UIHandlerRouter;
@@ -15,8 +16,6 @@ class UIHandlerRouter;
 // warning lists.
 class KXTaskControllerCoordinator {
 public:
-    static constexpr std::uint32_t kDeviceEvent = 0x02020008;
-    static constexpr std::uint32_t kDeviceReply = 0x02020009;
     static constexpr std::uint32_t kWorkingSetList = 4;
     static constexpr std::size_t kEventLength = 52;
     static constexpr std::size_t kPayloadAt = 24;

@@ -56,7 +56,7 @@ protected:
     // A device event of the kind, its record `length` bytes long.
     static Bytes Event(std::uint32_t kind, const Bytes& payload = {}, std::uint32_t length = 52)
     {
-        Bytes bytes = Message(Coordinator::kDeviceEvent, length);
+        Bytes bytes = Message(MT_ISO_IMPLEMENT_NOTICE, length);
         std::memcpy(bytes.data() + 20, &kind, 4);
         if (!payload.empty())
             std::memcpy(bytes.data() + 24, payload.data(), std::min<std::size_t>(payload.size(), length - 24));

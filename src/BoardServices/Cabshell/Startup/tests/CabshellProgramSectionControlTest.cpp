@@ -12,7 +12,7 @@ Bytes SectionControlReport(std::uint32_t kind, std::uint32_t value, const std::v
 {
     const std::uint32_t length = layout.empty() ? 40 : std::uint32_t(60 + 2 * edges.size());
     Bytes bytes(length, 0);
-    const std::uint32_t type = MT_SWATH_CONTROL_BL_TO_UI;
+    const std::uint32_t type = MT_BSC_UI_UPDATE;
     std::memcpy(bytes.data(), &type, 4);
     std::memcpy(bytes.data() + 4, &length, 4);
     std::memcpy(bytes.data() + 20, &kind, 4);

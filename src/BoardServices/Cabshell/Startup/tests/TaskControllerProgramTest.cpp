@@ -406,7 +406,7 @@ TEST(TaskControllerProgram, AnIsoSprayersDescriptionBecomesAnImplementInUse)
         }
         const std::vector<std::uint8_t> states = {1, 1, 0, 0, 1};
         Bytes command(SECTION_COMMAND_MESSAGE_SIZE, 0);
-        const IPCMessageHeader header{MT_SECTION_CONTROL_COMMAND, static_cast<std::uint32_t>(command.size()), 0, 0, 0};
+        const IPCMessageHeader header{MT_BSC_SECTION_COMMAND, static_cast<std::uint32_t>(command.size()), 0, 0, 0};
         std::memcpy(command.data(), &header, sizeof header);
         std::memcpy(command.data() + IPC_HEADER_SIZE, &implementId, 4);
         std::memcpy(command.data() + IPC_HEADER_SIZE + 4, &meterId, 4);

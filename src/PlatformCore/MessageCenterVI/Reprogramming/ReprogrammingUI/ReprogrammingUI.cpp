@@ -13,8 +13,6 @@
 namespace {
 
 constexpr std::uint32_t kHeader = 20;
-constexpr std::uint32_t MT_RPG_BUTTON = 0x0204001B;
-constexpr std::uint32_t MT_RPG_LIST_SELECTION = 0x0204001D;
 constexpr const char* kUIQueue = "PlatformUI";
 
 constexpr std::uint16_t kNoObject = 0xFFFF;

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr std::uint32_t MT_RPG_BUTTON = 0x0204001B;
-constexpr std::uint32_t MT_RPG_LIST_SELECTION = 0x0204001D;
 constexpr std::uint8_t kReleased = 0;
 constexpr std::uint16_t kWorkingSet = 256, kMessageListMask = 1193, kProgress = 5024;
 

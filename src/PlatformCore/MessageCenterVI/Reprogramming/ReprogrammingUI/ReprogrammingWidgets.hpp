@@ -6,6 +6,12 @@
 #include "VIObjects/VIInputButton.hpp"
 #include "VIObjects/VIInputList.hpp"
 
+// What the pool's buttons and the version list post to the user interface's
+// own queue "PlatformUI": the id, or the index, at byte 20. At the
+// reprogramming task the same numbers mean a chosen row and a chosen version.
+constexpr std::uint32_t MT_RPG_BUTTON = 0x0204001B;
+constexpr std::uint32_t MT_RPG_LIST_SELECTION = 0x0204001D;
+
 class VIObjectPool;
 
 // The software update page's objects of the message center's pool. They run

@@ -36,8 +36,6 @@ using viobjects_test::SentSoFar;
 
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new testsupport::PlatformEnvironment);
 
-constexpr std::uint32_t MT_RPG_BUTTON = 0x0204001B;
-constexpr std::uint32_t MT_RPG_LIST_SELECTION = 0x0204001D;
 
 Bytes ChangeActiveMask(std::uint16_t mask) { return {0xAD, 0x00, 0x01, std::uint8_t(mask), std::uint8_t(mask >> 8), 0xFF, 0xFF, 0xFF}; }
 Bytes ChangeSoftKeyMask(std::uint16_t mask)
