@@ -34,8 +34,10 @@ FLOORS = {
     # board's command channel and nothing of the program.
     "DebugCommandExtension": 2,
     "PlatformCore": 3,
-    "BasicPerfMonVI": 3,
     "ApplicationsCore": 4,
+    # The performance monitor reads the recording source's and the setup
+    # data's messages; only the launcher includes it.
+    "BasicPerfMonVI": 4,
     "Documentation": 5,
     "Guidance": 6,
     "UserInterface": 7,
