@@ -9,6 +9,7 @@
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/WaitFor.hpp"
 #include "UISupport/UIManager.hpp"
+#include "UISupport/UITerminalEpoch.hpp"
 #include "VIAPI/VI.hpp"
 #include "VIAPI/VIObjectPool.hpp"
 
@@ -16,13 +17,15 @@ namespace uisupport_test {
 
 // The user interface's commands recorded as the terminal receives them:
 // a client with its pool on a recording terminal, registered as the pool
-// the user interface sends through. One at a time.
+// the user interface sends through. One at a time, each a fresh terminal:
+// the ids of run-time objects start again and nothing counts as sent.
 class RecordedTerminal {
 public:
     using Bytes = std::vector<std::uint8_t>;
 
     RecordedTerminal()
     {
+        UIStartFreshTerminal();
         s_pool = &m_pool;
         if (!m_recorder.Ready())
             return;
