@@ -985,7 +985,7 @@ TEST_F(MediumOnTheBoard, ThePageOfTheDisabledApplicationsOpensDataManagement)
     Release(KXCormiraAppDisabled::kDataManagementButton);
     EXPECT_EQ(Visible(), Page("KXDataManagement"));
     EXPECT_TRUE(Data().IsManagementOpen());
-    Route({UI_PAGE_CANCEL, std::uint8_t(Visible()), 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    PageEvent(UI_PAGE_CANCEL, "KXDataManagement");
     EXPECT_FALSE(Data().IsManagementOpen());
     EXPECT_EQ(Visible(), Page("KXCormiraAppDisabled"));
 }
