@@ -8,6 +8,7 @@
 #include "TestSupport/RecordingClient.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/WaitFor.hpp"
+#include "UISupport/UICommandRouter.hpp"
 #include "UISupport/UIManager.hpp"
 #include "UISupport/UITerminalEpoch.hpp"
 #include "VIAPI/VI.hpp"
@@ -26,6 +27,9 @@ public:
     RecordedTerminal()
     {
         UIStartFreshTerminal();
+        // The recorder released every queue, whose ids the next queues take:
+        // page events must not reach one of them for a queue gone.
+        CommandRouterClearSubscribers();
         s_pool = &m_pool;
         if (!m_recorder.Ready())
             return;
