@@ -333,6 +333,16 @@ TEST_F(PageManagerSequences, TheFunctionsFindPagesByName)
     EXPECT_EQ(MaskManagerEndWizard(), 1u);
 }
 
+// The counter goes round after as many pages as a long life of restarts
+// makes; "no page" is never among the handles.
+TEST(PageHandles, TheCounterGoingRoundSkipsNoPage)
+{
+    UIPageManager manager;
+    for (std::uint32_t i = 0; i < kNone; ++i)
+        ASSERT_EQ(manager.NewHandle(), i);
+    EXPECT_EQ(manager.NewHandle(), 0u);
+}
+
 TEST(ManagedLists, PopupListAndWizardListMoves)
 {
     UIManagedPopupList warnings;
