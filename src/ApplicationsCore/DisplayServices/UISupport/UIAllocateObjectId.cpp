@@ -1,5 +1,7 @@
 #include "UISupport/UIAllocateObjectId.hpp"
 
+#include "UISupport/UITerminalEpoch.hpp"
+
 std::uint16_t UIObjectIdCounter::Allocate()
 {
     if (m_exhausted)
@@ -13,6 +15,6 @@ std::uint16_t UIObjectIdCounter::Allocate()
 
 std::uint16_t UIAllocateObjectId()
 {
-    static UIObjectIdCounter s_counter;
-    return s_counter.Allocate();
+    static UITerminalKept<UIObjectIdCounter> s_counter;
+    return s_counter.Get().Allocate();
 }

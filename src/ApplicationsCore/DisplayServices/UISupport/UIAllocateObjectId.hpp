@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // Hands out the ids of objects the user interface creates in the terminal
-// while it runs: 30001 to 39999, each once for the program's lifetime. Once
+// while it runs: 30001 to 39999, each once for the terminal's lifetime. Once
 // the last was handed out it stays used up: the 16-bit counter would wrap
 // back into the range and hand out ids of objects that exist.
 class UIObjectIdCounter {

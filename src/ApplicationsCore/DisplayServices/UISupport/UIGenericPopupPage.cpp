@@ -2,6 +2,7 @@
 
 #include "DisplayServices/CormiraKX3Pool.hpp"
 #include "UISupport/UIManager.hpp"
+#include "UISupport/UITerminalEpoch.hpp"
 
 namespace {
 
@@ -23,7 +24,7 @@ struct SentValues {
     // Key letters A, B, C, D, F, J.
     std::uint16_t keys[6] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
 };
-SentValues g_sent;
+UITerminalKept<SentValues> g_sent;
 
 constexpr UIManager::OutputString kExtraLabels[3] = {pool::PopupExtraLabel1, pool::PopupExtraLabel2,
                                                      pool::PopupExtraLabel3};
@@ -45,29 +46,30 @@ UIGenericPopupPage::UIGenericPopupPage(UIHandlerRouter* router, const std::strin
 
 void UIGenericPopupPage::ShowPage()
 {
+    SentValues& sent = g_sent.Get();
     using S = UIManager::StringVariable;
-    UIManager::ChangeVariableReferenceIfChanged(pool::PopupTitle, &g_sent.title, S{m_titleVariable});
+    UIManager::ChangeVariableReferenceIfChanged(pool::PopupTitle, &sent.title, S{m_titleVariable});
     const bool extras = m_extra[0].button != 0xFFFF || m_extra[1].button != 0xFFFF || m_extra[2].button != 0xFFFF;
     if (extras) {
         for (int i = 0; i < 3; ++i)
-            UIManager::ChangeNumericValueShortIfChanged(kExtraButtonPointers[i], &g_sent.extraButtons[i],
+            UIManager::ChangeNumericValueShortIfChanged(kExtraButtonPointers[i], &sent.extraButtons[i],
                                                         m_extra[i].button);
         for (int i = 0; i < 3; ++i)
-            UIManager::ChangeVariableReferenceIfChanged(kExtraLabels[i], &g_sent.extraLabels[i], S{m_extra[i].label});
-        UIManager::ChangeVariableReferenceIfChanged(pool::PopupExtraText, &g_sent.extraText, S{m_textVariable});
-        UIManager::ChangeNumericValueShortIfChanged(pool::PopupLayout, &g_sent.layout, pool::PopupExtraButtonsLayout);
+            UIManager::ChangeVariableReferenceIfChanged(kExtraLabels[i], &sent.extraLabels[i], S{m_extra[i].label});
+        UIManager::ChangeVariableReferenceIfChanged(pool::PopupExtraText, &sent.extraText, S{m_textVariable});
+        UIManager::ChangeNumericValueShortIfChanged(pool::PopupLayout, &sent.layout, pool::PopupExtraButtonsLayout);
     } else {
-        UIManager::ChangeVariableReferenceIfChanged(pool::PopupText, &g_sent.text, S{m_textVariable});
-        UIManager::ChangeNumericValueShortIfChanged(pool::PopupLayout, &g_sent.layout, pool::PopupTextLayout);
+        UIManager::ChangeVariableReferenceIfChanged(pool::PopupText, &sent.text, S{m_textVariable});
+        UIManager::ChangeNumericValueShortIfChanged(pool::PopupLayout, &sent.layout, pool::PopupTextLayout);
     }
-    UIManager::ChangeNumericValueShortIfChanged(pool::PopupButton3, &g_sent.buttons[2], m_button3);
-    UIManager::ChangeNumericValueShortIfChanged(pool::PopupButton2, &g_sent.buttons[1], m_button2);
-    UIManager::ChangeNumericValueShortIfChanged(pool::PopupButton1, &g_sent.buttons[0], m_button1);
+    UIManager::ChangeNumericValueShortIfChanged(pool::PopupButton3, &sent.buttons[2], m_button3);
+    UIManager::ChangeNumericValueShortIfChanged(pool::PopupButton2, &sent.buttons[1], m_button2);
+    UIManager::ChangeNumericValueShortIfChanged(pool::PopupButton1, &sent.buttons[0], m_button1);
     const std::pair<char, std::uint16_t> keys[6] = {{'A', m_button3},        {'B', m_extra[0].button},
                                                     {'C', m_extra[1].button}, {'D', m_extra[2].button},
                                                     {'F', m_button1},        {'J', m_button2}};
     for (int i = 0; i < 6; ++i)
-        UIManager::ChangeMaskObjectAttributeIfChanged(pool::GenericPopupMask, keys[i].first, &g_sent.keys[i],
+        UIManager::ChangeMaskObjectAttributeIfChanged(pool::GenericPopupMask, keys[i].first, &sent.keys[i],
                                                       keys[i].second);
     UIPage::ShowPage();
 }

@@ -2,6 +2,7 @@
 
 #include "DisplayServices/CormiraKX3Pool.hpp"
 #include "UISupport/UIManager.hpp"
+#include "UISupport/UITerminalEpoch.hpp"
 
 namespace {
 
@@ -19,7 +20,7 @@ struct SentValues {
     // Key letters A, F, J.
     std::uint16_t keys[3] = {0xFFFF, 0xFFFF, 0xFFFF};
 };
-SentValues g_sent;
+UITerminalKept<SentValues> g_sent;
 
 // Sends an alarm mask attribute when it differs from the cache.
 template <class Send> void IfChanged(std::uint16_t& cache, std::uint16_t value, Send send)
@@ -56,20 +57,21 @@ UIGenericWarningPage::UIGenericWarningPage(UIHandlerRouter* router, const std::s
 
 void UIGenericWarningPage::ShowPage()
 {
+    SentValues& sent = g_sent.Get();
     const Alarm alarm = AlarmForPriority(GetPriority());
-    IfChanged(g_sent.alarmPriority, alarm.priority,
+    IfChanged(sent.alarmPriority, alarm.priority,
               [](std::uint16_t v) { UIManager::ChangeAlarmMaskPriority(pool::GenericWarningMask, v); });
-    IfChanged(g_sent.acoustic, alarm.acoustic,
+    IfChanged(sent.acoustic, alarm.acoustic,
               [](std::uint16_t v) { UIManager::ChangeAlarmMaskAcousticSignal(pool::GenericWarningMask, v); });
-    UIManager::ChangeNumericValueShortIfChanged(pool::WarningFrame, &g_sent.frame, alarm.frame);
-    UIManager::ChangeNumericValueShortIfChanged(pool::WarningButton3, &g_sent.buttons[2], m_button3);
-    UIManager::ChangeNumericValueShortIfChanged(pool::WarningButton2, &g_sent.buttons[1], m_button2);
-    UIManager::ChangeNumericValueShortIfChanged(pool::WarningButton1, &g_sent.buttons[0], m_button1);
+    UIManager::ChangeNumericValueShortIfChanged(pool::WarningFrame, &sent.frame, alarm.frame);
+    UIManager::ChangeNumericValueShortIfChanged(pool::WarningButton3, &sent.buttons[2], m_button3);
+    UIManager::ChangeNumericValueShortIfChanged(pool::WarningButton2, &sent.buttons[1], m_button2);
+    UIManager::ChangeNumericValueShortIfChanged(pool::WarningButton1, &sent.buttons[0], m_button1);
     using S = UIManager::StringVariable;
-    UIManager::ChangeVariableReferenceIfChanged(pool::WarningTitle, &g_sent.title, S{m_titleVariable});
-    UIManager::ChangeVariableReferenceIfChanged(pool::WarningText, &g_sent.text, S{m_textVariable});
-    UIManager::ChangeMaskObjectAttributeIfChanged(pool::GenericWarningMask, 'A', &g_sent.keys[0], m_button3);
-    UIManager::ChangeMaskObjectAttributeIfChanged(pool::GenericWarningMask, 'F', &g_sent.keys[1], m_button1);
-    UIManager::ChangeMaskObjectAttributeIfChanged(pool::GenericWarningMask, 'J', &g_sent.keys[2], m_button2);
+    UIManager::ChangeVariableReferenceIfChanged(pool::WarningTitle, &sent.title, S{m_titleVariable});
+    UIManager::ChangeVariableReferenceIfChanged(pool::WarningText, &sent.text, S{m_textVariable});
+    UIManager::ChangeMaskObjectAttributeIfChanged(pool::GenericWarningMask, 'A', &sent.keys[0], m_button3);
+    UIManager::ChangeMaskObjectAttributeIfChanged(pool::GenericWarningMask, 'F', &sent.keys[1], m_button1);
+    UIManager::ChangeMaskObjectAttributeIfChanged(pool::GenericWarningMask, 'J', &sent.keys[2], m_button2);
     UIWarningPage::ShowPage();
 }

@@ -8,6 +8,7 @@
 #include "UISupport/DisplayServicesHistory.hpp"
 #include "UISupport/UIAllocateObjectId.hpp"
 #include "UISupport/UIManager.hpp"
+#include "UISupport/UITerminalEpoch.hpp"
 
 // Free ids of run-time objects of one class (T gives the object record),
 // created in the terminal N at a time when none is free. Ids handed back
@@ -64,8 +65,8 @@ public:
 private:
     static std::deque<std::uint16_t>& FreeList()
     {
-        static std::deque<std::uint16_t> s_free;
-        return s_free;
+        static UITerminalKept<std::deque<std::uint16_t>> s_free;
+        return s_free.Get();
     }
 };
 

@@ -41,6 +41,9 @@ void UIPageManager::UnregisterPage(std::uint16_t handle)
     m_warnings.Remove(handle);
     m_popups.Remove(handle);
     m_wizard.Remove(handle);
+    // Its region is no longer held, or nothing would ever free it again.
+    if (m_leftRegionPage.GetHandle() == handle)
+        m_leftRegionForced = false;
     for (UIPageRef* ref : {&m_currentPage, &m_pageBefore, &m_leftRegionPage})
         if (ref->GetHandle() == handle)
             *ref = UIPageRef();

@@ -36,7 +36,13 @@ public:
     // the oldest page still registered under it. Nothing is redrawn: the
     // page can take no events any more.
     void UnregisterPage(std::uint16_t handle);
-    std::uint16_t NewHandle() { return m_nextHandle++; }
+    // Never "no page": a counter that went round must not hand that out.
+    std::uint16_t NewHandle()
+    {
+        if (m_nextHandle == UIPageRef::kNoHandle)
+            m_nextHandle = 0;
+        return m_nextHandle++;
+    }
     std::uint16_t FindPage(const std::string& name) const;
 
     // An unknown handle only redraws.

@@ -4,13 +4,14 @@
 
 #include "UISupport/UIItemPool.hpp"
 #include "UISupport/UIStringVariable.hpp"
+#include "UISupport/UITerminalEpoch.hpp"
 
 namespace {
 
 std::map<std::string, std::uint16_t>& Labels()
 {
-    static std::map<std::string, std::uint16_t> s_labels;
-    return s_labels;
+    static UITerminalKept<std::map<std::string, std::uint16_t>> s_labels;
+    return s_labels.Get();
 }
 
 }  // namespace

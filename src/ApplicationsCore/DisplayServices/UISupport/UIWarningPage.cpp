@@ -5,6 +5,7 @@
 #include "UISupport/MaskManager.hpp"
 #include "UISupport/UIHandlerRouter.hpp"
 #include "UISupport/UIManager.hpp"
+#include "UISupport/UITerminalEpoch.hpp"
 #include "UISupport/UISharedButtons.hpp"
 
 namespace {
@@ -18,7 +19,7 @@ struct SentValues {
     std::uint16_t label = 0xFFFF;
     std::string text;
 };
-SentValues g_sent;
+UITerminalKept<SentValues> g_sent;
 
 }  // namespace
 
@@ -63,12 +64,13 @@ void UIWarningPage::Close() { MaskManagerCloseWarningById(GetPageHandle()); }
 
 void UIWarningPage::ShowPage()
 {
-    UIManager::ChangeNumericValueShortIfChanged(pool::WarningIconPointer, &g_sent.icon, m_icon);
-    UIManager::ChangeNumericValueShortIfChanged(pool::WarningNumber, &g_sent.number, m_numberValue);
-    UIManager::ChangeVariableReferenceIfChanged(pool::WarningNumberLabel, &g_sent.label,
+    SentValues& sent = g_sent.Get();
+    UIManager::ChangeNumericValueShortIfChanged(pool::WarningIconPointer, &sent.icon, m_icon);
+    UIManager::ChangeNumericValueShortIfChanged(pool::WarningNumber, &sent.number, m_numberValue);
+    UIManager::ChangeVariableReferenceIfChanged(pool::WarningNumberLabel, &sent.label,
                                                 UIManager::StringVariable{m_labelVariable});
-    if (m_text != g_sent.text) {
-        g_sent.text = m_text;
+    if (m_text != sent.text) {
+        sent.text = m_text;
         UIManager::ChangeStringValue(pool::WarningDetail, m_text);
     }
     UIPage::ShowPage();

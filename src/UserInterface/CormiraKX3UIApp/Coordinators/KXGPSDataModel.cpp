@@ -69,7 +69,14 @@ KXGPSDataModel::KXGPSDataModel(UIHandlerRouter* router) : m_router(router)
     }
 }
 
-KXGPSDataModel::~KXGPSDataModel() = default;
+KXGPSDataModel::~KXGPSDataModel()
+{
+    // Its shown alarm goes with it: the model of the task started again must
+    // be free to show any alarm.
+    for (const Alarm& alarm : m_alarms)
+        if (alarm.shown)
+            s_currentRank = -1;
+}
 
 void KXGPSDataModel::Reset()
 {

@@ -190,6 +190,10 @@ void KXMainCoordinator::Delete()
 {
     delete g_instance;
     g_instance = nullptr;
+    // Every taker of a coordinator id went with the instance: a task started
+    // again counts from the first id, and many restarts never wrap the
+    // counter into the page handles' range.
+    g_nextTimerId = kFirstTimerId;
 }
 
 std::uint16_t KXMainCoordinator::NextTimerId() { return g_nextTimerId++; }

@@ -438,6 +438,7 @@ TEST_F(DataManagerOnTheService, ABackupCopiesTheAppsFolderOntoTheMediumAndEndsWi
     BackupName("Field1");
     Data().StartTransfer();
     const std::vector<std::int32_t> reported = Run();
+    ASSERT_FALSE(reported.empty());
     EXPECT_EQ(reported.front(), FS_STATUS_SESSION_READY);
     EXPECT_EQ(reported.back(), FS_STATUS_APPS_DATA_LOADED);
     EXPECT_NE(std::find(reported.begin(), reported.end(), FS_STATUS_TRANSFER_FINISHED), reported.end());
@@ -495,6 +496,7 @@ TEST_F(DataManagerOnTheService, AnImportWithOverwriteReplacesTheDisplaysFolderAn
         else
             Data().StartTransfer();
         const std::vector<std::int32_t> reported = Run();
+        ASSERT_FALSE(reported.empty());
         EXPECT_EQ(reported.back(), FS_STATUS_APPS_DATA_LOADED);
         EXPECT_EQ(Visible(), Page("TransferCompletePopup"));
         EXPECT_EQ(testsupport::ReadFileBytes(nrv / "setup.fds"), std::string(3000, 'i'));
@@ -640,6 +642,7 @@ TEST_F(DataManagerOnTheService, ARecordingThatStartsDuringTheCopyStopsTheSession
     // The stop ends the service's session and hands the applications data
     // back; their reload is no completed transfer.
     EXPECT_FALSE(Has(reported, FS_STATUS_TRANSFER_FINISHED));
+    ASSERT_FALSE(reported.empty());
     EXPECT_EQ(reported.back(), FS_STATUS_APPS_DATA_LOADED);
     EXPECT_EQ(Visible(), Page("KXCardInUse"));
     EXPECT_NE(Visible(), Page("TransferCompletePopup"));
@@ -671,6 +674,7 @@ TEST_F(DataManagerOnTheService, AnErrorOfThePowerUpBeforeShowsWithoutATransferAn
     EXPECT_TRUE(Has(reported, FS_STATUS_TRANSFER_SUSPENDED));
     EXPECT_TRUE(Has(reported, FS_STATUS_TRANSFER_CANCELLED));
     // The cancel ended the session; the reload after it found step 0.
+    ASSERT_FALSE(reported.empty());
     EXPECT_EQ(reported.back(), FS_STATUS_APPS_DATA_LOADED);
     EXPECT_FALSE(Has(reported, FS_STATUS_CANCELLED_WHILE_SUSPENDED));
     EXPECT_NE(Visible(), Page("TransferCompletePopup"));
@@ -985,7 +989,7 @@ TEST_F(MediumOnTheBoard, ThePageOfTheDisabledApplicationsOpensDataManagement)
     Release(KXCormiraAppDisabled::kDataManagementButton);
     EXPECT_EQ(Visible(), Page("KXDataManagement"));
     EXPECT_TRUE(Data().IsManagementOpen());
-    Route({UI_PAGE_CANCEL, std::uint8_t(Visible()), 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    PageEvent(UI_PAGE_CANCEL, "KXDataManagement");
     EXPECT_FALSE(Data().IsManagementOpen());
     EXPECT_EQ(Visible(), Page("KXCormiraAppDisabled"));
 }

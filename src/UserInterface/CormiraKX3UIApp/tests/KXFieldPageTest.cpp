@@ -496,6 +496,9 @@ protected:
         Main().GetMappingCoordinator().GetMapView().SetPathLayer(8, nullptr);
         engine.reset();
         FieldStep::TearDown();
+        // The proxy keeps its layers by name: the next test makes them anew.
+        MappingEngineProxyAPI::DestroyInstance();
+        MEPSender::Shutdown();
     }
     // The fields whose coverage the map support task was told to clear.
     std::vector<std::string> Cleared()

@@ -167,6 +167,25 @@ TEST_F(GPSModel, ALowerAlarmWaitsWhileTheCommunicationAlarmIsShown)
     EXPECT_EQ(KXGPSDataModel::GetCurrentAlarmRank(), 0);
 }
 
+// The task started again while an alarm shows: its rank went with the model.
+TEST_F(GPSModel, AShownAlarmDoesNotOutliveTheTask)
+{
+    SetRecording(true);
+    Publish(&good);
+    Fix lost = good;
+    lost.latitude = lost.longitude = 0.0;
+    ASSERT_GE(DriveUntilShown(lost, 31000, "GPSCommunicationProblemAlarm"), 0);
+    ASSERT_EQ(KXGPSDataModel::GetCurrentAlarmRank(), 3);
+    KXMainCoordinator::Delete();
+    Create();
+    EXPECT_EQ(KXGPSDataModel::GetCurrentAlarmRank(), -1);
+    SetRecording(true);
+    Publish(&good);
+    Fix twoD = good;
+    twoD.mode = 2;
+    EXPECT_GE(DriveUntilShown(twoD, 10000, "GPSProblem2DGPSInUseAlarm"), 0);
+}
+
 TEST_F(GPSModel, ReceiverValuesAsThePagesReadThem)
 {
     Fix fix = good;

@@ -11,6 +11,7 @@
 #include "CormiraKX3UIApp/Controls/KXGuidanceMessageControl.hpp"
 #include "DisplayServices/CormiraKX3Pool.hpp"
 #include "MappingEngineProxy/MEPSender.hpp"
+#include "MappingEngineProxy/MappingEngineProxyAPI.hpp"
 #include "TestSupport/RecordingMapEngine.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/WaitFor.hpp"
@@ -91,6 +92,9 @@ protected:
     {
         UIApp::TearDown();
         engine.reset();
+        // The proxy keeps its layers by name: the next test makes them anew.
+        MappingEngineProxyAPI::DestroyInstance();
+        MEPSender::Shutdown();
     }
 
     // The run page of this coordinator (a name finds the first page that

@@ -13,12 +13,11 @@
 #include "VTObjects/VTOutputShapes.hpp"
 #include "VTObjects/VTOutputString.hpp"
 
-// Each test runs in a process of its own (as ctest runs them), so the
-// program's id counter starts at 30001 in every test and the widgets take
-// their ids in the order they are built: the planter's 16 labels, the string
-// variable pool's first batch of 100 (the planter's texts are its first 16),
-// the planter's shapes, then the sprayer's labels and shapes and the air
-// cart's 24 cells and 8 bottom rectangles.
+// Each test's fresh terminal starts the id counter again at 30001,
+// and the widgets take their ids in the order they are built: the planter's
+// 16 labels, the string variable pool's first batch of 100 (the planter's
+// texts are its first 16), the planter's shapes, then the sprayer's labels
+// and shapes and the air cart's 24 cells and 8 bottom rectangles.
 
 namespace {
 

@@ -41,8 +41,8 @@ inline const auto* const g_catalogues =
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A queue under a name of the program's, made once for the test program
-// (queue ids are never reused, so every test finds the same one).
+// A queue under a name of the program's, made when the test finds none (a
+// fresh terminal releases every queue).
 inline std::uint32_t NamedQueue(const char* name, std::uint32_t width = 700)
 {
     std::uint32_t queue = MsgQFindByName(name);

@@ -108,26 +108,32 @@ protected:
         VT& vt = TheVT();
         {
             VTHold resources(vt.ResourceLock());
-            for (std::uint16_t id = kVTFirstDebugPoolId; id < kVTFirstDebugPoolId + 4; ++id)
-                if (vt.GetObjectPool(id) != nullptr)
-                    vt.OnDeleteObjectPool(id, true);
+            for (std::uint16_t id : LoadedPools())
+                vt.OnDeleteObjectPool(id, true);
         }
         vt.GetHandConnection().Close();
         VTSetObjectServices(nullptr);
         VTResponseMakerSetMemoryProc(nullptr);
     }
 
+    // The ids of the pools loaded from files: each load takes the next id
+    // for the program's life, so an earlier test's loads moved them on.
+    static std::vector<std::uint16_t> LoadedPools()
+    {
+        std::vector<std::uint16_t> ids;
+        for (std::uint32_t id = kVTFirstDebugPoolId; id < 0xFFFF; ++id)
+            if (TheVT().GetObjectPool(std::uint16_t(id)) != nullptr)
+                ids.push_back(std::uint16_t(id));
+        return ids;
+    }
     // The pool file loaded as a pool file is loaded into a running terminal.
     VTObjectPool* LoadIntoTerminal()
     {
         EXPECT_EQ(VTLoadPoolFile((kGenerated / "CormiraKX3.iop").string().c_str()), 0u);
         VT& vt = TheVT();
         VTHold resources(vt.ResourceLock());
-        VTObjectPool* loaded = nullptr;
-        for (std::uint16_t id = kVTFirstDebugPoolId; id < kVTFirstDebugPoolId + 4; ++id)
-            if (VTObjectPool* candidate = vt.GetObjectPool(id))
-                loaded = candidate;
-        return loaded;
+        const std::vector<std::uint16_t> ids = LoadedPools();
+        return ids.empty() ? nullptr : vt.GetObjectPool(ids.back());
     }
 
     // A client's command through both stages of the terminal, expected taken.

@@ -7,6 +7,7 @@
 #include "IPC/IPCIds.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "OSWrapper/MsgQ.hpp"
+#include "UISupport/MaskManager.hpp"
 #include "UISupport/UICommandRouter.hpp"
 #include "UISupport/UIHandlerRouter.hpp"
 
@@ -115,6 +116,19 @@ public:
 
 private:
     std::uint32_t m_queue;
+};
+
+// A page in the program's manager for as long as a test needs it: a name
+// finds the first page registered under it, so the next test's page of that
+// name must not find this one.
+class ProgramPage {
+public:
+    explicit ProgramPage(const UIPageRef& page) : handle(MaskManagerRegisterPage(page)) {}
+    ~ProgramPage() { MaskManagerUnregisterPage(handle); }
+    ProgramPage(const ProgramPage&) = delete;
+    ProgramPage& operator=(const ProgramPage&) = delete;
+
+    const std::uint16_t handle;
 };
 
 } // namespace uisupport_test

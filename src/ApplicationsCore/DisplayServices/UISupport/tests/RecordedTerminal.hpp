@@ -8,7 +8,9 @@
 #include "TestSupport/RecordingClient.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/WaitFor.hpp"
+#include "UISupport/UICommandRouter.hpp"
 #include "UISupport/UIManager.hpp"
+#include "UISupport/UITerminalEpoch.hpp"
 #include "VIAPI/VI.hpp"
 #include "VIAPI/VIObjectPool.hpp"
 
@@ -16,13 +18,18 @@ namespace uisupport_test {
 
 // The user interface's commands recorded as the terminal receives them:
 // a client with its pool on a recording terminal, registered as the pool
-// the user interface sends through. One at a time.
+// the user interface sends through. One at a time, each a fresh terminal:
+// the ids of run-time objects start again and nothing counts as sent.
 class RecordedTerminal {
 public:
     using Bytes = std::vector<std::uint8_t>;
 
     RecordedTerminal()
     {
+        UIStartFreshTerminal();
+        // The recorder released every queue, whose ids the next queues take:
+        // page events must not reach one of them for a queue gone.
+        CommandRouterClearSubscribers();
         s_pool = &m_pool;
         if (!m_recorder.Ready())
             return;

@@ -187,8 +187,10 @@ TEST_F(Fields, ACheckFieldSendsOnlyChangesAndEveryEnable)
 
 TEST_F(Fields, ANavigationButtonShowsItsPageOnRelease)
 {
-    const std::uint16_t byName = MaskManagerRegisterPage({100, UIPageKind::FullPage, 0, "KXNavTargetA"});
-    const std::uint16_t byHandle = MaskManagerRegisterPage({101, UIPageKind::FullPage, 0, "KXNavTargetB"});
+    const ProgramPage pageA({100, UIPageKind::FullPage, 0, "KXNavTargetA"});
+    const ProgramPage pageB({101, UIPageKind::FullPage, 0, "KXNavTargetB"});
+    const std::uint16_t byName = pageA.handle;
+    const std::uint16_t byHandle = pageB.handle;
     ASSERT_NE(byName, 0xFFFF);
     PageEvents events;
     UINavButton named(router, 4150, "KXNavTargetA", -1);
@@ -217,8 +219,10 @@ TEST_F(Fields, ANavigationButtonShowsItsPageOnRelease)
 // shown, and to none on another mask.
 TEST_F(Fields, ANavigationButtonOfOneMaskReactsOnlyOnIt)
 {
-    const std::uint16_t target = MaskManagerRegisterPage({102, UIPageKind::FullPage, 0, "KXNavTargetC"});
-    const std::uint16_t shownPage = MaskManagerRegisterPage({1006, UIPageKind::FullPage, 0, "KXNavOnPopupMask"});
+    const ProgramPage targetPage({102, UIPageKind::FullPage, 0, "KXNavTargetC"});
+    const ProgramPage onPopupMask({1006, UIPageKind::FullPage, 0, "KXNavOnPopupMask"});
+    const std::uint16_t target = targetPage.handle;
+    const std::uint16_t shownPage = onPopupMask.handle;
     ASSERT_NE(target, 0xFFFF);
     ASSERT_NE(shownPage, 0xFFFF);
     ASSERT_NE(shownPage, 1006);

@@ -15,8 +15,8 @@
 #include "UISupport/UIStringInputField.hpp"
 #include "UISupport/UIStringVariable.hpp"
 
-// Each test runs in a process of its own (as ctest runs them), so the
-// program's id counter starts at 30001 in every test.
+// Each test's fresh terminal starts the id counter again at 30001
+// and empties the pools.
 
 namespace {
 

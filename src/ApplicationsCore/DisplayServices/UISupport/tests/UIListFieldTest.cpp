@@ -24,9 +24,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(terminal.Ready());
-        // Until the general coordinator registers them.
-        fullPopup = MaskManagerRegisterPage({1006, UIPageKind::Popup, 128, "KXAddListItemErrorFullPopup"});
-        duplicatePopup = MaskManagerRegisterPage({1006, UIPageKind::Popup, 128, "KXAddListItemErrorDuplicatePopup"});
     }
     // The popup shown last, or 0xFFFF; closes it again.
     std::uint16_t ShownPopup()
@@ -44,8 +41,11 @@ protected:
     RecordedTerminal terminal;
     UIHandlerRouter router;
     PageEvents events;
-    std::uint16_t fullPopup = 0xFFFF;
-    std::uint16_t duplicatePopup = 0xFFFF;
+    // Until the general coordinator registers them.
+    const ProgramPage full{{1006, UIPageKind::Popup, 128, "KXAddListItemErrorFullPopup"}};
+    const ProgramPage duplicate{{1006, UIPageKind::Popup, 128, "KXAddListItemErrorDuplicatePopup"}};
+    const std::uint16_t fullPopup = full.handle;
+    const std::uint16_t duplicatePopup = duplicate.handle;
 };
 
 TEST_F(Lists, TheExtraEntriesComeBeforeTheItems)

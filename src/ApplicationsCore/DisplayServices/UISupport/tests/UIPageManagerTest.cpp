@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FieldTestSupport.hpp"
 #include "IPC/IPCIds.hpp"
 #include "IPC/IPCMessage.hpp"
 #include "OSWrapper/MsgQ.hpp"
@@ -309,9 +310,11 @@ TEST_F(PageManagerSequences, APageThatGoesAwayLeavesItsNameAndEveryList)
 TEST_F(PageManagerSequences, TheFunctionsFindPagesByName)
 {
     // The program's manager: handles are whatever it gives.
-    const std::uint16_t page = MaskManagerRegisterPage({100, UIPageKind::FullPage, 0, "KXNamedPage"});
-    const std::uint16_t popup = MaskManagerRegisterPage({1006, UIPageKind::Popup, 128, "KXNamedPopup"});
-    const std::uint16_t step = MaskManagerRegisterPage({200, UIPageKind::WizardStep, 0, "KXNamedStep"});
+    using uisupport_test::ProgramPage;
+    const ProgramPage pages[] = {ProgramPage({100, UIPageKind::FullPage, 0, "KXNamedPage"}),
+                                 ProgramPage({1006, UIPageKind::Popup, 128, "KXNamedPopup"}),
+                                 ProgramPage({200, UIPageKind::WizardStep, 0, "KXNamedStep"})};
+    const std::uint16_t page = pages[0].handle, popup = pages[1].handle, step = pages[2].handle;
     ASSERT_NE(page, kNone);
     EXPECT_EQ(MaskManagerFindPage("KXNamedPopup"), popup);
     MaskManagerShowPage("KXNamedPage");
@@ -328,6 +331,16 @@ TEST_F(PageManagerSequences, TheFunctionsFindPagesByName)
     // The unknown names did nothing; the step is under the popup until it closes.
     EXPECT_EQ(events, (std::vector<Ev>{{o, events[0].id}, {n, page}, {o, page}, {n, popup}, {o, popup}, {n, step}}));
     EXPECT_EQ(MaskManagerEndWizard(), 1u);
+}
+
+// The counter goes round after as many pages as a long life of restarts
+// makes; "no page" is never among the handles.
+TEST(PageHandles, TheCounterGoingRoundSkipsNoPage)
+{
+    UIPageManager manager;
+    for (std::uint32_t i = 0; i < kNone; ++i)
+        ASSERT_EQ(manager.NewHandle(), i);
+    EXPECT_EQ(manager.NewHandle(), 0u);
 }
 
 TEST(ManagedLists, PopupListAndWizardListMoves)

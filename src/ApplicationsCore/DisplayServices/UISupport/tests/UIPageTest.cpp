@@ -206,6 +206,30 @@ TEST_F(Pages, TheLeftRegionFollowsTheTerminal)
     EXPECT_FALSE(help.IsPageTimerRunning()) << "stopped on 119";
 }
 
+// Gone while it holds the region, a left-region page leaves the region to
+// the help as its close would: the user interface started again finds the
+// help region free.
+TEST_F(Pages, ALeftRegionPageThatGoesAwayGivesTheRegionBack)
+{
+    UIPage field(&router, 100, "KXField");
+    Active();
+    field.Show();
+    Pump();
+    {
+        UILeftRegionPage left(&router, 1300, "KXLeftPanel", 0xFFFF);
+        MaskManagerShowLeftRegionPageById(left.GetPageHandle());
+        Pump();
+        ASSERT_EQ(MaskManagerGetLeftRegionState(), UIPageManager::kLeftRegionForced);
+    }
+    // The next page shown updates the terminal before anything asks.
+    UIPage other(&router, 101, "KXOther");
+    other.Show();
+    Pump();
+    MaskManagerShowLeftRegionPageById(0xFFFF);
+    MaskManagerSetLeftRegionVisible(true);
+    EXPECT_EQ(MaskManagerGetLeftRegionState(), UIPageManager::kLeftRegionHelp);
+}
+
 TEST_F(Pages, AHelpPageClosesItselfWhenTheWorkingSetIsInactive)
 {
     UIPage page(&router, 100, "KXSettings");
