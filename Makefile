@@ -3,7 +3,7 @@
 #   make test   builds with AddressSanitizer + UBSan and runs every test
 # Further: make tsan (ThreadSanitizer run of the concurrency modules), make bench,
 # make fuzz (each fuzz target for FUZZ_SECONDS, a minute by default),
-# make format-check (the C++ lines changed since FORMAT_BASE against .clang-format).
+# make format-check (the C++ lines written since FORMAT_BASE against .clang-format; CI runs it).
 
 JOBS ?= $(shell nproc)
 # Most program tests wait on the program's timers, its peers and the screen
@@ -56,7 +56,7 @@ bench: deps
 fuzz: deps
 	bash scripts/fuzz.sh $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
-# FORMAT_BASE empty: the merge-base with main, else the last commit (see the script).
+# FORMAT_BASE empty: the last commit that changed .clang-format (see the script).
 FORMAT_BASE ?=
 format-check:
 	bash scripts/format-check.sh $(FORMAT_BASE)

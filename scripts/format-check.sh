@@ -5,9 +5,11 @@
 # was measured, and reformatting a file in passing buries the change in it.
 #   scripts/format-check.sh [--whole-files] [BASE]
 # The change is what the working tree holds against BASE (the argument, else
-# FORMAT_BASE, else the merge-base with the branch main when there is one and
-# it is not HEAD itself, else HEAD~1). --whole-files holds every file the change
-# touches to the format as a whole, for a tree formatted once.
+# FORMAT_BASE, else the last commit that changed .clang-format: every line
+# written since the format file described the tree is held to it, whichever
+# merge brought it in). In a shallow clone that commit is the clone's first,
+# so only the working tree's own edits are checked there. --whole-files holds
+# every file the change touches to the format as a whole, for a tree formatted once.
 set -euo pipefail
 
 whole=0
@@ -24,12 +26,8 @@ done
 
 base=${1:-${FORMAT_BASE:-}}
 if [ -z "$base" ]; then
-  head=$(git rev-parse HEAD)
-  if git rev-parse -q --verify main >/dev/null && [ "$(git merge-base HEAD main)" != "$head" ]; then
-    base=$(git merge-base HEAD main)
-  else
-    base=HEAD~1
-  fi
+  base=$(git log -1 --format=%H -- .clang-format)
+  [ -n "$base" ] || base=HEAD
 fi
 git rev-parse -q --verify "$base^{commit}" >/dev/null || { echo "$0: no commit $base" >&2; exit 2; }
 
