@@ -23,6 +23,12 @@ function(nrv_module name)
   if(test_srcs AND BUILD_TESTING)
     add_executable(${name}_tests ${test_srcs})
     target_link_libraries(${name}_tests PRIVATE ${name} ${M_TEST_DEPS} TestMain)
+    # The undefined-behaviour checks stay on the module's own code; on a test
+    # file, whose assertions expand into thousands of checked pointer uses, they
+    # made its compile a third slower, a quarter of a cold two-core CI's time.
+    if(NRV_SANITIZE STREQUAL "address")
+      target_compile_options(${name}_tests PRIVATE -fno-sanitize=undefined)
+    endif()
     nrv_build_paths(${name}_tests NRV_CONTENT_DIR ${NRV_CONTENT_DIR} NRV_BINARY_DIR ${CMAKE_BINARY_DIR})
     gtest_discover_tests(${name}_tests
       DISCOVERY_MODE PRE_TEST
