@@ -78,8 +78,8 @@ TEST_F(SettingsScreensTest, TheMainPage)
 }
 
 // The language page, reached by its button on the main page, and German
-// taken from its language list by touch: the list opens below its field and
-// the second row is German.
+// taken from its language list by touch: the list opens below its field with
+// the language in use marked, and the second row is German.
 TEST_F(SettingsScreensTest, TheLanguagePageAndGermanChosenOnIt)
 {
     terminal.settings.ShowMainPage();
@@ -90,6 +90,10 @@ TEST_F(SettingsScreensTest, TheLanguagePageAndGermanChosenOnIt)
 
     Tap(160 + 200 + 132, 56 + 16);
     ASSERT_FALSE(VTOpenDropDownRecord().IsNull()) << "the language list is open";
+    // English, the language in use, is the row marked; German, present
+    // before it in the terminal's table of languages, is not.
+    terminal.Draw();
+    vtgaltest::ExpectMatchesGolden(terminal.Page(), "settings_language_list_open.png");
     {
         RunningClock running(clock);
         Tap(160 + 200 + 132, 88 + 8);
