@@ -11,6 +11,8 @@
 #include "TimerService/TimerService.hpp"
 #include "VTCommon/VTMetrics.hpp"
 #include "VTGALTestSupport.hpp"
+#include "VTObjects/VTFields.hpp"
+#include "VTObjects/VTOutputString.hpp"
 #include "VTObjects/VTWorkingSet.hpp"
 #include "VTSettingsScreen.hpp"
 #include "VTUserSettingsTestSupport.hpp"
@@ -107,6 +109,39 @@ TEST_F(SettingsScreensTest, TheLanguagePageAndGermanChosenOnIt)
     terminal.sides.Refresh();
     terminal.Draw();
     vtgaltest::ExpectMatchesGolden(terminal.LeftPanel(), "side_panel_german.png");
+}
+
+// The notice of a lost implement connection shows what the bus's NAME says
+// of the implement, each value whole: the industry, the function and the
+// identity number as the node table names them.
+TEST_F(SettingsScreensTest, TheConnectionNoticeShowsTheImplementsValuesWhole)
+{
+    // A task controller: industry group 2, device class 0, function 130,
+    // identity number 23130, manufacturer code 0.
+    const std::uint64_t name = (std::uint64_t{2} << 60) | (std::uint64_t{130} << 40) | 23130u;
+    terminal.settings.ShowWorkingSetNotice(std::uint32_t(name), std::uint32_t(name >> 32), 0x85, 0);
+    const auto shown = [&](std::uint16_t id) {
+        const VTObject* object = terminal.settings.FindObject(id);
+        std::string text = "(no text)";
+        if (const auto* variable = dynamic_cast<const VTStringVariable*>(object))
+            text = variable->GetValue();
+        else if (const auto* string = dynamic_cast<const VTOutputString*>(object))
+            text = string->GetShownText();
+        text.erase(text.find_last_not_of(std::string(" \0", 2)) + 1);
+        return text;
+    };
+    const struct {
+        std::uint16_t id;
+        const char* value;
+    } rows[] = {{1854, "Agricultural and Forestry Equipment"},
+                {1855, "Non-Specific System"},
+                {1856, "Task Controller (Mapping Computer)"},
+                {1894, "23130"},
+                {3048, "0x85"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        EXPECT_EQ(shown(row.id), row.value);
+    }
 }
 
 // The time zone page at 10:20 on the 24-hour clock, no offset.
