@@ -142,6 +142,11 @@ TEST_F(SettingsScreensTest, TheConnectionNoticeShowsTheImplementsValuesWhole)
         SCOPED_TRACE(row.id);
         EXPECT_EQ(shown(row.id), row.value);
     }
+    auto* workingSet = dynamic_cast<VTWorkingSet*>(terminal.settings.GetWorkingSet());
+    ASSERT_NE(workingSet, nullptr);
+    ASSERT_EQ(workingSet->OnChangeActiveMask(1594), 0u);
+    terminal.Draw();
+    vtgaltest::ExpectMatchesGolden(terminal.Page(), "settings_connection_notice_task_controller.png");
 }
 
 // The time zone page at 10:20 on the 24-hour clock, no offset.
