@@ -1,16 +1,23 @@
 // The texts the pages put before the operator on one complete setup: a
 // tractor on its drawbar with a sprayer of 49.2 ft at 30 ft track spacing,
-// each field as the terminal is left by the commands the pages sent.
+// each field as the terminal is left by the commands the pages sent, read
+// with the texts of the pool the build made.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "BDC/BDC_ImplementType.hpp"
+#include "BSCMessages/BSCMessages.hpp"
+#include "BuildPaths.hpp"
 #include "CSDR/ImplementWidthSettings.hpp"
 #include "CSDR/MachineOffsetSettings.hpp"
 #include "CormiraKX3UIApp/Pages/Diagnostics/KXSwathControlDiagnostics.hpp"
+#include "CormiraKX3UIApp/Pages/Home/KXCormiraMain.hpp"
 #include "CormiraKX3UIApp/Pages/Documentation/KXTotals.hpp"
 #include "CormiraKX3UIApp/Pages/Guidance/KXGuidanceTrackSelection.hpp"
 #include "CormiraKX3UIApp/Pages/Setup/KXImplementWidth.hpp"
@@ -18,12 +25,18 @@
 #include "CormiraKX3UIApp/Pages/Setup/KXMachineOffsets.hpp"
 #include "DiagnosticsFixture.hpp"
 #include "DisplayServices/CormiraKX3Pool.hpp"
+#include "GuidanceData/GuidanceTypes.hpp"
+#include "ImplementInterfaces/ImplementInterfacesMessages.hpp"
 #include "SetupFixture.hpp"
+#include "TestSupport/TempDir.hpp"
 #include "UISupport/UIEvents.hpp"
 #include "UISupport/UINumericField.hpp"
 #include "UISupport/UINumericValue.hpp"
 #include "UISupport/UIUnitLabelPool.hpp"
 #include "UnitSystem/UnitOfMeasure.hpp"
+#include "VTObjects/VTObjectPool.hpp"
+#include "VTObjects/VTOutputString.hpp"
+#include "VTObjects/VTFields.hpp"
 
 namespace uiapp_test {
 namespace {
@@ -31,11 +44,26 @@ namespace {
 constexpr std::uint32_t kConnectionType = 1009;
 constexpr std::uint32_t kDrawbar = 5032;
 
+// The pool the build made, as the terminal parses it: the texts of the
+// objects the pages point at or leave as they are.
+const std::filesystem::path kPoolFile = std::filesystem::path(NRV_BINARY_DIR) / "content" / "NAND Flash" / "sys" /
+                                        "V_VERSION" / "KX3Applications" / "CormiraKX3.iop";
+
+std::string Trimmed(std::string text)
+{
+    text.erase(text.find_last_not_of(std::string(" \0", 2)) + 1);
+    return text;
+}
+
 class CompleteSetupTexts : public SetupApp {
 protected:
     void SetUp() override
     {
         SetupApp::SetUp();
+        const std::string bytes = testsupport::ReadFileBytes(kPoolFile);
+        ASSERT_FALSE(bytes.empty()) << kPoolFile;
+        ASSERT_EQ(pool.ParseObjects(reinterpret_cast<const std::uint8_t*>(bytes.data()), std::uint32_t(bytes.size())),
+                  0u);
         UINumericField::SetGlobalLanguage("en");
         UINumericField::SetGlobalUnitOfMeasureSystem("umsEnglish");
         tractorType = MachineType("Tractor", 1);
@@ -103,6 +131,30 @@ protected:
             return text + " (no unit)";
         return text + " (" + unit->GetLabel() + ")";
     }
+    // What a string object shows: the text or the string variable the pages
+    // sent it, else the pool's own.
+    std::string Shown(std::uint16_t id)
+    {
+        const Screen& s = Now();
+        if (const auto text = s.text.find(id); text != s.text.end())
+            return Trimmed(text->second);
+        const std::uint16_t variable = s.Variable(id);
+        if (variable != 0xFFFF)
+            return Shown(variable);
+        const VTObject* object = pool.FindObject(id);
+        if (const auto* string = dynamic_cast<const VTOutputString*>(object))
+            return Trimmed(string->GetShownText());
+        if (const auto* value = dynamic_cast<const VTStringVariable*>(object))
+            return Trimmed(value->GetValue());
+        return "(no text " + std::to_string(id) + ")";
+    }
+    // A label with the raw number beside it.
+    std::string Labelled(std::uint16_t label, std::uint16_t number)
+    {
+        const Screen& s = Now();
+        const auto n = s.number.find(number);
+        return Shown(label) + " " + (n == s.number.end() ? std::string("(not sent)") : std::to_string(n->second));
+    }
     void ShowPage(const std::string& name)
     {
         MaskManagerEndWizard();
@@ -116,6 +168,7 @@ protected:
 
     BDC_ERID tractorType, tractor, sprayer;
     Screen screen;
+    VTObjectPool pool{3};
 };
 
 TEST_F(CompleteSetupTexts, EachFieldShowsItsValueWithItsUnitAndLabel)
@@ -168,6 +221,88 @@ TEST_F(CompleteSetupTexts, EachFieldShowsItsValueWithItsUnitAndLabel)
              return Number(Main().GetGuidanceCoordinator().GetTrackSelectionPage().GetSpacingField());
          },
          "360.0 (in)"},
+        {"main page: the guidance line without guidance",
+         [&] {
+             Offer(GuidanceUpdate(1, 0));
+             MaskManagerEndWizard();
+             MaskManagerShowPage("KXCormiraMain");
+             Main().GetGeneralCoordinator().GetMainPage().RequestRefresh(true);
+             return Shown(kx3::cormira::MainGuidanceLabel.id) + " " + Shown(KXCormiraMain::kGuidanceLine);
+         },
+         "Guidance: Guidance off"},
+        {"documentation step: the product side for the sprayer",
+         [&] {
+             ShowPage("KXDocumentation");
+             const Screen& s = Now();
+             const auto side = [&](std::uint16_t id) {
+                 const auto shown = s.shown.find(id);
+                 return shown != s.shown.end() && shown->second;
+             };
+             return std::string(side(7542) ? "product" : "") + (side(7543) ? "crop" : "");
+         },
+         "crop"},
+        {"slow receiver warning without a steering unit",
+         [&] {
+             MaskManagerCloseAllPopupsAndWarnings();
+             SetSteeringUnits(false, false);
+             Offer(GuidanceUpdate(UI_FAULT_MESSAGE, 43, 1));
+             return Shown(kx3::cormira::WarningTitle.id) + " / " + Shown(kx3::cormira::WarningText.id);
+         },
+         "GPS receiver / The GPS receiver sends its position less than 3 times a second (below 3 Hz). Set it to 5 Hz "
+         "or more to follow the line accurately."},
+        {"task controller error: manufacturer",
+         [&] {
+             MaskManagerCloseAllPopupsAndWarnings();
+             Bytes notice = Message(MT_ISO_IMPLEMENT_NOTICE, 52);
+             const std::uint32_t kind = 6;
+             std::memcpy(notice.data() + 20, &kind, 4);
+             const Bytes payload = {0x39, 0x05, 2, 0, 0x52, 0x5A, 0, 0, 6, 13, 0x2A, 0x01};
+             std::memcpy(notice.data() + 24, payload.data(), payload.size());
+             Offer(notice);
+             return Labelled(8003, 6283);
+         },
+         "Manufacturer code 1337"},
+        {"task controller error: industry group", [&] { return Labelled(8004, 6284); }, "Industry group 2"},
+        {"task controller error: identity", [&] { return Labelled(8005, 6285); }, "Identity number 23122"},
+        {"task controller error: device class", [&] { return Labelled(8006, 6282); }, "Device class 6"},
+        {"task controller error: error code", [&] { return Labelled(8007, 6281); }, "Error code 13"},
+        {"task controller error: object", [&] { return Labelled(8008, 6280); }, "Object id 298"},
+        {"section diagnostics: the states with their key",
+         [&] {
+             MaskManagerCloseAllPopupsAndWarnings();
+             Bytes on = Message(0x020300D8, 40);
+             const std::uint32_t kind = 3, value = 1;
+             std::memcpy(on.data() + 20, &kind, 4);
+             std::memcpy(on.data() + 32, &value, 4);
+             Offer(on);
+             BSCDiagnosticsRecord record;
+             record.valid = 1;
+             record.slots[0] = {2, 31, 5, 1, 0};
+             const std::uint8_t states[] = {4, 4, 4, 4, 5};
+             std::memcpy(record.status[0].data(), states, sizeof states);
+             record.coveredPercent = 40;
+             record.taskState = 5;
+             record.distance.SetValueWithUnitId(78, "ft", 0.0);
+             std::array<std::uint8_t, BSC_DIAGNOSTICS_MESSAGE_SIZE> message;
+             BSCBuildDiagnosticsMessage(record, message);
+             Offer(Bytes(message.begin(), message.end()));
+             MaskManagerEndWizard();
+             MaskManagerShowPage("KXSwathControlDiagnostics");
+             Pump();
+             const std::uint16_t handle = Visible();
+             Route({UI_PAGE_SHOWN, std::uint8_t(handle), std::uint8_t(handle >> 8), 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+             return Shown(kx3::cormira::SwathControlDiagnosticsStatesLabel.id) + " " + Shown(8009) + ": " +
+                    Shown(5520);
+         },
+         "Section states 0 idle 1 out 2 obstacle 4 covered 5 on: 4 4 4 4 5"},
+        {"section diagnostics: covered",
+         [&] {
+             const auto n = Now().number.find(5519);
+             return Shown(kx3::cormira::SwathControlDiagnosticsCoveredLabel.id) + " " +
+                    (n == Now().number.end() ? std::string("(not sent)") : std::to_string(n->second)) + " " +
+                    Shown(kx3::cormira::SwathControlDiagnosticsCoveredUnit.id);
+         },
+         "Covered 40 %"},
         {"totals: the note over empty rows",
          [&] {
              Coordinator().GetTotalsPage().Show();

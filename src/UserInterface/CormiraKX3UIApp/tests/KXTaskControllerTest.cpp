@@ -173,6 +173,24 @@ TEST_F(TaskController, WarningsShowFirstInFirstOut)
     EXPECT_NE(Visible(), Warning().GetPageHandle());
 }
 
+// The error's OK takes the operator back to the page that was in front when
+// it came, whichever page that was.
+TEST_F(TaskController, TheErrorsOkReturnsToThePageInFrontBefore)
+{
+    for (const char* name : {"KXSwathControlDiagnostics", "KXCormiraMain"}) {
+        SCOPED_TRACE(name);
+        MaskManagerCloseAllPopupsAndWarnings();
+        MaskManagerShowPage(name);
+        Pump();
+        const std::uint16_t before = Visible();
+        ASSERT_EQ(before, Page(name));
+        Offer(Event(6, Bytes(28, 1)));
+        ASSERT_EQ(Visible(), Warning().GetPageHandle());
+        PageEvent(UI_PAGE_ACCEPT, "TaskControllerWarning");
+        EXPECT_EQ(Visible(), before);
+    }
+}
+
 // Kind 5 points the status text at its code's text; any other code
 // leaves it empty.
 TEST_F(TaskController, AStatusShowsItsTextOrNone)

@@ -309,6 +309,27 @@ TEST(CabshellProgram, KeyOffSleepsAndKeyOnWarmBoots)
     testsupport::TempDir dir("cabshell");
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("(warm boot count = 0)")) << cabshell.Log();
+    const std::filesystem::path debugFiles = dir.Path() / "root/NAND Flash/apps/DebugFiles";
+    // Times the monitor's history says it runs, in the dump that says it
+    // most (the dumps are files in no order).
+    const auto monitorRunning = [](std::size_t times) {
+        return [times](const std::string& dumps) {
+            for (std::size_t at = dumps.find("BasicPerfMonApp ****"); at != std::string::npos;
+                 at = dumps.find("BasicPerfMonApp ****", at + 1)) {
+                const std::string history = dumps.substr(at, dumps.find("\nHistory ", at) - at);
+                std::size_t seen = 0;
+                for (std::size_t n = history.find("The BPM is running"); n != std::string::npos;
+                     n = history.find("The BPM is running", n + 1))
+                    ++seen;
+                if (seen >= times)
+                    return true;
+            }
+            return false;
+        };
+    };
+    // The performance monitor is on the terminal before the key goes off,
+    // so that the warm boot loads its pool again.
+    ASSERT_TRUE(DumpUntil(dir, debugFiles, monitorRunning(1), 90s)) << cabshell.Log();
 
     const auto keyOff = std::chrono::steady_clock::now();
     EXPECT_EQ(RunShellbridge(dir, "--board ignition off").out, "Board: ignition switched off\n");
@@ -320,6 +341,10 @@ TEST(CabshellProgram, KeyOffSleepsAndKeyOnWarmBoots)
     EXPECT_EQ(RunShellbridge(dir, "--board ignition on").status, 0);
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed, Apps Data loaded (warm boot count = 1).\n"))
         << cabshell.Log();
+    // Its pool went to the terminal once more, each object made once.
+    ASSERT_TRUE(DumpUntil(dir, debugFiles, monitorRunning(2), 90s)) << cabshell.Log();
+    const std::string warm = cabshell.Log().substr(cabshell.Log().find("SystemState: proceed to sleep"));
+    EXPECT_EQ(warm.find("WARNING"), std::string::npos) << warm;
 
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();

@@ -774,10 +774,15 @@ VTScreenItem* VTScreenManager::GetFocusItem()
         if (m_dropDownFocusIndex >= 0)
             if (VTScreenItem* row = rows.GetItem(static_cast<std::uint32_t>(m_dropDownFocusIndex)))
                 return row;
-        // The selected row, as the list itself marks it.
-        for (std::uint32_t i = 0; i < rows.GetCount(); ++i)
-            if (rows.GetItem(i)->GetListItemIndex() == VTInputList::GetSelectedRow())
-                return rows.GetItem(i);
+        // The selected row, as the list itself marks it. Rows count the
+        // items shown, not their indexes: a list with empty items between
+        // its shown ones has indexes beyond its rows.
+        std::int32_t row = VTInputList::GetFirstShownRow();
+        for (std::uint32_t i = 0; i < rows.GetCount(); ++i) {
+            VTScreenItem* item = rows.GetItem(i);
+            if (item->IsListItem() && row++ == VTInputList::GetSelectedRow())
+                return item;
+        }
         return nullptr;
     }
     if (m_focusDropped)

@@ -11,6 +11,8 @@
 #include "TimerService/TimerService.hpp"
 #include "VTCommon/VTMetrics.hpp"
 #include "VTGALTestSupport.hpp"
+#include "VTObjects/VTFields.hpp"
+#include "VTObjects/VTOutputString.hpp"
 #include "VTObjects/VTWorkingSet.hpp"
 #include "VTSettingsScreen.hpp"
 #include "VTUserSettingsTestSupport.hpp"
@@ -78,8 +80,8 @@ TEST_F(SettingsScreensTest, TheMainPage)
 }
 
 // The language page, reached by its button on the main page, and German
-// taken from its language list by touch: the list opens below its field and
-// the second row is German.
+// taken from its language list by touch: the list opens below its field with
+// the language in use marked, and the second row is German.
 TEST_F(SettingsScreensTest, TheLanguagePageAndGermanChosenOnIt)
 {
     terminal.settings.ShowMainPage();
@@ -90,6 +92,10 @@ TEST_F(SettingsScreensTest, TheLanguagePageAndGermanChosenOnIt)
 
     Tap(160 + 200 + 132, 56 + 16);
     ASSERT_FALSE(VTOpenDropDownRecord().IsNull()) << "the language list is open";
+    // English, the language in use, is the row marked; German, present
+    // before it in the terminal's table of languages, is not.
+    terminal.Draw();
+    vtgaltest::ExpectMatchesGolden(terminal.Page(), "settings_language_list_open.png");
     {
         RunningClock running(clock);
         Tap(160 + 200 + 132, 88 + 8);
@@ -103,6 +109,44 @@ TEST_F(SettingsScreensTest, TheLanguagePageAndGermanChosenOnIt)
     terminal.sides.Refresh();
     terminal.Draw();
     vtgaltest::ExpectMatchesGolden(terminal.LeftPanel(), "side_panel_german.png");
+}
+
+// The notice of a lost implement connection shows what the bus's NAME says
+// of the implement, each value whole: the industry, the function and the
+// identity number as the node table names them.
+TEST_F(SettingsScreensTest, TheConnectionNoticeShowsTheImplementsValuesWhole)
+{
+    // A task controller: industry group 2, device class 0, function 130,
+    // identity number 23130, manufacturer code 0.
+    const std::uint64_t name = (std::uint64_t{2} << 60) | (std::uint64_t{130} << 40) | 23130u;
+    terminal.settings.ShowWorkingSetNotice(std::uint32_t(name), std::uint32_t(name >> 32), 0x85, 0);
+    const auto shown = [&](std::uint16_t id) {
+        const VTObject* object = terminal.settings.FindObject(id);
+        std::string text = "(no text)";
+        if (const auto* variable = dynamic_cast<const VTStringVariable*>(object))
+            text = variable->GetValue();
+        else if (const auto* string = dynamic_cast<const VTOutputString*>(object))
+            text = string->GetShownText();
+        text.erase(text.find_last_not_of(std::string(" \0", 2)) + 1);
+        return text;
+    };
+    const struct {
+        std::uint16_t id;
+        const char* value;
+    } rows[] = {{1854, "Agricultural and Forestry Equipment"},
+                {1855, "Non-Specific System"},
+                {1856, "Task Controller (Mapping Computer)"},
+                {1894, "23130"},
+                {3048, "0x85"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        EXPECT_EQ(shown(row.id), row.value);
+    }
+    auto* workingSet = dynamic_cast<VTWorkingSet*>(terminal.settings.GetWorkingSet());
+    ASSERT_NE(workingSet, nullptr);
+    ASSERT_EQ(workingSet->OnChangeActiveMask(1594), 0u);
+    terminal.Draw();
+    vtgaltest::ExpectMatchesGolden(terminal.Page(), "settings_connection_notice_task_controller.png");
 }
 
 // The time zone page at 10:20 on the 24-hour clock, no offset.
