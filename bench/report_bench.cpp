@@ -121,14 +121,17 @@ struct Rig {
     std::string HostPath() const { return FSHostPath(TaskDataDatabase::GetInstance()->GetPath()); }
 };
 
+// Made on first use and kept to the end of the run, when main removes it
+// with its data root.
+Rig* g_rig = nullptr;
+
 Rig& TheRig()
 {
-    static Rig* const rig = [] {
-        auto* made = new Rig;
-        made->Import();
-        return made;
-    }();
-    return *rig;
+    if (g_rig == nullptr) {
+        g_rig = new Rig;
+        g_rig->Import();
+    }
+    return *g_rig;
 }
 
 double RecordsSum()
@@ -414,4 +417,13 @@ BENCHMARK(BM_ReportFilesOfASeason_BackEnds)->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK(BM_Peer_PlainLibharuRowsOfASeason)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReportRecordsOfASeason)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Floor_SqlAggregateOfTheSameValues)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete g_rig;
+    return 0;
+}

@@ -23,6 +23,7 @@
 #include "FileSystem/FSPaths.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
+#include "SystemState/LCDServ.hpp"
 #include "VTGAL/VTGALWin32.hpp"
 #include "VTObjects/VTNumberVariable.hpp"
 #include "VTObjects/VTObjectPool.hpp"
@@ -113,6 +114,9 @@ public:
             m_root = folder;
         FSSetDataRoot(m_root);
         FSSetVersionNumbers(2, 13, 1023);
+        // The main page sets the backlight, as the program's display service
+        // stands ready to take.
+        LCD_Init();
         loaded = !m_root.empty() && FSInstallContent(NRV_CONTENT_DIR) &&
                  FSInstallGeneratedContent(NRV_GENERATED_CONTENT_DIR) && screen.Load();
         if (loaded) {
@@ -123,6 +127,7 @@ public:
     ~SettingsTerminal()
     {
         screen.Unload();
+        LCD_Exit();
         std::error_code ignored;
         if (!m_root.empty())
             std::filesystem::remove_all(m_root, ignored);

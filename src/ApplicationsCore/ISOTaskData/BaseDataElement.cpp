@@ -124,19 +124,27 @@ bool BaseDataElement::IsVendorAttributeName(const char* name) const
 void LoadChildRows(const char* childTable, ElementRef parent,
                    const std::function<void(const TaskDataQueryResult&, std::int32_t row)>& takeRow)
 {
-    TaskDataStatement query;
-    query.Append("SELECT * FROM ").Append(childTable).Append(" WHERE ParentIdValue = ").AppendInteger(parent.id);
-    query.Append(" AND ParentType = ").AppendInteger(parent.type);
-    // The rowid order would put the display's ids (-1, -2, ...) first and
-    // reversed; children keep the order they were numbered in.
-    query.Append(" ORDER BY ElementIdValue < 0, abs(ElementIdValue);");
     TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
     if (!TaskDataMayHaveUnknownRows(accessor, childTable, parent.type))
         return;
-    TaskDataQueryResult result;
-    if (accessor.RunQuery(query, &result) != TASKDATA_DB_OK)
-        return;
-    for (std::int32_t row = 1; row <= result.rowCount; ++row)
-        takeRow(result, row);
-    accessor.FreeResult(result.cells);
+    // The rowid order would put the display's ids (-1, -2, ...) first and
+    // reversed; children keep the order they were numbered in. The id is the
+    // rowid, which ends the parent index: asked for in two ranges, each comes
+    // in index order and SQLite sorts nothing. Rows are taken only once both
+    // ranges are read, so a failure still gives none.
+    const char* const ranges[2] = {" AND ElementIdValue >= 0 ORDER BY ElementIdValue;",
+                                   " AND ElementIdValue < 0 ORDER BY ElementIdValue DESC;"};
+    TaskDataQueryResult results[2];
+    bool read = true;
+    for (int i = 0; i < 2 && read; ++i) {
+        TaskDataStatement query;
+        query.Append("SELECT * FROM ").Append(childTable).Append(" WHERE ParentIdValue = ").AppendInteger(parent.id);
+        query.Append(" AND ParentType = ").AppendInteger(parent.type).Append(ranges[i]);
+        read = accessor.RunQuery(query, &results[i]) == TASKDATA_DB_OK;
+    }
+    for (const TaskDataQueryResult& result : results) {
+        for (std::int32_t row = 1; read && row <= result.rowCount; ++row)
+            takeRow(result, row);
+        accessor.FreeResult(result.cells);
+    }
 }

@@ -8,7 +8,9 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <unordered_map>
@@ -20,8 +22,13 @@ struct Glyph {
     std::int64_t advance = 0;  // 16.16 pixels
     std::int32_t left = 0;  // bitmap offset right of the pen
     std::int32_t top = 0;   // bitmap rows above the baseline
-    std::int32_t width = 0, rows = 0, pitch = 0;
-    std::vector<std::uint8_t> bits;  // 1 bit per pixel, rows top-down
+    std::int32_t width = 0, rows = 0;
+    // The set pixels as runs along the rows, rows top-down: drawing fills
+    // runs rather than testing every bit of the bitmap.
+    struct Run {
+        std::int32_t row = 0, column = 0, length = 0;
+    };
+    std::vector<Run> runs;
 };
 
 // Logs a file that cannot be opened the first time only: the renderer asks
@@ -87,27 +94,40 @@ public:
         const std::int32_t bottom = std::min(target.clipY + target.clipHeight, target.height);
         if (target.pixels == nullptr || left >= right || top >= bottom)
             return;
-        auto plot = [&](std::int64_t px, std::int64_t py) {
-            if (px >= left && px < right && py >= top && py < bottom)
-                target.pixels[py * target.stride + px] = colour;
-        };
         const std::int64_t baseline = std::int64_t{y} + m_ascent;
         // Each glyph starts on the whole pixel nearest its exact position.
+        // Its rows and columns are cut to the clip before the bits are read.
         std::int64_t pen = 0;
         for (std::size_t i = 0; i < length; ++i) {
             const Glyph& g = GlyphOf(text[i]);
-            const std::int64_t origin = std::int64_t{x} + WholePixels(pen);
-            for (std::int32_t r = 0; r < g.rows; ++r)
-                for (std::int32_t c = 0; c < g.width; ++c)
-                    if (g.bits[static_cast<std::size_t>(r * g.pitch + c / 8)] & (0x80 >> (c % 8)))
-                        plot(origin + g.left + c, baseline - g.top + r);
+            const std::int64_t gx = std::int64_t{x} + WholePixels(pen) + g.left;
+            const std::int64_t gy = baseline - g.top;
             pen += g.advance;
+            const std::int64_t r0 = std::max<std::int64_t>(0, top - gy);
+            const std::int64_t r1 = std::min<std::int64_t>(g.rows, bottom - gy);
+            const std::int64_t c0 = std::max<std::int64_t>(0, left - gx);
+            const std::int64_t c1 = std::min<std::int64_t>(g.width, right - gx);
+            if (c0 >= c1)
+                continue;
+            for (const Glyph::Run& run : g.runs) {
+                if (run.row < r0)
+                    continue;
+                if (run.row >= r1)
+                    break;
+                const std::int64_t from = std::max<std::int64_t>(run.column, c0);
+                const std::int64_t to = std::min<std::int64_t>(run.column + run.length, c1);
+                if (from < to)
+                    std::memset(target.pixels + (gy + run.row) * target.stride + gx + from, colour,
+                                static_cast<std::size_t>(to - from));
+            }
         }
         const std::int64_t end = std::int64_t{x} + WholePixels(pen);
         auto bar = [&](std::int64_t row) {
-            for (std::int64_t r = row; r < row + m_barThickness; ++r)
-                for (std::int64_t c = x; c < end; ++c)
-                    plot(c, r);
+            const std::int64_t from = std::max<std::int64_t>(x, left), to = std::min<std::int64_t>(end, right);
+            for (std::int64_t r = std::max<std::int64_t>(row, top);
+                 r < std::min<std::int64_t>(row + m_barThickness, bottom); ++r)
+                for (std::int64_t c = from; c < to; ++c)
+                    target.pixels[r * target.stride + c] = colour;
         };
         if (m_underline)
             bar(std::int64_t{y} + m_underlineRow);
@@ -120,6 +140,11 @@ private:
 
     const Glyph& GlyphOf(char16_t character) const
     {
+        // The map's nodes stay put, so the common characters are kept by
+        // address too, without a hash per character drawn.
+        const bool latin = character < m_latin.size();
+        if (latin && m_latin[character] != nullptr)
+            return *m_latin[character];
         auto found = m_glyphs.find(character);
         if (found != m_glyphs.end())
             return found->second;
@@ -140,13 +165,26 @@ private:
             glyph.top = slot->bitmap_top;
             glyph.width = static_cast<std::int32_t>(slot->bitmap.width);
             glyph.rows = static_cast<std::int32_t>(slot->bitmap.rows);
-            glyph.pitch = (glyph.width + 7) / 8;
-            glyph.bits.resize(static_cast<std::size_t>(glyph.pitch * glyph.rows));
-            for (std::int32_t r = 0; r < glyph.rows; ++r)
-                std::copy_n(slot->bitmap.buffer + r * slot->bitmap.pitch, glyph.pitch,
-                            glyph.bits.begin() + r * glyph.pitch);
+            for (std::int32_t r = 0; r < glyph.rows; ++r) {
+                const std::uint8_t* bits = slot->bitmap.buffer + r * slot->bitmap.pitch;
+                auto set = [bits](std::int32_t c) { return (bits[c / 8] & (0x80 >> (c % 8))) != 0; };
+                for (std::int32_t c = 0; c < glyph.width;) {
+                    if (!set(c)) {
+                        ++c;
+                        continue;
+                    }
+                    std::int32_t end = c + 1;
+                    while (end < glyph.width && set(end))
+                        ++end;
+                    glyph.runs.push_back({r, c, end - c});
+                    c = end;
+                }
+            }
         }
-        return m_glyphs.emplace(character, std::move(glyph)).first->second;
+        const Glyph& made = m_glyphs.emplace(character, std::move(glyph)).first->second;
+        if (latin)
+            m_latin[character] = &made;
+        return made;
     }
 
     FT_Library m_library;
@@ -161,6 +199,7 @@ private:
     bool m_underline = false;
     bool m_strikeOut = false;
     mutable std::unordered_map<char16_t, Glyph> m_glyphs;
+    mutable std::array<const Glyph*, 256> m_latin{};
 };
 
 class FreeTypeFactory final : public FontFactory {

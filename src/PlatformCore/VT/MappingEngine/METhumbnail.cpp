@@ -196,9 +196,12 @@ void METhumbnail::CopyRows(MEView& view, VTGALWin32& target) const
         const double du = width > 1 ? (u1 - u0) / (width - 1) : 0.0;
         const double dv = width > 1 ? (v1 - v0) / (width - 1) : 0.0;
         std::uint8_t* row = pixels + static_cast<std::ptrdiff_t>(r) * targetStride;
+        // Inside the picture a sample is not negative, so truncation is its
+        // floor, and a sample is inside exactly when its floor is: no floor
+        // call per pixel.
         for (std::int32_t x = fromX; x < toX; ++x) {
-            const double u = std::floor(u0 + du * x);
-            const double v = std::floor(v0 + dv * x);
+            const double u = u0 + du * x;
+            const double v = v0 + dv * x;
             row[x] = u >= 0.0 && v >= 0.0 && u < kSize && v < kSize
                          ? picture[static_cast<std::ptrdiff_t>(v) * stride + static_cast<std::ptrdiff_t>(u)]
                          : kBackgroundColour;

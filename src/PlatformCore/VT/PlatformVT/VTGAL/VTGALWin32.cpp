@@ -54,6 +54,7 @@ bool VTGALWin32::Create(std::int32_t width, std::int32_t height, const std::uint
     m_pixels.reset();
     m_rowOffsets.reset();
     m_width = m_height = m_stride = 0;
+    SetEdges();
     if (width < 0 || height < 0)
         return false;
     width = std::max(width, 1);
@@ -93,6 +94,16 @@ void VTGALWin32::SetEdges()
     m_clipEdges[1] = m_clip.GetX();
     m_clipEdges[2] = m_clip.GetRight();
     m_clipEdges[3] = m_clip.GetBottom();
+    // The surface bounds too: a pixel clip set from outside may reach past them.
+    VTRect bounds = m_clip;
+    if (bounds.Intersect(VTRect(0, 0, m_width, m_height))) {
+        m_drawEdges[0] = bounds.GetX();
+        m_drawEdges[1] = bounds.GetY();
+        m_drawEdges[2] = bounds.GetRight();
+        m_drawEdges[3] = bounds.GetBottom();
+    } else {
+        m_drawEdges[0] = m_drawEdges[1] = m_drawEdges[2] = m_drawEdges[3] = 0;
+    }
 }
 
 void VTGALWin32::SetClipRect(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)
@@ -114,15 +125,6 @@ void VTGALWin32::IntersectPixelClipRect(std::int32_t x, std::int32_t y, std::int
 {
     m_clip.Intersect(VTRect(x, y, width, height));
     SetEdges();
-}
-
-VTRect VTGALWin32::Clipped(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) const
-{
-    VTRect r(x, y, width, height);
-    // The surface bounds too: a pixel clip set from outside may reach past them.
-    if (!r.Intersect(m_clip) || !r.Intersect(VTRect(0, 0, m_width, m_height)))
-        return VTRect();
-    return r;
 }
 
 // --- Pixels and fills ---
@@ -152,6 +154,13 @@ void VTGALWin32::FillRect(std::uint8_t colour, std::int32_t x, std::int32_t y, s
     if (r.IsEmpty())
         return;
     if (pattern == nullptr || !pattern->IsValid()) {
+        // Borders and outlines fill one-pixel columns and points: a store
+        // each rather than a call.
+        if (r.GetWidth() == 1) {
+            for (std::int32_t row = r.GetY(); row < r.GetBottom(); ++row)
+                Row(row)[r.GetX()] = colour;
+            return;
+        }
         for (std::int32_t row = r.GetY(); row < r.GetBottom(); ++row)
             std::memset(Row(row) + r.GetX(), colour, static_cast<std::size_t>(r.GetWidth()));
         return;

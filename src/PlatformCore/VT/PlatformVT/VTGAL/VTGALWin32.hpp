@@ -2,6 +2,7 @@
 
 #include "MessageLibrary/VTRect.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -215,7 +216,21 @@ private:
     std::uint8_t* Row(std::int32_t y) { return m_pixels.get() + m_rowOffsets[y]; }
     const std::uint8_t* Row(std::int32_t y) const { return m_pixels.get() + m_rowOffsets[y]; }
     // The rectangle clipped to the pixel clip; empty when nothing is left.
-    VTRect Clipped(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) const;
+    // Inline on the edges kept beside the clip: the primitives ask this once
+    // per run or pixel.
+    VTRect Clipped(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) const
+    {
+        if (width <= 0 || height <= 0)
+            return VTRect();
+        const std::int64_t left = std::max<std::int64_t>(x, m_drawEdges[0]);
+        const std::int64_t top = std::max<std::int64_t>(y, m_drawEdges[1]);
+        const std::int64_t right = std::min<std::int64_t>(std::int64_t{x} + width, m_drawEdges[2]);
+        const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{y} + height, m_drawEdges[3]);
+        if (right <= left || bottom <= top)
+            return VTRect();
+        return VTRect(static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                      static_cast<std::int32_t>(right - left), static_cast<std::int32_t>(bottom - top));
+    }
     void SetEdges();
     void HorizontalLine(std::uint8_t colour, std::int32_t x1, std::int32_t x2, std::int32_t y, std::int32_t width,
                         std::uint32_t art);
@@ -252,6 +267,9 @@ private:
     VTRect m_clip;
     // The pixel clip as top, left, right (exclusive), bottom (exclusive).
     std::int32_t m_clipEdges[4] = {};
+    // The pixel clip within the surface as left, top, right, bottom
+    // (exclusive); all 0 when they share no pixel.
+    std::int64_t m_drawEdges[4] = {};
     VTRect m_textClip;
     const Font* m_font = nullptr;
     std::uint64_t m_fontGeneration = 0;  // m_font holds only while the cache has not been emptied

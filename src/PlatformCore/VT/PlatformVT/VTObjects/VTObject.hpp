@@ -192,7 +192,8 @@ public:
     std::uint32_t WriteVTPCommands(std::uint8_t* buffer) override;
     std::uint32_t GetVTPCommandsSize() const override;
     bool FindObjectPosition(std::uint16_t objectId, std::int32_t& x, std::int32_t& y) override;
-    bool IsDisplayable() const override { return true; }
+    // Final: it is what lets the pool cast without a run-time type check.
+    bool IsDisplayable() const final { return true; }
 
     // The size without a change notice, for objects an internal pool draws
     // at sizes of the moment (the drop-down's frame and scroll bar).

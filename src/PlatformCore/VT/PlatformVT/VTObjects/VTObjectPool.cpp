@@ -265,7 +265,7 @@ VTObject* VTObjectPool::GetObject(std::uint16_t id, std::uint8_t type) const
 VTDisplayable* VTObjectPool::GetDisplayableObject(std::uint16_t id) const
 {
     VTObject* object = FindObject(id);
-    return object != nullptr && object->IsDisplayable() ? dynamic_cast<VTDisplayable*>(object) : nullptr;
+    return object != nullptr && object->IsDisplayable() ? static_cast<VTDisplayable*>(object) : nullptr;
 }
 
 VTMacro* VTObjectPool::GetMacro(std::uint16_t id) const
