@@ -5,14 +5,18 @@
 #include <mutex>
 
 #include "BDC/BDC_UUID.hpp"
+#include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "OSWrapper/Assert.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "RepresentationSystem/DefinedTypeValue.hpp"
 #include "RepresentationSystem/VariableNumber.hpp"
+#include "SpatialCatalog/ABCurveSpatialItem.hpp"
 #include "SpatialCatalog/ABLineSpatialData.hpp"
+#include "SpatialCatalog/ABLineSpatialItem.hpp"
 #include "SpatialCatalog/CircleTrackSpatialData.hpp"
+#include "SpatialCatalog/CircleTrackSpatialItem.hpp"
 #include "SpatialCatalog/CurveTrackSpatialData.hpp"
 #include "SpatialCatalog/FlagSessionSpatialData.hpp"
 #include "SpatialCatalog/HeadlandSpatialData.hpp"
@@ -59,6 +63,28 @@ bool MayBeGlobal(std::uint8_t itemType)
 {
     return itemType == ITEM_TYPE_AB_LINE || itemType == ITEM_TYPE_CURVE_TRACK || itemType == ITEM_TYPE_CIRCLE_TRACK ||
            itemType == ITEM_TYPE_AB_CURVE;
+}
+
+// What a walk over a field's guidance tracks logs when it fails.
+struct TrackTexts {
+    const char* collectionFailure;
+    const char* useFailure;
+};
+
+const TrackTexts* TextsOf(std::uint8_t itemType)
+{
+    static constexpr TrackTexts kABLine{"SpatialCatalogManager failed to get ABLine collection",
+                                        "Cannot use the ABLine from SpatialCatalog"};
+    static constexpr TrackTexts kCircle{"SpatialCatalogManager failed to get Circle collection",
+                                        "Cannot use the Circle from SpatialCatalog"};
+    static constexpr TrackTexts kABCurve{"SpatialCatalogManager failed to get ABCurve collection",
+                                         "Cannot use the ABCurve from SpatialCatalog"};
+    switch (itemType) {
+    case ITEM_TYPE_AB_LINE: return &kABLine;
+    case ITEM_TYPE_CIRCLE_TRACK: return &kCircle;
+    case ITEM_TYPE_AB_CURVE: return &kABCurve;
+    default: return nullptr;
+    }
 }
 }  // namespace
 
@@ -218,6 +244,75 @@ StatusCode SpatialCatalogManager::GetCircleCollection(const BDC_ERID& fieldId, S
 StatusCode SpatialCatalogManager::GetABCurveCollection(const BDC_ERID& fieldId, SpatialItemsCollection*& collection)
 {
     return GetCollection(fieldId, ITEM_TYPE_AB_CURVE, collection);
+}
+
+bool SpatialCatalogManager::VisitTracks(std::uint8_t itemType, const BDC_ERID& fieldId, DebugHistory* log,
+                                        const std::function<void(SpatialItem*)>& visit)
+{
+    const TrackTexts* texts = TextsOf(itemType);
+    if (texts == nullptr)
+        return false;
+    SpatialItemsCollection* collection = nullptr;
+    if (GetCollection(fieldId, itemType, collection) != SC_SUCCESS) {
+        DebugHistoryLog(log, texts->collectionFailure);
+        return false;
+    }
+    if (collection == nullptr)
+        return false;
+    bool failed = false;
+    collection->Lock();
+    collection->Reset();
+    for (SpatialItem* item = collection->GetNext(); item != nullptr; item = collection->GetNext()) {
+        if (item->Use(USE_PURPOSE_GUIDANCE_BUSINESS_LOGIC) != SC_SUCCESS) {
+            DebugHistoryLog(log, texts->useFailure);
+            failed = true;
+            continue;
+        }
+        visit(item);
+    }
+    collection->Release();
+    return !failed;
+}
+
+bool SpatialCatalogManager::ListFieldTracks(std::uint8_t itemType, const BDC_ERID& fieldId,
+                                            std::vector<BDC_NameIDPair>& list, DebugHistory* log)
+{
+    return VisitTracks(itemType, fieldId, log, [&list](SpatialItem* item) {
+        BDC_ERID id;
+        item->GetERID(id);
+        list.emplace_back(TrackName(item), id);
+        item->Unuse(USE_PURPOSE_GUIDANCE_BUSINESS_LOGIC);
+    });
+}
+
+bool SpatialCatalogManager::ListFieldABLines(const BDC_ERID& fieldId, std::vector<BDC_NameIDPair>& list,
+                                             DebugHistory* log)
+{
+    return ListFieldTracks(ITEM_TYPE_AB_LINE, fieldId, list, log);
+}
+
+bool SpatialCatalogManager::ListFieldCircles(const BDC_ERID& fieldId, std::vector<BDC_NameIDPair>& list,
+                                             DebugHistory* log)
+{
+    return ListFieldTracks(ITEM_TYPE_CIRCLE_TRACK, fieldId, list, log);
+}
+
+bool SpatialCatalogManager::ListFieldABCurves(const BDC_ERID& fieldId, std::vector<BDC_NameIDPair>& list,
+                                              DebugHistory* log)
+{
+    return ListFieldTracks(ITEM_TYPE_AB_CURVE, fieldId, list, log);
+}
+
+// The names of the three kinds live in their own item classes.
+std::string SpatialCatalogManager::TrackName(const SpatialItem* item)
+{
+    if (const auto* line = dynamic_cast<const ABLineSpatialItem*>(item))
+        return line->GetName();
+    if (const auto* circle = dynamic_cast<const CircleTrackSpatialItem*>(item))
+        return circle->GetName();
+    if (const auto* curve = dynamic_cast<const ABCurveSpatialItem*>(item))
+        return curve->GetName();
+    return std::string();
 }
 
 bool SpatialCatalogManager::CreateLayerFile(const BDC_ERID& fieldId, const SpatialData& record, const std::string& path)

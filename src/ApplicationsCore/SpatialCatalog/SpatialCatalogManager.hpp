@@ -1,14 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "BDC/BDC_ERID.hpp"
+#include "BDC/BDC_NameIDPair.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 
+class DebugHistory;
 class DefinedTypeValue;
 class SpatialCatalogSystem;
 class SpatialData;
+class SpatialItem;
 class SpatialItemsCollection;
 class VariableNumber;
 
@@ -62,6 +67,26 @@ public:
     StatusCode GetCircleCollection(const BDC_ERID& fieldId, SpatialItemsCollection*& collection);
     StatusCode GetABCurveCollection(const BDC_ERID& fieldId, SpatialItemsCollection*& collection);
 
+    // The guidance tracks of a field (ITEM_TYPE_AB_LINE, ITEM_TYPE_CIRCLE_TRACK
+    // or ITEM_TYPE_AB_CURVE), walked under the collection's lock: each item is
+    // handed to visit once it is registered as used by the guidance business
+    // logic, and the visitor keeps that registration or withdraws it. False
+    // when the field has no collection of the type or an item could not be
+    // used (it is left out, the walk goes on); each failure is logged in log,
+    // which may be null. The business logic and the guidance pages walk from
+    // their own threads: the collection lock and the use registrations keep
+    // them apart.
+    bool VisitTracks(std::uint8_t itemType, const BDC_ERID& fieldId, DebugHistory* log,
+                     const std::function<void(SpatialItem*)>& visit);
+    // The track catalogue readers: the name and id of each of a field's AB
+    // lines, circles or AB curves appended to list, nothing left in use; the
+    // result is that of VisitTracks.
+    bool ListFieldABLines(const BDC_ERID& fieldId, std::vector<BDC_NameIDPair>& list, DebugHistory* log);
+    bool ListFieldCircles(const BDC_ERID& fieldId, std::vector<BDC_NameIDPair>& list, DebugHistory* log);
+    bool ListFieldABCurves(const BDC_ERID& fieldId, std::vector<BDC_NameIDPair>& list, DebugHistory* log);
+    // The name of an AB line, circle or AB curve; empty for any other item.
+    static std::string TrackName(const SpatialItem* item);
+
     // A new item of the field with its empty layer files: 1 added, and its
     // new id in id when given; 0 when the field may not hold the type, the
     // setup data do not know the field, or the layer files could not be made.
@@ -99,6 +124,8 @@ private:
     std::uint32_t Add(const BDC_ERID& fieldId, std::uint8_t itemType, std::int32_t flagMode, BDC_ERID* id, Fill fill);
     // Creates the empty layer file; false (and the message) when it could not.
     bool CreateLayerFile(const BDC_ERID& fieldId, const SpatialData& record, const std::string& path);
+    bool ListFieldTracks(std::uint8_t itemType, const BDC_ERID& fieldId, std::vector<BDC_NameIDPair>& list,
+                         DebugHistory* log);
 
     SpatialCatalogSystem* m_catalog;
 };

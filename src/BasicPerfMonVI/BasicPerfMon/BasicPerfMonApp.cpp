@@ -208,7 +208,14 @@ BasicPerfMonApp::BasicPerfMonApp(std::uint8_t enabledValue)
     m_implementWidth.SetValueWithUnitId(kWidthRepresentation, "ft", kInitialWidthFeet);
 }
 
-BasicPerfMonApp::~BasicPerfMonApp() { JoinConnectingThread(); }
+BasicPerfMonApp::~BasicPerfMonApp()
+{
+    JoinConnectingThread();
+    // A task destroyed without its quit still ends its receiver, whose task
+    // would otherwise run on and hand the stack's events to a gone client.
+    if (m_receiver != nullptr)
+        ISOCloseClientMsgReceiver(m_receiver);
+}
 
 // --- Start, stop, quit ---
 

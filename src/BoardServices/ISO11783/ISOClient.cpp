@@ -57,10 +57,13 @@ std::uint32_t g_droppedCount = 0;
 bool g_printedOnce[2] = {false, false};
 std::uint32_t g_lastPrint[2] = {0, 0};
 
+// The time since the last text is taken unsigned: a signed difference turns
+// negative once the last text is more than half the tick counter's range
+// (about 25 days) old, and would then keep the next drops silent for as long.
 bool DropPrintDue(int which)
 {
     std::uint32_t now = TimerServiceGetTimestamp();
-    if (g_printedOnce[which] && TimestampDiff(now, g_lastPrint[which]) < std::int32_t(DROP_PRINT_INTERVAL_MS))
+    if (g_printedOnce[which] && now - g_lastPrint[which] < DROP_PRINT_INTERVAL_MS)
         return false;
     g_printedOnce[which] = true;
     g_lastPrint[which] = now;

@@ -14,7 +14,6 @@
 #include "SpatialCatalog/ABLineSpatialItem.hpp"
 #include "SpatialCatalog/CircleTrackSpatialItem.hpp"
 #include "SpatialCatalog/SpatialCatalogManager.hpp"
-#include "SpatialCatalog/SpatialItemsCollection.hpp"
 
 namespace {
 
@@ -29,11 +28,9 @@ constexpr std::uint32_t kRadialHeadingRepresentation = 139;
 constexpr std::uint32_t kABLineMethodRepresentation = 1005;
 constexpr std::uint32_t kCircleMethodRepresentation = 1017;
 
-// What differs between the kinds: texts, statuses and catalog calls.
+// What differs between the kinds: texts, statuses and the catalog's delete.
 struct Kind {
-    std::uint32_t itemType;
-    const char* collectionFailure;
-    const char* useFailure;
+    std::uint8_t itemType;
     const char* createRefused;
     const char* createReadFailed;
     const char* created;
@@ -43,44 +40,34 @@ struct Kind {
     std::uint32_t noCardStatus;
     std::uint32_t deletedStatus;
     std::uint32_t notDeletedStatus;
-    StatusCode (SpatialCatalogManager::*collection)(const BDC_ERID&, SpatialItemsCollection*&);
     std::uint32_t (SpatialCatalogManager::*remove)(const BDC_ERID&, const BDC_ERID&);
 };
 
 const Kind& KindOf(GuidanceLineKind kind)
 {
     static const Kind kABLine{ITEM_TYPE_AB_LINE,
-                              "SpatialCatalogManager failed to get ABLine collection",
-                              "Cannot use the ABLine from SpatialCatalog",
                               "SpatialCatalog could not create AB line layer",
                               "SpatialCatalog failed creating AB line layer",
                               "SpatialCatalog successfully created AB line layer",
                               "AB line deleted OK",
                               "AB line deletion failed",
                               1, 2, 1, 10,
-                              &SpatialCatalogManager::GetABLineCollection,
                               &SpatialCatalogManager::DeleteABLine};
     static const Kind kCircle{ITEM_TYPE_CIRCLE_TRACK,
-                              "SpatialCatalogManager failed to get Circle collection",
-                              "Cannot use the Circle from SpatialCatalog",
                               "SpatialCatalog could not create circle layer",
                               "SpatialCatalog failed creating circle layer",
                               "SpatialCatalog successfully created circle layer",
                               "Circle deleted OK",
                               "Circle deletion failed",
                               2, 5, 2, 9,
-                              &SpatialCatalogManager::GetCircleCollection,
                               &SpatialCatalogManager::DeleteCircleTrack};
     static const Kind kABCurve{ITEM_TYPE_AB_CURVE,
-                               "SpatialCatalogManager failed to get ABCurve collection",
-                               "Cannot use the ABCurve from SpatialCatalog",
                                "SpatialCatalog could not create ABCurve layer",
                                "SpatialCatalog failed creating ABCurve layer",
                                "SpatialCatalog successfully created ABCurve layer",
                                "ABCurve deleted OK",
                                "ABCurve deletion failed",
                                1, 9, 1, 6,
-                               &SpatialCatalogManager::GetABCurveCollection,
                                &SpatialCatalogManager::DeleteABCurve};
     switch (kind) {
     case GuidanceLineKind::Circle: return kCircle;
@@ -99,17 +86,7 @@ BDC_ERID IdOf(const SpatialItem* item)
     return id;
 }
 
-// The names of the three kinds live in their own item classes.
-std::string NameOf(const SpatialItem* item)
-{
-    if (const auto* line = dynamic_cast<const ABLineSpatialItem*>(item))
-        return line->GetName();
-    if (const auto* circle = dynamic_cast<const CircleTrackSpatialItem*>(item))
-        return circle->GetName();
-    if (const auto* curve = dynamic_cast<const ABCurveSpatialItem*>(item))
-        return curve->GetName();
-    return std::string();
-}
+std::string NameOf(const SpatialItem* item) { return SpatialCatalogManager::TrackName(item); }
 
 void SetNameOf(SpatialItem* item, const std::string& name)
 {
@@ -119,34 +96,6 @@ void SetNameOf(SpatialItem* item, const std::string& name)
         circle->SetName(name);
     else if (auto* curve = dynamic_cast<ABCurveSpatialItem*>(item))
         curve->SetName(name);
-}
-
-// Walks one kind's items of a field under the collection's lock, handing each
-// item taken into use to the visitor; an item that cannot be taken is logged
-// and skipped, and the walk then answers false.
-template <typename Visit>
-bool VisitFieldItems(const Kind& kind, const BDC_ERID& fieldId, Visit visit)
-{
-    SpatialItemsCollection* collection = nullptr;
-    if ((SpatialCatalogManager::GetInstance().*kind.collection)(fieldId, collection) != SC_SUCCESS) {
-        DebugHistoryLog(Log(), kind.collectionFailure);
-        return false;
-    }
-    if (collection == nullptr)
-        return false;
-    bool failed = false;
-    collection->Lock();
-    collection->Reset();
-    for (SpatialItem* item = collection->GetNext(); item != nullptr; item = collection->GetNext()) {
-        if (item->Use(kUse) != SC_SUCCESS) {
-            DebugHistoryLog(Log(), kind.useFailure);
-            failed = true;
-            continue;
-        }
-        visit(item);
-    }
-    collection->Release();
-    return !failed;
 }
 
 // Method codes 1 to 5 (AB lines) and 1 to 2 (circles) by their members.
@@ -227,7 +176,8 @@ void GuidanceLineCatalog::ReleaseFieldItems()
 bool GuidanceLineCatalog::ReadFieldItems(const BDC_ERID& fieldId)
 {
     ReleaseFieldItems();
-    return VisitFieldItems(KindOf(m_kind), fieldId, [this](SpatialItem* item) { m_items.push_back(item); });
+    return SpatialCatalogManager::GetInstance().VisitTracks(KindOf(m_kind).itemType, fieldId, Log(),
+                                                            [this](SpatialItem* item) { m_items.push_back(item); });
 }
 
 std::size_t GuidanceLineCatalog::GetItemCount() const
@@ -512,13 +462,4 @@ bool GuidanceLineCatalog::PurgeUnusableItems()
         if (m_owner.CurrentTag() == unusable)
             m_owner.CurrentTag() = BDC_ERID();
     }
-}
-
-bool GuidanceLineCatalog::ListFieldItems(GuidanceLineKind kind, const BDC_ERID& fieldId,
-                                         std::vector<BDC_NameIDPair>& list)
-{
-    return VisitFieldItems(KindOf(kind), fieldId, [&list](SpatialItem* item) {
-        list.emplace_back(NameOf(item), IdOf(item));
-        item->Unuse(kUse);
-    });
 }

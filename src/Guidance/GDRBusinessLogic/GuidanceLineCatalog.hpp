@@ -5,14 +5,12 @@
 #include <vector>
 
 #include "BDC/BDC_ERID.hpp"
-#include "BDC/BDC_NameIDPair.hpp"
 #include "GDRBusinessLogic/GuidanceCurveSummary.hpp"
 
 class ABLineMaster;
 class CircleMaster;
 class GDRBusinessLogicTask;
 class SpatialItem;
-class SpatialItemsCollection;
 
 // The kinds of guidance line the business logic keeps in a field's spatial
 // catalog, one per mode class that owns them.
@@ -38,7 +36,8 @@ public:
 // field's item list (each listed item registered as used by the business
 // logic), loading and saving the mode's record, names, creation, deletion,
 // the purge of unusable lines and the reaction to a delete request. Runs on
-// the business logic task's thread; the list builders run on the caller's.
+// the business logic task's thread; the guidance pages list a field's lines
+// through the catalog's track readers (SpatialCatalogManager) in theirs.
 class GuidanceLineCatalog {
 public:
     GuidanceLineCatalog(GuidanceLineKind kind, GDRBusinessLogicTask* task, IGuidanceLineOwner& owner);
@@ -74,9 +73,6 @@ public:
     // and the owner's line in use becomes the field's only line, else stays
     // if it still loads (LoadLine gives loaded), else none.
     void ChooseLineInUse(std::uint32_t loaded);
-
-    // The names and ids of a field's lines of a kind, for the guidance pages.
-    static bool ListFieldItems(GuidanceLineKind kind, const BDC_ERID& fieldId, std::vector<BDC_NameIDPair>& list);
 
     // Method codes and the enumeration members they are stored as.
     static std::uint32_t MethodMember(GuidanceLineKind kind, std::uint32_t method);

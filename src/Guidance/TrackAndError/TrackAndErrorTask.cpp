@@ -62,8 +62,11 @@ T* PointerAt24(const std::uint8_t* message)
 DebugHistory& Log() { return TrackAndErrorLog(); }
 DebugHistory& Periodic() { return TrackAndErrorPeriodicLog(); }
 
-// The last logged GPS update rate, program-wide: the first record always logs.
-float g_loggedFrequency = 99.9f;
+// The last logged GPS update rate, program-wide: the first record of a
+// program's run always logs. The program's one task starts it afresh, so a
+// program started again in the same process logs its first rate too.
+constexpr float kNoLoggedFrequency = 99.9f;
+float g_loggedFrequency = kNoLoggedFrequency;
 
 void TrackAndErrorTaskMain(void*)
 {
@@ -153,6 +156,7 @@ TrackAndErrorTask::TrackAndErrorTask()
       m_predictedSegments(MT_GUIDANCE_CURVED_PREDICTED_SEGMENTS)
 {
     RegisterTrackAndErrorLogs();
+    g_loggedFrequency = kNoLoggedFrequency;
     DebugHistoryLog(Log(), "TrackAndErrorTask ctor");
     for (std::uint32_t mode = 0; mode < MODE_COUNT; ++mode) {
         if (mode == 1)

@@ -193,6 +193,9 @@ RepresentationManager* RepresentationManager::Install(RepresentationManager* man
     return g_manager.exchange(manager, std::memory_order_acq_rel);
 }
 
+// Each flag holds for one run of the program, from its cold boot to its
+// shut-down: a program started again in the same process after its shut-down
+// creates and destroys its manager again.
 int RepresentationManagerCreate()
 {
     const bool bOnce = g_createOnce.exchange(true);
@@ -200,6 +203,7 @@ int RepresentationManagerCreate()
         NRV_ASSERT(false == bOnce, kSource);
         return 0;
     }
+    g_destroyOnce.store(false);
     RepresentationManager::GetManager();
     return 0;
 }
@@ -212,6 +216,7 @@ int RepresentationManagerDestroy()
         return 0;
     }
     delete g_manager.exchange(nullptr, std::memory_order_acq_rel);
+    g_createOnce.store(false);
     return 0;
 }
 

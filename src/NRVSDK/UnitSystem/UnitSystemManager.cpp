@@ -83,13 +83,18 @@ UnitSystemManager::~UnitSystemManager()
         delete g_creationLock.exchange(nullptr, std::memory_order_acq_rel);
 }
 
+// Each flag holds for one run of the program, from its start-up to its
+// shut-down: a program started again in the same process after its shut-down
+// starts and shuts down its manager again.
 int UnitSystemStartup()
 {
     const bool bOnce = g_startupOnce.exchange(true);
-    if (bOnce)
+    if (bOnce) {
         NRV_ASSERT(false == bOnce, kSource);
-    else
-        UnitSystemManager::GetManager();
+        return 0;
+    }
+    g_shutdownOnce.store(false);
+    UnitSystemManager::GetManager();
     return 0;
 }
 
@@ -101,6 +106,7 @@ int UnitSystemShutdown()
         return 0;
     }
     delete g_manager.exchange(nullptr, std::memory_order_acq_rel);
+    g_startupOnce.store(false);
     return 0;
 }
 

@@ -237,6 +237,78 @@ TEST_F(SpatialCatalogManagerTest, NamedTypesListByNameThenIdAndBoundariesById)
     EXPECT_EQ(Listed(field, ITEM_TYPE_BOUNDARY), boundaries);
 }
 
+// ---- Track readers ----
+
+// The guidance pages' lists of a field's lines: names and ids in the
+// collection's order, nothing left in use, and a failure for a field without
+// lines of the type in the log the reader is given.
+TEST_F(SpatialCatalogManagerTest, TheTrackReadersListNamesAndIdsAndLeaveNothingInUse)
+{
+    const struct Row {
+        std::uint8_t type;
+        std::function<bool(std::vector<BDC_NameIDPair>&, DebugHistory*)> read;
+        std::function<BDC_ERID(const std::string&)> add;
+        std::function<std::uint32_t(const BDC_ERID&)> remove;
+        const char* failure;
+    } rows[] = {
+        {ITEM_TYPE_AB_LINE, 
+         [&](auto& list, DebugHistory* log) { return manager.ListFieldABLines(field, list, log); },
+         [&](const std::string& name) { return AddABLine(field, name); },
+         [&](const BDC_ERID& id) { return manager.DeleteABLine(field, id); },
+         "SpatialCatalogManager failed to get ABLine collection"},
+        {ITEM_TYPE_CIRCLE_TRACK, 
+         [&](auto& list, DebugHistory* log) { return manager.ListFieldCircles(field, list, log); },
+         [&](const std::string& name) {
+             BDC_ERID id;
+             EXPECT_EQ(manager.AddCircleTrack(field, 1.0, 2.0, Number(138, "cm", 0.0), name, &id), 1u);
+             return id;
+         },
+         [&](const BDC_ERID& id) { return manager.DeleteCircleTrack(field, id); },
+         "SpatialCatalogManager failed to get Circle collection"},
+        {ITEM_TYPE_AB_CURVE, 
+         [&](auto& list, DebugHistory* log) { return manager.ListFieldABCurves(field, list, log); },
+         [&](const std::string& name) {
+             BDC_ERID id;
+             EXPECT_EQ(manager.AddABCurve(field, &id), 1u);
+             if (auto* curve = Keep<ABCurveSpatialItem>(field, ITEM_TYPE_AB_CURVE, id, 1)) {
+                 curve->SetName(name);
+                 curve->Unuse(1);
+             }
+             return id;
+         },
+         [&](const BDC_ERID& id) { return manager.DeleteABCurve(field, id); },
+         "SpatialCatalogManager failed to get ABCurve collection"},
+    };
+    DebugHistory log("track readers", 16, false, true);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.type));
+        log.ResetAndStart();
+        std::vector<BDC_NameIDPair> listed;
+        EXPECT_FALSE(row.read(listed, &log));
+        EXPECT_TRUE(listed.empty());
+        EXPECT_NE(testsupport::HistoryText(log).find(row.failure), std::string::npos) << testsupport::HistoryText(log);
+        EXPECT_FALSE(row.read(listed, nullptr)) << "no log, no crash";
+
+        const BDC_ERID beta = row.add("Beta");
+        const BDC_ERID alpha = row.add("Alpha");
+        listed.emplace_back("kept", BDC_ERID());
+        ASSERT_TRUE(row.read(listed, &log));
+        ASSERT_EQ(listed.size(), 3u) << "the list is appended to";
+        EXPECT_EQ(listed[1].GetName(), "Alpha");
+        EXPECT_EQ(listed[1].GetID(), alpha);
+        EXPECT_EQ(listed[2].GetName(), "Beta");
+        EXPECT_EQ(listed[2].GetID(), beta);
+        EXPECT_EQ(row.remove(alpha), 1u) << "the reader let go of the items";
+        EXPECT_EQ(row.remove(beta), 1u);
+    }
+
+    // Only the three kinds of line are walked.
+    ASSERT_EQ(manager.AddBoundary(field, nullptr), 1u);
+    int visited = 0;
+    EXPECT_FALSE(manager.VisitTracks(ITEM_TYPE_BOUNDARY, field, &log, [&visited](SpatialItem*) { ++visited; }));
+    EXPECT_EQ(visited, 0);
+}
+
 // ---- Use purposes ----
 
 TEST_F(SpatialCatalogManagerTest, UsePurposesKeepTheItemUntilTheLastIsWithdrawn)

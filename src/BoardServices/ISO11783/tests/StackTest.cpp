@@ -300,7 +300,9 @@ TEST(ClientReceivers, ClosingFinishesQueuedEventsAndLongDataFollowsTheRecord)
 
 TEST(ClientReceivers, FloodedQueueDropsWithThrottledText)
 {
-    SteppedClock clock(0);
+    // The texts' quiet times are the program's: this test's times lie far
+    // from any other test's, so that no earlier text still holds them.
+    SteppedClock clock(0xC0000000);
     TimerServiceSetClock(&clock);
     // A queue nobody reads stands in for a client that cannot keep up.
     std::uint32_t q = MsgQCreate(2, ISO_EVENT_MAX_SIZE);
@@ -320,6 +322,10 @@ TEST(ClientReceivers, FloodedQueueDropsWithThrottledText)
         << "request drops have a time of their own";
     ISOPostRequestEvent(OnRequest, 0xFE00, 255, 0, q);
     EXPECT_EQ(capture.Count("ISO: ERROR - Receive PGN callback failed (queue id = 0x"), 1u);
+    // A drop after half the tick counter's range of quiet says so too.
+    clock.Jump(0x80000000);
+    ISOPostReceivePGNEvent(OnReceive, nullptr, f, f.data, 1, q);
+    EXPECT_EQ(capture.Count("Qname = SlowClientQ) Messages Dropped"), 3u);
 }
 
 // Without its co-processor (a bus interface that is missing) the analogue

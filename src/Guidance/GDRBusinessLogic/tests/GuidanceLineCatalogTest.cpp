@@ -112,6 +112,16 @@ protected:
         return tag;
     }
     static std::string Log() { return testsupport::HistoryText(BusinessLogicDebugLog()); }
+    // The guidance pages' read of a field's lines of a type.
+    bool List(std::uint32_t type, const BDC_ERID& of, std::vector<BDC_NameIDPair>& listed)
+    {
+        DebugHistory* log = &BusinessLogicDebugLog();
+        if (type == ITEM_TYPE_AB_LINE)
+            return catalog.ListFieldABLines(of, listed, log);
+        if (type == ITEM_TYPE_CIRCLE_TRACK)
+            return catalog.ListFieldCircles(of, listed, log);
+        return catalog.ListFieldABCurves(of, listed, log);
+    }
 
     ContextRoot root;
     testsupport::CatalogRoot catalogRoot{false};
@@ -264,10 +274,7 @@ TEST_F(GuidanceLineCatalogTest, WithoutACardNothingIsCreated)
         EXPECT_EQ(row.owner->cleared, 1);
         EXPECT_EQ(row.owner->notified, (Notified{{UI_ADD_TRACK, row.status}}));
         std::vector<BDC_NameIDPair> listed;
-        EXPECT_FALSE(GuidanceLineCatalog::ListFieldItems(
-            row.type == ITEM_TYPE_AB_LINE ? Kind::ABLine : row.type == ITEM_TYPE_CIRCLE_TRACK ? Kind::Circle : Kind::ABCurve,
-            field, listed))
-            << "the field has no lines of the kind";
+        EXPECT_FALSE(List(row.type, field, listed)) << "the field has no lines of the kind";
         EXPECT_TRUE(listed.empty());
     }
 }
@@ -300,7 +307,7 @@ TEST_F(GuidanceLineCatalogTest, APurgeTheCatalogRefusesEndsAtOnce)
     // The purge meets the lines in the catalog's order, not the order they
     // were made in: the one it meets first is the one used elsewhere.
     std::vector<BDC_NameIDPair> listed;
-    ASSERT_TRUE(GuidanceLineCatalog::ListFieldItems(Kind::ABLine, field, listed));
+    ASSERT_TRUE(List(ITEM_TYPE_AB_LINE, field, listed));
     ASSERT_EQ(listed.size(), 2u);
     const BDC_ERID first = listed.front().GetID();
     auto* item = ItemOf<ABLineSpatialItem>(Collection(ITEM_TYPE_AB_LINE), first);
@@ -396,7 +403,7 @@ TEST_F(GuidanceLineCatalogTest, ListBuildersGiveNamesAndIdsAndLeaveNothingInUse)
     const BDC_ERID b = AddLine("Beta", nullptr);
     lines.ReleaseFieldItems();
     std::vector<BDC_NameIDPair> listed;
-    ASSERT_TRUE(GuidanceLineCatalog::ListFieldItems(Kind::ABLine, field, listed));
+    ASSERT_TRUE(List(ITEM_TYPE_AB_LINE, field, listed));
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed[0].GetName(), "Alpha");
     EXPECT_EQ(listed[0].GetID(), a);
@@ -406,22 +413,21 @@ TEST_F(GuidanceLineCatalogTest, ListBuildersGiveNamesAndIdsAndLeaveNothingInUse)
 }
 
 // The user interface lists a field's lines through the catalog in its own
-// thread while the task works with them in its thread; both log into the
-// task's debug log. Every entry must land in a slot of its own: two appends
+// thread while the task reads them in its thread; both log into the task's
+// debug log. Every entry must land in a slot of its own: two appends
 // taking one slot lose an entry, and ThreadSanitizer sees the ring's count
 // and slots written from both threads.
 TEST_F(GuidanceLineCatalogTest, TheInterfaceAndTheTaskLogIntoTheDebugLogAtOnceAndNoEntryIsLost)
 {
     const BDC_ERID unknown = BDC_ERID::FromWords(9, 9, 9, 9);
     constexpr int kEach = 400;  // both together stay within the history's 1024 entries
-    std::vector<BDC_NameIDPair> none;
     std::thread userInterface([&] {
         std::vector<BDC_NameIDPair> listed;
         for (int i = 0; i < kEach; ++i)
-            EXPECT_FALSE(GuidanceLineCatalog::ListFieldItems(Kind::ABLine, unknown, listed));
+            EXPECT_FALSE(List(ITEM_TYPE_AB_LINE, unknown, listed));
     });
     for (int i = 0; i < kEach; ++i)
-        EXPECT_FALSE(GuidanceLineCatalog::ListFieldItems(Kind::Circle, unknown, none));
+        EXPECT_FALSE(circles.ReadFieldItems(unknown));
     userInterface.join();
     const std::string text = Log();
     const auto count = [&text](const std::string& line) {

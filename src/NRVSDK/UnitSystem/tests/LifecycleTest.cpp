@@ -10,7 +10,8 @@
 using UnitSystemLifecycle = UnitFilesFixture;
 
 // The program's one manager: built and loaded once at start-up, deleted once
-// at shut-down. Only this test touches it.
+// at shut-down; a program started again after its shut-down does both again.
+// Only this test touches it.
 TEST_F(UnitSystemLifecycle, StartupAndShutdownRunOnce)
 {
     InstallShippedContent();
@@ -32,6 +33,13 @@ TEST_F(UnitSystemLifecycle, StartupAndShutdownRunOnce)
     EXPECT_TRUE(recorder.Expressions().empty());
     EXPECT_EQ(UnitSystemShutdown(), 0);
     EXPECT_TRUE(recorder.Saw("false == bOnce"));
+
+    recorder.Clear();
+    EXPECT_EQ(UnitSystemStartup(), 0);
+    ASSERT_NE(UnitSystemManager::GetManager(), nullptr);
+    EXPECT_NE(UnitSystemManager::GetManager()->FindUnitOfMeasure("km1hr-1"), nullptr);
+    EXPECT_EQ(UnitSystemShutdown(), 0);
+    EXPECT_TRUE(recorder.Expressions().empty()) << "the second run starts and ends once too";
 }
 
 // Lookups, compositions and label reads in other tasks while the language

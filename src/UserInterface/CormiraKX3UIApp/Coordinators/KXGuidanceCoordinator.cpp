@@ -7,7 +7,6 @@
 #include "BDC/BDC_NameIDPair.hpp"
 #include "CormiraKX3UIApp/Coordinators/KXMainCoordinator.hpp"
 #include "DebugHistory/DebugHistory.hpp"
-#include "GDRBusinessLogic/GuidanceLineCatalog.hpp"
 #include "GPSDecode/GPSDecodeMessages.hpp"
 #include "GuidanceData/GuidanceMessageSender.hpp"
 #include "GuidanceData/GuidanceMessageTypes.hpp"
@@ -15,6 +14,7 @@
 #include "IPC/IPCMessage.hpp"
 #include "IPC/IPCObjectNames.hpp"
 #include "OSWrapper/MsgQ.hpp"
+#include "SpatialCatalog/SpatialCatalogManager.hpp"
 #include "UISupport/MaskManager.hpp"
 
 namespace {
@@ -51,6 +51,20 @@ constexpr ModeRow kModeRows[] = {
     {TRACKING_MODE_CIRCLE_TRACK, MT_GDR_UI_UPDATE_CIRCLE_COMP},
     {TRACKING_MODE_ROW_FINDER, MT_GDR_UI_UPDATE_ROWFINDER_COMP},
 };
+
+// The business logic's history, found by name: a failed read of a field's
+// lines is logged beside the business logic's own reads of them.
+DebugHistory* BusinessLogicDebugLog()
+{
+    DebugHistory* found = nullptr;
+    DebugHistoryWithListOfAll([&found](const std::vector<DebugHistory*>& all) {
+        for (DebugHistory* history : all)
+            if (found == nullptr && history != nullptr &&
+                std::strcmp(history->GetName(), "Business logic Debug Log") == 0)
+                found = history;
+    });
+    return found;
+}
 
 const ModeRow& RowOf(std::int32_t row)
 {
@@ -580,12 +594,17 @@ void KXGuidanceCoordinator::GetTracksForSelectedMode(const BDC_ERID& fieldId,
                                                      std::vector<BDC_NameIDPair>& tracks) const
 {
     tracks.clear();
-    switch (TrackingModeOfRow(m_trackSelection.GetModeRow())) {
-    case TRACKING_MODE_STRAIGHT_TRACK: GuidanceLineCatalog::ListFieldItems(GuidanceLineKind::ABLine, fieldId, tracks); break;
-    case TRACKING_MODE_AB_CURVES: GuidanceLineCatalog::ListFieldItems(GuidanceLineKind::ABCurve, fieldId, tracks); break;
-    case TRACKING_MODE_CIRCLE_TRACK: GuidanceLineCatalog::ListFieldItems(GuidanceLineKind::Circle, fieldId, tracks); break;
-    default: break;
-    }
+    const std::int32_t mode = TrackingModeOfRow(m_trackSelection.GetModeRow());
+    if (mode != TRACKING_MODE_STRAIGHT_TRACK && mode != TRACKING_MODE_AB_CURVES && mode != TRACKING_MODE_CIRCLE_TRACK)
+        return;
+    SpatialCatalogManager& catalog = SpatialCatalogManager::GetInstance();
+    DebugHistory* log = BusinessLogicDebugLog();
+    if (mode == TRACKING_MODE_STRAIGHT_TRACK)
+        catalog.ListFieldABLines(fieldId, tracks, log);
+    else if (mode == TRACKING_MODE_AB_CURVES)
+        catalog.ListFieldABCurves(fieldId, tracks, log);
+    else
+        catalog.ListFieldCircles(fieldId, tracks, log);
 }
 
 // Routing

@@ -505,8 +505,13 @@ TEST_F(MapEngineTest, DeletingEveryStoredMapEmptiesStoredMapsThroughTheFirstTras
     Send(DeleteStored("*", "*"));
     Synchronize();
     EXPECT_FALSE(fs::exists(MapsPath("StoredMaps")));
-    ASSERT_TRUE(testsupport::WaitFor([&] { return !fs::exists(MapsPath("DeleteMaps1")); }));
-    EXPECT_EQ(Removed(), std::vector<std::string>{FSGetPath(FS_MEDIUM_APPS_FLASH, FS_PATH_PERSISTENT, "DeleteMaps1", nullptr)});
+    // The trash index is the program's: DeleteMaps1 in a program of its own,
+    // the folder after the last deletion's when other tests deleted before.
+    ASSERT_TRUE(testsupport::WaitFor([] { return Removed().size() == 1; }));
+    const std::string trash = Removed()[0];
+    const std::string first = FSGetPath(FS_MEDIUM_APPS_FLASH, FS_PATH_PERSISTENT, "DeleteMaps1", nullptr);
+    EXPECT_EQ(trash.substr(0, first.size() - 1), first.substr(0, first.size() - 1)) << trash;
+    EXPECT_TRUE(testsupport::WaitFor([&] { return !fs::exists(FSHostPath(trash)); })) << trash;
 }
 
 TEST_F(MapEngineTest, DeletingByFarmAndByFieldTakesOnlyThatFolder)

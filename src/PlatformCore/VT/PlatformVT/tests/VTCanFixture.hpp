@@ -61,6 +61,10 @@ protected:
         VTMetricsReset();
         ASSERT_EQ(CANControllerStart(), 0u);
         ASSERT_EQ(ISOInitStack(), 0u);
+        // The terminal's start lets the nodes wait for their claims again
+        // after an earlier stop ended those waits; these tests start the
+        // nodes without it.
+        VTCanSetClaimWaitsEnded(false);
         CANBypass_CreateInfo();
         receiver = ISOInitClientMsgReceiver(TASKDB_GROUP_PLATFORM, 2700, TASKDB_NO_INDEX, 300);
         ASSERT_NE(receiver, nullptr);
