@@ -434,6 +434,46 @@ TEST_F(FieldStep, AnAreaReportShowsTheAreaAndRedrawsTheMapAndAShortOneChangesNot
     EXPECT_EQ(LastNumericValue(KXField::kArea), 1250);
 }
 
+// The recorded boundary's area in the unit the operator's unit system gives
+// an area, with its label beside it.
+TEST_F(FieldStep, TheReportedAreaIsShownInTheUnitSystemsUnit)
+{
+    ChooseNorthField();
+    ShowFieldStep();
+    // The unit's label: the string variable the output string refers to
+    // (Change Attribute 6), and that variable's text.
+    const auto unitShown = [&] {
+        int variable = -1;
+        for (const Bytes& c : sent)
+            if (c.size() >= 6 && c[0] == 0xAF && (c[1] | c[2] << 8) == KXField::kAreaUnit && c[3] == 6)
+                variable = c[4] | c[5] << 8;
+        std::string text;
+        for (const std::vector<Bytes>* commands : {&created, &sent})
+            for (const Bytes& c : *commands)
+                if (c.size() >= 5 && c[0] == 0xB3 && (c[1] | c[2] << 8) == variable)
+                    text.assign(c.begin() + 5, c.begin() + 5 + (c[3] | c[4] << 8));
+        return text;
+    };
+    struct Case {
+        const char* system;
+        double acres;
+        int shown;  // hundredths
+        const char* unit;
+    };
+    const Case cases[] = {
+        {"umsMetric", 12.5, 506, "(ha)"},
+        {"umsEnglish", 12.5, 1250, "(ac)"},
+        {"umsMetric", 2.0, 81, "(ha)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.system);
+        UINumericField::SetGlobalUnitOfMeasureSystem(c.system);
+        ReportArea(north, c.acres, 0);
+        EXPECT_EQ(LastNumericValue(KXField::kArea), c.shown);
+        EXPECT_EQ(unitShown(), c.unit);
+    }
+}
+
 // ---- The boundary button ----
 
 TEST_F(FieldStep, TheBoundaryButtonIsHiddenInEasyStartAndLeadsOnToRecordingInTheQuickChange)
