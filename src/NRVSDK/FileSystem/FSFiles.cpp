@@ -520,13 +520,29 @@ std::string FileBytes(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Written whole or not at all, so that a stop in the middle of an install
-// never leaves a cut copy that a later start would take for the real one.
-bool WriteWhole(const fs::path& target, const std::string& bytes)
+// A new copy goes in under a temporary name, then takes its own in one step,
+// so that a stop of the program never leaves a cut copy under the real name.
+// Made durable, its bytes are on the storage before its name is: a power cut
+// leaves the whole copy or none (its name's own flush is not waited for: a
+// lost name is a missing copy, which the next start makes again). Not made
+// durable, the copy may be empty or cut after a power cut, which every start
+// finds by comparing it with the shipped file, and mends.
+bool WriteNewCopy(const fs::path& target, const std::string& bytes, bool durable)
 {
     const std::string path = target.string();
     const std::string temporary = path + ".tmp";
-    return FSWriteFileSafely(path.c_str(), temporary.c_str(), bytes.data(), bytes.size()) == FSSafeWriteResult::Written;
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    ok = ok && (durable ? HostSyncStream(file) : std::fflush(file) == 0);
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok) {
+        std::error_code ec;
+        fs::remove(temporary, ec);
+        return false;
+    }
+    return FSMoveFile(temporary.c_str(), path.c_str());
 }
 
 // A copy that cannot be read (an install cut short left it without read
@@ -547,7 +563,7 @@ bool ReplaceIfChanged(const fs::path& source, const fs::path& target)
     const std::string bytes = FileBytes(source);
     if (HoldsBytes(target, bytes))
         return true;
-    return WriteWhole(target, bytes);
+    return WriteNewCopy(target, bytes, false);
 }
 
 // The settings files are the program's to rewrite: the installed copy is
@@ -560,9 +576,9 @@ bool ProgramRewrites(const fs::path& relative)
     return extension == ".sdm";
 }
 
-// Each copy is made durable on its own (its bytes, then its folder). One
-// after another, a fresh data root would wait for every flush in turn;
-// flushes asked for side by side share the file system's journal commits.
+// A settings copy is made durable on its own. One after another, a fresh
+// data root would wait for every flush in turn; flushes asked for side by
+// side share the file system's journal commits.
 void ForEachSideBySide(std::size_t count, const std::function<void(std::size_t)>& work)
 {
     constexpr std::size_t kWorkers = 8;
@@ -668,7 +684,10 @@ bool CopyContent(const char* contentFolder, ContentCopy mode, const char* leftTo
         }
         std::ifstream in(copy.from, std::ios::binary);
         const std::string bytes(std::istreambuf_iterator<char>(in), {});
-        if (!in.is_open() || in.bad() || !WriteWhole(copy.to, bytes)) {
+        // Only a settings file is kept as it is by later starts: it alone
+        // must be on the storage before its name is.
+        const bool keptAsItIs = mode == ContentCopy::KeepExisting && ProgramRewrites(copy.relative);
+        if (!in.is_open() || in.bad() || !WriteNewCopy(copy.to, bytes, keptAsItIs)) {
             DebugPrintf("FileSystem: ERROR - FSInstallContent: cannot copy %s\n", copy.relative.string().c_str());
             ok = false;
         }

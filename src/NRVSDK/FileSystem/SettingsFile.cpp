@@ -640,6 +640,7 @@ std::mutex& FileLock(const std::string& hostPath)
 bool WriteChanges(SettingsFile& f)
 {
     std::lock_guard<std::mutex> held(FileLock(f.path));
+    bool alreadyOnFile = false;
     if (std::FILE* stream = std::fopen(f.path.c_str(), "rb")) {
         bool ok = true;
         std::string current = ReadAll(stream, ok);
@@ -647,7 +648,7 @@ bool WriteChanges(SettingsFile& f)
         // A file that cannot be read now is written from what this handle
         // holds, as before.
         if (ok) {
-            f.content = std::move(current);
+            f.content = current;
             BuildIndex(f);
             for (const SettingsChange& c : f.changes) {
                 if (c.remove)
@@ -655,9 +656,15 @@ bool WriteChanges(SettingsFile& f)
                 else
                     ApplySet(f, c.section.c_str(), c.key.c_str(), c.text);
             }
+            alreadyOnFile = f.content == current;
         }
     }
-    if (!WriteBack(f))
+    // Values set again as they are change nothing: writing them would only
+    // wait for the storage (a task's save at a stop sets every value, one
+    // write each in direct mode).
+    if (alreadyOnFile)
+        f.changed = false;
+    else if (!WriteBack(f))
         return false;
     f.changes.clear();
     return true;

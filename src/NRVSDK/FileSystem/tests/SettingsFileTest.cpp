@@ -10,6 +10,7 @@
 #include <csignal>
 #include <random>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -423,6 +424,39 @@ TEST_F(SettingsFileTest, DirectModeWritesAtOnce)
     SDSetValue(f, "S", "w", SD_TYPE_UNSIGNED, &v, 4);
     EXPECT_EQ(Read("X.sdm"), "[S]\r\nv=5\r\nw=5\r\n");
     SDCloseSharedData(f);
+}
+
+// A task saving at a stop sets every value again, most as they already are:
+// a save that changes nothing leaves the file as it is (the same file, not a
+// rewritten copy), in either mode; a save that changes a value writes it.
+TEST_F(SettingsFileTest, SettingValuesAsTheyAreLeavesTheFileAlone)
+{
+    const auto fileId = [this] {
+        struct stat st {};
+        EXPECT_EQ(::stat(HostFile("U.sdm").c_str(), &st), 0);
+        return st.st_ino;
+    };
+    for (const int direct : {0, 1}) {
+        SCOPED_TRACE(direct);
+        const std::string before = "[S]\r\nv=5\r\nname=\"cab\" // note\r\n";
+        Write("U.sdm", before);
+        const auto id = fileId();
+        {
+            ScopedSettingsFile f(Open("U.sdm", 1, direct));
+            const std::uint32_t v = 5;
+            EXPECT_NE(SDSetValue(f.Get(), "S", "v", SD_TYPE_UNSIGNED, &v, 4), 0u);
+            EXPECT_NE(SDSetValue(f.Get(), "S", "name", SD_TYPE_STRING, "cab", 4), 0u);
+        }
+        EXPECT_EQ(fileId(), id);
+        EXPECT_EQ(Read("U.sdm"), before);
+        {
+            ScopedSettingsFile f(Open("U.sdm", 1, direct));
+            const std::uint32_t v = 6;
+            EXPECT_NE(SDSetValue(f.Get(), "S", "v", SD_TYPE_UNSIGNED, &v, 4), 0u);
+        }
+        EXPECT_NE(fileId(), id);
+        EXPECT_EQ(Read("U.sdm"), "[S]\r\nv=6\r\nname=\"cab\" // note\r\n");
+    }
 }
 
 // Two tasks keep their own sections in one file, each reading it at open and
