@@ -103,7 +103,8 @@ void OBDNode::DisableAtStart()
 void OBDNode::BeginTask()
 {
     m_monitors = {};
-    m_faultSet = {};
+    for (auto& fault : m_faultSet)
+        fault = 0;
     m_analog = {{
         {4, 8, 10, 0, 850, 3200, 3, 2},
         {5, 9, 11, 0, 850, 3200, 1, 0},

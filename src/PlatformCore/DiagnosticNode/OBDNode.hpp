@@ -58,7 +58,7 @@ public:
 
     int PrepareFaultFile(std::uint32_t count, std::uint8_t version);
     int AccessFaultFile(int read, std::uint32_t offset, std::uint32_t length, std::uint8_t* data);
-    int IsFaultActive(std::uint32_t index) const { return index < kOBDNodeFaultCount ? m_faultSet[index] : 0; }
+    int IsFaultActive(std::uint32_t index) const { return index < kOBDNodeFaultCount ? m_faultSet[index].load() : 0; }
     void FaultStart(std::uint32_t index);
     void FaultStop(std::uint32_t index);
 
@@ -111,7 +111,8 @@ private:
     OBDNodeFaultTable m_faults;
     bool m_disabled = false;
 
-    std::array<std::uint8_t, kOBDNodeFaultCount> m_faultSet{};
+    // Set by the task's sampling, read by the engine's thread.
+    std::array<std::atomic<std::uint8_t>, kOBDNodeFaultCount> m_faultSet{};
     std::array<OBDNodeMonitor, kOBDNodeMonitorCount> m_monitors{};
     std::array<Analog, 12> m_analog{};
     std::int32_t m_lastTemperature = 0;
