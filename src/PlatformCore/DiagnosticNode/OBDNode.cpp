@@ -102,8 +102,12 @@ void OBDNode::DisableAtStart()
 
 void OBDNode::BeginTask()
 {
-    m_monitors = {};
-    m_faultSet = {};
+    {
+        const std::lock_guard lock(m_monitorLock);
+        m_monitors = {};
+    }
+    for (auto& fault : m_faultSet)
+        fault = 0;
     m_analog = {{
         {4, 8, 10, 0, 850, 3200, 3, 2},
         {5, 9, 11, 0, 850, 3200, 1, 0},
@@ -146,11 +150,30 @@ const OBDNE_AddressRecord* OBDNode::Record(std::uint32_t address) const
 
 void OBDNode::SetMonitor(std::uint32_t index, std::int32_t value)
 {
+    const std::lock_guard lock(m_monitorLock);
     OBDNodeMonitor& monitor = m_monitors[index];
     if (monitor.valid == 0 || monitor.value != value)
         monitor.changed = 1;
     monitor.value = value;
     monitor.valid = 1;
+}
+
+void OBDNode::InvalidateMonitor(std::uint32_t index)
+{
+    const std::lock_guard lock(m_monitorLock);
+    m_monitors[index].valid = 0;
+}
+
+void OBDNode::MarkMonitorChanged(std::uint32_t index)
+{
+    const std::lock_guard lock(m_monitorLock);
+    m_monitors[index].changed = 1;
+}
+
+OBDNodeMonitor OBDNode::MonitorNow(std::uint32_t index) const
+{
+    const std::lock_guard lock(m_monitorLock);
+    return m_monitors[index];
 }
 
 void OBDNode::FaultStart(std::uint32_t index)
@@ -193,7 +216,7 @@ void OBDNode::SampleAnalog(Analog& r)
     const int rc = m_inputs.ReadAnalog(r.channel, reading);
     if (rc != 0) {
         DebugPrintf("OBD Node ERROR: Error reading analog input (%d)\n", rc);
-        m_monitors[r.monitor].valid = 0;
+        InvalidateMonitor(r.monitor);
         return;
     }
     OBDNodeMonitor& monitor = m_monitors[r.monitor];
@@ -230,7 +253,7 @@ void OBDNode::SampleAnalog(Analog& r)
     r.last = reading;
     SetMonitor(r.monitor, (reading + 5) / 10);
     if (marked)
-        monitor.changed = 1;
+        MarkMonitorChanged(r.monitor);
 }
 
 void OBDNode::SampleTemperature()
@@ -272,7 +295,7 @@ void OBDNode::SampleTemperature()
     m_lastTemperature = reading;
     SetMonitor(kMonTemperature, reading > 0 ? (reading + 5) / 10 : (reading - 5) / 10);
     if (marked)
-        monitor.changed = 1;
+        MarkMonitorChanged(kMonTemperature);
 }
 
 void OBDNode::CheckCcd()
@@ -288,7 +311,7 @@ void OBDNode::CheckCcd()
     for (std::size_t i : {10u, 11u}) {
         m_analog[i].low = connected != 0 ? 140 : 0;
         m_analog[i].high = connected != 0 ? 320 : 500;
-        m_monitors[m_analog[i].monitor].valid = 0;
+        InvalidateMonitor(m_analog[i].monitor);
     }
 }
 
@@ -360,8 +383,8 @@ void OBDNode::SampleMonitors()
         const std::int32_t value = m_inputs.DigitalInput() == 0 ? 1 : 0;
         SetMonitor(kMonDigital, value);
     }
-    m_monitors[kMonUnused20].valid = 0;
-    m_monitors[kMonUnused24].valid = 0;
+    InvalidateMonitor(kMonUnused20);
+    InvalidateMonitor(kMonUnused24);
     if (Served(32)) {
         const std::uint32_t state = m_inputs.IgnitionState();
         std::int32_t value = m_monitors[kMonIgnition].value;
@@ -413,7 +436,12 @@ void OBDNode::Cycle()
 
 void OBDNode::Publish()
 {
-    if (!RuntimeRegistrySet(kOBDNodeDataName, m_monitors.data(), sizeof m_monitors))
+    std::array<OBDNodeMonitor, kOBDNodeMonitorCount> monitors;
+    {
+        const std::lock_guard lock(m_monitorLock);
+        monitors = m_monitors;
+    }
+    if (!RuntimeRegistrySet(kOBDNodeDataName, monitors.data(), sizeof monitors))
         DebugPrintf("VT OBD Node Data: Unable to share.\n");
 }
 
@@ -700,10 +728,13 @@ int OBDNode::ReadAddress(std::uint32_t address, std::uint8_t* bytes, std::uint8_
                                address != 27 && address != 31 && address != 33);
     if (bitString || address == 26 || address == 31) {
         const int index = DiagAddrToMonAddrID(address);
-        if (index < 0 || record == nullptr || m_monitors[index].valid == 0)
+        if (index < 0 || record == nullptr)
+            return 0;
+        const OBDNodeMonitor monitor = MonitorNow(static_cast<std::uint32_t>(index));
+        if (monitor.valid == 0)
             return 0;
         const std::uint8_t width = std::min<std::uint8_t>(record->width, 30);
-        const auto value = static_cast<std::uint32_t>(m_monitors[index].value);
+        const auto value = static_cast<std::uint32_t>(monitor.value);
         for (std::uint8_t i = 0; i < width; ++i)
             bytes[i] = ((value >> (width - 1 - i)) & 1) != 0 ? '1' : '0';
         bytes[width] = 0;
@@ -712,9 +743,12 @@ int OBDNode::ReadAddress(std::uint32_t address, std::uint8_t* bytes, std::uint8_
     }
     if (monitorValue) {
         const int index = DiagAddrToMonAddrID(address);
-        if (index < 0 || m_monitors[index].valid == 0)
+        if (index < 0)
             return 0;
-        PutValue(m_monitors[index].value, bytes, length);
+        const OBDNodeMonitor monitor = MonitorNow(static_cast<std::uint32_t>(index));
+        if (monitor.valid == 0)
+            return 0;
+        PutValue(monitor.value, bytes, length);
         return 1;
     }
     if (address == 227 || address == 228 || (address >= 231 && address <= 236)) {
@@ -817,6 +851,7 @@ int OBDNode::AddressChanged(std::uint32_t address)
     const int index = DiagAddrToMonAddrID(address);
     if (index < 0)
         return 0;
+    const std::lock_guard lock(m_monitorLock);
     const int changed = m_monitors[index].changed;
     m_monitors[index].changed = 0;
     return changed;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "DiagnosticNode/OBDNodeInputs.hpp"
@@ -38,7 +39,7 @@ constexpr std::uint32_t kOBDNodeHoursPeriodMs = 360000;
 // monitors sampled one cycle at a time, the read and write callbacks behind
 // the addresses, the settings file and the fault file. Sampling belongs to
 // the node task's thread; the engine's thread calls the callbacks. Values the
-// two share are single words.
+// two share are single words, or the monitors under their lock.
 class OBDNode {
 public:
     OBDNode(OBDNodeInputs& inputs, OBDNodeEngineCalls calls);
@@ -58,7 +59,7 @@ public:
 
     int PrepareFaultFile(std::uint32_t count, std::uint8_t version);
     int AccessFaultFile(int read, std::uint32_t offset, std::uint32_t length, std::uint8_t* data);
-    int IsFaultActive(std::uint32_t index) const { return index < kOBDNodeFaultCount ? m_faultSet[index] : 0; }
+    int IsFaultActive(std::uint32_t index) const { return index < kOBDNodeFaultCount ? m_faultSet[index].load() : 0; }
     void FaultStart(std::uint32_t index);
     void FaultStop(std::uint32_t index);
 
@@ -88,6 +89,9 @@ private:
     bool Served(std::uint32_t address) const;
     const OBDNE_AddressRecord* Record(std::uint32_t address) const;
     void SetMonitor(std::uint32_t index, std::int32_t value);
+    void InvalidateMonitor(std::uint32_t index);
+    void MarkMonitorChanged(std::uint32_t index);
+    OBDNodeMonitor MonitorNow(std::uint32_t index) const;
     void SampleAnalog(Analog& record);
     void SampleTemperature();
     void CheckCcd();
@@ -111,8 +115,13 @@ private:
     OBDNodeFaultTable m_faults;
     bool m_disabled = false;
 
-    std::array<std::uint8_t, kOBDNodeFaultCount> m_faultSet{};
+    // Set by the task's sampling, read by the engine's thread.
+    std::array<std::atomic<std::uint8_t>, kOBDNodeFaultCount> m_faultSet{};
     std::array<OBDNodeMonitor, kOBDNodeMonitorCount> m_monitors{};
+    // The engine's thread reads the monitors and clears their change marks
+    // while the task's sampling writes them. Held for each touch alone, never
+    // across a call out (the engine calls in under its own lock).
+    mutable std::mutex m_monitorLock;
     std::array<Analog, 12> m_analog{};
     std::int32_t m_lastTemperature = 0;
     std::uint32_t m_lastKeys = 0;

@@ -26,8 +26,10 @@ struct NodeControl {
     std::atomic<bool> stop{false};
     std::atomic<bool> fast{false};
     ThreadHandle task = nullptr;
-    std::uint32_t isoNode = 0;
-    std::uint32_t vehicleNode = 0;
+    // Set by the start, read by the bus receiver's address-claim events,
+    // which may already run.
+    std::atomic<std::uint32_t> isoNode{0};
+    std::atomic<std::uint32_t> vehicleNode{0};
     std::atomic<VIAPIContext*> connection{nullptr};
     OBDNodeInputs* inputs = nullptr;
     IsoStack* stack = nullptr;
