@@ -32,6 +32,7 @@
 #include "SystemState/SystemState.hpp"
 #include "TaskController/TaskControllerTask.hpp"
 #include "UnitSystem/UnitSystemManager.hpp"
+#include "VIAPI/VIAPIContext.hpp"
 
 bool CabshellPlatform::IsoStackReady() { return !ISOIsStackUnavailable(); }
 
@@ -216,6 +217,8 @@ void CabshellPlatform::StopPlatformServices()
     LCD_Exit();
     CANBypass_DeleteInfo();
     CCDServShutdown();
+    // The terminal and its clients are gone by now.
+    VIAPI_EndRun();
 }
 
 void CabshellPlatform::StopRecordServices()

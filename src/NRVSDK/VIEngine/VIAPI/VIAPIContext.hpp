@@ -184,6 +184,11 @@ void VIAPI_NotifyChange(VIAPIContext* context);
 // from then on and every client's threads end.
 void VIAPI_StopAll();
 bool VIAPI_IsEngineActive();
+// The end of the system's shut-down, once the terminal and every client are
+// gone: the stop and the bypass setting held for that run only, and a
+// program started again in the same process starts its clients as the
+// first did.
+void VIAPI_EndRun();
 // Tests only: the engine active again and the bypass setting to be read anew.
 void VIAPI_RestartForTest();
 // The terminal's busy cursor: the terminal registers its function at start;
