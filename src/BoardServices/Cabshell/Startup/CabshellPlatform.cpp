@@ -57,6 +57,7 @@ void CabshellPlatform::InitializeFileSystem()
 
 void CabshellPlatform::StartPlatformServices()
 {
+    VIAPI_StartRun();
     RuntimeRegistryInit();
     ContextDataInitialize();
     NetworkSettingsInit();
@@ -217,8 +218,6 @@ void CabshellPlatform::StopPlatformServices()
     LCD_Exit();
     CANBypass_DeleteInfo();
     CCDServShutdown();
-    // The terminal and its clients are gone by now.
-    VIAPI_EndRun();
 }
 
 void CabshellPlatform::StopRecordServices()
