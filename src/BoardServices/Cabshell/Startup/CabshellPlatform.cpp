@@ -17,6 +17,7 @@
 #include "ISO11783/ISOStack.hpp"
 #include "DebugDump/DebugDump.hpp"
 #include "DisplayServices/DisplayServicesTask.hpp"
+#include "FDSRDataObjects/FDSRRuntimeNavigationInformation.hpp"
 #include "FileServer/ISOFSCommTask.hpp"
 #include "IdentificationResponder/IdentificationResponder.hpp"
 #include "MappingEngineProxy/MappingEngineProxyAPI.hpp"
@@ -211,6 +212,7 @@ void CabshellPlatform::SetRendering(bool on)
 void CabshellPlatform::StopPlatformServices()
 {
     StopApplicationServices();
+    FDSRRuntimeNavigationInformation::ForgetDefaults();
     RepresentationManagerDestroy();
     MappingEngineProxyAPI::Release();
     MEPSenderExit();
