@@ -1,6 +1,7 @@
 #include "FDSRDataObjects/FDSRRuntimeNavigationInformation.hpp"
 
 #include <atomic>
+#include <initializer_list>
 #include <mutex>
 
 #include "FDSRDataObjects/FDSRRepresentationTags.hpp"
@@ -82,6 +83,17 @@ std::uint32_t FDSRRuntimeNavigationInformation::DefaultsBuildCount()
 {
     std::lock_guard<std::mutex> guard(g_defaultsLock);
     return g_defaultsBuildCount;
+}
+
+void FDSRRuntimeNavigationInformation::ForgetDefaults()
+{
+    std::lock_guard<std::mutex> guard(g_defaultsLock);
+    g_defaultsBuilt.store(false, std::memory_order_release);
+    for (VariableNumber* constant :
+         {&FDSR_POSITION_DEFAULT_LATITUDE, &FDSR_POSITION_DEFAULT_LONGITUDE, &FDSR_POSITION_DEFAULT_HEADING,
+          &FDSR_POSITION_DEFAULT_ELEVATION, &FDSR_POSITION_DEFAULT_SPEED, &FDSR_POSITION_DEFAULT_DELTA_DISTANCE,
+          &FDSR_POSITION_DEFAULT_GPS_VERTICAL_ACCURACY, &FDSR_POSITION_DEFAULT_GPS_ACCURACY})
+        constant->Reset();
 }
 
 void FDSRRuntimeNavigationInformation::Reset()

@@ -43,8 +43,12 @@ public:
     bool GetSpeed(VariableNumber& speed) const;
     bool GetDeltaDistance(VariableNumber& distance) const;
 
-    // How often the defaults were built: once per program.
+    // How often the defaults were built: once per program run.
     static std::uint32_t DefaultsBuildCount();
+    // At shut-down, before the unit system goes: the defaults hold its
+    // units, and a program started again in the same process builds them
+    // anew from its own.
+    static void ForgetDefaults();
 
     GPSPosition Position;
     float Elevation = 0.0f;     // m

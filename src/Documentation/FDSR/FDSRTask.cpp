@@ -196,6 +196,11 @@ FDSRTask::~FDSRTask()
     if (g_instance == this) {
         g_instance = nullptr;
         g_currentConfiguration = nullptr;
+        // The width's units belong to the unit system the shut-down deletes
+        // after this task: a program started again in the same process
+        // starts without them, as the first did.
+        CurrentEquipmentWidth().Reset();
+        g_recordState = 0;
     }
 }
 

@@ -17,6 +17,7 @@
 #include "ISO11783/ISOStack.hpp"
 #include "DebugDump/DebugDump.hpp"
 #include "DisplayServices/DisplayServicesTask.hpp"
+#include "FDSRDataObjects/FDSRRuntimeNavigationInformation.hpp"
 #include "FileServer/ISOFSCommTask.hpp"
 #include "IdentificationResponder/IdentificationResponder.hpp"
 #include "MappingEngineProxy/MappingEngineProxyAPI.hpp"
@@ -32,6 +33,7 @@
 #include "SystemState/SystemState.hpp"
 #include "TaskController/TaskControllerTask.hpp"
 #include "UnitSystem/UnitSystemManager.hpp"
+#include "VIAPI/VIAPIContext.hpp"
 
 bool CabshellPlatform::IsoStackReady() { return !ISOIsStackUnavailable(); }
 
@@ -56,6 +58,7 @@ void CabshellPlatform::InitializeFileSystem()
 
 void CabshellPlatform::StartPlatformServices()
 {
+    VIAPI_StartRun();
     RuntimeRegistryInit();
     ContextDataInitialize();
     NetworkSettingsInit();
@@ -209,6 +212,7 @@ void CabshellPlatform::SetRendering(bool on)
 void CabshellPlatform::StopPlatformServices()
 {
     StopApplicationServices();
+    FDSRRuntimeNavigationInformation::ForgetDefaults();
     RepresentationManagerDestroy();
     MappingEngineProxyAPI::Release();
     MEPSenderExit();

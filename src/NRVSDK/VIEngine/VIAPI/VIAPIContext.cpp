@@ -367,12 +367,14 @@ void VIAPI_NotifyChange(VIAPIContext* context)
 
 bool VIAPI_IsEngineActive() { return g_engineActive.load() != 0; }
 
-void VIAPI_RestartForTest()
+void VIAPI_StartRun()
 {
     g_engineActive = 1;
     g_bypassEnabled = 1;
     g_readBypassSetting = 1;
 }
+
+void VIAPI_RestartForTest() { VIAPI_StartRun(); }
 
 void VIAPI_SetBusyCursorFunction(void (*busyCursor)(bool on)) { g_busyCursor = busyCursor; }
 

@@ -184,6 +184,11 @@ void VIAPI_NotifyChange(VIAPIContext* context);
 // from then on and every client's threads end.
 void VIAPI_StopAll();
 bool VIAPI_IsEngineActive();
+// The start of the system's cold boot, before the terminal and any client:
+// the stop of a run before it in the same process held for that run only,
+// and the bypass setting is read anew. Not at the end of the shut-down: a
+// thread of that run still ending would take the engine for running.
+void VIAPI_StartRun();
 // Tests only: the engine active again and the bypass setting to be read anew.
 void VIAPI_RestartForTest();
 // The terminal's busy cursor: the terminal registers its function at start;

@@ -1,7 +1,8 @@
 // A quit while the display services task is still starting: its client
 // claims its address and has not sent the pool, and the tasks that draw wait
 // for the pool. The program stops in order without sitting out any of the
-// waits of that start.
+// waits of that start. A program started again in the same process after
+// its shut-down comes up as the first did.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -73,3 +74,24 @@ TEST_P(DisplayServicesQuit, EndsTheProgramInOrderWithoutTheStartsWaits)
 INSTANTIATE_TEST_SUITE_P(StartStages, DisplayServicesQuit,
                          ::testing::Values(StartStage{"WhileTheClientClaimsItsAddress", &ClientClaiming}),
                          [](const ::testing::TestParamInfo<StartStage>& info) { return std::string(info.param.name); });
+
+// Display services and the tasks that wait for it initialise and run again
+// in a program started after another's shut-down, and the second stops in
+// order too.
+TEST(ProgramRestart, AProgramStartedAgainInTheSameProcessComesUpAsTheFirstDid)
+{
+    constexpr CompMask_T kUp = COMP_DISPLAY_SERVICES | COMP_CSDR_BL_TASK | COMP_FDSR_BL_TASK;
+    for (const char* run : {"first run", "second run"}) {
+        SCOPED_TRACE(run);
+        testsupport::TempDir root("restart");
+        ASSERT_NO_FATAL_FAILURE(InstallShippedContent(root));
+        NoPower power;
+        InProcessProgram program(root.Path(), power);
+        ASSERT_TRUE(program.Ready());
+        ASSERT_NO_FATAL_FAILURE(BootUntilRunning(program, kUp));
+        ASSERT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();
+        const std::string log = program.Output();
+        EXPECT_EQ(log.find("to quit ("), std::string::npos) << log;
+        EXPECT_EQ(log.find("to stop ("), std::string::npos) << log;
+    }
+}
