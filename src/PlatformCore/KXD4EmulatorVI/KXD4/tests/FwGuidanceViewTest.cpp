@@ -57,8 +57,8 @@ protected:
         GuidanceViewReset();
         NavReset();
         ModesResetAll();
+        NodesResetAll();
         Nodes().pageOwner = kNoAddress;
-        Nodes().viewMarker = 0;
         Fw().machineType = 0x31;
         Fw().mode = 3;
         Fw().modePrevious = 3;

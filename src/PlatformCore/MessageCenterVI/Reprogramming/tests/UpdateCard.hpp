@@ -12,6 +12,7 @@
 #include "FileSystem/FSPaths.hpp"
 #include "MfgInfo/MfgInfo.hpp"
 #include "Reprogramming/ManifestFile.hpp"
+#include "Reprogramming/RpgCommon.hpp"
 #include "TestSupport/ReferenceCrc.hpp"
 #include "TestSupport/TempDir.hpp"
 
@@ -88,6 +89,8 @@ class UpdateRoot : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The history outlives every task; a test reads only its own lines.
+        RpgHistory().Clear();
         ASSERT_TRUE(BoardInit(board.Path()));
         ASSERT_EQ(MfgInfoInit(), 0u);
         FSSetDataRoot(root.Str());
