@@ -59,10 +59,6 @@ protected:
         TimerServiceSetClock(&clock);
         FSSetDataRoot(root.Str());
         VTMetricsReset();
-        // The terminal's start lets the claims be waited for again after an
-        // earlier test's stop ended those waits; these tests start the nodes
-        // without it.
-        VTCanSetClaimWaitsEnded(false);
         ASSERT_EQ(CANControllerStart(), 0u);
         ASSERT_EQ(ISOInitStack(), 0u);
         // The terminal's start lets the nodes wait for their claims again
