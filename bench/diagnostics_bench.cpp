@@ -200,9 +200,9 @@ void BM_RefreshTheSteeringPageUnchanged(benchmark::State& state)
     KXMainCoordinator::Create(&router);
     KXMainCoordinator& main = *KXMainCoordinator::Instance();
     Publish(main);
-        Report(main, MT_GDR_UI_UPDATE, 13, 0, 4);   // the unit engaged
-    Report(main, MT_GDR_UI_UPDATE, 56, 40);     // its last status
-    Report(main, MT_GDR_UI_UPDATE, 1, 2);       // straight tracking
+    Report(main, MT_GDR_UI_UPDATE, 13, 0, 4);  // the unit engaged
+    Report(main, MT_GDR_UI_UPDATE, 56, 40);    // its last status
+    Report(main, MT_GDR_UI_UPDATE, 1, 2);      // straight tracking
     const std::pair<std::uint32_t, std::uint32_t> diagnostics[] = {{0, 1}, {2, 1}, {3, 1}, {7, 0}, {10, 1}, {13, 1}};
     for (const auto& [subtype, value] : diagnostics)
         Report(main, MT_GUIDANCE_STATUS, subtype, value);

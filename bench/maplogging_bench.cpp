@@ -109,7 +109,8 @@ struct World {
             runTime->CreateRecordingStateElement(300 + n);
         }
         FillSystem();
-        plain = std::make_unique<IPCDataObjectManager>(IPCDataObjectKey(MT_BENCH_PLAIN_OBJECT), 5, &plainFactory, false);
+        plain =
+            std::make_unique<IPCDataObjectManager>(IPCDataObjectKey(MT_BENCH_PLAIN_OBJECT), 5, &plainFactory, false);
         const auto r = Registration(consumer, MT_BENCH_PLAIN_OBJECT);
         plain->AddCommonDataConsumer(IPCMessage(&r, sizeof r));
         Drain();

@@ -46,35 +46,37 @@ constexpr std::uint8_t kLearnActivated = 3;
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: aux_peer (--udp LOCAL0 PEER0 LOCAL1 PEER1 | --socketcan IF0 IF1) [--silent] [--hold-ms N]\n"
-                 "                [--keys HEX | --test CMD ARG POOL OBJECT | --taken-test CMD ARG POOL OBJECT |\n"
-                 "                 --activate ID]... [--stop-maintenance]\n"
-                 "                [--single-input] [--unit-initialising MS] [--unit-silent MS]\n"
-                 "                [--preferred-after-steps] [--values ID]\n"
-                 "                [--screen FILE] [--console FILE]\n"
-                 "Claims two addresses on the implement bus (bus 1): an input unit whose pool holds the\n"
-                 "auxiliary inputs 3200 (type 1), 3201 (type 2) and 3202 (type 1) and which sends its maintenance (0x23)\n"
-                 "every 100 ms (3200 single-assignment with --single-input), and an implement whose pool holds the functions 3100 (type 1), 3101 (type 1,\n"
-                 "locked) and 3102 (type 2, critical). The implement sends its Preferred Assignment (0x22)\n"
-                 "of 3200 to 3100 and 3101. For --hold-ms (3000 by default) both answer what the terminal\n"
-                 "sends: the unit each input status enable (0x25), the implement each assignment (0x24),\n"
-                 "unless --silent. --stop-maintenance stops the unit's 0x23 after the set-up; --screen\n"
-                 "asks for the terminal's screen at the end and writes it to FILE as a BMP. Before that, in\n"
-                 "the order given, the implement plays an input module: --keys presses and releases the\n"
-                 "scan codes (e.g. E01F), --test sends a test command of the terminal's automated test mode,\n"
-                 "and the unit's --activate sends an input status (0x26) of that input operated in learn\n"
-                 "mode, then released; a second passes after each. A --taken-test, with --console (the file\n"
-                 "the terminal's console goes to), waits for the terminal's report of it there, is sent again\n"
-                 "while the terminal refuses it for an object not shown yet or not to be operated now, and\n"
-                 "fails when the report is another failure or does not come. --unit-initialising has the\n"
-                 "unit's 0x23 say initialising from 300 ms before the implement's 0x22 until MS after its\n"
-                 "answer; --unit-silent stops the unit's 0x23 for MS after the steps, before the hold.\n"
-                 "--preferred-after-steps has the implement send its 0x22 only after the steps. --values,\n"
-                 "last before the hold, waits until the terminal has assigned the unit's input ID to one of\n"
-                 "the implement's functions and enabled its status, then has the unit send that input's\n"
-                 "status (0x26) to every node, at half and at full travel. The implement prints each input\n"
-                 "status it hears of an input the terminal assigned to one of its functions.\n");
+    std::fprintf(
+        stderr,
+        "usage: aux_peer (--udp LOCAL0 PEER0 LOCAL1 PEER1 | --socketcan IF0 IF1) [--silent] [--hold-ms N]\n"
+        "                [--keys HEX | --test CMD ARG POOL OBJECT | --taken-test CMD ARG POOL OBJECT |\n"
+        "                 --activate ID]... [--stop-maintenance]\n"
+        "                [--single-input] [--unit-initialising MS] [--unit-silent MS]\n"
+        "                [--preferred-after-steps] [--values ID]\n"
+        "                [--screen FILE] [--console FILE]\n"
+        "Claims two addresses on the implement bus (bus 1): an input unit whose pool holds the\n"
+        "auxiliary inputs 3200 (type 1), 3201 (type 2) and 3202 (type 1) and which sends its maintenance (0x23)\n"
+        "every 100 ms (3200 single-assignment with --single-input), and an implement whose pool holds the functions "
+        "3100 (type 1), 3101 (type 1,\n"
+        "locked) and 3102 (type 2, critical). The implement sends its Preferred Assignment (0x22)\n"
+        "of 3200 to 3100 and 3101. For --hold-ms (3000 by default) both answer what the terminal\n"
+        "sends: the unit each input status enable (0x25), the implement each assignment (0x24),\n"
+        "unless --silent. --stop-maintenance stops the unit's 0x23 after the set-up; --screen\n"
+        "asks for the terminal's screen at the end and writes it to FILE as a BMP. Before that, in\n"
+        "the order given, the implement plays an input module: --keys presses and releases the\n"
+        "scan codes (e.g. E01F), --test sends a test command of the terminal's automated test mode,\n"
+        "and the unit's --activate sends an input status (0x26) of that input operated in learn\n"
+        "mode, then released; a second passes after each. A --taken-test, with --console (the file\n"
+        "the terminal's console goes to), waits for the terminal's report of it there, is sent again\n"
+        "while the terminal refuses it for an object not shown yet or not to be operated now, and\n"
+        "fails when the report is another failure or does not come. --unit-initialising has the\n"
+        "unit's 0x23 say initialising from 300 ms before the implement's 0x22 until MS after its\n"
+        "answer; --unit-silent stops the unit's 0x23 for MS after the steps, before the hold.\n"
+        "--preferred-after-steps has the implement send its 0x22 only after the steps. --values,\n"
+        "last before the hold, waits until the terminal has assigned the unit's input ID to one of\n"
+        "the implement's functions and enabled its status, then has the unit send that input's\n"
+        "status (0x26) to every node, at half and at full travel. The implement prints each input\n"
+        "status it hears of an input the terminal assigned to one of its functions.\n");
     return 2;
 }
 
@@ -313,8 +315,7 @@ void RouteInputStatus(ScriptedWorkingSet& implement, const ScriptedWorkingSet::H
         const ISO_NAME name = ISONameFromU64(value);
         const ISO_NAME mask = ISONameFromU64(~std::uint64_t{0});
         std::uint8_t address = ISO_NULL_ADDRESS;
-        if (implement.Stack().GetAddressByNAME(&name, &mask, 1, &address, 0) != ISO_NO_NODE &&
-            address == heard.source)
+        if (implement.Stack().GetAddressByNAME(&name, &mask, 1, &address, 0) != ISO_NO_NODE && address == heard.source)
             std::printf("implement function %u input status: %s\n", unsigned(function), Hex(heard.bytes).c_str());
     }
 }

@@ -26,18 +26,17 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: diag_tool --udp LOCAL0 PEER0 LOCAL1 PEER1 | --socketcan IF0 IF1\n"
-                 "                 [--address A] [--bus 0|1] [--verbose] [--engineering] [--hold] COMMAND\n"
-                 "Claims address A (default 0xF9) on the bus, then COMMAND (with --hold a session's\n"
-                 "command waits, once the names are read, for a line on standard input):\n"
-                 "  nodes                 the controllers with their three-letter names\n"
-                 "  addresses NODE        the diagnostic addresses of a controller and their values\n"
-                 "  read NODE N           the value of address N\n"
-                 "  write NODE N VALUE    writes VALUE to the editable address N (--engineering\n"
-                 "                        enters engineering mode first)\n"
-                 "  dtcs NODE             the trouble codes of a controller\n"
-                 "  clear NODE            clears them\n");
+    std::fprintf(stderr, "usage: diag_tool --udp LOCAL0 PEER0 LOCAL1 PEER1 | --socketcan IF0 IF1\n"
+                         "                 [--address A] [--bus 0|1] [--verbose] [--engineering] [--hold] COMMAND\n"
+                         "Claims address A (default 0xF9) on the bus, then COMMAND (with --hold a session's\n"
+                         "command waits, once the names are read, for a line on standard input):\n"
+                         "  nodes                 the controllers with their three-letter names\n"
+                         "  addresses NODE        the diagnostic addresses of a controller and their values\n"
+                         "  read NODE N           the value of address N\n"
+                         "  write NODE N VALUE    writes VALUE to the editable address N (--engineering\n"
+                         "                        enters engineering mode first)\n"
+                         "  dtcs NODE             the trouble codes of a controller\n"
+                         "  clear NODE            clears them\n");
     return 2;
 }
 

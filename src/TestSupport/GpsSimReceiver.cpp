@@ -28,13 +28,10 @@
 namespace {
 
 std::atomic<bool> g_stop{false};
-void OnSignal(int)
-{
-    g_stop = true;
-}
+void OnSignal(int) { g_stop = true; }
 
 constexpr std::uint8_t kAddress = 28;
-constexpr std::uint8_t kBus = 1; // the implement bus
+constexpr std::uint8_t kBus = 1;  // the implement bus
 constexpr std::uint32_t kPeriodMs = 200;
 constexpr double kSpeedKmh = 10.0;
 constexpr double kMetresPerDegreeLatitude = 111131.0;
@@ -50,11 +47,11 @@ void Put16(std::uint8_t* p, std::uint16_t v)
     p[1] = std::uint8_t(v >> 8);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    int seconds = 0; // 0: until interrupted
+    int seconds = 0;  // 0: until interrupted
     CANControllerConfig config;
     config.backend = CanBackendKind::UdpBridge;
     config.udp[0] = {47101, 47100};
@@ -107,8 +104,7 @@ int main(int argc, char** argv)
     const double longitude = 11.5166667;
     const auto start = std::chrono::steady_clock::now();
     auto next = start;
-    while (!g_stop &&
-           (seconds == 0 || std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds))) {
+    while (!g_stop && (seconds == 0 || std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds))) {
         std::uint8_t position[8];
         Put32(position, std::uint32_t((latitude + 210.0) * 1e7 + 0.5));
         Put32(position + 4, std::uint32_t((longitude + 210.0) * 1e7 + 0.5));
@@ -128,9 +124,9 @@ int main(int argc, char** argv)
         ISOSendPGN(6, 65254, ISO_GLOBAL_ADDRESS, timeDate, 8, node);
 
         std::uint8_t direction[8];
-        Put16(direction, 0);                                  // course north
-        Put16(direction + 2, std::uint16_t(kSpeedKmh * 256)); // speed
-        Put16(direction + 4, 0xFFFF);                         // pitch not available
+        Put16(direction, 0);                                   // course north
+        Put16(direction + 2, std::uint16_t(kSpeedKmh * 256));  // speed
+        Put16(direction + 4, 0xFFFF);                          // pitch not available
         Put16(direction + 6, std::uint16_t((545.0 + 2500.0) / 0.125));
         ISOSendPGN(6, 65256, ISO_GLOBAL_ADDRESS, direction, 8, node);
 

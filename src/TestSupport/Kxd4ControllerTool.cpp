@@ -455,9 +455,14 @@ int RunGps(const CANControllerConfig& bus, const GpsOptions& options)
         const double kmh = !moving ? 0.0 : options.drive ? options.driveSpeed : 10.0;
         const auto speed = static_cast<std::uint16_t>(std::lround(kmh * 256.0));
         const auto millimetres = static_cast<std::uint16_t>(std::lround(kmh / 3.6 * 1000.0));
-        const Bytes direction = {static_cast<std::uint8_t>(compass), static_cast<std::uint8_t>(compass >> 8),
-                                 static_cast<std::uint8_t>(speed), static_cast<std::uint8_t>(speed >> 8),
-                                 0xFF, 0xFF, 0xFF, 0xFF};
+        const Bytes direction = {static_cast<std::uint8_t>(compass),
+                                 static_cast<std::uint8_t>(compass >> 8),
+                                 static_cast<std::uint8_t>(speed),
+                                 static_cast<std::uint8_t>(speed >> 8),
+                                 0xFF,
+                                 0xFF,
+                                 0xFF,
+                                 0xFF};
         const Bytes groundSpeed = {static_cast<std::uint8_t>(millimetres), static_cast<std::uint8_t>(millimetres >> 8),
                                    0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF};
         // Seconds in 1/4 s, minutes, hours, month, day in 1/4 day, year - 1985.

@@ -76,8 +76,8 @@ struct ScriptedWorkingSet::SlotCallbacks {
         if (ScriptedWorkingSet* self = Self())
             self->OnEcuToVt(data, frame);
     }
-    static constexpr Callbacks kCallbacks = {&VtToEcu, &Acknowledgement, &LanguageCommand,
-                                             &Connection, &Block, &SessionStatus, &EcuToVt};
+    static constexpr Callbacks kCallbacks = {&VtToEcu, &Acknowledgement, &LanguageCommand, &Connection,
+                                             &Block,   &SessionStatus,   &EcuToVt};
 };
 
 namespace {

@@ -47,4 +47,3 @@ private:
 
 // The one pool of the program.
 DisplaySrvcVIObjectPool& TheDisplaySrvcVIObjectPool();
-

@@ -94,12 +94,9 @@ static_assert(sizeof(kMinorNames) / sizeof(kMinorNames[0]) == 61);
 constexpr const char* kRule = "//////////////////////////////////////////////////////////";
 static_assert(std::char_traits<char>::length(kRule) == 58);
 
-} // namespace
+}  // namespace
 
-void FDSRConfigChangeCode::Clear()
-{
-    std::memset(m_bytes, 0, sizeof(m_bytes));
-}
+void FDSRConfigChangeCode::Clear() { std::memset(m_bytes, 0, sizeof(m_bytes)); }
 
 std::uint32_t FDSRConfigChangeCode::GroupOf(std::uint32_t code)
 {
@@ -141,10 +138,7 @@ bool FDSRConfigChangeCode::IsMinorSet(std::uint32_t code) const
     return code < kMinorBits && (m_bytes[1 + ByteOf(code)] & BitOf(code)) != 0;
 }
 
-bool FDSRConfigChangeCode::IsMajorSet(std::uint32_t group) const
-{
-    return (m_bytes[0] & GroupBitOf(group)) != 0;
-}
+bool FDSRConfigChangeCode::IsMajorSet(std::uint32_t group) const { return (m_bytes[0] & GroupBitOf(group)) != 0; }
 
 bool FDSRConfigChangeCode::IsAnyMinorSet() const
 {

@@ -11,9 +11,7 @@ FDSRConfigDataObject::FDSRConfigDataObject(IPCDataObjectManager* manager, Memory
 {
 }
 
-FDSRConfigDataObject::FDSRConfigDataObject(MemoryPartition* partition) : FDSRConfigDataObject(nullptr, partition)
-{
-}
+FDSRConfigDataObject::FDSRConfigDataObject(MemoryPartition* partition) : FDSRConfigDataObject(nullptr, partition) {}
 
 FDSRConfigDataObject::FDSRConfigDataObject(const FDSRConfigDataObject& other)
     : FDSRConfigDataObject(nullptr, other.m_partition)
@@ -27,10 +25,7 @@ FDSRConfigDataObject::~FDSRConfigDataObject()
         FDSRPlacementDelete(equipment, m_partition);
 }
 
-std::uint32_t FDSRConfigDataObject::GetUpdateSize() const
-{
-    return sizeof(IPCDataObjectUpdateMessage);
-}
+std::uint32_t FDSRConfigDataObject::GetUpdateSize() const { return sizeof(IPCDataObjectUpdateMessage); }
 
 void FDSRConfigDataObject::PrepareUpdateMessage()
 {
@@ -57,8 +52,7 @@ FDSREquipmentConfiguration* FDSRConfigDataObject::AddEquipment()
 }
 
 FDSREquipmentConfiguration* FDSRConfigDataObject::AddEquipment(std::uint32_t isVirtual, std::uint32_t equipmentId,
-                                                               std::int32_t equipmentClass,
-                                                               std::int32_t implementType,
+                                                               std::int32_t equipmentClass, std::int32_t implementType,
                                                                std::int32_t controllerModel)
 {
     FDSREquipmentConfiguration* equipment = FDSRPlacementNew<FDSREquipmentConfiguration>(

@@ -15,7 +15,8 @@ namespace {
 
 constexpr const char* kSource = "FDSRConfigDataObjectReader";
 
-template <typename T> bool CopyOut(const T& from, T& to)
+template <typename T>
+bool CopyOut(const T& from, T& to)
 {
     to = from;
     return true;
@@ -29,7 +30,7 @@ bool CopyERID(const BDC_ERID* from, BDC_ERID& to)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 FDSRConfigDataObjectReader::FDSRConfigDataObjectReader(FDSRConfigDataObject* object)
     : IPCDataObjectAccessor(object), m_config(object)
@@ -61,7 +62,8 @@ FDSRLogOperation* FDSRConfigDataObjectReader::DualAwareOperation(std::int32_t op
     return Operation(op, IsDualOperation(op) ? FDSR::FDSR_OP_CONFIG_DUAL : 0);
 }
 
-template <typename T> T* FDSRConfigDataObjectReader::ProductOf(const FDSRLogOperation* operation) const
+template <typename T>
+T* FDSRConfigDataObjectReader::ProductOf(const FDSRLogOperation* operation) const
 {
     return operation != nullptr ? dynamic_cast<T*>(operation->GetProduct()) : nullptr;
 }
@@ -139,7 +141,8 @@ bool FDSRConfigDataObjectReader::HasPrescription() const
 
 bool FDSRConfigDataObjectReader::GetMeasurementText(std::string& text) const
 {
-    const FDSRLogTaskMeasurements* set = m_config != nullptr ? m_config->GetLogTask().GetLogTaskMeasurements(1) : nullptr;
+    const FDSRLogTaskMeasurements* set =
+        m_config != nullptr ? m_config->GetLogTask().GetLogTaskMeasurements(1) : nullptr;
     return set != nullptr && CopyOut(set->Text, text);
 }
 
@@ -593,17 +596,14 @@ bool ValueInUnitOf(const VariableNumber& number, const VariableNumber& first, do
     return unit != nullptr && number.GetValueInUnit(&value, unit->GetDomainId()) == SC_SUCCESS;
 }
 
-void SetZeroInOwnUnit(VariableNumber& value)
-{
-    value.SetValueInUnit(value.GetSourceUnitOfMeasure(), 0.0);
-}
+void SetZeroInOwnUnit(VariableNumber& value) { value.SetValueInUnit(value.GetSourceUnitOfMeasure(), 0.0); }
 
-} // namespace
+}  // namespace
 
 // --- amounts of a tank mix ---
 
-bool FDSRConfigDataObjectReader::ComponentAmount(std::int32_t op, const FDSRLogMixComponentBase* component,
-                                                 bool scaled, VariableNumber& amount) const
+bool FDSRConfigDataObjectReader::ComponentAmount(std::int32_t op, const FDSRLogMixComponentBase* component, bool scaled,
+                                                 VariableNumber& amount) const
 {
     const auto* mix = ProductOf<FDSRLogProductMix>(DualAwareOperation(op));
     if (mix == nullptr || component == nullptr || !component->IsDefined())
@@ -760,8 +760,8 @@ bool FDSRConfigDataObjectReader::GetMaximumEquipmentWidth(VariableNumber& width)
     if (m_config == nullptr || m_config->GetEquipmentList().empty())
         return false;
     const FDSRConfigDataObject::EquipmentList& list = m_config->GetEquipmentList();
-    const bool anyPhysical = std::any_of(list.begin(), list.end(),
-                                         [](const FDSREquipmentConfiguration* e) { return e->Virtual == 0; });
+    const bool anyPhysical =
+        std::any_of(list.begin(), list.end(), [](const FDSREquipmentConfiguration* e) { return e->Virtual == 0; });
     double widest = 0.0;
     for (const FDSREquipmentConfiguration* equipment : list) {
         double millimetres = 0.0;
@@ -786,75 +786,78 @@ bool CopyVirtual(const FDSREquipmentConfiguration* equipment, Member member, T& 
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool FDSRConfigDataObjectReader::GetImplementLength(VariableNumber& length) const
 {
-    return CopyVirtual(VirtualEquipment(), [](const FDSREquipmentSettings& s) { return s.ImplementLength; }, length);
+    return CopyVirtual(
+        VirtualEquipment(), [](const FDSREquipmentSettings& s) { return s.ImplementLength; }, length);
 }
 
 bool FDSRConfigDataObjectReader::GetImplementInlineOffset(VariableNumber& offset) const
 {
-    return CopyVirtual(VirtualEquipment(),
-                       [](const FDSREquipmentSettings& s) { return s.ImplementOffsets.InlineOffset; }, offset);
+    return CopyVirtual(
+        VirtualEquipment(), [](const FDSREquipmentSettings& s) { return s.ImplementOffsets.InlineOffset; }, offset);
 }
 
 bool FDSRConfigDataObjectReader::GetImplementLateralOffset(VariableNumber& offset) const
 {
-    return CopyVirtual(VirtualEquipment(),
-                       [](const FDSREquipmentSettings& s) { return s.ImplementOffsets.LateralOffset; }, offset);
+    return CopyVirtual(
+        VirtualEquipment(), [](const FDSREquipmentSettings& s) { return s.ImplementOffsets.LateralOffset; }, offset);
 }
 
 bool FDSRConfigDataObjectReader::GetImplementInlineOffsetType(DefinedTypeValue& type) const
 {
-    return CopyVirtual(VirtualEquipment(),
-                       [](const FDSREquipmentSettings& s) { return s.ImplementOffsets.InlineOffsetType; }, type);
+    return CopyVirtual(
+        VirtualEquipment(), [](const FDSREquipmentSettings& s) { return s.ImplementOffsets.InlineOffsetType; }, type);
 }
 
 bool FDSRConfigDataObjectReader::GetImplementLateralOffsetType(DefinedTypeValue& type) const
 {
-    return CopyVirtual(VirtualEquipment(),
-                       [](const FDSREquipmentSettings& s) { return s.ImplementOffsets.LateralOffsetType; }, type);
+    return CopyVirtual(
+        VirtualEquipment(), [](const FDSREquipmentSettings& s) { return s.ImplementOffsets.LateralOffsetType; }, type);
 }
 
 bool FDSRConfigDataObjectReader::GetConnectionType(DefinedTypeValue& type) const
 {
-    return CopyVirtual(VirtualEquipment(), [](const FDSREquipmentSettings& s) { return s.ConnectionType; }, type);
+    return CopyVirtual(
+        VirtualEquipment(), [](const FDSREquipmentSettings& s) { return s.ConnectionType; }, type);
 }
 
 bool FDSRConfigDataObjectReader::GetFirstInlineDistance(VariableNumber& distance) const
 {
-    return CopyVirtual(VirtualEquipment(), [](const FDSREquipmentSettings& s) { return s.FirstInlineDistance; },
-                       distance);
+    return CopyVirtual(
+        VirtualEquipment(), [](const FDSREquipmentSettings& s) { return s.FirstInlineDistance; }, distance);
 }
 
 bool FDSRConfigDataObjectReader::GetFirstInlineDistanceType(DefinedTypeValue& type) const
 {
-    return CopyVirtual(VirtualEquipment(), [](const FDSREquipmentSettings& s) { return s.FirstInlineDistanceType; },
-                       type);
+    return CopyVirtual(
+        VirtualEquipment(), [](const FDSREquipmentSettings& s) { return s.FirstInlineDistanceType; }, type);
 }
 
 bool FDSRConfigDataObjectReader::GetImplementInlineFrontOffset(VariableNumber& offset) const
 {
-    return CopyVirtual(VirtualEquipment(), [](const FDSREquipmentSettings& s) { return s.SecondInlineDistance; },
-                       offset);
+    return CopyVirtual(
+        VirtualEquipment(), [](const FDSREquipmentSettings& s) { return s.SecondInlineDistance; }, offset);
 }
 
 bool FDSRConfigDataObjectReader::GetImplementInlineFrontOffsetType(DefinedTypeValue& type) const
 {
-    return CopyVirtual(VirtualEquipment(),
-                       [](const FDSREquipmentSettings& s) { return s.SecondInlineDistanceType; }, type);
+    return CopyVirtual(
+        VirtualEquipment(), [](const FDSREquipmentSettings& s) { return s.SecondInlineDistanceType; }, type);
 }
 
 bool FDSRConfigDataObjectReader::GetLateralReceiverOffset(VariableNumber& offset) const
 {
-    return CopyVirtual(VirtualEquipment(), [](const FDSREquipmentSettings& s) { return s.LateralDistance; }, offset);
+    return CopyVirtual(
+        VirtualEquipment(), [](const FDSREquipmentSettings& s) { return s.LateralDistance; }, offset);
 }
 
 bool FDSRConfigDataObjectReader::GetLateralReceiverOffsetType(DefinedTypeValue& type) const
 {
-    return CopyVirtual(VirtualEquipment(), [](const FDSREquipmentSettings& s) { return s.LateralDistanceType; },
-                       type);
+    return CopyVirtual(
+        VirtualEquipment(), [](const FDSREquipmentSettings& s) { return s.LateralDistanceType; }, type);
 }
 
 // --- meters and sections of an operation ---
@@ -937,8 +940,7 @@ bool FDSRConfigDataObjectReader::GetOperationPhysicalSections(std::int32_t op, S
     return true;
 }
 
-bool FDSRConfigDataObjectReader::GetOperationSections(std::int32_t op, SectionList& sections,
-                                                      std::int32_t config) const
+bool FDSRConfigDataObjectReader::GetOperationSections(std::int32_t op, SectionList& sections, std::int32_t config) const
 {
     SectionList physical;
     if (!GetOperationVirtualSections(op, sections, config) || !GetOperationPhysicalSections(op, physical, config))
@@ -1220,8 +1222,8 @@ bool FDSRConfigDataObjectReader::GetSectionValue(std::int32_t op, std::uint32_t 
     return valid;
 }
 
-bool FDSRConfigDataObjectReader::GetSectionTargetValue(std::int32_t op, std::uint32_t sectionId,
-                                                       VariableNumber& value, bool zeroWhenOff) const
+bool FDSRConfigDataObjectReader::GetSectionTargetValue(std::int32_t op, std::uint32_t sectionId, VariableNumber& value,
+                                                       bool zeroWhenOff) const
 {
     return GetSectionValue(op, sectionId, 2, value, zeroWhenOff);
 }
@@ -1232,14 +1234,14 @@ bool FDSRConfigDataObjectReader::GetSectionMeasuredValue(std::int32_t op, std::u
     return GetSectionValue(op, sectionId, 3, value, zeroWhenOff);
 }
 
-bool FDSRConfigDataObjectReader::GetSectionMeteredValue(std::int32_t op, std::uint32_t sectionId,
-                                                        VariableNumber& value, bool zeroWhenOff) const
+bool FDSRConfigDataObjectReader::GetSectionMeteredValue(std::int32_t op, std::uint32_t sectionId, VariableNumber& value,
+                                                        bool zeroWhenOff) const
 {
     return GetSectionValue(op, sectionId, 4, value, zeroWhenOff);
 }
 
-bool FDSRConfigDataObjectReader::GetSectionControlValue(std::int32_t op, std::uint32_t sectionId,
-                                                        VariableNumber& value, bool zeroWhenOff) const
+bool FDSRConfigDataObjectReader::GetSectionControlValue(std::int32_t op, std::uint32_t sectionId, VariableNumber& value,
+                                                        bool zeroWhenOff) const
 {
     return GetSectionValue(op, sectionId, 5, value, zeroWhenOff);
 }
@@ -1343,8 +1345,8 @@ bool FDSRConfigDataObjectReader::IsSectionApplying(std::uint32_t sectionId) cons
     if (equipment == nullptr)
         return false;
     for (const auto& [lead, coinciding] : equipment->Settings.GetCoincidingSections()) {
-        const bool inGroup = lead == sectionId ||
-                             std::find(coinciding.begin(), coinciding.end(), sectionId) != coinciding.end();
+        const bool inGroup =
+            lead == sectionId || std::find(coinciding.begin(), coinciding.end(), sectionId) != coinciding.end();
         if (!inGroup)
             continue;
         if (lead != sectionId && applies(lead))
@@ -1417,7 +1419,7 @@ std::vector<std::uint32_t> IdsOf(const FDSRConfigDataObjectReader::SectionList& 
     return ids;
 }
 
-} // namespace
+}  // namespace
 
 std::uint32_t FDSRConfigDataObjectReader::GetLayerData(FDSRLayerData* records, std::size_t capacity) const
 {
@@ -1493,7 +1495,8 @@ void FDSRConfigDataObjectReader::DumpOperation(std::int32_t op) const
     }
     const FDSREquipmentConfiguration* equipment = VirtualEquipment();
     DebugPrintf("\n\nVirtual Equipment");
-    DebugPrintf("\nNum Meters  - %u", equipment != nullptr ? static_cast<unsigned>(equipment->GetMeterList().size()) : 0u);
+    DebugPrintf("\nNum Meters  - %u",
+                equipment != nullptr ? static_cast<unsigned>(equipment->GetMeterList().size()) : 0u);
     if (equipment == nullptr)
         return;
     for (const FDSRMeter* meter : equipment->GetMeterList())

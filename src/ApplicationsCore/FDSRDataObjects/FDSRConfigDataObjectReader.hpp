@@ -165,8 +165,7 @@ public:
     bool GetMeterPresentationValue(std::uint32_t meterId, VariableNumber& value) const;
     // Numbers of the physical meters are averaged; a defined value is taken
     // as it stands. The output must be a VariableNumber or DefinedTypeValue.
-    bool GetOperationValue(std::int32_t op, std::int32_t config, std::uint32_t kind,
-                           IRepresentationValue& value) const;
+    bool GetOperationValue(std::int32_t op, std::int32_t config, std::uint32_t kind, IRepresentationValue& value) const;
     bool GetOperationTargetValue(std::int32_t op, std::int32_t config, VariableNumber& value) const;
     bool GetOperationMeasuredValue(std::int32_t op, std::int32_t config, VariableNumber& value) const;
     bool GetOperationMeteredValue(std::int32_t op, std::int32_t config, VariableNumber& value) const;
@@ -186,8 +185,10 @@ public:
     bool GetSectionTargetValue(std::int32_t op, std::uint32_t sectionId, VariableNumber& value, bool zeroWhenOff) const;
     bool GetSectionMeasuredValue(std::int32_t op, std::uint32_t sectionId, VariableNumber& value,
                                  bool zeroWhenOff) const;
-    bool GetSectionMeteredValue(std::int32_t op, std::uint32_t sectionId, VariableNumber& value, bool zeroWhenOff) const;
-    bool GetSectionControlValue(std::int32_t op, std::uint32_t sectionId, VariableNumber& value, bool zeroWhenOff) const;
+    bool GetSectionMeteredValue(std::int32_t op, std::uint32_t sectionId, VariableNumber& value,
+                                bool zeroWhenOff) const;
+    bool GetSectionControlValue(std::int32_t op, std::uint32_t sectionId, VariableNumber& value,
+                                bool zeroWhenOff) const;
     bool GetSectionPresentationValue(std::int32_t op, std::uint32_t sectionId, VariableNumber& value,
                                      bool zeroWhenOff) const;
     bool GetSectionRate(std::int32_t op, std::uint32_t sectionId, VariableNumber& rate) const;
@@ -202,7 +203,8 @@ public:
     // A layer with more sections than a record holds keeps the first ones
     // and its full count.
     std::uint32_t GetLayerData(FDSRLayerData* records, std::size_t capacity) const;
-    template <std::size_t N> std::uint32_t GetLayerData(FDSRLayerData (&records)[N]) const
+    template <std::size_t N>
+    std::uint32_t GetLayerData(FDSRLayerData (&records)[N]) const
     {
         return GetLayerData(records, N);
     }
@@ -218,7 +220,8 @@ protected:
     FDSRLogOperation* Operation(std::int32_t op, std::int32_t config) const;
     // Log operation 1 of a dual group, else 0.
     FDSRLogOperation* DualAwareOperation(std::int32_t op) const;
-    template <typename T> T* ProductOf(const FDSRLogOperation* operation) const;
+    template <typename T>
+    T* ProductOf(const FDSRLogOperation* operation) const;
     FDSRHarvestLoad* HarvestLoadOf(std::int32_t op) const;
     FDSRLogOperationAttributes* AttributesOf(std::int32_t op) const;
     bool ComponentAmount(std::int32_t op, const FDSRLogMixComponentBase* component, bool scaled,

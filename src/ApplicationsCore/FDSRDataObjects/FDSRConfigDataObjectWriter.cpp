@@ -17,7 +17,7 @@ constexpr const char* kSource = "FDSRConfigDataObjectWriter";
 constexpr std::uint32_t kDepthMeter = 0;
 constexpr std::uint32_t kDefinedValueMeter = 1;
 constexpr std::uint32_t kRateMeter = 2;
-constexpr std::size_t kRightSideSection = 2; // FDSR_VIRTUAL_RIGHT_SIDE_SECTION_INDEX
+constexpr std::size_t kRightSideSection = 2;  // FDSR_VIRTUAL_RIGHT_SIDE_SECTION_INDEX
 
 constexpr std::uint32_t kRepMassRate = 32;
 constexpr std::uint32_t kRepTargetMassRate = 47;
@@ -74,11 +74,12 @@ bool NumberDiffers(const VariableNumber& stored, const VariableNumber& value)
     return value.IsValid() && value.Compare(&stored) != 0;
 }
 
-} // namespace
+}  // namespace
 
 // --- helpers ---
 
-template <typename T> bool FDSRConfigDataObjectWriter::Assign(T* stored, const T& value, std::uint32_t code)
+template <typename T>
+bool FDSRConfigDataObjectWriter::Assign(T* stored, const T& value, std::uint32_t code)
 {
     if (stored == nullptr)
         return false;
@@ -89,8 +90,7 @@ template <typename T> bool FDSRConfigDataObjectWriter::Assign(T* stored, const T
     return true;
 }
 
-bool FDSRConfigDataObjectWriter::AssignNumber(VariableNumber* stored, const VariableNumber& value,
-                                              std::uint32_t code)
+bool FDSRConfigDataObjectWriter::AssignNumber(VariableNumber* stored, const VariableNumber& value, std::uint32_t code)
 {
     if (stored == nullptr)
         return false;
@@ -171,14 +171,15 @@ bool FDSRConfigDataObjectWriter::SetRunTimeDataObject(FDSRRunTimeDataObject* run
 namespace {
 
 // Setup records keep their values behind a getter and a setter pair.
-template <typename Record> BDC_ERID StoredId(const Record& record)
+template <typename Record>
+BDC_ERID StoredId(const Record& record)
 {
     BDC_ERID id;
     record.GetERID(id);
     return id;
 }
 
-} // namespace
+}  // namespace
 
 bool FDSRConfigDataObjectWriter::SetClient(const BDC_ERID& id)
 {
@@ -271,7 +272,8 @@ bool FDSRConfigDataObjectWriter::SetImplementName(std::uint32_t index, const BDC
 
 namespace {
 
-template <typename T> bool CopyInto(T* stored, const T& value)
+template <typename T>
+bool CopyInto(T* stored, const T& value)
 {
     if (stored == nullptr)
         return false;
@@ -279,7 +281,7 @@ template <typename T> bool CopyInto(T* stored, const T& value)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool FDSRConfigDataObjectWriter::SetImplementLength(const VariableNumber& length)
 {
@@ -418,8 +420,7 @@ bool FDSRConfigDataObjectWriter::SetIngredientRate(std::int32_t op, std::uint32_
 {
     FDSRLogProductMix* mix = CurrentMix(op);
     FDSRLogProductMixIngredient* slot = mix != nullptr ? mix->GetIngredient(ingredient) : nullptr;
-    return AssignNumber(slot != nullptr ? &slot->Rate : nullptr,
-                        ReExpressRate(rate, FDSR_REP_MIX_RATE, kRepMassRate),
+    return AssignNumber(slot != nullptr ? &slot->Rate : nullptr, ReExpressRate(rate, FDSR_REP_MIX_RATE, kRepMassRate),
                         FDSR_MINOR_CHANGE_CODE_TANK_MIX_INGREDIENT_RATE);
 }
 
@@ -634,11 +635,11 @@ bool FDSRConfigDataObjectWriter::SetOperationRate(std::int32_t op, std::int32_t 
         return false;
     const bool application =
         FDSRGetOperationCategory(static_cast<std::uint32_t>(op)) == FDSR_OP_CATEGORY_PRODUCT_APPLICATION;
-    const VariableNumber expressed =
-        application ? ReExpressRate(rate, kRepTargetLiquidRate, kRepTargetMassRate) : rate;
+    const VariableNumber expressed = application ? ReExpressRate(rate, kRepTargetLiquidRate, kRepTargetMassRate) : rate;
     FDSRMeter* meter = nullptr;
     const FDSRLogValue::Meter entry = operation->Meters.FindMeterByType(kRateMeter);
-    const FDSRElement* element = entry.MeterId != 0 && GetMeter(entry.MeterId, meter) ? MeterElement(*meter, 2) : nullptr;
+    const FDSRElement* element =
+        entry.MeterId != 0 && GetMeter(entry.MeterId, meter) ? MeterElement(*meter, 2) : nullptr;
     const VariableNumber* stored = element != nullptr ? element->GetNumber() : nullptr;
     if (stored != nullptr && stored->GetTargetUnitOfMeasure() != expressed.GetTargetUnitOfMeasure())
         MarkChange(FDSR_MINOR_CHANGE_CODE_OPERATION_RATE_UNITS);
@@ -745,8 +746,7 @@ bool FDSRConfigDataObjectWriter::SetOperationConfiguration(std::int32_t op, std:
         EnsureOperationMeters(op, FDSR::FDSR_OP_CONFIG_DUAL);
     } else {
         if (group->GetLogOperation(FDSR::FDSR_OP_CONFIG_DUAL) == nullptr) {
-            AssertionFailed("NULL != logOperationGroup->GetLogOperation(FDSR::FDSR_OP_CONFIG_DUAL)", kSource,
-                            __LINE__);
+            AssertionFailed("NULL != logOperationGroup->GetLogOperation(FDSR::FDSR_OP_CONFIG_DUAL)", kSource, __LINE__);
             return false;
         }
         RemoveOperationMeters(op, FDSR::FDSR_OP_CONFIG_DUAL);
@@ -800,8 +800,8 @@ FDSRMeter* FDSRConfigDataObjectWriter::AddVirtualMeter(std::uint32_t equipmentId
     if (target == nullptr)
         return nullptr;
     const std::uint32_t meterId = FDSRGetNextUniqueID();
-    FDSRMeter* meter = equipment->Settings.AddMeter(equipmentId, 1, meterId, meterType, elementNumber, 0, 0, 0, 0, 3,
-                                                    0, std::string(), 0);
+    FDSRMeter* meter = equipment->Settings.AddMeter(equipmentId, 1, meterId, meterType, elementNumber, 0, 0, 0, 0, 3, 0,
+                                                    std::string(), 0);
     if (meter == nullptr) {
         runTime->RemoveTargetElement(elementNumber);
         return nullptr;
@@ -814,7 +814,9 @@ FDSRMeter* FDSRConfigDataObjectWriter::AddVirtualMeter(std::uint32_t equipmentId
     const bool tillage = category == FDSR_OP_CATEGORY_TILLAGE;
     if (meterType == kDepthMeter && (seeding || application || tillage)) {
         VariableNumber depth;
-        depth.SetValueWithUnitId(seeding ? kRepPlantingDepth : application ? kRepApplicationDepth : kRepTillageDepth,
+        depth.SetValueWithUnitId(seeding       ? kRepPlantingDepth
+                                 : application ? kRepApplicationDepth
+                                               : kRepTillageDepth,
                                  "in", 0.0);
         target->SetValue(&depth);
     } else if (meterType == kDefinedValueMeter && (seeding || application)) {
@@ -861,8 +863,8 @@ bool FDSRConfigDataObjectWriter::EnsureOperationMeters(std::int32_t op, std::int
             // Both operations of a dual configuration share one meter of the
             // defined target value.
             const FDSRLogOperation* first = Operation(op, 0);
-            const FDSRLogValue::Meter shared = first != nullptr ? first->Meters.FindMeterByType(kDefinedValueMeter)
-                                                                : FDSRLogValue::Meter{};
+            const FDSRLogValue::Meter shared =
+                first != nullptr ? first->Meters.FindMeterByType(kDefinedValueMeter) : FDSRLogValue::Meter{};
             if (shared.MeterId == 0)
                 AssertionFailed("false", kSource, __LINE__);
             else

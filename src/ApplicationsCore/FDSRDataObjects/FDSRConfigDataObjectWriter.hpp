@@ -17,8 +17,7 @@ class FDSRConfigDataObjectWriter : public FDSRConfigDataObjectReader {
 public:
     FDSRConfigDataObjectWriter() = default;
     explicit FDSRConfigDataObjectWriter(FDSRConfigDataObject* object) : FDSRConfigDataObjectReader(object) {}
-    explicit FDSRConfigDataObjectWriter(const std::uint8_t* updateMessage)
-        : FDSRConfigDataObjectReader(updateMessage)
+    explicit FDSRConfigDataObjectWriter(const std::uint8_t* updateMessage) : FDSRConfigDataObjectReader(updateMessage)
     {
     }
     ~FDSRConfigDataObjectWriter() override = default;
@@ -116,7 +115,8 @@ public:
     bool SetMeasurementValue(const IRepresentationValue& value, std::int32_t measurementCode);
 
 private:
-    template <typename T> bool Assign(T* stored, const T& value, std::uint32_t code);
+    template <typename T>
+    bool Assign(T* stored, const T& value, std::uint32_t code);
     bool AssignNumber(VariableNumber* stored, const VariableNumber& value, std::uint32_t code);
     std::int32_t CurrentConfig(std::int32_t op) const;
     FDSREquipmentSettings* VirtualSettings() const;

@@ -29,17 +29,20 @@ struct CategoryForm {
     void (*read)(FDSRContextOperation& context, Reader& in, std::uint32_t storedVersion);
 };
 
-template <typename Context> std::unique_ptr<FDSRContextOperation> Create()
+template <typename Context>
+std::unique_ptr<FDSRContextOperation> Create()
 {
     return std::make_unique<Context>();
 }
 
-template <typename Context> void Write(const FDSRContextOperation& context, Writer& out)
+template <typename Context>
+void Write(const FDSRContextOperation& context, Writer& out)
 {
     static_cast<const Context&>(context).Serialize(out);
 }
 
-template <typename Context> void Read(FDSRContextOperation& context, Reader& in, std::uint32_t)
+template <typename Context>
+void Read(FDSRContextOperation& context, Reader& in, std::uint32_t)
 {
     static_cast<Context&>(context).Deserialize(in);
 }
@@ -62,12 +65,11 @@ const CategoryForm kForms[] = {
      Read<FDSRTillageContext>},
     {FDSR_OP_CATEGORY_SEEDING, kEntry + FDSRSeedingContext::RESERVED_SIZE, Create<FDSRSeedingContext>,
      Write<FDSRSeedingContext>, Read<FDSRSeedingContext>},
-    {FDSR_OP_CATEGORY_PRODUCT_APPLICATION, kEntry + FDSRProductAppContext::RESERVED_SIZE,
-     Create<FDSRProductAppContext>, Write<FDSRProductAppContext>, Read<FDSRProductAppContext>},
+    {FDSR_OP_CATEGORY_PRODUCT_APPLICATION, kEntry + FDSRProductAppContext::RESERVED_SIZE, Create<FDSRProductAppContext>,
+     Write<FDSRProductAppContext>, Read<FDSRProductAppContext>},
     {FDSR_OP_CATEGORY_HARVEST, kEntry + FDSRHarvestContext::RESERVED_SIZE, Create<FDSRHarvestContext>,
      Write<FDSRHarvestContext>, ReadHarvest},
-    {FDSR_OP_CATEGORY_OTHER, kOtherReserve, Create<FDSROtherContext>, Write<FDSROtherContext>,
-     Read<FDSROtherContext>},
+    {FDSR_OP_CATEGORY_OTHER, kOtherReserve, Create<FDSROtherContext>, Write<FDSROtherContext>, Read<FDSROtherContext>},
 };
 
 // Null for a type of no category (20 and above).
@@ -80,7 +82,7 @@ const CategoryForm* FormOf(std::uint32_t operationType)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 FDSRContextData::FDSRContextData() : ContextData(VERSION) {}
 

@@ -67,7 +67,8 @@ public:
     std::uint32_t Deserialize(IPCSerialize& serializer) override;
 
 private:
-    template <typename Context> Context* FindOrCreate(std::uint32_t operationType, std::int32_t category);
+    template <typename Context>
+    Context* FindOrCreate(std::uint32_t operationType, std::int32_t category);
 
     OperationsMapType m_operations;
     std::vector<std::uint32_t> m_order;

@@ -22,16 +22,13 @@ std::size_t NumberFormSize(const VariableNumber& number)
            (target != nullptr ? target->GetDomainId().size() : 0);
 }
 
-} // namespace
+}  // namespace
 
 namespace FDSRContextFields {
 
 static_assert(sizeof(float) == 4 && sizeof(double) == 8);
 
-bool Writer::Go() const
-{
-    return m_status == SC_SUCCESS;
-}
+bool Writer::Go() const { return m_status == SC_SUCCESS; }
 
 void Writer::Word(std::uint32_t value)
 {
@@ -191,4 +188,4 @@ bool StoreValidNumber(VariableNumber& stored, const VariableNumber& value)
     return true;
 }
 
-} // namespace FDSRContextFields
+}  // namespace FDSRContextFields

@@ -83,4 +83,4 @@ private:
 bool CopyNumber(const VariableNumber& stored, VariableNumber* out, bool requireValid);
 bool StoreValidNumber(VariableNumber& stored, const VariableNumber& value);
 
-} // namespace FDSRContextFields
+}  // namespace FDSRContextFields

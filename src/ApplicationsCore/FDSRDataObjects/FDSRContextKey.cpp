@@ -7,15 +7,9 @@
 
 FDSRContextKey::FDSRContextKey() : ContextKey(VERSION) {}
 
-std::uint32_t FDSRContextKey::GetSerializedSize() const
-{
-    return SERIALIZED_SIZE;
-}
+std::uint32_t FDSRContextKey::GetSerializedSize() const { return SERIALIZED_SIZE; }
 
-bool FDSRContextKey::IsSupportedVersion() const
-{
-    return GetVersion() == VERSION;
-}
+bool FDSRContextKey::IsSupportedVersion() const { return GetVersion() == VERSION; }
 
 std::uint32_t FDSRContextKey::Serialize(IPCSerialize& serializer) const
 {

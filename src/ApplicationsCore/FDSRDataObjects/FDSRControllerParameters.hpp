@@ -9,9 +9,8 @@
 struct FDSRControllerParameters {
     FDSRControllerParameters() = default;
     FDSRControllerParameters(std::uint32_t controllerType, std::uint32_t controllerModelType, std::uint32_t comPort,
-                             std::uint32_t operationType, const VariableNumber& implementWidth,
-                             std::uint32_t stepSize, std::uint32_t channel, const VariableNumber& midpoint,
-                             std::uint32_t materialType);
+                             std::uint32_t operationType, const VariableNumber& implementWidth, std::uint32_t stepSize,
+                             std::uint32_t channel, const VariableNumber& midpoint, std::uint32_t materialType);
 
     std::uint32_t ControllerType = 0;
     std::uint32_t ControllerModelType = 0;

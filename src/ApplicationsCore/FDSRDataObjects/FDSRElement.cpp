@@ -13,10 +13,7 @@ FDSRElement::FDSRElement(const FDSRElement& other) : m_partition(other.m_partiti
     *this = other;
 }
 
-FDSRElement::~FDSRElement()
-{
-    ClearValue();
-}
+FDSRElement::~FDSRElement() { ClearValue(); }
 
 FDSRElement& FDSRElement::operator=(const FDSRElement& other)
 {
@@ -34,15 +31,9 @@ FDSRElement& FDSRElement::operator=(const FDSRElement& other)
     return *this;
 }
 
-const VariableNumber* FDSRElement::GetNumber() const
-{
-    return dynamic_cast<const VariableNumber*>(m_value);
-}
+const VariableNumber* FDSRElement::GetNumber() const { return dynamic_cast<const VariableNumber*>(m_value); }
 
-const DefinedTypeValue* FDSRElement::GetDefinedValue() const
-{
-    return dynamic_cast<const DefinedTypeValue*>(m_value);
-}
+const DefinedTypeValue* FDSRElement::GetDefinedValue() const { return dynamic_cast<const DefinedTypeValue*>(m_value); }
 
 void FDSRElement::ClearValue()
 {
@@ -52,7 +43,8 @@ void FDSRElement::ClearValue()
     m_value = nullptr;
 }
 
-template <typename Kept, typename Dropped> void FDSRElement::Store(const Kept& value)
+template <typename Kept, typename Dropped>
+void FDSRElement::Store(const Kept& value)
 {
     if (dynamic_cast<Dropped*>(m_value) != nullptr)
         ClearValue();

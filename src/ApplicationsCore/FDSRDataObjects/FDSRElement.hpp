@@ -36,7 +36,8 @@ public:
     MemoryPartition* GetPartition() const { return m_partition; }
 
 private:
-    template <typename Kept, typename Dropped> void Store(const Kept& value);
+    template <typename Kept, typename Dropped>
+    void Store(const Kept& value);
 
     MemoryPartition* m_partition;
     bool m_retain = true;
@@ -95,7 +96,7 @@ struct FDSRTotalRecord {
     std::int32_t TotalsId = 0;
     std::int32_t MeterId = 0;
     std::int32_t Flag = 0;
-    VariableNumber Value; // representation 67, no value until written
+    VariableNumber Value;  // representation 67, no value until written
     std::int32_t Kind = 18;
     std::int32_t FirstAttribute = 5;
     std::uint8_t SecondAttribute = 0;

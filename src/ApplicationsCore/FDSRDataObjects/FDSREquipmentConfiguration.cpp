@@ -8,8 +8,13 @@ FDSREquipmentConfiguration::FDSREquipmentConfiguration(MemoryPartition* partitio
 FDSREquipmentConfiguration::FDSREquipmentConfiguration(MemoryPartition* partition, std::uint32_t equipmentId,
                                                        std::uint32_t isVirtual, std::int32_t equipmentClass,
                                                        std::int32_t implementType, std::int32_t controllerModel)
-    : m_partition(partition), EquipmentId(equipmentId), Virtual(isVirtual), Settings(partition),
-      EquipmentClass(equipmentClass), ImplementType(implementType), ControllerModel(controllerModel)
+    : m_partition(partition),
+      EquipmentId(equipmentId),
+      Virtual(isVirtual),
+      Settings(partition),
+      EquipmentClass(equipmentClass),
+      ImplementType(implementType),
+      ControllerModel(controllerModel)
 {
 }
 

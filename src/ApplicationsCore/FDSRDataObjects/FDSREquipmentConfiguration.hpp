@@ -15,8 +15,7 @@ public:
 
     explicit FDSREquipmentConfiguration(MemoryPartition* partition);
     FDSREquipmentConfiguration(MemoryPartition* partition, std::uint32_t equipmentId, std::uint32_t isVirtual,
-                               std::int32_t equipmentClass, std::int32_t implementType,
-                               std::int32_t controllerModel);
+                               std::int32_t equipmentClass, std::int32_t implementType, std::int32_t controllerModel);
     FDSREquipmentConfiguration(const FDSREquipmentConfiguration&) = delete;
     // Everything but the partition; sub-records are matched by id.
     FDSREquipmentConfiguration& operator=(const FDSREquipmentConfiguration& other);

@@ -22,13 +22,14 @@ bool MetresOf(const FDSRSection& section, double& offset, double& width)
            section.Width.GetValueInUnit(&width, "m") == SC_SUCCESS;
 }
 
-template <typename T> void Append(std::vector<T*>& list, T* record)
+template <typename T>
+void Append(std::vector<T*>& list, T* record)
 {
     if (record != nullptr)
         list.push_back(record);
 }
 
-} // namespace
+}  // namespace
 
 FDSREquipmentSettings::FDSREquipmentSettings(MemoryPartition* partition) : m_partition(partition)
 {
@@ -84,10 +85,9 @@ FDSRMeter* FDSREquipmentSettings::AddMeter(std::uint32_t equipmentId, std::uint3
                                            std::int32_t busType, std::int32_t representationTag,
                                            const std::string& unitDomainId, std::int32_t lastValue)
 {
-    FDSRMeter* meter = FDSRPlacementNew<FDSRMeter>(m_partition, equipmentId, isVirtual, meterId, meterType,
-                                                   targetElement, measuredElement, meteredElement, controlElement,
-                                                   presentationElement, busType, representationTag, unitDomainId,
-                                                   lastValue);
+    FDSRMeter* meter = FDSRPlacementNew<FDSRMeter>(
+        m_partition, equipmentId, isVirtual, meterId, meterType, targetElement, measuredElement, meteredElement,
+        controlElement, presentationElement, busType, representationTag, unitDomainId, lastValue);
     Append(m_meters, meter);
     return meter;
 }
@@ -96,8 +96,8 @@ FDSRSection* FDSREquipmentSettings::AddSection(std::int32_t equipmentId, bool is
                                                const VariableNumber& width, const FDSROffsets& offsets,
                                                std::uint32_t recordingStateElement, bool armed)
 {
-    FDSRSection* section = FDSRPlacementNew<FDSRSection>(m_partition, equipmentId, isVirtual, sectionId, width,
-                                                         offsets, recordingStateElement, armed);
+    FDSRSection* section = FDSRPlacementNew<FDSRSection>(m_partition, equipmentId, isVirtual, sectionId, width, offsets,
+                                                         recordingStateElement, armed);
     if (section == nullptr)
         return nullptr;
     m_sections.push_back(section);
@@ -112,10 +112,7 @@ FDSRSection* FDSREquipmentSettings::AddSection()
     return section;
 }
 
-FDSRMeterTotalsLink* FDSREquipmentSettings::AddTotalsLink()
-{
-    return AddTotalsLink(0, 0);
-}
+FDSRMeterTotalsLink* FDSREquipmentSettings::AddTotalsLink() { return AddTotalsLink(0, 0); }
 
 FDSRMeterTotalsLink* FDSREquipmentSettings::AddTotalsLink(std::uint32_t equipmentId, std::uint32_t totalsId)
 {
@@ -167,10 +164,7 @@ void FDSREquipmentSettings::FileSection(FDSRSection* section)
     m_coinciding[section->SectionId];
 }
 
-void FDSREquipmentSettings::ReleaseSection(FDSRSection* section)
-{
-    FDSRPlacementDelete(section, m_partition);
-}
+void FDSREquipmentSettings::ReleaseSection(FDSRSection* section) { FDSRPlacementDelete(section, m_partition); }
 
 void FDSREquipmentSettings::RemoveSection(std::uint32_t sectionId)
 {

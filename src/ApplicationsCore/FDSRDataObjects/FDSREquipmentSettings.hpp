@@ -37,9 +37,9 @@ public:
     FDSRMeter* AddMeter();
     FDSRMeter* AddMeter(std::uint32_t equipmentId, std::uint32_t isVirtual, std::uint32_t meterId,
                         std::uint32_t meterType, std::uint32_t targetElement, std::uint32_t measuredElement,
-                        std::uint32_t meteredElement, std::uint32_t controlElement,
-                        std::uint32_t presentationElement, std::int32_t busType, std::int32_t representationTag,
-                        const std::string& unitDomainId, std::int32_t lastValue);
+                        std::uint32_t meteredElement, std::uint32_t controlElement, std::uint32_t presentationElement,
+                        std::int32_t busType, std::int32_t representationTag, const std::string& unitDomainId,
+                        std::int32_t lastValue);
     // Filed as a lead section, or under the lead section it coincides with.
     FDSRSection* AddSection(std::int32_t equipmentId, bool isVirtual, std::uint32_t sectionId,
                             const VariableNumber& width, const FDSROffsets& offsets,
@@ -77,7 +77,7 @@ public:
     DefinedTypeValue LateralDistanceType;
     std::uint32_t LoggingFrequency = 1;
     std::uint32_t ControlFrequency = 1;
-    VariableNumber TimeValue;             // representation 15, "sec"
+    VariableNumber TimeValue;  // representation 15, "sec"
     bool SwathCapable = false;
     std::uint16_t ManufacturerCode = 0;
 

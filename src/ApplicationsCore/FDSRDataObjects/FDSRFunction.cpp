@@ -4,22 +4,21 @@
 
 #include "FDSRDataObjects/FDSRUtilities.hpp"
 
-FDSRFunction::FDSRFunction(std::int32_t implementId)
-    : m_implementId(implementId), m_functionId(FDSRGetNextUniqueID())
+FDSRFunction::FDSRFunction(std::int32_t implementId) : m_implementId(implementId), m_functionId(FDSRGetNextUniqueID())
 {
 }
 
 FDSRFunction::FDSRFunction(const std::string& name, std::int32_t productForm, std::int32_t implementId,
                            std::uint8_t flag)
-    : m_name(name), m_productForm(productForm), m_implementId(implementId), m_functionId(FDSRGetNextUniqueID()),
+    : m_name(name),
+      m_productForm(productForm),
+      m_implementId(implementId),
+      m_functionId(FDSRGetNextUniqueID()),
       m_flag(flag)
 {
 }
 
-FDSRFunction::IdList* FDSRFunction::ListAt(std::uint32_t list)
-{
-    return list < 3 ? &m_lists[list] : nullptr;
-}
+FDSRFunction::IdList* FDSRFunction::ListAt(std::uint32_t list) { return list < 3 ? &m_lists[list] : nullptr; }
 
 const FDSRFunction::IdList& FDSRFunction::GetList(std::uint32_t list) const
 {

@@ -14,7 +14,4 @@ void FDSRLayerData::SetSectionId(std::uint32_t index, std::uint32_t sectionId)
     m_sectionIds[index] = sectionId;
 }
 
-void FDSRLayerData::ClearSectionIds()
-{
-    std::fill(std::begin(m_sectionIds), std::end(m_sectionIds), 0u);
-}
+void FDSRLayerData::ClearSectionIds() { std::fill(std::begin(m_sectionIds), std::end(m_sectionIds), 0u); }

@@ -20,12 +20,9 @@ bool StoreValid(VariableNumber& stored, const VariableNumber& value)
     return true;
 }
 
-} // namespace
+}  // namespace
 
-FDSRHarvestLoad::FDSRHarvestLoad()
-{
-    m_loadType.SetValue(FDSR_DT_LOAD_TYPE, FDSR_MEMBER_LOAD_BULK);
-}
+FDSRHarvestLoad::FDSRHarvestLoad() { m_loadType.SetValue(FDSR_DT_LOAD_TYPE, FDSR_MEMBER_LOAD_BULK); }
 
 bool FDSRHarvestLoad::GetControllerType(std::int32_t& type) const
 {
@@ -89,22 +86,10 @@ FDSRApplicationLoad::FDSRApplicationLoad()
     m_area.SetValueWithUnitId(FDSR_REP_LOAD_AREA, "ac", 0.0);
 }
 
-bool FDSRApplicationLoad::GetQuantity(VariableNumber* quantity) const
-{
-    return CopyValid(m_quantity, quantity);
-}
+bool FDSRApplicationLoad::GetQuantity(VariableNumber* quantity) const { return CopyValid(m_quantity, quantity); }
 
-bool FDSRApplicationLoad::SetQuantity(const VariableNumber& quantity)
-{
-    return StoreValid(m_quantity, quantity);
-}
+bool FDSRApplicationLoad::SetQuantity(const VariableNumber& quantity) { return StoreValid(m_quantity, quantity); }
 
-bool FDSRApplicationLoad::GetArea(VariableNumber* area) const
-{
-    return CopyValid(m_area, area);
-}
+bool FDSRApplicationLoad::GetArea(VariableNumber* area) const { return CopyValid(m_area, area); }
 
-bool FDSRApplicationLoad::SetArea(const VariableNumber& area)
-{
-    return StoreValid(m_area, area);
-}
+bool FDSRApplicationLoad::SetArea(const VariableNumber& area) { return StoreValid(m_area, area); }

@@ -6,7 +6,8 @@
 namespace {
 
 // Copies one kind of record when both operations hold one of that kind.
-template <typename T, typename Base> void CopyKind(Base* to, const Base* from)
+template <typename T, typename Base>
+void CopyKind(Base* to, const Base* from)
 {
     auto* target = dynamic_cast<T*>(to);
     const auto* source = dynamic_cast<const T*>(from);
@@ -14,7 +15,7 @@ template <typename T, typename Base> void CopyKind(Base* to, const Base* from)
         *target = *source;
 }
 
-} // namespace
+}  // namespace
 
 FDSRLogOperation::FDSRLogOperation(MemoryPartition* partition, std::int32_t category)
     : m_partition(partition), m_category(category)
@@ -22,10 +23,7 @@ FDSRLogOperation::FDSRLogOperation(MemoryPartition* partition, std::int32_t cate
     CreateProductAndLoad();
 }
 
-FDSRLogOperation::~FDSRLogOperation()
-{
-    ReleaseProductAndLoad();
-}
+FDSRLogOperation::~FDSRLogOperation() { ReleaseProductAndLoad(); }
 
 void FDSRLogOperation::CreateProductAndLoad()
 {

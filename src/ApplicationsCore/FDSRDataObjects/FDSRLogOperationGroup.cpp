@@ -16,7 +16,7 @@ std::vector<std::uint32_t> IdsOf(const FDSRLogValue::MeterList& meters)
     return ids;
 }
 
-} // namespace
+}  // namespace
 
 FDSRLogOperationGroup::FDSRLogOperationGroup(MemoryPartition* partition, std::int32_t operationId)
     : m_partition(partition), m_operationId(operationId)
@@ -68,8 +68,7 @@ FDSRLogOperationGroup& FDSRLogOperationGroup::operator=(const FDSRLogOperationGr
         return *this;
     m_operationId = other.m_operationId;
     for (const auto& [index, source] : other.m_operations) {
-        FDSRLogOperation* target =
-            m_operations.count(index) != 0 ? m_operations[index] : AddLogOperation(index);
+        FDSRLogOperation* target = m_operations.count(index) != 0 ? m_operations[index] : AddLogOperation(index);
         if (target != nullptr && source != nullptr)
             *target = *source;
     }

@@ -2,15 +2,9 @@
 
 #include "FDSRDataObjects/FDSRRepresentationTags.hpp"
 
-FDSRLogMixComponentBase::FDSRLogMixComponentBase()
-{
-    ResetRate();
-}
+FDSRLogMixComponentBase::FDSRLogMixComponentBase() { ResetRate(); }
 
-void FDSRLogMixComponentBase::ResetRate()
-{
-    Rate.SetValueWithUnitId(FDSR_REP_MIX_RATE, "l1ac-1", 0.0);
-}
+void FDSRLogMixComponentBase::ResetRate() { Rate.SetValueWithUnitId(FDSR_REP_MIX_RATE, "l1ac-1", 0.0); }
 
 bool FDSRLogProductMixIngredient::IsDefined() const
 {
@@ -24,10 +18,7 @@ void FDSRLogProductMixIngredient::Reset()
     ProductId = BDC_ERID();
 }
 
-bool FDSRLogProductMixCarrier::IsDefined() const
-{
-    return !CarrierTypeId.IsUndefined() && Rate.IsValid();
-}
+bool FDSRLogProductMixCarrier::IsDefined() const { return !CarrierTypeId.IsUndefined() && Rate.IsValid(); }
 
 FDSRLogProductMix::FDSRLogProductMix(MemoryPartition* partition) : m_partition(partition)
 {

@@ -180,8 +180,7 @@ FDSRLogTask& FDSRLogTask::operator=(const FDSRLogTask& other)
 
     for (const auto& [key, source] : other.m_measurements) {
         auto target = m_measurements.find(key);
-        FDSRLogTaskMeasurements* set =
-            target != m_measurements.end() ? target->second : AddLogTaskMeasurements(key);
+        FDSRLogTaskMeasurements* set = target != m_measurements.end() ? target->second : AddLogTaskMeasurements(key);
         if (set != nullptr && source != nullptr)
             *set = *source;
     }

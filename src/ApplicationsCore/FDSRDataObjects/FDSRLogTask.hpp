@@ -57,7 +57,8 @@ public:
     MemoryPartition* GetPartition() const { return m_partition; }
 
 private:
-    template <typename T> static bool Copy(const T& from, T& to)
+    template <typename T>
+    static bool Copy(const T& from, T& to)
     {
         to = from;
         return true;

@@ -29,7 +29,8 @@ FDSRLogValue::Meter FDSRLogValue::FindMeterById(std::uint32_t meterId) const
 
 void FDSRLogValue::RemoveMeter(std::uint32_t meterId)
 {
-    auto it = std::find_if(m_meters.begin(), m_meters.end(), [meterId](const Meter& m) { return m.MeterId == meterId; });
+    auto it =
+        std::find_if(m_meters.begin(), m_meters.end(), [meterId](const Meter& m) { return m.MeterId == meterId; });
     if (it != m_meters.end())
         m_meters.erase(it);
 }
@@ -47,13 +48,15 @@ void FDSRLogValue::RemoveVirtualMeters()
 void FDSRLogValue::GetNonVirtualMeters(MeterList& meters) const
 {
     meters.clear();
-    std::copy_if(m_meters.begin(), m_meters.end(), std::back_inserter(meters), [](const Meter& m) { return !m.Virtual; });
+    std::copy_if(m_meters.begin(), m_meters.end(), std::back_inserter(meters),
+                 [](const Meter& m) { return !m.Virtual; });
 }
 
 void FDSRLogValue::GetVirtualMeters(MeterList& meters) const
 {
     meters.clear();
-    std::copy_if(m_meters.begin(), m_meters.end(), std::back_inserter(meters), [](const Meter& m) { return m.Virtual; });
+    std::copy_if(m_meters.begin(), m_meters.end(), std::back_inserter(meters),
+                 [](const Meter& m) { return m.Virtual; });
 }
 
 FDSRLogPrescription::FDSRLogPrescription()

@@ -18,8 +18,8 @@ public:
     bool operator!=(const FDSROffsets& other) const { return !(*this == other); }
 
     std::int32_t Value = 0;
-    VariableNumber InlineOffset;  // representation 23, "in"
-    VariableNumber LateralOffset; // representation 24, "in"
+    VariableNumber InlineOffset;   // representation 23, "in"
+    VariableNumber LateralOffset;  // representation 24, "in"
     DefinedTypeValue LateralOffsetType;
     DefinedTypeValue InlineOffsetType;
 };

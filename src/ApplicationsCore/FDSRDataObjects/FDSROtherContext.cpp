@@ -14,12 +14,6 @@ bool FDSROtherContext::SetOtherOperationName(const BDC_ERID& id)
     return true;
 }
 
-void FDSROtherContext::Serialize(Writer& out) const
-{
-    out.Id(m_otherOperationName);
-}
+void FDSROtherContext::Serialize(Writer& out) const { out.Id(m_otherOperationName); }
 
-void FDSROtherContext::Deserialize(Reader& in)
-{
-    in.Id(m_otherOperationName);
-}
+void FDSROtherContext::Deserialize(Reader& in) { in.Id(m_otherOperationName); }

@@ -11,7 +11,8 @@
 // partition; these place and release them there.
 
 // A new T in the partition, or null when the partition has no room.
-template <typename T, typename... Args> T* FDSRPlacementNew(MemoryPartition* partition, Args&&... args)
+template <typename T, typename... Args>
+T* FDSRPlacementNew(MemoryPartition* partition, Args&&... args)
 {
     if (partition == nullptr) {
         AssertionFailed("NULL != partition", "PlacementOperators", __LINE__);
@@ -22,7 +23,8 @@ template <typename T, typename... Args> T* FDSRPlacementNew(MemoryPartition* par
 
 // Runs the object's destructor (the virtual one for a polymorphic base) and
 // returns its block to the partition.
-template <typename T> void FDSRPlacementDelete(T* o, MemoryPartition* partition)
+template <typename T>
+void FDSRPlacementDelete(T* o, MemoryPartition* partition)
 {
     if (o == nullptr) {
         AssertionFailed("NULL != o", "PlacementOperators", __LINE__);

@@ -106,10 +106,7 @@ bool FDSRProductAppContext::GetCarrierRate(VariableNumber* rate) const
     return CopyNumber(m_carrierRate, rate, false);
 }
 
-bool FDSRProductAppContext::SetCarrierRate(const VariableNumber& rate)
-{
-    return StoreValidNumber(m_carrierRate, rate);
-}
+bool FDSRProductAppContext::SetCarrierRate(const VariableNumber& rate) { return StoreValidNumber(m_carrierRate, rate); }
 
 bool FDSRProductAppContext::GetBaseSolutionRate(VariableNumber* rate) const
 {
@@ -157,15 +154,9 @@ bool FDSRProductAppContext::SetRateBasisValue(const DefinedTypeValue& value)
     return true;
 }
 
-bool FDSRProductAppContext::GetDepth(VariableNumber* depth) const
-{
-    return CopyNumber(m_depth, depth, false);
-}
+bool FDSRProductAppContext::GetDepth(VariableNumber* depth) const { return CopyNumber(m_depth, depth, false); }
 
-bool FDSRProductAppContext::SetDepth(const VariableNumber& depth)
-{
-    return StoreValidNumber(m_depth, depth);
-}
+bool FDSRProductAppContext::SetDepth(const VariableNumber& depth) { return StoreValidNumber(m_depth, depth); }
 
 bool FDSRProductAppContext::GetControllerSettings(FDSRContextControllerSettings& settings) const
 {

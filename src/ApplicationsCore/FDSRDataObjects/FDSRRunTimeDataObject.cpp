@@ -9,31 +9,24 @@ namespace {
 
 constexpr const char* kSource = "FDSRRuntimeDataObject";
 
-std::uint32_t KeyOf(const FDSRElement& element)
-{
-    return static_cast<std::uint32_t>(element.GetElementNumber());
-}
+std::uint32_t KeyOf(const FDSRElement& element) { return static_cast<std::uint32_t>(element.GetElementNumber()); }
 
-std::uint32_t KeyOf(const FDSRTotalRecord& record)
-{
-    return static_cast<std::uint32_t>(record.TotalsId);
-}
+std::uint32_t KeyOf(const FDSRTotalRecord& record) { return static_cast<std::uint32_t>(record.TotalsId); }
 
-template <typename T> T* Find(const std::vector<T*>& list, std::uint32_t key)
+template <typename T>
+T* Find(const std::vector<T*>& list, std::uint32_t key)
 {
     return FDSRFindByKey(list, key, [](const T& entry) { return KeyOf(entry); });
 }
 
-} // namespace
+}  // namespace
 
 FDSRRunTimeDataObject::FDSRRunTimeDataObject(IPCDataObjectManager* manager, MemoryPartition* partition)
     : IPCCommonDataObject(manager), m_partition(partition)
 {
 }
 
-FDSRRunTimeDataObject::FDSRRunTimeDataObject(MemoryPartition* partition) : FDSRRunTimeDataObject(nullptr, partition)
-{
-}
+FDSRRunTimeDataObject::FDSRRunTimeDataObject(MemoryPartition* partition) : FDSRRunTimeDataObject(nullptr, partition) {}
 
 FDSRRunTimeDataObject::FDSRRunTimeDataObject(const FDSRRunTimeDataObject& other)
     : FDSRRunTimeDataObject(nullptr, other.m_partition)
@@ -54,10 +47,7 @@ FDSRRunTimeDataObject::~FDSRRunTimeDataObject()
         RemoveSectionAt(m_sections.begin());
 }
 
-std::uint32_t FDSRRunTimeDataObject::GetUpdateSize() const
-{
-    return sizeof(IPCDataObjectUpdateMessage);
-}
+std::uint32_t FDSRRunTimeDataObject::GetUpdateSize() const { return sizeof(IPCDataObjectUpdateMessage); }
 
 void FDSRRunTimeDataObject::PrepareUpdateMessage()
 {
@@ -66,7 +56,8 @@ void FDSRRunTimeDataObject::PrepareUpdateMessage()
     m_navigation.ResetAll();
 }
 
-template <typename T> T* FDSRRunTimeDataObject::Create(List<T>& list, std::uint32_t key)
+template <typename T>
+T* FDSRRunTimeDataObject::Create(List<T>& list, std::uint32_t key)
 {
     T* entry;
     if constexpr (std::is_same_v<T, FDSRTotalRecord>)
@@ -78,7 +69,8 @@ template <typename T> T* FDSRRunTimeDataObject::Create(List<T>& list, std::uint3
     return entry;
 }
 
-template <typename T> void FDSRRunTimeDataObject::Remove(List<T>& list, std::uint32_t key)
+template <typename T>
+void FDSRRunTimeDataObject::Remove(List<T>& list, std::uint32_t key)
 {
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (KeyOf(**it) == key) {
@@ -89,14 +81,16 @@ template <typename T> void FDSRRunTimeDataObject::Remove(List<T>& list, std::uin
     }
 }
 
-template <typename T> void FDSRRunTimeDataObject::Release(List<T>& list)
+template <typename T>
+void FDSRRunTimeDataObject::Release(List<T>& list)
 {
     for (T* entry : list)
         FDSRPlacementDelete(entry, m_partition);
     list.clear();
 }
 
-template <typename T> void FDSRRunTimeDataObject::AssignList(List<T>& list, const List<T>& source)
+template <typename T>
+void FDSRRunTimeDataObject::AssignList(List<T>& list, const List<T>& source)
 {
     FDSRAssignByKey(
         list, source, [](const T& entry) { return KeyOf(entry); },
@@ -104,10 +98,22 @@ template <typename T> void FDSRRunTimeDataObject::AssignList(List<T>& list, cons
         [this](T* entry) { FDSRPlacementDelete(entry, m_partition); });
 }
 
-FDSRTargetElement* FDSRRunTimeDataObject::FindTargetElement(std::uint32_t number) const { return Find(m_target, number); }
-FDSRMeasuredElement* FDSRRunTimeDataObject::FindMeasuredElement(std::uint32_t number) const { return Find(m_measured, number); }
-FDSRMeteredElement* FDSRRunTimeDataObject::FindMeteredElement(std::uint32_t number) const { return Find(m_metered, number); }
-FDSRControlElement* FDSRRunTimeDataObject::FindControlElement(std::uint32_t number) const { return Find(m_control, number); }
+FDSRTargetElement* FDSRRunTimeDataObject::FindTargetElement(std::uint32_t number) const
+{
+    return Find(m_target, number);
+}
+FDSRMeasuredElement* FDSRRunTimeDataObject::FindMeasuredElement(std::uint32_t number) const
+{
+    return Find(m_measured, number);
+}
+FDSRMeteredElement* FDSRRunTimeDataObject::FindMeteredElement(std::uint32_t number) const
+{
+    return Find(m_metered, number);
+}
+FDSRControlElement* FDSRRunTimeDataObject::FindControlElement(std::uint32_t number) const
+{
+    return Find(m_control, number);
+}
 FDSRPresentationElement* FDSRRunTimeDataObject::FindPresentationElement(std::uint32_t number) const
 {
     return Find(m_presentation, number);
@@ -116,12 +122,24 @@ FDSRRecordingStateElement* FDSRRunTimeDataObject::FindRecordingStateElement(std:
 {
     return Find(m_recordingState, number);
 }
-FDSRTotalRecord* FDSRRunTimeDataObject::FindTotalRecord(std::uint32_t totalsId) const { return Find(m_totals, totalsId); }
+FDSRTotalRecord* FDSRRunTimeDataObject::FindTotalRecord(std::uint32_t totalsId) const
+{
+    return Find(m_totals, totalsId);
+}
 
 FDSRTargetElement* FDSRRunTimeDataObject::CreateTargetElement(std::uint32_t number) { return Create(m_target, number); }
-FDSRMeasuredElement* FDSRRunTimeDataObject::CreateMeasuredElement(std::uint32_t number) { return Create(m_measured, number); }
-FDSRMeteredElement* FDSRRunTimeDataObject::CreateMeteredElement(std::uint32_t number) { return Create(m_metered, number); }
-FDSRControlElement* FDSRRunTimeDataObject::CreateControlElement(std::uint32_t number) { return Create(m_control, number); }
+FDSRMeasuredElement* FDSRRunTimeDataObject::CreateMeasuredElement(std::uint32_t number)
+{
+    return Create(m_measured, number);
+}
+FDSRMeteredElement* FDSRRunTimeDataObject::CreateMeteredElement(std::uint32_t number)
+{
+    return Create(m_metered, number);
+}
+FDSRControlElement* FDSRRunTimeDataObject::CreateControlElement(std::uint32_t number)
+{
+    return Create(m_control, number);
+}
 FDSRPresentationElement* FDSRRunTimeDataObject::CreatePresentationElement(std::uint32_t number)
 {
     return Create(m_presentation, number);

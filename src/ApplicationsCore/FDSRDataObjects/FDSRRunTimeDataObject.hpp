@@ -25,7 +25,8 @@
 // into them would dangle.
 class FDSRRunTimeDataObject : public IPCCommonDataObject {
 public:
-    template <typename T> using List = std::vector<T*>;
+    template <typename T>
+    using List = std::vector<T*>;
     using MeterStateMap = std::map<std::uint32_t, DefinedTypeValue>;
     using SectionMap = std::map<std::uint32_t, FDSRSection*>;
 
@@ -103,10 +104,14 @@ public:
     MemoryPartition* GetPartition() const { return m_partition; }
 
 private:
-    template <typename T> T* Create(List<T>& list, std::uint32_t key);
-    template <typename T> void Remove(List<T>& list, std::uint32_t key);
-    template <typename T> void Release(List<T>& list);
-    template <typename T> void AssignList(List<T>& list, const List<T>& source);
+    template <typename T>
+    T* Create(List<T>& list, std::uint32_t key);
+    template <typename T>
+    void Remove(List<T>& list, std::uint32_t key);
+    template <typename T>
+    void Release(List<T>& list);
+    template <typename T>
+    void AssignList(List<T>& list, const List<T>& source);
     FDSRSection* CopySection(const FDSRSection& section);
     void RemoveSectionAt(SectionMap::iterator it);
 

@@ -2,19 +2,21 @@
 
 namespace {
 
-template <typename T> bool Out(T* found, T*& out)
+template <typename T>
+bool Out(T* found, T*& out)
 {
     out = found;
     return found != nullptr;
 }
 
-template <typename T> bool CopyList(const std::vector<T*>& list, std::vector<T*>& out)
+template <typename T>
+bool CopyList(const std::vector<T*>& list, std::vector<T*>& out)
 {
     out = list;
     return true;
 }
 
-} // namespace
+}  // namespace
 
 FDSRRunTimeDataObjectReader::FDSRRunTimeDataObjectReader(FDSRRunTimeDataObject* object)
     : IPCDataObjectAccessor(object), m_runTime(object)
@@ -68,8 +70,7 @@ bool FDSRRunTimeDataObjectReader::GetControlElement(std::uint32_t number, FDSRCo
     return m_runTime != nullptr && Out(m_runTime->FindControlElement(number), element);
 }
 
-bool FDSRRunTimeDataObjectReader::GetPresentationElement(std::uint32_t number,
-                                                         FDSRPresentationElement*& element) const
+bool FDSRRunTimeDataObjectReader::GetPresentationElement(std::uint32_t number, FDSRPresentationElement*& element) const
 {
     return m_runTime != nullptr && Out(m_runTime->FindPresentationElement(number), element);
 }
@@ -192,7 +193,7 @@ bool SetOn(FDSRElement* element, const IRepresentationValue* value)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool FDSRRunTimeDataObjectWriter::SetTargetValue(std::uint32_t number, const IRepresentationValue* value)
 {

@@ -68,8 +68,7 @@ class FDSRRunTimeDataObjectWriter : public FDSRRunTimeDataObjectReader {
 public:
     FDSRRunTimeDataObjectWriter() = default;
     explicit FDSRRunTimeDataObjectWriter(FDSRRunTimeDataObject* object) : FDSRRunTimeDataObjectReader(object) {}
-    explicit FDSRRunTimeDataObjectWriter(const std::uint8_t* updateMessage)
-        : FDSRRunTimeDataObjectReader(updateMessage)
+    explicit FDSRRunTimeDataObjectWriter(const std::uint8_t* updateMessage) : FDSRRunTimeDataObjectReader(updateMessage)
     {
     }
     ~FDSRRunTimeDataObjectWriter() override = default;

@@ -23,7 +23,7 @@ constexpr const char* kSource = "FDSRRuntimeNavigationInformation";
 std::mutex g_defaultsLock;
 // Set once the defaults are valid, so later records skip the lock.
 std::atomic<bool> g_defaultsBuilt{false};
-std::uint32_t g_defaultsBuildCount = 0; // guarded by g_defaultsLock
+std::uint32_t g_defaultsBuildCount = 0;  // guarded by g_defaultsLock
 
 // A default that cannot be built is reported once the lock is given back:
 // the other tasks making records wait for that lock.
@@ -32,11 +32,11 @@ struct DefaultFailure {
     int line = 0;
 };
 
-#define FDSR_BUILD_DEFAULT(name, tag, unit)                                                                      \
-    do {                                                                                                         \
-        name.SetValueWithUnitId(tag, unit, 0.0);                                                                 \
-        if (!name.IsValid() && failure.expression == nullptr)                                                    \
-            failure = {#name ".IsValid()", __LINE__};                                                            \
+#define FDSR_BUILD_DEFAULT(name, tag, unit)                                                                            \
+    do {                                                                                                               \
+        name.SetValueWithUnitId(tag, unit, 0.0);                                                                       \
+        if (!name.IsValid() && failure.expression == nullptr)                                                          \
+            failure = {#name ".IsValid()", __LINE__};                                                                  \
     } while (0)
 
 void BuildDefaultsLocked(DefaultFailure& failure)
@@ -71,7 +71,7 @@ void BuildDefaults()
         AssertionFailed(failure.expression, kSource, failure.line);
 }
 
-} // namespace
+}  // namespace
 
 FDSRRuntimeNavigationInformation::FDSRRuntimeNavigationInformation()
 {

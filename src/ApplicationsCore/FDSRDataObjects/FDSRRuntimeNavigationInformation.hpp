@@ -51,10 +51,10 @@ public:
     static void ForgetDefaults();
 
     GPSPosition Position;
-    float Elevation = 0.0f;     // m
+    float Elevation = 0.0f;  // m
     std::uint32_t SpeedSource = SPEED_SOURCE_NONE;
-    float Speed = 0.0f;         // km/h
-    float DeltaDistance = 0.0f; // cm
+    float Speed = 0.0f;          // km/h
+    float DeltaDistance = 0.0f;  // cm
     DateTime Time;
     DefinedTypeValue DifferentialType;
     std::uint8_t VerticalAccuracy = 255;

@@ -4,16 +4,17 @@
 
 #include "FDSRDataObjects/FDSRRepresentationTags.hpp"
 
-FDSRSection::FDSRSection()
-{
-    Width.SetValueWithUnitId(FDSR_REP_WORKING_WIDTH, "ft", 0.0);
-}
+FDSRSection::FDSRSection() { Width.SetValueWithUnitId(FDSR_REP_WORKING_WIDTH, "ft", 0.0); }
 
-FDSRSection::FDSRSection(std::int32_t equipmentId, bool isVirtual, std::uint32_t sectionId,
-                         const VariableNumber& width, const FDSROffsets& offsets, std::uint32_t recordingStateElement,
-                         bool armed)
-    : EquipmentId(equipmentId), SectionId(sectionId), Virtual(isVirtual), Width(width),
-      RecordingStateElement(recordingStateElement), Offsets(offsets), Armed(armed)
+FDSRSection::FDSRSection(std::int32_t equipmentId, bool isVirtual, std::uint32_t sectionId, const VariableNumber& width,
+                         const FDSROffsets& offsets, std::uint32_t recordingStateElement, bool armed)
+    : EquipmentId(equipmentId),
+      SectionId(sectionId),
+      Virtual(isVirtual),
+      Width(width),
+      RecordingStateElement(recordingStateElement),
+      Offsets(offsets),
+      Armed(armed)
 {
 }
 

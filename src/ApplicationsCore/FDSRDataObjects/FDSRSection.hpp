@@ -20,7 +20,7 @@ struct FDSRSection {
     std::int32_t EquipmentId = 0;
     std::uint32_t SectionId = 0;
     bool Virtual = false;
-    VariableNumber Width; // representation 26
+    VariableNumber Width;  // representation 26
     std::uint32_t RecordingStateElement = 0;
     FDSROffsets Offsets;
     bool Armed = true;

@@ -4,10 +4,7 @@
 
 using namespace FDSRContextFields;
 
-FDSRTillageContext::FDSRTillageContext()
-{
-    m_depth.SetValueWithUnitId(FDSR_REP_TILLAGE_DEPTH, "in", 0.0);
-}
+FDSRTillageContext::FDSRTillageContext() { m_depth.SetValueWithUnitId(FDSR_REP_TILLAGE_DEPTH, "in", 0.0); }
 
 bool FDSRTillageContext::GetTillageType(BDC_ERID& id) const
 {
@@ -21,15 +18,9 @@ bool FDSRTillageContext::SetTillageType(const BDC_ERID& id)
     return true;
 }
 
-bool FDSRTillageContext::GetDepth(VariableNumber* depth) const
-{
-    return CopyNumber(m_depth, depth, true);
-}
+bool FDSRTillageContext::GetDepth(VariableNumber* depth) const { return CopyNumber(m_depth, depth, true); }
 
-bool FDSRTillageContext::SetDepth(const VariableNumber& depth)
-{
-    return StoreValidNumber(m_depth, depth);
-}
+bool FDSRTillageContext::SetDepth(const VariableNumber& depth) { return StoreValidNumber(m_depth, depth); }
 
 void FDSRTillageContext::Serialize(Writer& out) const
 {

@@ -8,7 +8,7 @@ constexpr const char* kUtilityMutexName = "FDSRUtilityMutext";
 
 struct UniqueIdCounter {
     std::mutex lock;
-    std::uint32_t last = 3; // guarded by lock
+    std::uint32_t last = 3;  // guarded by lock
     // Serialises naming, so two tasks naming the lock at once list it once.
     std::mutex nameLock;
 };
@@ -21,7 +21,7 @@ UniqueIdCounter& Counter()
     return *counter;
 }
 
-} // namespace
+}  // namespace
 
 std::int32_t FDSRGetOperationCategory(std::uint32_t operationId)
 {

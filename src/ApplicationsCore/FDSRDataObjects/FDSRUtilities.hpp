@@ -44,7 +44,7 @@ namespace FDSR {
 constexpr std::int32_t FDSR_OP_CONFIG_DUAL = 1;
 constexpr std::int32_t FDSR_BUS_TYPE_COM_PORT_1 = 1;
 constexpr std::int32_t FDSR_BUS_TYPE_COM_PORT_2 = 2;
-} // namespace FDSR
+}  // namespace FDSR
 
 std::int32_t FDSRGetOperationCategory(std::uint32_t operationId);
 

@@ -12,7 +12,7 @@ class GPSPosition;
 class DebugHistory;
 
 // The messages a change of reference point sends.
-constexpr std::uint32_t MT_MAP_REFERENCE = 0x02010020;            // to "UIKX3Task", 40 bytes
+constexpr std::uint32_t MT_MAP_REFERENCE = 0x02010020;              // to "UIKX3Task", 40 bytes
 constexpr std::uint32_t MT_RELOAD_GUIDANCE_LINES = 0x02010073;      // to "GdMapSupportQ", 24 bytes
 constexpr std::int32_t BR_COMMAND_REBUILD_MAP_LAYERS = 12;
 

@@ -80,10 +80,14 @@ const TrackTexts* TextsOf(std::uint8_t itemType)
     static constexpr TrackTexts kABCurve{"SpatialCatalogManager failed to get ABCurve collection",
                                          "Cannot use the ABCurve from SpatialCatalog"};
     switch (itemType) {
-    case ITEM_TYPE_AB_LINE: return &kABLine;
-    case ITEM_TYPE_CIRCLE_TRACK: return &kCircle;
-    case ITEM_TYPE_AB_CURVE: return &kABCurve;
-    default: return nullptr;
+    case ITEM_TYPE_AB_LINE:
+        return &kABLine;
+    case ITEM_TYPE_CIRCLE_TRACK:
+        return &kCircle;
+    case ITEM_TYPE_AB_CURVE:
+        return &kABCurve;
+    default:
+        return nullptr;
     }
 }
 }  // namespace

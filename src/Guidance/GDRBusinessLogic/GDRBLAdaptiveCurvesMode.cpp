@@ -87,13 +87,15 @@ void GDRBLAdaptiveCurvesMode::SaveContext(GuidanceContextData& context) const
 
 void GDRBLAdaptiveCurvesMode::SendRecordingModeEcho()
 {
-    m_task->SendUI_EventValueMessage(MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, UI_CURVED_TRACK_RECORDING_MODE, m_recordingMode);
+    m_task->SendUI_EventValueMessage(MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, UI_CURVED_TRACK_RECORDING_MODE,
+                                     m_recordingMode);
 }
 
 void GDRBLAdaptiveCurvesMode::SendRepeatModeToUI()
 {
     // Recording buttons are of no use while a recorded curve repeats.
-    m_task->SendUI_BoolMessage(MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, UI_ADAPTIVE_CURVES_REC_BTNS_ENABLE_STATE, m_curveRepeatMode == 0);
+    m_task->SendUI_BoolMessage(MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, UI_ADAPTIVE_CURVES_REC_BTNS_ENABLE_STATE,
+                               m_curveRepeatMode == 0);
     m_task->SendUI_BoolMessage(MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, UI_CURVE_REPEAT_MODE, m_curveRepeatMode != 0);
 }
 
@@ -131,7 +133,8 @@ void GDRBLAdaptiveCurvesMode::HandleUIEvent(const IPCMessage& m)
     }
     case UI_CURVE_REPEAT_MODE:
         m_curveRepeatMode = At<std::uint8_t>(m, 32);
-        m_task->SendUI_BoolMessage(MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, UI_ADAPTIVE_CURVES_REC_BTNS_ENABLE_STATE, m_curveRepeatMode == 0);
+        m_task->SendUI_BoolMessage(MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, UI_ADAPTIVE_CURVES_REC_BTNS_ENABLE_STATE,
+                                   m_curveRepeatMode == 0);
         m_task->SendBoolMessage(MT_CURVE_REPEAT_MODE, m_curveRepeatMode != 0, kTrackError);
         m_task->SendUI_BoolMessage(MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, UI_CURVE_REPEAT_MODE, m_curveRepeatMode != 0);
         break;

@@ -180,8 +180,7 @@ const GDRBusinessLogicTask::Handler GDRBusinessLogicTask::kHandlers[] = {
     {MT_QJ_ADV_SETTINGS_STORED_DATA_AVAILABLE, MT_QJ_ADV_SETTINGS_STORED_DATA_AVAILABLE, nullptr,
      &GDRBusinessLogicTask::OnAllModes},
     {MT_QJ_ADV_SETTINGS_CHANGED_ACCEPTED, MT_QJ_ADV_SETTINGS_DATA_UPDATE, nullptr, &GDRBusinessLogicTask::OnAllModes},
-    {MT_TIMER_EXPIRED, MT_TIMER_EXPIRED, "ProcessMessage: MT_TIMER_EXPIRED",
-     &GDRBusinessLogicTask::OnTimer},
+    {MT_TIMER_EXPIRED, MT_TIMER_EXPIRED, "ProcessMessage: MT_TIMER_EXPIRED", &GDRBusinessLogicTask::OnTimer},
     {MT_SYS_MGR_APPSDATA_STATISTICS, MT_SYS_MGR_APPSDATA_STATISTICS, "ProcessMessage: MT_SYS_MGR_APPSDATA_STATISTICS",
      &GDRBusinessLogicTask::HandleMemoryStatistics},
 };

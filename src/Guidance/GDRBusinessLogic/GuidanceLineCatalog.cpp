@@ -51,7 +51,10 @@ const Kind& KindOf(GuidanceLineKind kind)
                               "SpatialCatalog successfully created AB line layer",
                               "AB line deleted OK",
                               "AB line deletion failed",
-                              1, 2, 1, 10,
+                              1,
+                              2,
+                              1,
+                              10,
                               &SpatialCatalogManager::DeleteABLine};
     static const Kind kCircle{ITEM_TYPE_CIRCLE_TRACK,
                               "SpatialCatalog could not create circle layer",
@@ -59,7 +62,10 @@ const Kind& KindOf(GuidanceLineKind kind)
                               "SpatialCatalog successfully created circle layer",
                               "Circle deleted OK",
                               "Circle deletion failed",
-                              2, 5, 2, 9,
+                              2,
+                              5,
+                              2,
+                              9,
                               &SpatialCatalogManager::DeleteCircleTrack};
     static const Kind kABCurve{ITEM_TYPE_AB_CURVE,
                                "SpatialCatalog could not create ABCurve layer",
@@ -67,7 +73,10 @@ const Kind& KindOf(GuidanceLineKind kind)
                                "SpatialCatalog successfully created ABCurve layer",
                                "ABCurve deleted OK",
                                "ABCurve deletion failed",
-                               1, 9, 1, 6,
+                               1,
+                               9,
+                               1,
+                               6,
                                &SpatialCatalogManager::DeleteABCurve};
     switch (kind) {
     case GuidanceLineKind::Circle: return kCircle;

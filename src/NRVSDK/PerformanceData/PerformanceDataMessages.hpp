@@ -13,9 +13,9 @@
 
 // Published.
 constexpr std::uint32_t MT_PD_GROUND_SPEED = 0x02010039;      // SpeedDistanceMessage
-constexpr std::uint32_t MT_PERF_DATA_SPEED = 0x0201003A;  // SpeedDistanceMessage
+constexpr std::uint32_t MT_PERF_DATA_SPEED = 0x0201003A;      // SpeedDistanceMessage
 constexpr std::uint32_t MT_IMPLEMENT_CAN_OR_CCD_STATUS = 0x0201003E;  // PerformanceSwitchMessage
-constexpr std::uint32_t MT_IMPLEMENT_SWITCH_STATE = 0x0201003F;  // u32, read as its low byte
+constexpr std::uint32_t MT_IMPLEMENT_SWITCH_STATE = 0x0201003F;       // u32, read as its low byte
 constexpr std::uint32_t MT_PD_REAR_PTO_SPEED = 0x0201007A;    // IPCFloat64Message
 constexpr std::uint32_t MT_PD_FRONT_PTO_SPEED = 0x0201007B;   // IPCFloat64Message
 constexpr std::uint32_t MT_PD_AVERAGE_FUEL_RATE = 0x0201007C;

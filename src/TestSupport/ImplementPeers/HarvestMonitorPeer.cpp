@@ -46,16 +46,16 @@ std::uint8_t HarvestMonitorPeer::Address() const
 std::uint8_t HarvestMonitorPeer::MachineType() const
 {
     switch (m_options.family) {
-    case Family::Cotton: return 9;
-    case Family::ForageHarvester: return 5;
-    default: return 6;
+    case Family::Cotton:
+        return 9;
+    case Family::ForageHarvester:
+        return 5;
+    default:
+        return 6;
     }
 }
 
-bool HarvestMonitorPeer::IsSilent() const
-{
-    return m_options.silentAfterMs != 0 && m_now >= m_options.silentAfterMs;
-}
+bool HarvestMonitorPeer::IsSilent() const { return m_options.silentAfterMs != 0 && m_now >= m_options.silentAfterMs; }
 
 void HarvestMonitorPeer::Send(std::array<std::uint8_t, 8> data, std::uint8_t length)
 {
@@ -162,10 +162,7 @@ void HarvestMonitorPeer::SendHeader()
     SendStructure(kSet61, data);
 }
 
-void HarvestMonitorPeer::SendDisableStatus()
-{
-    SendStructure(kSet61, {9, 1, 0, 0});
-}
+void HarvestMonitorPeer::SendDisableStatus() { SendStructure(kSet61, {9, 1, 0, 0}); }
 
 void HarvestMonitorPeer::SendCalibration()
 {

@@ -48,10 +48,7 @@ std::uint8_t ImplementPeer::Address() const
     return m_options.family == Family::Sprayer ? SPRAYER_ADDRESS : SPREADER_ADDRESS;
 }
 
-bool ImplementPeer::IsSilent() const
-{
-    return m_options.silentAfterMs != 0 && m_now >= m_options.silentAfterMs;
-}
+bool ImplementPeer::IsSilent() const { return m_options.silentAfterMs != 0 && m_now >= m_options.silentAfterMs; }
 
 std::uint8_t ImplementPeer::MeterCount() const
 {
@@ -97,8 +94,8 @@ void ImplementPeer::SendSectionStructure()
     while (bytes.size() % 4 != 0)
         bytes.push_back(0);
     for (std::size_t f = 0; f < bytes.size() / 4; ++f)
-        Send({kSet61, kStructure, kSectionStructureId, static_cast<std::uint8_t>(f + 1), bytes[4 * f],
-              bytes[4 * f + 1], bytes[4 * f + 2], bytes[4 * f + 3]});
+        Send({kSet61, kStructure, kSectionStructureId, static_cast<std::uint8_t>(f + 1), bytes[4 * f], bytes[4 * f + 1],
+              bytes[4 * f + 2], bytes[4 * f + 3]});
 }
 
 void ImplementPeer::SendRate(std::uint8_t type, std::uint8_t meter)
@@ -138,11 +135,10 @@ void ImplementPeer::SendRates()
 void ImplementPeer::SendBadFramesBefore()
 {
     if (m_options.family == Family::Spreader)
-        SendMachineInformation(0x0F); // four meters
+        SendMachineInformation(0x0F);  // four meters
     // A section structure with a header that announces 65535 units but
     // carries none.
-    const std::array<std::uint8_t, 8> data[] = {{kSectionStructureId, 1, m_options.controlMode, 1},
-                                                {0xFF, 0xFF, 0, 0}};
+    const std::array<std::uint8_t, 8> data[] = {{kSectionStructureId, 1, m_options.controlMode, 1}, {0xFF, 0xFF, 0, 0}};
     Send({kSet61, kStructure, kSectionStructureId, 0, 2, 0, 0, 0});
     std::uint32_t sum = 0;
     for (std::uint8_t f = 0; f < 2; ++f) {
@@ -151,8 +147,7 @@ void ImplementPeer::SendBadFramesBefore()
         for (int b = 0; b < 4; ++b)
             sum += data[f][b];
     }
-    Send({kSet61, kStructure, kSectionStructureId, kLastFrame, Byte(sum, 0), Byte(sum, 1), Byte(sum, 2),
-          Byte(sum, 3)});
+    Send({kSet61, kStructure, kSectionStructureId, kLastFrame, Byte(sum, 0), Byte(sum, 1), Byte(sum, 2), Byte(sum, 3)});
 }
 
 void ImplementPeer::SendBadFramesAfter()

@@ -65,7 +65,7 @@ public:
         // False: a controller that answers but never sends its structure.
         bool sendsStructure = true;
         std::uint32_t periodMs = 1000;
-        std::uint32_t targetRate = 150000; // in the meter's source unit
+        std::uint32_t targetRate = 150000;  // in the meter's source unit
     };
 
     static constexpr std::uint8_t SPRAYER_ADDRESS = 0xE1;

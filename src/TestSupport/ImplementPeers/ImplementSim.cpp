@@ -80,12 +80,9 @@ using testsupport::ThreeLetterCodePeer;
 using testsupport::TractorPeer;
 
 std::atomic<bool> g_stop{false};
-void OnSignal(int)
-{
-    g_stop = true;
-}
+void OnSignal(int) { g_stop = true; }
 
-constexpr std::uint8_t kBus = 1; // the implement bus
+constexpr std::uint8_t kBus = 1;  // the implement bus
 constexpr std::uint32_t kProprietaryA = 0xEF00;
 constexpr std::uint32_t kTickMs = 100;
 // The ISO sprayer's actual work state (ISO 11783-11 DDI 141).
@@ -233,7 +230,8 @@ void PrintSectionCommands(Controller& c, const ImplementPeer& peer)
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: implement_sim --family sprayer|spreader|seeding|liquid|aircart-single|aircart-multi|krc|combine|tractor\n"
+                 "usage: implement_sim --family "
+                 "sprayer|spreader|seeding|liquid|aircart-single|aircart-multi|krc|combine|tractor\n"
                  "                     |harvest-combine|harvest-cotton|harvest-forage [--latency S]\n"
                  "                     [--family ...] [--sections N] [--width MM] [--mode 0..4] [--meters MASK]\n"
                  "                     [--identity N] [--ground] [--tla CODE]\n"
@@ -352,8 +350,8 @@ struct IsoSprayerIdentity {
     std::uint8_t address = testsupport::ScriptedTaskControllerClient::Config{}.address;
 };
 
-int RunIsoSprayer(const CANControllerConfig& bus, testsupport::IsoSprayerPeer::Options options,
-                  IsoSprayerIdentity who, long seconds)
+int RunIsoSprayer(const CANControllerConfig& bus, testsupport::IsoSprayerPeer::Options options, IsoSprayerIdentity who,
+                  long seconds)
 {
     OSWrapperInit();
     TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks);
@@ -422,11 +420,11 @@ int RunIsoSprayer(const CANControllerConfig& bus, testsupport::IsoSprayerPeer::O
     return status;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    long seconds = 0; // 0: until interrupted
+    long seconds = 0;  // 0: until interrupted
     std::vector<const FamilyName*> families;
     std::vector<const HarvestFamilyName*> harvests;
     HarvestMonitorPeer::Options harvest;
@@ -490,8 +488,7 @@ int main(int argc, char** argv)
         } else if (flag == "--address" && ParseNumber(value, 128, 247, number)) {
             isoIdentity.address = static_cast<std::uint8_t>(number);
             isoIdentityGiven = true;
-        }
-        else if (flag == "--tla" && std::strlen(value) == 3)
+        } else if (flag == "--tla" && std::strlen(value) == 3)
             tla = value;
         else if (flag == "--sections" && ParseNumber(value, 1, 16, number)) {
             options.sections = static_cast<std::uint16_t>(number);
@@ -559,7 +556,8 @@ int main(int argc, char** argv)
         TimerServiceExit();
         return fail("the ISO stack");
     }
-    const ISOReceiverHandle receiver = ISOInitClientMsgReceiver(TASKDB_GROUP_PLATFORM, kReceiverTask, 1, kReceiverDepth);
+    const ISOReceiverHandle receiver =
+        ISOInitClientMsgReceiver(TASKDB_GROUP_PLATFORM, kReceiverTask, 1, kReceiverDepth);
     if (receiver == nullptr) {
         ISOShutdownStack();
         CANControllerStop();
@@ -590,7 +588,8 @@ int main(int argc, char** argv)
             // A rate controller of the agricultural industry group (function
             // 130) that keeps its address.
             ISOBuildNAME(0, 2, 0, 0, 130, 0, 0, 33, identity++, &name);
-            added.node = ISOAddInternalNode(added.peer->Address(), &name, kBus, nullptr, ISOGetClientMsgQueue(receiver));
+            added.node =
+                ISOAddInternalNode(added.peer->Address(), &name, kBus, nullptr, ISOGetClientMsgQueue(receiver));
         }
         const auto addPeer = [&](const char* family, std::unique_ptr<BusPeer> peer, std::uint32_t function,
                                  std::uint32_t number) -> Controller& {
@@ -599,7 +598,8 @@ int main(int argc, char** argv)
             added.peer = std::move(peer);
             ISO_NAME name;
             ISOBuildNAME(0, 2, 0, 0, function, 0, 0, 33, number, &name);
-            added.node = ISOAddInternalNode(added.peer->Address(), &name, kBus, nullptr, ISOGetClientMsgQueue(receiver));
+            added.node =
+                ISOAddInternalNode(added.peer->Address(), &name, kBus, nullptr, ISOGetClientMsgQueue(receiver));
             return added;
         };
         // Each sender finds its node once the peer is added (the list was
@@ -621,8 +621,7 @@ int main(int argc, char** argv)
             addPeer("tractor", std::make_unique<TractorPeer>(ground, senderOf(g_controllers.size())),
                     TractorPeer::FUNCTION, static_cast<std::uint32_t>(tractorIdentity));
         if (!tla.empty())
-            addPeer("tla", std::make_unique<ThreeLetterCodePeer>(tla, senderOf(g_controllers.size())), 130,
-                    identity++);
+            addPeer("tla", std::make_unique<ThreeLetterCodePeer>(tla, senderOf(g_controllers.size())), 130, identity++);
     }
     for (const Controller& c : g_controllers) {
         while (!g_stop && ISOGetAddressClaimStatus(c.node) != ISO_AC_SUCCESS)

@@ -21,12 +21,12 @@ constexpr std::uint8_t kChangeThreshold = 8;
 constexpr std::uint8_t kStatus = 0xFE;
 
 // ISO 11783-11 DDIs of the description.
-constexpr std::uint16_t kSetpointVolumePerArea = 1;     // mm³/m²
-constexpr std::uint16_t kActualVolumePerArea = 2;       // mm³/m²
-constexpr std::uint16_t kActualWorkingWidth = 67;       // mm
-constexpr std::uint16_t kTotalVolume = 80;              // ml
-constexpr std::uint16_t kTotalArea = 116;               // m²
-constexpr std::uint16_t kEffectiveTotalTime = 119;      // s
+constexpr std::uint16_t kSetpointVolumePerArea = 1;  // mm³/m²
+constexpr std::uint16_t kActualVolumePerArea = 2;    // mm³/m²
+constexpr std::uint16_t kActualWorkingWidth = 67;    // mm
+constexpr std::uint16_t kTotalVolume = 80;           // ml
+constexpr std::uint16_t kTotalArea = 116;            // m²
+constexpr std::uint16_t kEffectiveTotalTime = 119;   // s
 constexpr std::uint16_t kActualWorkState = 141;
 constexpr std::uint16_t kCondensedWorkState1_16 = 161;  // two bits a section, 01 on
 
@@ -89,15 +89,14 @@ bool IsoSprayerPeer::Connect(std::string* failure)
     m_client.Announce();
     m_client.KeepTaskMessages();
     Bytes answer;
-    if (m_client.Send({0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}) != 0 ||
-        !m_client.WaitForAnswer(0x10, &answer))
+    if (m_client.Send({0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}) != 0 || !m_client.WaitForAnswer(0x10, &answer))
         return fail("no version");
     DdopWriter::Name name;
     std::memcpy(name.data(), m_client.Name().bytes, name.size());
     const Bytes pool = DdopWriter::IsoSprayer(m_options.sections, m_options.widthMm, name).GetBytes();
     Bytes request, transfer;
-    if (!m_client.Upload(pool, &request, &transfer) || request.size() < 2 || request[1] != 0 ||
-        transfer.size() < 2 || transfer[1] != 0)
+    if (!m_client.Upload(pool, &request, &transfer) || request.size() < 2 || request[1] != 0 || transfer.size() < 2 ||
+        transfer[1] != 0)
         return fail("upload refused");
     if (m_client.Send({0x81, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}) != 0 ||
         !m_client.WaitForAnswer(0x91, &answer) || answer.size() < 2 || answer[1] != 0)
@@ -216,9 +215,6 @@ bool IsoSprayerPeer::SectionOn(unsigned section)
     return m_client.OwnValue(std::uint16_t(kFirstSectionElement + section), kActualWorkState) == 1;
 }
 
-std::int32_t IsoSprayerPeer::Value(std::uint16_t element, std::uint16_t ddi)
-{
-    return m_client.OwnValue(element, ddi);
-}
+std::int32_t IsoSprayerPeer::Value(std::uint16_t element, std::uint16_t ddi) { return m_client.OwnValue(element, ddi); }
 
 }  // namespace testsupport

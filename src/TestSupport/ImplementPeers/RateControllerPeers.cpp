@@ -18,7 +18,10 @@ constexpr std::uint16_t kSpeed10Kmh = 10 * 256;
 
 std::uint8_t Byte(std::uint32_t v, int n) { return static_cast<std::uint8_t>(v >> (8 * n)); }
 
-std::uint8_t MaskOf(std::uint8_t meters) { return static_cast<std::uint8_t>((1u << std::min<std::uint8_t>(meters, 8)) - 1); }
+std::uint8_t MaskOf(std::uint8_t meters)
+{
+    return static_cast<std::uint8_t>((1u << std::min<std::uint8_t>(meters, 8)) - 1);
+}
 
 }  // namespace
 
@@ -32,12 +35,17 @@ RateControllerPeer::RateControllerPeer(const Options& options, Sender sender)
 std::uint8_t RateControllerPeer::Address() const
 {
     switch (m_options.family) {
-    case Family::Seeding: return SEEDING_ADDRESS;
-    case Family::Liquid: return LIQUID_ADDRESS;
+    case Family::Seeding:
+        return SEEDING_ADDRESS;
+    case Family::Liquid:
+        return LIQUID_ADDRESS;
     case Family::AirCartSingle:
-    case Family::AirCartMulti: return AIR_CART_ADDRESS;
-    case Family::RateController: return RATE_CONTROLLER_ADDRESS;
-    case Family::HarvestingMachine: return HARVESTING_MACHINE_ADDRESS;
+    case Family::AirCartMulti:
+        return AIR_CART_ADDRESS;
+    case Family::RateController:
+        return RATE_CONTROLLER_ADDRESS;
+    case Family::HarvestingMachine:
+        return HARVESTING_MACHINE_ADDRESS;
     }
     return 0xFE;
 }
@@ -45,10 +53,14 @@ std::uint8_t RateControllerPeer::Address() const
 std::uint8_t RateControllerPeer::MeterCount() const
 {
     switch (m_options.family) {
-    case Family::Seeding: return static_cast<std::uint8_t>(m_options.seedMeters + m_options.fertilizerMeters);
-    case Family::RateController: return static_cast<std::uint8_t>(Meters().size());
-    case Family::HarvestingMachine: return 0;
-    default: return m_options.meters;
+    case Family::Seeding:
+        return static_cast<std::uint8_t>(m_options.seedMeters + m_options.fertilizerMeters);
+    case Family::RateController:
+        return static_cast<std::uint8_t>(Meters().size());
+    case Family::HarvestingMachine:
+        return 0;
+    default:
+        return m_options.meters;
     }
 }
 
@@ -72,11 +84,15 @@ std::uint8_t RateControllerPeer::MachineType() const
     if (m_options.machineType != 0)
         return m_options.machineType;
     switch (m_options.family) {
-    case Family::Liquid: return 1;
-    case Family::RateController: return 10;
+    case Family::Liquid:
+        return 1;
+    case Family::RateController:
+        return 10;
     case Family::AirCartSingle:
-    case Family::AirCartMulti: return 7;
-    default: return 4;
+    case Family::AirCartMulti:
+        return 7;
+    default:
+        return 4;
     }
 }
 
@@ -87,10 +103,7 @@ std::uint8_t RateControllerPeer::Variant() const
     return m_options.family == Family::AirCartMulti ? 2 : 255;
 }
 
-bool RateControllerPeer::IsSilent() const
-{
-    return m_options.silentAfterMs != 0 && m_now >= m_options.silentAfterMs;
-}
+bool RateControllerPeer::IsSilent() const { return m_options.silentAfterMs != 0 && m_now >= m_options.silentAfterMs; }
 
 void RateControllerPeer::Send(std::array<std::uint8_t, 8> data, std::uint8_t length)
 {
@@ -117,7 +130,8 @@ void RateControllerPeer::SendImplementConfiguration()
 {
     switch (m_options.family) {
     case Family::Seeding:
-        Send({kSet61, 2, static_cast<std::uint8_t>(m_options.seedMeters & 0x0F), m_options.fertilizerMeters, 0, 0, 0, 0});
+        Send({kSet61, 2, static_cast<std::uint8_t>(m_options.seedMeters & 0x0F), m_options.fertilizerMeters, 0, 0, 0,
+              0});
         break;
     case Family::Liquid:
         Send({kSet61, 2, m_options.meters, 0, 0, 0, 0, 0});
@@ -151,15 +165,9 @@ void RateControllerPeer::SendMeterConfiguration(std::uint8_t meter)
     Send({kSet61, 4, meter, codes, Byte(m_options.sectionWidthMm, 0), Byte(m_options.sectionWidthMm, 1), 0, 0});
 }
 
-void RateControllerPeer::SendMaterial(std::uint8_t meter)
-{
-    Send({kSet61, 5, meter, 0x34, 0x12, 0, 0, 0});
-}
+void RateControllerPeer::SendMaterial(std::uint8_t meter) { Send({kSet61, 5, meter, 0x34, 0x12, 0, 0, 0}); }
 
-void RateControllerPeer::SendMapControl(std::uint8_t meter)
-{
-    Send({kSet61, 6, meter, 1, 0, 0, 0, 0});
-}
+void RateControllerPeer::SendMapControl(std::uint8_t meter) { Send({kSet61, 6, meter, 1, 0, 0, 0, 0}); }
 
 void RateControllerPeer::SendSectionLayout(std::uint8_t meter)
 {
@@ -220,8 +228,8 @@ void RateControllerPeer::SendPeriodic()
         frame.pgn = PRESENCE_PGN;
         frame.source = Address();
         frame.destination = 0xFF;
-        frame.data = {kHarvestingMachineFrame, 0, 0, static_cast<std::uint8_t>(m_options.recording ? 0x04 : 0), 0, 0,
-                      0, 0};
+        frame.data = {
+            kHarvestingMachineFrame, 0, 0, static_cast<std::uint8_t>(m_options.recording ? 0x04 : 0), 0, 0, 0, 0};
         m_sender(frame);
         return;
     }
@@ -250,7 +258,6 @@ void RateControllerPeer::SendPeriodic()
     if (m_options.family == Family::AirCartMulti)
         for (std::uint8_t meter = 1; meter <= MeterCount(); ++meter)
             SendSectionStatus(meter);
-
 }
 
 void RateControllerPeer::Answer61(const PeerFrame& frame)
@@ -259,9 +266,15 @@ void RateControllerPeer::Answer61(const PeerFrame& frame)
     const std::uint8_t meter = frame.data[2];
     const bool meterKnown = meter >= 1 && meter <= MeterCount();
     switch (type) {
-    case 129: SendMachineInformation(); break;
-    case 130: SendImplementConfiguration(); break;
-    case 131: SendWidth(); break;
+    case 129:
+        SendMachineInformation();
+        break;
+    case 130:
+        SendImplementConfiguration();
+        break;
+    case 131:
+        SendWidth();
+        break;
     case 132:
         if (!meterKnown)
             break;
@@ -295,7 +308,8 @@ void RateControllerPeer::Answer61(const PeerFrame& frame)
             SendMapControl(meter);
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -65,9 +65,9 @@ protected:
 
     void SendBad() override
     {
-        Send("$R122,C1,3,8,2400000000,240\r");                  // a field too long
-        Send("$R122,C1,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16\r"); // seventeen fields
-        Send("R122,C1,3,8,240,240,240\r");                      // no "$"
+        Send("$R122,C1,3,8,2400000000,240\r");                      // a field too long
+        Send("$R122,C1,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16\r");  // seventeen fields
+        Send("R122,C1,3,8,240,240,240\r");                          // no "$"
     }
 
     Bytes m_line;
@@ -144,7 +144,7 @@ protected:
     void SendState()
     {
         if (BadBytes())
-            Send(Bytes{static_cast<std::uint8_t>(GetOptions().channel == 2 ? 0x4E : 0xCE)}); // the other channel
+            Send(Bytes{static_cast<std::uint8_t>(GetOptions().channel == 2 ? 0x4E : 0xCE)});  // the other channel
         Send(Bytes{static_cast<std::uint8_t>((GetOptions().channel - 1) * 128 + 0x40 + m_index)});
     }
 
@@ -262,8 +262,9 @@ Bytes FloatReply(std::uint8_t kind, float value)
 {
     std::uint32_t bits;
     std::memcpy(&bits, &value, 4);
-    return AmatronFrame({kind, 0x01, 0x07, 0, 0, 0, static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
-                         static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)});
+    return AmatronFrame({kind, 0x01, 0x07, 0, 0, 0, static_cast<std::uint8_t>(bits),
+                         static_cast<std::uint8_t>(bits >> 8), static_cast<std::uint8_t>(bits >> 16),
+                         static_cast<std::uint8_t>(bits >> 24)});
 }
 
 // Answers the start-up request, the actual rate (150) and the width (24 m).
@@ -336,13 +337,13 @@ protected:
             Reply({0x00, 0x5C, 0x02, 0x01, 0x00});
             break;
         case 0x1F:
-            Reply({0x01, 0x1F, 0x04, 0x00, 0x02, 0x49, 0xF0}); // 150.0
+            Reply({0x01, 0x1F, 0x04, 0x00, 0x02, 0x49, 0xF0});  // 150.0
             break;
         case 0x21:
             Reply({0x01, 0x21, 0x01, 0x01});
             break;
         case 0x1E:
-            Reply({0x01, 0x1E, 0x02, 0x09, 0x60}); // 2400 cm
+            Reply({0x01, 0x1E, 0x02, 0x09, 0x60});  // 2400 cm
             break;
         case 0xD2:
             Send(Bytes{0x00});
@@ -391,12 +392,9 @@ protected:
     bool m_opened = false;
 };
 
-} // namespace
+}  // namespace
 
-bool SerialPeer::IsKnownType(std::uint32_t type)
-{
-    return type >= 18 && type <= 28;
-}
+bool SerialPeer::IsKnownType(std::uint32_t type) { return type >= 18 && type <= 28; }
 
 std::unique_ptr<SerialPeer> SerialPeer::Make(const Options& options, Sender sender)
 {
@@ -425,10 +423,7 @@ std::unique_ptr<SerialPeer> SerialPeer::Make(const Options& options, Sender send
     }
 }
 
-bool SerialPeer::IsSilent() const
-{
-    return m_options.silentAfterMs != 0 && m_now >= m_options.silentAfterMs;
-}
+bool SerialPeer::IsSilent() const { return m_options.silentAfterMs != 0 && m_now >= m_options.silentAfterMs; }
 
 void SerialPeer::Receive(const Bytes& bytes)
 {
@@ -455,9 +450,6 @@ void SerialPeer::Send(const Bytes& bytes)
     m_sender(bytes);
 }
 
-void SerialPeer::Heard(const Bytes& message, bool text)
-{
-    m_heard.push_back(Printable(message, text));
-}
+void SerialPeer::Heard(const Bytes& message, bool text) { m_heard.push_back(Printable(message, text)); }
 
-} // namespace testsupport
+}  // namespace testsupport

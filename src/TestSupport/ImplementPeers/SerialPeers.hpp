@@ -78,4 +78,4 @@ private:
     bool m_text = true;
 };
 
-} // namespace testsupport
+}  // namespace testsupport

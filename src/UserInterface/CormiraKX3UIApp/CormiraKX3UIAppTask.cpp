@@ -41,20 +41,20 @@ struct Subscription {
     bool commonData;
 };
 constexpr Subscription kSubscriptions[] = {
-    {0x0404000B, MT_FILE_SYSTEM_STATUS, false},  // "FileSystem": transfer reports
-    {0x04010003, MT_BOUNDARY_DATA_CHANGED, false},  // "AcBoundRecordQ": the boundary collection
+    {0x0404000B, MT_FILE_SYSTEM_STATUS, false},             // "FileSystem": transfer reports
+    {0x04010003, MT_BOUNDARY_DATA_CHANGED, false},          // "AcBoundRecordQ": the boundary collection
     {0x0401000D, MT_RECORDING_SOURCE_AVAILABILITY, false},  // "AcRcSQ"
-    {0x0401000D, MT_RECORDING_SOURCE_SELECTION, false},  // "AcRcSQ": recording source
-    {0x0401000D, MT_RECORD_STATE, false},  // "AcRcSQ": recording on or off
-    {0x0401000D, MT_MANUAL_BUTTON_ENABLED, false},  // "AcRcSQ": recording may be started
-    {0x04010004, MT_IMPLEMENT_STATE, false},  // "AcDataRulesQ": rules flags
-    {0x04010004, MT_COMMON_SETUP_DATA_OBJECT, true},   // "AcDataRulesQ": the current setup data object
-    {0x04040007, MT_SYS_MGR_EXTMEDIA_STATUS, false},  // "SystemManagerQ": MT_SYS_MGR_EXTMEDIA_STATUS
-    {0x0401000D, MT_RECORD_BLOCK_STATUS, false},  // "AcRcSQ": status bits
-    {0x04020001, MT_ISO_DEVICE_STATUS, false},  // "FdImplementInterfacesQ": documentation byte
-    {0x0401000D, MT_WORK_STATUS, false},  // "AcRcSQ": recording-source state
-    {0x04040002, MT_RPG_SESSION_STATE, false},  // "PlReprog": reprogramming state
-    {0x0401002D, MT_ISO_TASKDATA_DB_STATUS, false},  // "ISOTaskDataQ": ISO task data active
+    {0x0401000D, MT_RECORDING_SOURCE_SELECTION, false},     // "AcRcSQ": recording source
+    {0x0401000D, MT_RECORD_STATE, false},                   // "AcRcSQ": recording on or off
+    {0x0401000D, MT_MANUAL_BUTTON_ENABLED, false},          // "AcRcSQ": recording may be started
+    {0x04010004, MT_IMPLEMENT_STATE, false},                // "AcDataRulesQ": rules flags
+    {0x04010004, MT_COMMON_SETUP_DATA_OBJECT, true},        // "AcDataRulesQ": the current setup data object
+    {0x04040007, MT_SYS_MGR_EXTMEDIA_STATUS, false},        // "SystemManagerQ": MT_SYS_MGR_EXTMEDIA_STATUS
+    {0x0401000D, MT_RECORD_BLOCK_STATUS, false},            // "AcRcSQ": status bits
+    {0x04020001, MT_ISO_DEVICE_STATUS, false},              // "FdImplementInterfacesQ": documentation byte
+    {0x0401000D, MT_WORK_STATUS, false},                    // "AcRcSQ": recording-source state
+    {0x04040002, MT_RPG_SESSION_STATE, false},              // "PlReprog": reprogramming state
+    {0x0401002D, MT_ISO_TASKDATA_DB_STATUS, false},         // "ISOTaskDataQ": ISO task data active
 };
 
 std::atomic<CormiraKX3UIAppTask::MessageTrace> g_trace{nullptr};
@@ -77,7 +77,8 @@ void CormiraKX3UIAppTaskBody(void*)
 
 CormiraKX3UIAppTask::CormiraKX3UIAppTask(UIHandlerRouter& router, MessageTrace trace)
     : IPCAppsDataStatusTaskBase(COMP_APPCORE_KX_KX3, kQueueDepth, 1, "UIKX3Task", -1, kLargestMessage),
-      m_router(router), m_trace(trace)
+      m_router(router),
+      m_trace(trace)
 {
 }
 

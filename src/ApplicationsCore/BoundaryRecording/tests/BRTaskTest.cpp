@@ -99,7 +99,8 @@ protected:
         BR_DebugHistory().ResetAndStart();
         task = std::make_unique<Probe>();
         task->InitializeTask();
-        for (std::uint32_t type : {MT_BOUNDARY_DATA_CHANGED, MT_BR_RECORDING_STATE, MT_CSDR_LOCK_DATA, MT_CSDR_UNLOCK_DATA})
+        for (std::uint32_t type :
+             {MT_BOUNDARY_DATA_CHANGED, MT_BR_RECORDING_STATE, MT_CSDR_LOCK_DATA, MT_CSDR_UNLOCK_DATA})
             task->AddConsumer(consumer, type);
         auto ready = IPCMakeMessage<IPCAppsDataAvailabilityMessage>(MT_SYS_MGR_APPSDATA_AVAILABILITY);
         ready.State = 0;

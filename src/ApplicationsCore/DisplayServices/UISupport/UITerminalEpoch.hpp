@@ -12,7 +12,8 @@ void UIStartFreshTerminal();
 
 // A value kept about the terminal, back to T{} on a fresh terminal.
 // User interface task only.
-template <class T> class UITerminalKept {
+template <class T>
+class UITerminalKept {
 public:
     T& Get()
     {

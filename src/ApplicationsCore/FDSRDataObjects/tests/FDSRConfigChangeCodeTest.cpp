@@ -25,7 +25,7 @@ TEST(FDSRConfigChangeCode, SettingACodeSetsItsMinorBitAndItsGroup)
     struct Case {
         std::uint32_t code;
         std::uint8_t major;
-        std::uint32_t minorByte; // index among the nine bytes
+        std::uint32_t minorByte;  // index among the nine bytes
         std::uint8_t minorBit;
     };
     const Case cases[] = {
@@ -124,11 +124,16 @@ TEST(FDSRConfigChangeCode, NamesOfGroupsAndCodes)
         const char* name;
     };
     const Case cases[] = {
-        {0, "FDSR_MINOR_CHANGE_SETUP_CLIENT"},         {8, "UNKNOWN!!!!!"},
-        {11, "FDSR_MINOR_CHANGE_SETUP_END"},           {14, "UNKNOWN!!!!!"},
-        {38, "FDSR_MINOR_CHANGE_MODULE_ID"},           {57, "FDSR_MINOR_CHANGE_CODE_IMPLEMENT_UOFM"},
-        {58, "UNKNOWN!!!!!"},                          {59, "FDSR_MINOR_CHANGE_OPERATION_END"},
-        {60, "FDSR_MINOR_CHANGE_CODE_MAX_NUM_BITS"},   {61, "UNKNOWN!!!!!"},
+        {0, "FDSR_MINOR_CHANGE_SETUP_CLIENT"},
+        {8, "UNKNOWN!!!!!"},
+        {11, "FDSR_MINOR_CHANGE_SETUP_END"},
+        {14, "UNKNOWN!!!!!"},
+        {38, "FDSR_MINOR_CHANGE_MODULE_ID"},
+        {57, "FDSR_MINOR_CHANGE_CODE_IMPLEMENT_UOFM"},
+        {58, "UNKNOWN!!!!!"},
+        {59, "FDSR_MINOR_CHANGE_OPERATION_END"},
+        {60, "FDSR_MINOR_CHANGE_CODE_MAX_NUM_BITS"},
+        {61, "UNKNOWN!!!!!"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(FDSRConfigChangeCode::GetMinorName(c.code), c.name) << c.code;
@@ -139,17 +144,19 @@ TEST(FDSRConfigChangeCode, DumpListsSetNamesBetweenTheRules)
     {
         testsupport::OutputCapture output;
         FDSRConfigChangeCode().Dump();
-        EXPECT_EQ(output.Text(), "\n\n" + kRule + "\n*** MAJOR CODES ***\n\n\n*** MINOR CODES ***\n\n" + kRule + "\n\n");
+        EXPECT_EQ(output.Text(),
+                  "\n\n" + kRule + "\n*** MAJOR CODES ***\n\n\n*** MINOR CODES ***\n\n" + kRule + "\n\n");
     }
     testsupport::OutputCapture output;
     FDSRConfigChangeCode code;
     code.SetMinorCode(FDSR_MINOR_CHANGE_CODE_SEED_TYPE);
     code.SetMinorCode(FDSR_MINOR_CHANGE_SETUP_TASK);
     code.Dump();
-    EXPECT_EQ(output.Text(), "\n\n" + kRule +
-                                 "\n*** MAJOR CODES ***\n\nFDSR_MAJOR_CHANGE_CODE_SETUP\nFDSR_MAJOR_CHANGE_CODE_OPERATION"
-                                 "\n\n*** MINOR CODES ***\n\nFDSR_MINOR_CHANGE_SETUP_TASK\nFDSR_MINOR_CHANGE_CODE_SEED_TYPE\n" +
-                                 kRule + "\n\n");
+    EXPECT_EQ(output.Text(),
+              "\n\n" + kRule +
+                  "\n*** MAJOR CODES ***\n\nFDSR_MAJOR_CHANGE_CODE_SETUP\nFDSR_MAJOR_CHANGE_CODE_OPERATION"
+                  "\n\n*** MINOR CODES ***\n\nFDSR_MINOR_CHANGE_SETUP_TASK\nFDSR_MINOR_CHANGE_CODE_SEED_TYPE\n" +
+                  kRule + "\n\n");
 }
 
-} // namespace
+}  // namespace

@@ -199,4 +199,4 @@ TEST(ConfigReaderWithoutObject, AnswersFalse)
     EXPECT_TRUE(asserts.Saw("ConfigDataObject != NULL"));
 }
 
-} // namespace
+}  // namespace

@@ -39,13 +39,13 @@ void Fill(FDSRConfigDataObject& object)
     for (std::uint32_t implement = 100; implement <= 200; implement += 100) {
         FDSREquipmentConfiguration* equipment = object.AddEquipment(0, implement, 1, 7, 2);
         for (std::uint32_t m = 0; m < 2; ++m) {
-            FDSRMeter* meter = equipment->Settings.AddMeter(implement, 0, implement + m, 2, 1, 2, 3, 4, 5, 3, 51,
-                                                            "l1ha-1", 0);
+            FDSRMeter* meter =
+                equipment->Settings.AddMeter(implement, 0, implement + m, 2, 1, 2, 3, 4, 5, 3, 51, "l1ha-1", 0);
             for (std::uint32_t s = 0; s < 16; ++s) {
                 const std::uint32_t section = implement + 10 + m * 16 + s;
                 meter->AddSectionId(section);
-                equipment->Settings.AddSection(static_cast<std::int32_t>(implement), false, section,
-                                               Millimetres(500), FDSROffsets(), section + 1000, true);
+                equipment->Settings.AddSection(static_cast<std::int32_t>(implement), false, section, Millimetres(500),
+                                               FDSROffsets(), section + 1000, true);
             }
         }
         equipment->Settings.AddTotalsLink(implement, implement + 99);
@@ -192,4 +192,4 @@ TEST_F(ConfigObject, TheNextWorkingCopyStartsWithAClearChangeCode)
     EXPECT_EQ(ConfigFree(), m_configBaseline);
 }
 
-} // namespace
+}  // namespace

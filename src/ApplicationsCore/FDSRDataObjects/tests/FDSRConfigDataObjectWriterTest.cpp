@@ -31,8 +31,7 @@ std::vector<std::uint32_t> MarkedCodes(const FDSRConfigChangeCode& code)
 
 std::uint32_t Tag(const IRepresentationValue* value)
 {
-    return value != nullptr && value->GetRepresentation() != nullptr ? value->GetRepresentation()->GetDomainTag()
-                                                                      : 0;
+    return value != nullptr && value->GetRepresentation() != nullptr ? value->GetRepresentation()->GetDomainTag() : 0;
 }
 
 std::string UnitOf(const VariableNumber& number)
@@ -67,8 +66,7 @@ protected:
     {
         FDSRConfigDataObjectReader reader(m_object.get());
         const FDSRLogValue::Meter entry =
-            m_object->GetLogTask().GetLogOperationGroup(op)->GetLogOperation(config)->Meters.FindMeterByType(
-                meterType);
+            m_object->GetLogTask().GetLogOperationGroup(op)->GetLogOperation(config)->Meters.FindMeterByType(meterType);
         FDSRMeter* meter = nullptr;
         reader.GetMeter(entry.MeterId, meter);
         return meter;
@@ -76,7 +74,8 @@ protected:
 
     const IRepresentationValue* TargetValue(const FDSRMeter* meter) const
     {
-        const FDSRTargetElement* element = meter != nullptr ? m_runTime->FindTargetElement(meter->TargetElement) : nullptr;
+        const FDSRTargetElement* element =
+            meter != nullptr ? m_runTime->FindTargetElement(meter->TargetElement) : nullptr;
         return element != nullptr ? element->GetValue() : nullptr;
     }
 };
@@ -89,7 +88,7 @@ TEST_F(ConfigWriterOperations, SettersMarkTheirCodeOnlyWhenTheValueChanges)
     struct Case {
         const char* name;
         Setter set;
-        int code; // -1: the setter marks nothing
+        int code;  // -1: the setter marks nothing
     };
     const VariableNumber rates[] = {Number(31, "l1ha-1", 20), Number(31, "l1ha-1", 30)};
     const DefinedTypeValue connections[] = {Defined(FDSR_DT_CONNECTION_TYPE, FDSR_MEMBER_CONNECTION_DEFAULT),
@@ -114,19 +113,18 @@ TEST_F(ConfigWriterOperations, SettersMarkTheirCodeOnlyWhenTheValueChanges)
         {"SetImplementLength", [&](auto& w, int v) { return w.SetImplementLength(lengths[v]); }, -1},
         {"SetInlineFrontOffset", [&](auto& w, int v) { return w.SetInlineFrontOffset(lengths[v]); }, -1},
         {"SetLateralReceiverOffset", [&](auto& w, int v) { return w.SetLateralReceiverOffset(lengths[v]); }, -1},
-        {"SetInlineConnectionPointOffset",
-         [&](auto& w, int v) { return w.SetInlineConnectionPointOffset(lengths[v]); }, -1},
+        {"SetInlineConnectionPointOffset", [&](auto& w, int v) { return w.SetInlineConnectionPointOffset(lengths[v]); },
+         -1},
         {"SetTotalInlineOffset", [&](auto& w, int v) { return w.SetTotalInlineOffset(lengths[v]); }, -1},
         {"SetTotalLateralOffset", [&](auto& w, int v) { return w.SetTotalLateralOffset(lengths[v]); }, -1},
         {"SetConnectionType", [&](auto& w, int v) { return w.SetConnectionType(connections[v]); }, -1},
         {"SetInlineFrontOffsetType", [&](auto& w, int v) { return w.SetInlineFrontOffsetType(connections[v]); }, -1},
-        {"SetLateralReceiverOffsetType",
-         [&](auto& w, int v) { return w.SetLateralReceiverOffsetType(connections[v]); }, -1},
+        {"SetLateralReceiverOffsetType", [&](auto& w, int v) { return w.SetLateralReceiverOffsetType(connections[v]); },
+         -1},
         {"SetInlineConnectionPointOffsetType",
          [&](auto& w, int v) { return w.SetInlineConnectionPointOffsetType(connections[v]); }, -1},
         {"SetTotalInlineOffsetType", [&](auto& w, int v) { return w.SetTotalInlineOffsetType(connections[v]); }, -1},
-        {"SetTotalLateralOffsetType", [&](auto& w, int v) { return w.SetTotalLateralOffsetType(connections[v]); },
-         -1},
+        {"SetTotalLateralOffsetType", [&](auto& w, int v) { return w.SetTotalLateralOffsetType(connections[v]); }, -1},
         // operation values
         {"SetSeedType", [&](auto& w, int v) { return w.SetSeedType(kSeeding, 3 + v); },
          FDSR_MINOR_CHANGE_CODE_SEED_TYPE},
@@ -170,8 +168,7 @@ TEST_F(ConfigWriterOperations, SettersMarkTheirCodeOnlyWhenTheValueChanges)
          FDSR_MINOR_CHANGE_MODULE_ID},
         {"SetTillageType", [&](auto& w, int v) { return w.SetTillageType(kTillage, id(v)); },
          FDSR_MINOR_CHANGE_TILLAGE_TYPE},
-        {"SetOtherName", [&](auto& w, int v) { return w.SetOtherName(kOther, id(v)); },
-         FDSR_MINOR_CHANGE_OTHER_NAME},
+        {"SetOtherName", [&](auto& w, int v) { return w.SetOtherName(kOther, id(v)); }, FDSR_MINOR_CHANGE_OTHER_NAME},
         {"SetRxId", [&](auto& w, int v) { return w.SetRxId(kApplication, id(v)); }, FDSR_MINOR_CHANGE_CODE_RX_ID},
         {"SetRxMultiplier", [&](auto& w, int v) { return w.SetRxMultiplier(kApplication, 80.5 + v); },
          FDSR_MINOR_CHANGE_CODE_RX_MULTIPLIER},
@@ -182,8 +179,8 @@ TEST_F(ConfigWriterOperations, SettersMarkTheirCodeOnlyWhenTheValueChanges)
         {"SetRxLookAheadTime", [&](auto& w, int v) { return w.SetRxLookAheadTime(kSeeding, 1.5f + v); },
          FDSR_MINOR_CHANGE_CODE_RX_LOOKAHEAD_TIME},
         // writes into the run-time object mark nothing
-        {"SetTargetDepth",
-         [&](auto& w, int v) { return w.SetTargetDepth(kTillage, 0, Number(53, "in", 2.0 + v)); }, -1},
+        {"SetTargetDepth", [&](auto& w, int v) { return w.SetTargetDepth(kTillage, 0, Number(53, "in", 2.0 + v)); },
+         -1},
         {"SetTargetDefinedValue",
          [&](auto& w, int v) { return w.SetTargetDefinedValue(kApplication, Defined(1001, 5001 + v)); }, -1},
     };
@@ -214,7 +211,8 @@ TEST_F(ConfigWriterOperations, SettersStoreWhatTheReaderReads)
     EXPECT_TRUE(writer.SetModuleId(kHarvest, "MOD-7"));
     EXPECT_TRUE(writer.SetImplementLength(Number(FDSR_REP_IMPLEMENT_LENGTH, "mm", 4100)));
     EXPECT_TRUE(writer.SetTotalLateralOffset(Number(FDSR_REP_LATERAL_OFFSET, "in", -12)));
-    EXPECT_TRUE(writer.SetInlineConnectionPointOffsetType(Defined(FDSR_DT_INLINE_DIRECTION, FDSR_MEMBER_INLINE_DEFAULT)));
+    EXPECT_TRUE(
+        writer.SetInlineConnectionPointOffsetType(Defined(FDSR_DT_INLINE_DIRECTION, FDSR_MEMBER_INLINE_DEFAULT)));
     EXPECT_TRUE(writer.SetBaseSolutionRate(kApplication, Number(31, "l1ha-1", 100)));
 
     BDC_ERID id;
@@ -241,8 +239,8 @@ TEST_F(ConfigWriterOperations, MissingRecordsAndRefusedValuesChangeNothing)
     FDSRConfigDataObjectWriter writer(m_object.get());
     writer.SetChangeCode(FDSRConfigChangeCode());
     EXPECT_FALSE(writer.SetImplementName(3, Id(1)));
-    EXPECT_FALSE(writer.SetSeedType(kApplication, 4));      // a tank mix, not a product use
-    EXPECT_FALSE(writer.SetTankMixName(kSeeding, Id(1)));   // a product use, not a mix
+    EXPECT_FALSE(writer.SetSeedType(kApplication, 4));     // a tank mix, not a product use
+    EXPECT_FALSE(writer.SetTankMixName(kSeeding, Id(1)));  // a product use, not a mix
     EXPECT_FALSE(writer.SetProductType(kApplication, 6, Id(1)));
     EXPECT_FALSE(writer.SetLoadNumber(kApplication, 2));    // not a harvest load
     EXPECT_FALSE(writer.SetSeedBrand(kSeeding, 1, Id(1)));  // no second operation
@@ -361,8 +359,8 @@ TEST_F(ConfigWriterOperations, OperationRateMarksAChangeOfUnitOnly)
     ASSERT_NE(stored, nullptr);
     EXPECT_DOUBLE_EQ(stored->GetValue(), 160);
     // Seeding rates are kept as given.
-    EXPECT_TRUE(Marks([](auto& w) { return w.SetOperationRate(kSeeding, 0, Number(61, "seeds1ha-1", 80000)); })
-                    .size() == 1);
+    EXPECT_TRUE(
+        Marks([](auto& w) { return w.SetOperationRate(kSeeding, 0, Number(61, "seeds1ha-1", 80000)); }).size() == 1);
     EXPECT_EQ(Tag(TargetValue(OperationMeter(kSeeding, 0, 2))), 61u);
 }
 
@@ -371,13 +369,19 @@ TEST_F(ConfigWriterOperations, NewOperationsGetTheirVirtualMetersWithStartingVal
     struct Case {
         std::int32_t op;
         std::uint32_t meterType;
-        std::uint32_t tag; // 0: no meter of that type
+        std::uint32_t tag;  // 0: no meter of that type
         const char* unit;
     };
     const Case cases[] = {
-        {kSeeding, 2, 61, "seeds1ac-1"}, {kSeeding, 0, 62, "in"},       {kSeeding, 1, 1011, ""},
-        {kApplication, 2, 51, "gal1ac-1"}, {kApplication, 0, 52, "in"}, {kApplication, 1, 1001, ""},
-        {kTillage, 0, 53, "in"},          {kTillage, 2, 0, ""},          {kHarvest, 0, 0, ""},
+        {kSeeding, 2, 61, "seeds1ac-1"},
+        {kSeeding, 0, 62, "in"},
+        {kSeeding, 1, 1011, ""},
+        {kApplication, 2, 51, "gal1ac-1"},
+        {kApplication, 0, 52, "in"},
+        {kApplication, 1, 1001, ""},
+        {kTillage, 0, 53, "in"},
+        {kTillage, 2, 0, ""},
+        {kHarvest, 0, 0, ""},
         {kOther, 2, 0, ""},
     };
     for (const Case& c : cases) {
@@ -490,13 +494,13 @@ TEST_F(ConfigWriterOperations, HarvestControllerSwitchResetsCropAndLoadData)
               std::vector<std::uint32_t>{FDSR_MINOR_CHANGE_CODE_HARVEST_CONTROLLER_TYPE});
     EXPECT_EQ(Marks([](auto& w) { return w.SetHarvestControllerTypeAndReset(kHarvest, 2); }),
               std::vector<std::uint32_t>{FDSR_MINOR_CHANGE_CODE_HARVEST_CONTROLLER_TYPE});
-    EXPECT_EQ(Marks([](auto& w) { return w.SetHarvestControllerTypeAndReset(kHarvest, 11); }),
-              (std::vector<std::uint32_t>{
-                  FDSR_MINOR_CHANGE_CODE_SEED_TYPE, FDSR_MINOR_CHANGE_CODE_SEED_BRAND,
-                  FDSR_MINOR_CHANGE_CODE_SEED_VARIETY, FDSR_MINOR_CHANGE_CODE_LOAD_CART,
-                  FDSR_MINOR_CHANGE_CODE_LOAD_DESTINATION, FDSR_MINOR_CHANGE_CODE_RESIDUAL_MANAGEMENT,
-                  FDSR_MINOR_CHANGE_CODE_TURN_OUT, FDSR_MINOR_CHANGE_CODE_HARVEST_CONTROLLER_TYPE,
-                  FDSR_MINOR_CHANGE_MODULE_ID}));
+    EXPECT_EQ(
+        Marks([](auto& w) { return w.SetHarvestControllerTypeAndReset(kHarvest, 11); }),
+        (std::vector<std::uint32_t>{FDSR_MINOR_CHANGE_CODE_SEED_TYPE, FDSR_MINOR_CHANGE_CODE_SEED_BRAND,
+                                    FDSR_MINOR_CHANGE_CODE_SEED_VARIETY, FDSR_MINOR_CHANGE_CODE_LOAD_CART,
+                                    FDSR_MINOR_CHANGE_CODE_LOAD_DESTINATION, FDSR_MINOR_CHANGE_CODE_RESIDUAL_MANAGEMENT,
+                                    FDSR_MINOR_CHANGE_CODE_TURN_OUT, FDSR_MINOR_CHANGE_CODE_HARVEST_CONTROLLER_TYPE,
+                                    FDSR_MINOR_CHANGE_MODULE_ID}));
     FDSRConfigDataObjectReader reader(m_object.get());
     std::int32_t value = -1;
     EXPECT_TRUE(reader.GetProductUseType(kHarvest, value));
@@ -639,4 +643,4 @@ TEST_F(ConfigWriter, WithoutThreeVirtualSectionsTheAssignmentIsRefused)
     EXPECT_TRUE(asserts.Saw("virtualSectionList.size() == 3"));
 }
 
-} // namespace
+}  // namespace

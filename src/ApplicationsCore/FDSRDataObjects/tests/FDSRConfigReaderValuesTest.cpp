@@ -29,7 +29,8 @@ protected:
     {
         FDSRConfigDataObjectWriter writer(m_object.get());
         for (std::int32_t op : ops)
-            ASSERT_TRUE(writer.AddOperation(op, static_cast<std::uint32_t>(m_object->GetLogTask().GetOperationGroupOrder().size())));
+            ASSERT_TRUE(writer.AddOperation(
+                op, static_cast<std::uint32_t>(m_object->GetLogTask().GetOperationGroupOrder().size())));
     }
 
     FDSREquipmentConfiguration* AddImplement(std::int32_t implementType)
@@ -392,8 +393,7 @@ TEST_F(ConfigReaderValues, DumpOperationListsTheMetersOfADualOperation)
     std::snprintf(line, sizeof line, "\n\nVirtual Equipment\nNum Meters  - %zu", m_virtual->GetMeterList().size());
     expected += line;
     for (const FDSRMeter* meter : m_virtual->GetMeterList()) {
-        std::snprintf(line, sizeof line, "\nMeter ID %u - Meter Type %u - Virtual 1", meter->MeterId,
-                      meter->MeterType);
+        std::snprintf(line, sizeof line, "\nMeter ID %u - Meter Type %u - Virtual 1", meter->MeterId, meter->MeterType);
         expected += line;
     }
 
@@ -417,4 +417,4 @@ TEST_F(ConfigReaderValues, DumpOperationListsTheMetersOfADualOperation)
     EXPECT_EQ(printed, "\n\n\\\\\\\\\\\\\\\\\\ FDSR DEBUG \\\\\\\\\\\\\\\\\\");
 }
 
-} // namespace
+}  // namespace

@@ -18,16 +18,14 @@ struct NamedNumber {
     const char* unit;
 };
 const NamedNumber kNumbers[] = {
-    {15, "sec"},        {16, "ac"},         {23, "in"},         {24, "in"},         {26, "mm"},
-    {26, "ft"},         {28, "seeds"},      {31, "l1ac-1"},     {32, "kg1ha-1"},    {34, "bale"},
-    {44, "g1ha-1"},     {45, "g1ha-1"},     {46, "g1ha-1"},     {47, "g1ha-1"},     {48, "ml1ha-1"},
-    {49, "ml1ha-1"},    {50, "ml1ha-1"},    {50, "gal1ac-1"},   {51, "ml1ha-1"},    {51, "l1ac-1"},
-    {54, "g1ha-1"},     {55, "g1ha-1"},     {56, "g1ha-1"},     {57, "g1ha-1"},     {59, "seeds1ha-1"},
-    {60, "seeds1ha-1"}, {60, "seeds1ac-1"}, {61, "seeds1ha-1"}, {67, "ac"},         {67, "m2"},
-    {68, "kg"},         {69, "l"},          {70, "seeds"},      {71, "kg"},         {72, "sec"},
-    {73, "arcdeg"},     {74, "m"},          {76, "arcdeg"},     {77, "arcdeg"},     {78, "cm"},
-    {81, "km1hr-1"},    {88, "mm"},         {129, "prcnt"},     {167, "mm"},        {223, "prcnt"},
-    {224, "mm"},        {303, "m"},         {303, "in"},
+    {15, "sec"},        {16, "ac"},         {23, "in"},         {24, "in"},         {26, "mm"},      {26, "ft"},
+    {28, "seeds"},      {31, "l1ac-1"},     {32, "kg1ha-1"},    {34, "bale"},       {44, "g1ha-1"},  {45, "g1ha-1"},
+    {46, "g1ha-1"},     {47, "g1ha-1"},     {48, "ml1ha-1"},    {49, "ml1ha-1"},    {50, "ml1ha-1"}, {50, "gal1ac-1"},
+    {51, "ml1ha-1"},    {51, "l1ac-1"},     {54, "g1ha-1"},     {55, "g1ha-1"},     {56, "g1ha-1"},  {57, "g1ha-1"},
+    {59, "seeds1ha-1"}, {60, "seeds1ha-1"}, {60, "seeds1ac-1"}, {61, "seeds1ha-1"}, {67, "ac"},      {67, "m2"},
+    {68, "kg"},         {69, "l"},          {70, "seeds"},      {71, "kg"},         {72, "sec"},     {73, "arcdeg"},
+    {74, "m"},          {76, "arcdeg"},     {77, "arcdeg"},     {78, "cm"},         {81, "km1hr-1"}, {88, "mm"},
+    {129, "prcnt"},     {167, "mm"},        {223, "prcnt"},     {224, "mm"},        {303, "m"},      {303, "in"},
 };
 
 struct NamedType {
@@ -83,4 +81,4 @@ TEST(FDSRContent, StorageNumbersWhenShipped)
         GTEST_SKIP() << "representations 164, 165, 173 and 1028 are not shipped yet";
 }
 
-} // namespace
+}  // namespace

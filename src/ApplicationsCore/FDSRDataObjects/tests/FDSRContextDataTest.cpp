@@ -52,10 +52,7 @@ std::uint32_t Word(const Bytes& bytes, std::size_t offset)
     return v;
 }
 
-Bytes Str(const std::string& text)
-{
-    return LE(std::uint32_t(text.size())) + text;
-}
+Bytes Str(const std::string& text) { return LE(std::uint32_t(text.size())) + text; }
 
 Bytes IdBytes(std::uint8_t first)
 {
@@ -66,15 +63,9 @@ Bytes IdBytes(std::uint8_t first)
 }
 
 // An id as a record holds it: the 16 bytes, then a zero word.
-Bytes StoredId(std::uint8_t first)
-{
-    return IdBytes(first) + LE(0);
-}
+Bytes StoredId(std::uint8_t first) { return IdBytes(first) + LE(0); }
 
-Bytes NoId()
-{
-    return Bytes(20, '\0');
-}
+Bytes NoId() { return Bytes(20, '\0'); }
 
 BDC_ERID Id(std::uint8_t first)
 {
@@ -153,14 +144,11 @@ Bytes Padded(const Bytes& content, std::size_t size)
 // as far as records of versions 6 and 7 hold it.
 Bytes HarvestPayloadWithoutController()
 {
-    return LE(3) + LE(17) + LE(42) + StoredId(0x30) + StoredId(0x40) + LE(1015) + LE(5078) + NoId() +
-           StoredId(0x50) + NoId() + Bytes("\x00\x00\x20\x41", 4) /* 10.0f */ + Str("M-7") + Bytes(1, '\1');
+    return LE(3) + LE(17) + LE(42) + StoredId(0x30) + StoredId(0x40) + LE(1015) + LE(5078) + NoId() + StoredId(0x50) +
+           NoId() + Bytes("\x00\x00\x20\x41", 4) /* 10.0f */ + Str("M-7") + Bytes(1, '\1');
 }
 
-Bytes DefaultControllerSettings()
-{
-    return LE(0) + LE(0) + LE(0) + LE(0) + LE(0) + LE(0) + kNoNumber;
-}
+Bytes DefaultControllerSettings() { return LE(0) + LE(0) + LE(0) + LE(0) + LE(0) + LE(0) + kNoNumber; }
 
 // --- Golden records ---
 
@@ -257,9 +245,8 @@ VariableNumber LongestNumber(std::uint32_t tag, double value)
     for (UnitOfMeasure* unit : UnitSystemManager::GetManager()->GetUnitsOfMeasure())
         if (representation != nullptr && unit->GetUnitType() == representation->GetUnitType())
             units.push_back(unit);
-    std::sort(units.begin(), units.end(), [](UnitOfMeasure* a, UnitOfMeasure* b) {
-        return a->GetDomainId().size() > b->GetDomainId().size();
-    });
+    std::sort(units.begin(), units.end(),
+              [](UnitOfMeasure* a, UnitOfMeasure* b) { return a->GetDomainId().size() > b->GetDomainId().size(); });
     VariableNumber number;
     EXPECT_FALSE(units.empty()) << tag;
     if (units.empty())
@@ -376,8 +363,8 @@ TEST(FDSRContextRecord, EachCategoryFitsItsReserveWhenFull)
         std::uint32_t reserve;
     };
     const Case cases[] = {
-        {"tillage", 1, FillTillage, 252},       {"other", 17, FillOther, 48},
-        {"seeding", 6, FillSeeding, 2035},      {"product application", 10, FillProductApp, 3042},
+        {"tillage", 1, FillTillage, 252},  {"other", 17, FillOther, 48},
+        {"seeding", 6, FillSeeding, 2035}, {"product application", 10, FillProductApp, 3042},
         {"harvest", 13, FillHarvest, 891},
     };
     for (const Case& c : cases) {
@@ -424,8 +411,8 @@ TEST(FDSRContextRecord, VersionSevenHarvestReadsWithDefaultControllerAndIsWritte
     ASSERT_TRUE(settings.GetMidpoint(&midpoint));
     EXPECT_FALSE(midpoint.IsValid());
 
-    const Bytes version8 = LE(8) + LE(1) + LE(0) + LE(12) + HarvestPayloadWithoutController() +
-                           DefaultControllerSettings();
+    const Bytes version8 =
+        LE(8) + LE(1) + LE(0) + LE(12) + HarvestPayloadWithoutController() + DefaultControllerSettings();
     EXPECT_EQ(Serialized(data), Padded(version8, 8 + 891));
 
     // Version 9 holds the controller settings as 8 does.
@@ -446,14 +433,14 @@ TEST(FDSRContextRecord, ReadingRulesOfStoredValues)
     for (int slot = 0; slot < 2; ++slot)
         seeding += NoId() + NoId() + Str("") + kNoNumber + kNoNumber;
     seeding += DefaultControllerSettings() + kDouble100 + NoId() + Bytes(1, '\0') + kNoNumber + LE(0);
-    Bytes application = NoId() + Bytes(1, '\0') + NoId() + kNoNumber + kNoNumber + kNoNumber + kNoNumber + LE(0) +
-                        LE(0);
+    Bytes application =
+        NoId() + Bytes(1, '\0') + NoId() + kNoNumber + kNoNumber + kNoNumber + kNoNumber + LE(0) + LE(0);
     for (int i = 0; i < 6; ++i)
         application += NoId() + NoId() + kNoNumber;
     // The override flag stands in the stored flag byte even without a rate.
     application += DefaultControllerSettings() + kDouble100 + NoId() + Bytes(1, '\1') + kNoNumber + LE(0);
-    const Bytes record = LE(8) + LE(4) + LE(0) + LE(5) + seeding + LE(0) + LE(8) + application + LE(1) + LE(0) +
-                         LE(16) + StoredId(0x70);
+    const Bytes record =
+        LE(8) + LE(4) + LE(0) + LE(5) + seeding + LE(0) + LE(8) + application + LE(1) + LE(0) + LE(16) + StoredId(0x70);
 
     FDSRContextData data;
     ASSERT_EQ(Deserialize(data, record), SC_SUCCESS);
@@ -760,8 +747,8 @@ TEST(FDSRContextAccessors, RulesOfTheGettersAndSetters)
              VariableNumber n;
              DefinedTypeValue basis;
              return s->GetDepth(1, &n) && TagOf(n) == 62 && SourceOf(n) == "in" && s->GetSeedingRate(0, &n) &&
-                    TagOf(n) == 61 && SourceOf(n) == "seeds1ac-1" && s->GetRateBasisValue(&basis) &&
-                    !basis.IsValid() && !s->SetSeedingRate(0, VariableNumber());
+                    TagOf(n) == 61 && SourceOf(n) == "seeds1ac-1" && s->GetRateBasisValue(&basis) && !basis.IsValid() &&
+                    !s->SetSeedingRate(0, VariableNumber());
          }},
         {"the multiplier starts at 100",
          [](FDSRContextData&) {
@@ -1014,4 +1001,4 @@ TEST_F(FDSRContextStore, VersionNineRecordLoads)
     EXPECT_EQ(cropType, 6u);
 }
 
-} // namespace
+}  // namespace

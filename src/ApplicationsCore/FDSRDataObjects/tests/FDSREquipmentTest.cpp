@@ -91,10 +91,10 @@ TEST_F(Equipment, AssignmentKeepsRecordsWhoseIdStays)
     {
         FDSREquipmentConfiguration source(m_config, 7, 0, 1, 3, 4);
         FDSREquipmentConfiguration target(m_config);
-        source.Settings.AddMeter(7, 0, 1, 2, 11, 12, 13, 14, 15, 3, 31, "l1ha-1", 9); // A
-        source.Settings.AddMeter(7, 0, 2, 2, 21, 22, 23, 24, 25, 3, 31, "l1ha-1", 9); // B
-        target.Settings.AddMeter(7, 0, 2, 1, 0, 0, 0, 0, 0, 3, 0, "", 0);             // B, other values
-        target.Settings.AddMeter(7, 0, 3, 1, 0, 0, 0, 0, 0, 3, 0, "", 0);             // C
+        source.Settings.AddMeter(7, 0, 1, 2, 11, 12, 13, 14, 15, 3, 31, "l1ha-1", 9);  // A
+        source.Settings.AddMeter(7, 0, 2, 2, 21, 22, 23, 24, 25, 3, 31, "l1ha-1", 9);  // B
+        target.Settings.AddMeter(7, 0, 2, 1, 0, 0, 0, 0, 0, 3, 0, "", 0);              // B, other values
+        target.Settings.AddMeter(7, 0, 3, 1, 0, 0, 0, 0, 0, 3, 0, "", 0);              // C
         source.Settings.AddSection(7, false, 30, Length(3000, "mm"), Lateral(0), 300, true);
         source.Settings.AddSection(7, false, 31, Length(3000, "mm"), Lateral(0), 301, false);
         target.Settings.AddSection(7, false, 31, Length(1000, "mm"), Lateral(1), 399, true);
@@ -141,4 +141,4 @@ TEST_F(Equipment, SwapMetersOnlyInsideTheList)
     EXPECT_EQ(settings.GetMeterList()[1], first);
 }
 
-} // namespace
+}  // namespace

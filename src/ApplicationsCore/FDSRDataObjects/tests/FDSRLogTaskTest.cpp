@@ -118,8 +118,10 @@ TEST_F(LogTask, ProductsAndLoadsFollowTheCategory)
             FDSRLogOperation* operation = task.AddLogOperationGroup(c.operation, 0)->GetLogOperation(0);
             ASSERT_NE(operation, nullptr);
             EXPECT_EQ(operation->GetCategory(), FDSRGetOperationCategory(c.operation));
-            EXPECT_EQ(dynamic_cast<FDSRLogProductUse*>(operation->GetProduct()) != nullptr, c.productUse) << c.operation;
-            EXPECT_EQ(dynamic_cast<FDSRLogProductMix*>(operation->GetProduct()) != nullptr, c.productMix) << c.operation;
+            EXPECT_EQ(dynamic_cast<FDSRLogProductUse*>(operation->GetProduct()) != nullptr, c.productUse)
+                << c.operation;
+            EXPECT_EQ(dynamic_cast<FDSRLogProductMix*>(operation->GetProduct()) != nullptr, c.productMix)
+                << c.operation;
             EXPECT_EQ(dynamic_cast<FDSRHarvestLoad*>(operation->GetLoad()) != nullptr, c.harvestLoad) << c.operation;
             EXPECT_EQ(dynamic_cast<FDSRApplicationLoad*>(operation->GetLoad()) != nullptr, c.applicationLoad)
                 << c.operation;
@@ -358,4 +360,4 @@ TEST(LogRecords, LayerData)
     EXPECT_EQ(layer.GetSectionId(15), 0u);
 }
 
-} // namespace
+}  // namespace

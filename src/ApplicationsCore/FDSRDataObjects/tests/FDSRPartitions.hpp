@@ -14,10 +14,10 @@ protected:
     void SetUp() override
     {
         m_region.SetName("FdFDSRTestRegion");
-        m_config = m_region.AddPartition(FDSR_DATA_OBJECT_COPY_COUNT, FDSR_DATA_OBJECT_PARTITION_SIZE,
-                                         "FdFDSRConfigPart");
-        m_runtime = m_region.AddPartition(FDSR_DATA_OBJECT_COPY_COUNT, FDSR_DATA_OBJECT_PARTITION_SIZE,
-                                          "FdFDSRRuntimePart");
+        m_config =
+            m_region.AddPartition(FDSR_DATA_OBJECT_COPY_COUNT, FDSR_DATA_OBJECT_PARTITION_SIZE, "FdFDSRConfigPart");
+        m_runtime =
+            m_region.AddPartition(FDSR_DATA_OBJECT_COPY_COUNT, FDSR_DATA_OBJECT_PARTITION_SIZE, "FdFDSRRuntimePart");
         ASSERT_EQ(m_region.Create(), SC_SUCCESS);
         m_configBaseline = testsupport::PartitionFreeBytes(*m_config);
         m_runtimeBaseline = testsupport::PartitionFreeBytes(*m_runtime);

@@ -34,7 +34,7 @@ DefinedTypeValue Working(bool on)
 std::uint32_t MemberOf(const DefinedTypeValue* value)
 {
     return value != nullptr && value->GetEnumerationMember() != nullptr ? value->GetEnumerationMember()->GetDomainTag()
-                                                                       : 0;
+                                                                        : 0;
 }
 
 std::vector<std::int32_t> Numbers(const std::vector<FDSRTargetElement*>& elements)
@@ -392,4 +392,4 @@ TEST(NavigationRecord, DifferentialTypeDefault)
     EXPECT_EQ(MemberOf(&record.DifferentialType), 5123u);
 }
 
-} // namespace
+}  // namespace

@@ -134,4 +134,4 @@ TEST(FDSRFunction, IdsAreOwnAndCopiesKeepTheirSource)
     EXPECT_TRUE(first.GetList(1).empty());
 }
 
-} // namespace
+}  // namespace

@@ -251,12 +251,11 @@ TEST_F(SpatialCatalogManagerTest, TheTrackReadersListNamesAndIdsAndLeaveNothingI
         std::function<std::uint32_t(const BDC_ERID&)> remove;
         const char* failure;
     } rows[] = {
-        {ITEM_TYPE_AB_LINE, 
-         [&](auto& list, DebugHistory* log) { return manager.ListFieldABLines(field, list, log); },
+        {ITEM_TYPE_AB_LINE, [&](auto& list, DebugHistory* log) { return manager.ListFieldABLines(field, list, log); },
          [&](const std::string& name) { return AddABLine(field, name); },
          [&](const BDC_ERID& id) { return manager.DeleteABLine(field, id); },
          "SpatialCatalogManager failed to get ABLine collection"},
-        {ITEM_TYPE_CIRCLE_TRACK, 
+        {ITEM_TYPE_CIRCLE_TRACK,
          [&](auto& list, DebugHistory* log) { return manager.ListFieldCircles(field, list, log); },
          [&](const std::string& name) {
              BDC_ERID id;
@@ -265,8 +264,7 @@ TEST_F(SpatialCatalogManagerTest, TheTrackReadersListNamesAndIdsAndLeaveNothingI
          },
          [&](const BDC_ERID& id) { return manager.DeleteCircleTrack(field, id); },
          "SpatialCatalogManager failed to get Circle collection"},
-        {ITEM_TYPE_AB_CURVE, 
-         [&](auto& list, DebugHistory* log) { return manager.ListFieldABCurves(field, list, log); },
+        {ITEM_TYPE_AB_CURVE, [&](auto& list, DebugHistory* log) { return manager.ListFieldABCurves(field, list, log); },
          [&](const std::string& name) {
              BDC_ERID id;
              EXPECT_EQ(manager.AddABCurve(field, &id), 1u);

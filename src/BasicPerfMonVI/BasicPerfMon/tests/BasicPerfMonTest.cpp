@@ -166,9 +166,10 @@ protected:
         number.SetValueWithUnitId(representation, unit, value);
         ASSERT_TRUE(number.IsValid()) << unit;
         std::uint8_t m[PD_SPEED_MESSAGE_SIZE] = {};
-        const IPCMessageHeader header{type, type == MT_PD_GROUND_SPEED || type == MT_PERF_DATA_SPEED
-                                                ? PD_SPEED_MESSAGE_SIZE
-                                                : std::uint32_t(sizeof(PerformanceNumberMessage)),
+        const IPCMessageHeader header{type,
+                                      type == MT_PD_GROUND_SPEED || type == MT_PERF_DATA_SPEED
+                                          ? PD_SPEED_MESSAGE_SIZE
+                                          : std::uint32_t(sizeof(PerformanceNumberMessage)),
                                       0, 0, 0};
         std::memcpy(m, &header, sizeof header);
         IPCSerialize serialize(m + 20, sizeof m - 20);

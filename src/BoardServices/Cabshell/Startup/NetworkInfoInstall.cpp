@@ -18,8 +18,8 @@ std::uint32_t LoggedEntry(std::uint32_t command, std::intptr_t a, std::intptr_t 
     // The terminal's status, which comes every second and which the tool
     // does not use, would push the other calls out of the history.
     if (command != kTerminalStatus)
-        DebugHistoryLog(&NetworkInfoCommandLog(), "Tool %d - command %d - a %d - b %p", TOOL_ID_NETWORK_INFO,
-                        command, a, reinterpret_cast<void*>(b));
+        DebugHistoryLog(&NetworkInfoCommandLog(), "Tool %d - command %d - a %d - b %p", TOOL_ID_NETWORK_INFO, command,
+                        a, reinterpret_cast<void*>(b));
     return NIMCommand(command, a, b);
 }
 

@@ -71,12 +71,11 @@ void LogBoundaryNotice(const IPCMessage& message)
     auto byteAt = [&](std::size_t offset) -> unsigned { return message.Size() > offset ? bytes[offset] : 0; };
     switch (kind) {
     case 1:
-        DebugHistoryLog(&UITraceLog(), "MT_BR_UI_NOTIFICATION kind 1 code %u show %u\n", message.Word(24),
-                        byteAt(28));
+        DebugHistoryLog(&UITraceLog(), "MT_BR_UI_NOTIFICATION kind 1 code %u show %u\n", message.Word(24), byteAt(28));
         break;
     case 3:
-        DebugHistoryLog(&UITraceLog(), "MT_BR_UI_NOTIFICATION kind 3 type %u side %u source %u\n",
-                        message.Word(24), message.Word(64), message.Word(68));
+        DebugHistoryLog(&UITraceLog(), "MT_BR_UI_NOTIFICATION kind 3 type %u side %u source %u\n", message.Word(24),
+                        message.Word(64), message.Word(68));
         break;
     case 4:
         DebugHistoryLog(&UITraceLog(), "MT_BR_UI_NOTIFICATION kind 4 state %u reasons %u\n", message.Word(24),

@@ -11,7 +11,6 @@
 // emptied (the end of a load).
 class CAN_Combine : public CAN_HarvestMonitorMachine {
 public:
-
     CAN_Combine();
 
     void RestartConfiguration() override;

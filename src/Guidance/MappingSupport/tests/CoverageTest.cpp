@@ -166,8 +166,7 @@ void Coverage::ExpectStoredAndLoaded(std::uint8_t from, std::uint8_t to)
     Only(sent, ME_CMD_LOAD_LAYER)[0].Text(16, 64, field);
     EXPECT_EQ(field, FieldText(0));
     // Body byte 0 tells section control the layer is in.
-    const std::vector<Journal::Sent> status{{"FdBSCQ", MT_OSM_LAYER_STATUS, 1},
-                                            {"UIKX3Task", MT_OSM_LAYER_STATUS, 1}};
+    const std::vector<Journal::Sent> status{{"FdBSCQ", MT_OSM_LAYER_STATUS, 1}, {"UIKX3Task", MT_OSM_LAYER_STATUS, 1}};
     EXPECT_EQ(rig.journal.sent, status);
 }
 

@@ -260,8 +260,8 @@ TEST(Messages, AMessageShorterThanItsLayoutIsLoggedAndIgnored)
     const struct {
         std::uint32_t type;
         std::uint32_t length;
-    } cases[] = {{MT_TRACK_SPACING, 28}, {MT_CIRCLE_CENTER_SAVE, 40}, {MT_FIELD_TAGID, 30},
-                 {MT_GUIDANCE_TRACK_DATA, 24}};
+    } cases[] = {
+        {MT_TRACK_SPACING, 28}, {MT_CIRCLE_CENTER_SAVE, 40}, {MT_FIELD_TAGID, 30}, {MT_GUIDANCE_TRACK_DATA, 24}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         Bytes m = Message(c.type, c.length, 20, std::uint8_t{0xFF});

@@ -880,15 +880,25 @@ void InfoPageStep()
 {
     switch (g_info.page) {
     case 0: IdentityPage(); break;
-    case 1: InfoRemotePage(); break;
+    case 1:
+        InfoRemotePage();
+        break;
     case 2: IdentityKeys(); break;
-    case 3: InfoRemoteKeys(); break;
+    case 3:
+        InfoRemoteKeys();
+        break;
     case 4: StoredCodesPage(); break;
     case 5: StoredCodesKeys(); break;
-    case 6: InfoVersionPage(); break;
+    case 6:
+        InfoVersionPage();
+        break;
     case 7: ReadingsKeys(); break;
-    case 8: InfoCodeLogPage(); break;
-    case 9: InfoBackKey(); break;
+    case 8:
+        InfoCodeLogPage();
+        break;
+    case 9:
+        InfoBackKey();
+        break;
     case 10: SourcesPage(); break;
     case 11: SourcesKeys(); break;
     case 12: CountersPage(); break;
@@ -897,7 +907,9 @@ void InfoPageStep()
     case 15: DistanceKeys(); break;
     case 16: ChoiceConfirmPage(); break;
     case 17: ChoiceConfirmKeys(); break;
-    case 18: InfoChoicePage(); break;
+    case 18:
+        InfoChoicePage();
+        break;
     case 19: ChoiceKeys(); break;
     case 20: SpeedPage(); break;
     case 21: SpeedKeys(); break;
@@ -1169,8 +1181,12 @@ void CounterEntry(unsigned which)
 void InfoEditStep()
 {
     switch (g_info.edit) {
-    case 0: InfoEditPage(); break;
-    case 1: InfoEditKeys(); break;
+    case 0:
+        InfoEditPage();
+        break;
+    case 1:
+        InfoEditKeys();
+        break;
     case 2: AreaPage(); break;
     case 3: AreaKeys(); break;
     case 4: AreaEntry(0); break;

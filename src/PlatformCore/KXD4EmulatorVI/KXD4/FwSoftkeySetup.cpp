@@ -256,13 +256,27 @@ void SoftkeySetupReset() { g_setup = SoftkeySetupState{}; }
 void SoftkeySetupStep()
 {
     switch (g_setup.state) {
-    case 0: SetupIntroPage(); break;
-    case 1: SetupIntroKeys(); break;
-    case 2: SetupStart(); break;
-    case 3: SetupWaitQuiet(); break;
-    case 4: SetupCycleEnd(); break;
-    case 5: SetupSaveState(); break;
-    case 6: SetupDoneKeys(); break;
+    case 0:
+        SetupIntroPage();
+        break;
+    case 1:
+        SetupIntroKeys();
+        break;
+    case 2:
+        SetupStart();
+        break;
+    case 3:
+        SetupWaitQuiet();
+        break;
+    case 4:
+        SetupCycleEnd();
+        break;
+    case 5:
+        SetupSaveState();
+        break;
+    case 6:
+        SetupDoneKeys();
+        break;
     default: g_setup.state = 0; break;
     }
 }

@@ -249,11 +249,10 @@ void VT::Destroy()
     // The terminal's own pools are members of the one terminal: emptied, a
     // terminal started again in the same process loads them afresh instead
     // of finding the last run's objects.
-    for (VTInternalPool* pool : {static_cast<VTInternalPool*>(&m_numberPad), static_cast<VTInternalPool*>(&m_keyboard),
-                                 static_cast<VTInternalPool*>(&m_proprietaryRegions),
-                                 static_cast<VTInternalPool*>(&m_layoutManager),
-                                 static_cast<VTInternalPool*>(&m_auxControls),
-                                 static_cast<VTInternalPool*>(&m_userSettings)})
+    for (VTInternalPool* pool :
+         {static_cast<VTInternalPool*>(&m_numberPad), static_cast<VTInternalPool*>(&m_keyboard),
+          static_cast<VTInternalPool*>(&m_proprietaryRegions), static_cast<VTInternalPool*>(&m_layoutManager),
+          static_cast<VTInternalPool*>(&m_auxControls), static_cast<VTInternalPool*>(&m_userSettings)})
         pool->Reset();
     for (auto& [id, pool] : m_pools)
         if (!IsInternalPoolId(id))

@@ -15,4 +15,3 @@
 #include "VTUserSettings/VTUserSettingsKX3.hpp"
 
 // The terminal's internal pools as the server holds them, in one include.
-

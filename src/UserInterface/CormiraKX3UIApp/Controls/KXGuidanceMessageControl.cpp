@@ -23,10 +23,7 @@ using FontAttributes = kx3::PoolObject<kx3::VTType::FontAttributes>;
 
 std::uint32_t OwnQueue() { return MsgQFindByName(IPCGetObjectName(kOwnQueue)); }
 
-void Log(const char* format, int value)
-{
-    DebugHistoryLog(KXMainCoordinator::GetDebugHistory(), format, value);
-}
+void Log(const char* format, int value) { DebugHistoryLog(KXMainCoordinator::GetDebugHistory(), format, value); }
 
 void PointAt(std::uint16_t outputString, std::uint16_t text)
 {
@@ -36,11 +33,16 @@ void PointAt(std::uint16_t outputString, std::uint16_t text)
 std::uint16_t ArrowFor(std::int32_t type)
 {
     switch (type) {
-    case 1: return StringVariable{4640};
-    case 2: return StringVariable{4643};
-    case 3: return StringVariable{4646};
-    case 4: return StringVariable{4647};
-    default: return KXGuidanceMessageControl::kNoText;
+    case 1:
+        return StringVariable{4640};
+    case 2:
+        return StringVariable{4643};
+    case 3:
+        return StringVariable{4646};
+    case 4:
+        return StringVariable{4647};
+    default:
+        return KXGuidanceMessageControl::kNoText;
     }
 }
 
@@ -222,11 +224,18 @@ void KXGuidanceMessageControl::ShowTurnPredictor(double distance, std::int32_t s
     m_turnPredictor.SetValue(state);
     m_turnPredictorState = state;
     switch (state) {
-    case 3: SetTurnPredictorFont(FontAttributes{5738}); break;
-    case 4: SetTurnPredictorFont(FontAttributes{5744}); break;
+    case 3:
+        SetTurnPredictorFont(FontAttributes{5738});
+        break;
+    case 4:
+        SetTurnPredictorFont(FontAttributes{5744});
+        break;
     case 5:
-    case 6: SetTurnPredictorFont(FontAttributes{5735}); break;
-    default: break;
+    case 6:
+        SetTurnPredictorFont(FontAttributes{5735});
+        break;
+    default:
+        break;
     }
 }
 

@@ -19,10 +19,7 @@ int KXIDListField::Appended(int index, std::uint32_t id)
 
 int KXIDListField::AddItem(const std::string& text) { return Appended(UIListField::AddItem(text), m_defaultId); }
 
-int KXIDListField::AddItem(std::uint16_t variableId)
-{
-    return Appended(UIListField::AddItem(variableId), m_defaultId);
-}
+int KXIDListField::AddItem(std::uint16_t variableId) { return Appended(UIListField::AddItem(variableId), m_defaultId); }
 
 int KXIDListField::AddItem(const std::string& text, std::uint32_t id)
 {

@@ -12,8 +12,7 @@
 // among them), carry the default id.
 class KXIDListField : public UIListField {
 public:
-    KXIDListField(UIHandlerRouter& router, std::uint16_t listId, std::uint16_t stringObjectId,
-                  std::uint32_t defaultId);
+    KXIDListField(UIHandlerRouter& router, std::uint16_t listId, std::uint16_t stringObjectId, std::uint32_t defaultId);
 
     int AddItem(const std::string& text) override;
     int AddItem(std::uint16_t variableId) override;

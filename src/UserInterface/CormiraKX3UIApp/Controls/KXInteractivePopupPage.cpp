@@ -25,8 +25,7 @@ constexpr Shortcut kShortcuts[] = {
 
 KXInteractivePopupPage::KXInteractivePopupPage(UIHandlerRouter* router, const std::string& name,
                                                std::uint16_t titleVariable, std::uint16_t textVariable,
-                                               std::int32_t flags, std::uint16_t extraButton,
-                                               std::uint16_t extraLabel)
+                                               std::int32_t flags, std::uint16_t extraButton, std::uint16_t extraLabel)
     : UIGenericPopupPage(router, name, titleVariable, textVariable, kAccept, kNoButton, kNoButton, extraButton,
                          extraLabel),
       m_flags(flags)
@@ -56,11 +55,20 @@ void KXInteractivePopupPage::OnShortcut(UIButtonActivationEvent* event)
     if (event->GetKeyActivationCode() != 0 || !IsShown())
         return;
     switch (event->GetObjectId()) {
-    case kSetupWizardButton: OpenSetupWizard(); break;
-    case kGuidanceQuickChangeButton: OpenGuidanceQuickChange(); break;
-    case kShiftTrackButton: OpenShiftTrack(); break;
-    case kCurveTrackSettingsButton: OpenCurveTrackSettings(); break;
-    default: break;
+    case kSetupWizardButton:
+        OpenSetupWizard();
+        break;
+    case kGuidanceQuickChangeButton:
+        OpenGuidanceQuickChange();
+        break;
+    case kShiftTrackButton:
+        OpenShiftTrack();
+        break;
+    case kCurveTrackSettingsButton:
+        OpenCurveTrackSettings();
+        break;
+    default:
+        break;
     }
 }
 

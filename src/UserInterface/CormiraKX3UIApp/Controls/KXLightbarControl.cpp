@@ -40,9 +40,8 @@ void KXLightbarControl::Update(double error)
         m_number.SetValue(size > kCoarseAboveMm ? kCoarseRepresentation : kFineRepresentation, "mm", size);
     if (known != m_errorShown) {
         m_errorShown = known;
-        UIManager::ChangeNumericValue(pool::LightbarErrorPointer,
-                                      known ? std::uint16_t(pool::LightbarErrorReadout)
-                                            : std::uint16_t(pool::LightbarErrorUnknown));
+        UIManager::ChangeNumericValue(pool::LightbarErrorPointer, known ? std::uint16_t(pool::LightbarErrorReadout)
+                                                                        : std::uint16_t(pool::LightbarErrorUnknown));
     }
     const std::int32_t range = std::isnan(size) ? kNoRange : size < m_stepSize ? kWithinStep : kBeyondStep;
     if (range != m_rangeState) {

@@ -21,8 +21,8 @@ void KXSteerSensitivityControl::OnInputChanged(UINumberChangeEvent*)
 {
     // Within the input's own limits first: a value beyond the int range
     // cannot be rounded into one.
-    const double value = std::clamp(m_input.GetValueAsDouble(), double(m_input.GetMinimum()),
-                                    double(m_input.GetMaximum()));
+    const double value =
+        std::clamp(m_input.GetValueAsDouble(), double(m_input.GetMinimum()), double(m_input.GetMaximum()));
     RequestValue(static_cast<std::int32_t>(std::round(value)));
 }
 

@@ -7,11 +7,24 @@ bool KXSwathControlIndicator::SelectWidget(std::int32_t number, std::int32_t a, 
     KXSwathControlImplement* chosen = &m_off;
     Widget widget = Widget::Off;
     switch (number) {
-    case kPlanter: chosen = &m_planter; widget = Widget::Planter; break;
-    case kSprayer: chosen = &m_sprayer; widget = Widget::Sprayer; break;
-    case kSpreader: chosen = &m_spreader; widget = Widget::Spreader; break;
-    case kAirCart: chosen = &m_airCart; widget = Widget::AirCart; break;
-    default: break;
+    case kPlanter:
+        chosen = &m_planter;
+        widget = Widget::Planter;
+        break;
+    case kSprayer:
+        chosen = &m_sprayer;
+        widget = Widget::Sprayer;
+        break;
+    case kSpreader:
+        chosen = &m_spreader;
+        widget = Widget::Spreader;
+        break;
+    case kAirCart:
+        chosen = &m_airCart;
+        widget = Widget::AirCart;
+        break;
+    default:
+        break;
     }
     const bool drawn = chosen->Configure(a, b, edges);
     if (chosen == m_current) {

@@ -54,7 +54,7 @@ constexpr std::uint16_t kAirCartContainer = 4250;
 
 // The sprayer's labels for the places -8 to +8 around the boom's centre.
 constexpr std::array<std::uint16_t, 17> kPlaceLabels = {4255, 4254, 4253, 4252, 4251, 1513, 1527, 1541, 1555,
-                                                         1569, 1583, 1597, 4256, 4257, 4258, 4259, 4260};
+                                                        1569, 1583, 1597, 4256, 4257, 4258, 4259, 4260};
 
 // The air cart's grid.
 constexpr std::int32_t kGridWidth = 329;
@@ -139,11 +139,8 @@ void KXSwathControlShape::AppendTriangle(swathcontrol::Stream& stream, std::uint
 {
     const auto w = Id16(width);
     const auto h = Id16(height);
-    Append(stream, pw::OutputPolygon(id)
-                       .Size(w, h)
-                       .FillAttributes(kNoFill)
-                       .Type(0)
-                       .Points({{Id16(width / 2), 0}, {Id16(width - 1), Id16(height - 1)}, {0, Id16(height - 1)}}));
+    Append(stream, pw::OutputPolygon(id).Size(w, h).FillAttributes(kNoFill).Type(0).Points(
+                       {{Id16(width / 2), 0}, {Id16(width - 1), Id16(height - 1)}, {0, Id16(height - 1)}}));
     m_id = id;
     m_width = width;
     m_height = height;
@@ -246,16 +243,26 @@ void KXSpreaderControl::SetFlag(Flag flag, bool set)
         return;
     m_flags = set ? (m_flags | flag) : (m_flags & ~flag);
     switch (flag) {
-    case kShown: UIManager::ShowHideObject(kSpreaderContainer, set); break;
-    case kApplying: UIManager::ShowHideObject(kSpreaderApplying, set); break;
+    case kShown:
+        UIManager::ShowHideObject(kSpreaderContainer, set);
+        break;
+    case kApplying:
+        UIManager::ShowHideObject(kSpreaderApplying, set);
+        break;
     case kTwoSections:
         UIManager::ShowHideObject(kSpreaderOneSection, !set);
         UIManager::ShowHideObject(kSpreaderLeftSection, set);
         UIManager::ShowHideObject(kSpreaderRightSection, set);
         break;
-    case kZone1: DrawZone(7025, 1649, set); break;
-    case kZone2: DrawZone(6831, 1643, set); break;
-    case kZone4: DrawZone(7026, 1655, set); break;
+    case kZone1:
+        DrawZone(7025, 1649, set);
+        break;
+    case kZone2:
+        DrawZone(6831, 1643, set);
+        break;
+    case kZone4:
+        DrawZone(7026, 1655, set);
+        break;
     }
 }
 
@@ -269,10 +276,7 @@ void KXSpreaderControl::DrawZone(std::uint16_t rectangle, std::uint16_t text, bo
 
 KXSwathControlContainer::KXSwathControlContainer(std::uint16_t container) : m_container(container) { Hide(); }
 
-bool KXSwathControlContainer::Configure(std::int32_t a, std::int32_t, const swathcontrol::Edges*)
-{
-    return Build(a);
-}
+bool KXSwathControlContainer::Configure(std::int32_t a, std::int32_t, const swathcontrol::Edges*) { return Build(a); }
 
 bool KXSwathControlContainer::Build(std::int32_t count)
 {
@@ -340,7 +344,8 @@ void KXSprayerControl::AppendLabel(swathcontrol::Stream& stream, std::int32_t in
 
 void KXSprayerControl::AppendShape(swathcontrol::Stream& stream, std::int32_t index)
 {
-    m_shapes[std::size_t(index)].AppendTriangle(stream, m_shapeIds[std::size_t(index)], m_width, kShapeHeight, kSectionFill);
+    m_shapes[std::size_t(index)].AppendTriangle(stream, m_shapeIds[std::size_t(index)], m_width, kShapeHeight,
+                                                kSectionFill);
 }
 
 KXPlanterControl::KXPlanterControl() : KXSwathControlContainer(kPlanterContainer)
@@ -389,8 +394,8 @@ void KXPlanterControl::AppendLabel(swathcontrol::Stream& stream, std::int32_t in
 
 void KXPlanterControl::AppendShape(swathcontrol::Stream& stream, std::int32_t index)
 {
-    m_shapes[std::size_t(index)].AppendRectangle(stream, m_shapeIds[std::size_t(index)], m_width, kShapeHeight, kSectionFill,
-                                                 true);
+    m_shapes[std::size_t(index)].AppendRectangle(stream, m_shapeIds[std::size_t(index)], m_width, kShapeHeight,
+                                                 kSectionFill, true);
 }
 
 // --- Air cart ---
@@ -437,12 +442,14 @@ bool KXAirCartControl::Rebuild(std::int32_t perTank)
         for (std::size_t j = 0; j < sections; ++j) {
             const std::size_t cell = i * kMaxSectionsPerTank + j;
             m_cells[cell].AppendRectangle(stream, m_cellIds[cell], m_width, m_tankRowHeight, kArmedCellFill, true);
-            children.push_back({m_cellIds[cell], static_cast<std::int16_t>(kGridLeft + std::int32_t(j) * (m_width + kGridGap)),
+            children.push_back({m_cellIds[cell],
+                                static_cast<std::int16_t>(kGridLeft + std::int32_t(j) * (m_width + kGridGap)),
                                 static_cast<std::int16_t>(kGridTop + 14 * std::int32_t(i))});
         }
     for (std::size_t j = 0; j < sections; ++j) {
         m_bottoms[j].AppendRectangle(stream, m_bottomIds[j], m_width, m_bottomRowHeight, kSectionFill, false);
-        children.push_back({m_bottomIds[j], static_cast<std::int16_t>(kGridLeft + std::int32_t(j) * (m_width + kGridGap)),
+        children.push_back({m_bottomIds[j],
+                            static_cast<std::int16_t>(kGridLeft + std::int32_t(j) * (m_width + kGridGap)),
                             static_cast<std::int16_t>(kGridTop + 14 * std::int32_t(tanks))});
     }
     Append(stream, pw::Container(kAirCartContainer)

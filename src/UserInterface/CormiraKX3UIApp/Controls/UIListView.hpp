@@ -16,7 +16,8 @@
 // ListItem: default-constructible and copyable. DisplayItem: copyable, with
 // ShowItem(const ListItem&) and SetSelected(bool). Rows are held by value,
 // so a row that registers delegates must register its own in its copy.
-template <class ListItem, class DisplayItem> class UIListView {
+template <class ListItem, class DisplayItem>
+class UIListView {
 public:
     static constexpr std::uint16_t kNoObject = 0xFFFF;
     // The container's scroll request and its directions.

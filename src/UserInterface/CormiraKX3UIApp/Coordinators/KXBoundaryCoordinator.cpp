@@ -50,7 +50,8 @@ constexpr std::uint16_t kGPSLostFlag = 0x0008;
 
 KXMainCoordinator* Main() { return KXMainCoordinator::Instance(); }
 
-template <class T> T At(const IPCMessage& message, std::size_t at)
+template <class T>
+T At(const IPCMessage& message, std::size_t at)
 {
     T value{};
     std::memcpy(&value, message.Bytes() + at, sizeof value);
@@ -67,8 +68,8 @@ KXBoundaryCoordinator::KXBoundaryCoordinator(UIHandlerRouter* router)
                       pool::BoundaryRefusedReverseText.id, kAccept, kNone, kNone),
       m_holdNotice(router, "BoundaryRefusedHoldPopup", pool::BoundaryRefusedTitle.id, pool::BoundaryRefusedHoldText.id,
                    kAccept, kNone, kNone),
-      m_gpsLossAlarm(router, "LossOfGPSWhileRecordingBoundaryAlarm", 1066, 1127, 64, kAccept, kNone, kNone, kNone,
-                     1010, 1002)
+      m_gpsLossAlarm(router, "LossOfGPSWhileRecordingBoundaryAlarm", 1066, 1127, 64, kAccept, kNone, kNone, kNone, 1010,
+                     1002)
 {
 }
 
@@ -76,7 +77,8 @@ KXBoundaryCoordinator::~KXBoundaryCoordinator() = default;
 
 // Commands
 
-template <class Command> bool KXBoundaryCoordinator::Send(Command& command, std::uint32_t number)
+template <class Command>
+bool KXBoundaryCoordinator::Send(Command& command, std::uint32_t number)
 {
     command.header.MessageType = MT_BR_UI_COMMAND;
     command.header.MessageLength = sizeof command;
@@ -216,7 +218,8 @@ void KXBoundaryCoordinator::OnNotification(const IPCMessage& message)
         if (main != nullptr)
             main->GetSetupCoordinator().GetFieldPage().UpdateFieldArea(m_fieldArea);
         return;
-    default: return;
+    default:
+        return;
     }
 }
 
@@ -256,7 +259,8 @@ void KXBoundaryCoordinator::RebuildListIfDirty()
             // The task finds a boundary by its shape's id; one without
             // points (an interior just named, a boundary cleared to be
             // recorded again) is listed as not recorded yet.
-            const BoundaryEntry entry{{}, static_cast<std::int32_t>(item->GetShape()->GetId()),
+            const BoundaryEntry entry{{},
+                                      static_cast<std::int32_t>(item->GetShape()->GetId()),
                                       item->IsEmpty() ? std::uint8_t(1) : std::uint8_t(0)};
             if (item->GetBoundaryType() == kExterior)
                 m_exteriorEntry = entry;
@@ -329,8 +333,13 @@ void KXBoundaryCoordinator::UpdatePageState(bool force)
             pageState.SetState(flagged ? kBoundaryIdleFlagged : kBoundaryIdle);
         break;
     }
-    case 2: pageState.SetState(kBoundaryRecording); break;
-    case 3: pageState.SetState(flagged ? kBoundaryPausedFlagged : kBoundaryPaused); break;
-    default: break;
+    case 2:
+        pageState.SetState(kBoundaryRecording);
+        break;
+    case 3:
+        pageState.SetState(flagged ? kBoundaryPausedFlagged : kBoundaryPaused);
+        break;
+    default:
+        break;
     }
 }

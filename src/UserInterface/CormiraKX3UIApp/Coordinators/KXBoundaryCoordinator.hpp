@@ -92,7 +92,8 @@ public:
 private:
     void ExplainRefusedStart();
     // The message's type, length and command are set here.
-    template <class Command> bool Send(Command& command, std::uint32_t number);
+    template <class Command>
+    bool Send(Command& command, std::uint32_t number);
     bool SendSelection(std::uint32_t command);
     void RebuildListIfDirty();
     void OnNotification(const IPCMessage& message);

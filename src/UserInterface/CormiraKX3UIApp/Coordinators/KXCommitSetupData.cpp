@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr IPCId_T kCurrentSetupQueue = 0x04010004;   // "AcDataRulesQ"
-constexpr IPCId_T kRecordingSourceQueue = 0x0401000D; // "AcRcSQ"
-constexpr IPCId_T kDocumentationQueue = 0x04020009;   // "FdISODocBLQ"
+constexpr IPCId_T kCurrentSetupQueue = 0x04010004;     // "AcDataRulesQ"
+constexpr IPCId_T kRecordingSourceQueue = 0x0401000D;  // "AcRcSQ"
+constexpr IPCId_T kDocumentationQueue = 0x04020009;    // "FdISODocBLQ"
 
 constexpr std::uint32_t kSelectionField = 1;
 constexpr std::uint32_t kSelectionMachine = 2;
@@ -243,8 +243,7 @@ bool KXCommitSetupData::CommitFieldChangesFromTaskData()
         references.farm = FixedFarmERID;
     if (references.field.IsUndefined())
         references.field = FixedFieldERID;
-    return SendSelection("CommitFieldChanges", kSelectionField, references.client, references.farm,
-                         references.field);
+    return SendSelection("CommitFieldChanges", kSelectionField, references.client, references.farm, references.field);
 }
 
 bool KXCommitSetupData::CommitMachineChanges()
@@ -299,8 +298,8 @@ bool KXCommitSetupData::ConstructNonSteeringAxleToConnectionOffset(CSDRUIEventMe
     if (setup == nullptr)
         return false;
     const KXMachineOffsets& page = setup->GetMachineOffsetsPage();
-    return PutOffset("ConstructNonSteeringAxleToConnectionOffset", message.Payload.Entries[2],
-                     page.axleToConnection, InlineMember(*setup, SourceValue(page.axleToConnection)));
+    return PutOffset("ConstructNonSteeringAxleToConnectionOffset", message.Payload.Entries[2], page.axleToConnection,
+                     InlineMember(*setup, SourceValue(page.axleToConnection)));
 }
 
 bool KXCommitSetupData::ConstructLateralImplementOffsets(CSDRUIEventMessage& message)
@@ -463,7 +462,10 @@ bool KXCommitSetupData::CommitRecordingSourceChanges()
     return true;
 }
 
-bool KXCommitSetupData::CommitSetupCompleteToISODocBL() { return SendWord("CommitSetupCompleteToISODocBL", kSetupComplete); }
+bool KXCommitSetupData::CommitSetupCompleteToISODocBL()
+{
+    return SendWord("CommitSetupCompleteToISODocBL", kSetupComplete);
+}
 
 bool KXCommitSetupData::CommitDocumentationOffToISODocBL()
 {

@@ -66,12 +66,21 @@ bool KXCompQJDataModel::ProcessMessage(const IPCMessage& message)
     static constexpr RecordLayout kCompQJ = {3, 19, 20, 21, 17, {28, 29, 27}, {31, 30}};
     static constexpr RecordLayout kVivi = {11, 8, 9, 7, 12, {2, 3, 1}, {5, 4}};
     switch (message.Type()) {
-    case MT_GUIDANCE_STATUS: return m_status.TakeReport(message);
-    case MT_GDR_UI_UPDATE: return OnUpdate(message);
-    case MT_COMP_QJ_STORED_DATA: OnStoredData(message, kCompQJ); return true;
-    case MT_VIVI_STORED_DATA: OnStoredData(message, kVivi); return true;
-    case MT_COMP_QJ_CALIBRATION_STATUS: OnCalibrationStatus(message); return true;
-    default: return false;
+    case MT_GUIDANCE_STATUS:
+        return m_status.TakeReport(message);
+    case MT_GDR_UI_UPDATE:
+        return OnUpdate(message);
+    case MT_COMP_QJ_STORED_DATA:
+        OnStoredData(message, kCompQJ);
+        return true;
+    case MT_VIVI_STORED_DATA:
+        OnStoredData(message, kVivi);
+        return true;
+    case MT_COMP_QJ_CALIBRATION_STATUS:
+        OnCalibrationStatus(message);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -93,7 +102,8 @@ bool KXCompQJDataModel::OnUpdate(const IPCMessage& message)
             main->GetGuidanceCoordinator().UpdateHelmsureStatus();
         return true;
     }
-    case UI_QJ_ALLOW_DIRECTION_CHANGE: return m_status.TakeDirectionChange(message);
+    case UI_QJ_ALLOW_DIRECTION_CHANGE:
+        return m_status.TakeDirectionChange(message);
     case UI_COMP_QJ_WAS_TYPE: {
         std::uint16_t type = 0;
         if (!KXReadUpdateShort(message, type))
@@ -104,7 +114,8 @@ bool KXCompQJDataModel::OnUpdate(const IPCMessage& message)
         RefreshCalibrationPages();
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -191,23 +202,39 @@ double KXCompQJDataModel::GetSkyvaneForeAft() const { return IsBusy() ? 0.0 : m_
 std::int32_t KXCompQJDataModel::GetSetting(std::int32_t type) const
 {
     switch (type) {
-    case kOperatorPresence: return m_operatorPresence;
-    case kReceiverHeight: return m_receiverHeight;
-    case kReceiverForeAft: return m_receiverForeAft;
-    case kSteerOverride: return m_steerOverride.value;
-    default: return 0;
+    case kOperatorPresence:
+        return m_operatorPresence;
+    case kReceiverHeight:
+        return m_receiverHeight;
+    case kReceiverForeAft:
+        return m_receiverForeAft;
+    case kSteerOverride:
+        return m_steerOverride.value;
+    default:
+        return 0;
     }
 }
 
 void KXCompQJDataModel::SetSetting(std::int32_t type, std::int32_t value)
 {
     switch (type) {
-    case kOperatorPresence: m_operatorPresence = value; break;
-    case kReceiverHeight: m_receiverHeight = value; break;
-    case kReceiverForeAft: m_receiverForeAft = value; break;
-    case kSteerOverride: m_steerOverride.value = value; break;
-    case kWASType: TakeWASType(static_cast<std::uint16_t>(value)); break;
-    default: break;
+    case kOperatorPresence:
+        m_operatorPresence = value;
+        break;
+    case kReceiverHeight:
+        m_receiverHeight = value;
+        break;
+    case kReceiverForeAft:
+        m_receiverForeAft = value;
+        break;
+    case kSteerOverride:
+        m_steerOverride.value = value;
+        break;
+    case kWASType:
+        TakeWASType(static_cast<std::uint16_t>(value));
+        break;
+    default:
+        break;
     }
 }
 

@@ -41,10 +41,7 @@ KXSetupCoordinator* Setup()
     return main != nullptr ? &main->GetSetupCoordinator() : nullptr;
 }
 
-bool IsSetupKind(Kind kind)
-{
-    return kind == Kind::kClients || kind == Kind::kFarms || kind == Kind::kFields;
-}
+bool IsSetupKind(Kind kind) { return kind == Kind::kClients || kind == Kind::kFarms || kind == Kind::kFields; }
 
 // The client, farm or field in force, read from the current setup data
 // before any lock is taken.
@@ -93,13 +90,20 @@ std::int32_t ConfiguredId(Kind kind)
         return 0;
     TaskConfigDataObjectLock lock(config);
     switch (kind) {
-    case Kind::kTasks: return config->taskId;
-    case Kind::kWorkers: return config->workerId;
-    case Kind::kProductGroups: return config->productGroupId;
-    case Kind::kProducts: return config->productId;
-    case Kind::kCropTypes: return config->cropTypeId;
-    case Kind::kVarieties: return config->cropProductId;
-    default: return 0;
+    case Kind::kTasks:
+        return config->taskId;
+    case Kind::kWorkers:
+        return config->workerId;
+    case Kind::kProductGroups:
+        return config->productGroupId;
+    case Kind::kProducts:
+        return config->productId;
+    case Kind::kCropTypes:
+        return config->cropTypeId;
+    case Kind::kVarieties:
+        return config->cropProductId;
+    default:
+        return 0;
     }
 }
 
@@ -109,16 +113,31 @@ bool Deletable(std::int32_t id, std::int32_t currentId) { return id < 0 && id !=
 void QueueDeletion(TaskDataDatabaseAccessor& db, Kind kind, std::int32_t id)
 {
     switch (kind) {
-    case Kind::kClients: db.DeleteCustomer(id); break;
-    case Kind::kFarms: db.DeleteFarm(id); break;
-    case Kind::kFields: db.DeletePartfield(id); break;
-    case Kind::kTasks: db.DeleteTask(id); break;
-    case Kind::kWorkers: db.DeleteWorker(id); break;
+    case Kind::kClients:
+        db.DeleteCustomer(id);
+        break;
+    case Kind::kFarms:
+        db.DeleteFarm(id);
+        break;
+    case Kind::kFields:
+        db.DeletePartfield(id);
+        break;
+    case Kind::kTasks:
+        db.DeleteTask(id);
+        break;
+    case Kind::kWorkers:
+        db.DeleteWorker(id);
+        break;
     case Kind::kProductGroups:
-    case Kind::kCropTypes: db.DeleteProductGroup(id); break;
+    case Kind::kCropTypes:
+        db.DeleteProductGroup(id);
+        break;
     case Kind::kProducts:
-    case Kind::kVarieties: db.DeleteProduct(id); break;
-    default: break;
+    case Kind::kVarieties:
+        db.DeleteProduct(id);
+        break;
+    default:
+        break;
     }
 }
 
@@ -348,8 +367,8 @@ void KXDataCleanupManager::ShowFarmsOfClient()
     ShowList(kFarms, [&client](TaskDataDatabaseAccessor& db, Candidates& out) {
         const std::int32_t customer = MappedId(kClients, client);
         AddSortedByDesignator(
-            db.GetAllFarmElements(), [customer](const FarmElement& farm) { return farm.GetCustomerIdRef().id == customer; },
-            out.names, out.ids);
+            db.GetAllFarmElements(),
+            [customer](const FarmElement& farm) { return farm.GetCustomerIdRef().id == customer; }, out.names, out.ids);
     });
 }
 
@@ -368,8 +387,7 @@ void KXDataCleanupManager::ShowFieldsOfFarm()
         const std::int32_t farmId = MappedId(kFarms, farm);
         AddSortedByDesignator(
             db.GetAllPartfieldElements(),
-            [farmId](const PartfieldElement& field) { return field.GetFarmIdRef().id == farmId; }, out.names,
-            out.ids);
+            [farmId](const PartfieldElement& field) { return field.GetFarmIdRef().id == farmId; }, out.names, out.ids);
     });
 }
 

@@ -88,10 +88,7 @@ std::string TransferRoot()
 
 // A folder name from the operator or found on the medium is one plain name:
 // it must not reach another folder when it is joined below "KX2_7700".
-bool IsPlainName(const std::string& name)
-{
-    return name.find('\0') == std::string::npos && FSIsPathPart(name.c_str());
-}
+bool IsPlainName(const std::string& name) { return name.find('\0') == std::string::npos && FSIsPathPart(name.c_str()); }
 
 bool IsPlainPath(const std::string& path)
 {
@@ -110,10 +107,7 @@ bool IsPlainPath(const std::string& path)
 // another folder than the one chosen.
 bool FitsDevicePath(const std::string& path) { return path.size() < kFSMaxPath; }
 
-bool IsBackupName(const std::string& name)
-{
-    return IsPlainName(name) && name.size() <= KXBackup::kMaxNameLength;
-}
+bool IsBackupName(const std::string& name) { return IsPlainName(name) && name.size() <= KXBackup::kMaxNameLength; }
 
 std::string Lower(std::string text)
 {
@@ -167,7 +161,7 @@ KXDataManagerCoordinator::KXDataManagerCoordinator(UIHandlerRouter* router)
             m_router->AddTimerHandler(this, &KXDataManagerCoordinator::OnTimer, m_managementPage.GetPageHandle());
     }
     UIManager::ChangeVariableReference(UIManager::OutputString{pool::CardInUseMessage.id},
-                                      UIManager::StringVariable{pool::CardInUseText.id});
+                                       UIManager::StringVariable{pool::CardInUseText.id});
     UIManager::ChangeNumericValueShort(pool::CardInUseAccept.id, kAccept);
     UIManager::ChangeMaskObjectAttribute(pool::KXCardInUse, kAccept, 'F');
 }
@@ -249,9 +243,8 @@ bool KXDataManagerCoordinator::AreApplicationsDisabled() const
 bool KXDataManagerCoordinator::IsRecordingInProgress() const
 {
     KXMainCoordinator* main = Main();
-    return m_otherRecording ||
-           (main != nullptr &&
-            (main->GetBoundaryCoordinator().IsRecording() || main->GetGuidanceCoordinator().IsCurveRecordingActive()));
+    return m_otherRecording || (main != nullptr && (main->GetBoundaryCoordinator().IsRecording() ||
+                                                    main->GetGuidanceCoordinator().IsCurveRecordingActive()));
 }
 
 // ---- Opening and starting ----

@@ -32,8 +32,8 @@ constexpr std::uint8_t kAdvancedOnlyItems[] = {5, 8};
 constexpr std::uint16_t kNullObject = 0xFFFF;
 
 constexpr const char* kPageNames[KXDiagnosticsCoordinator::kPageTypes] = {
-    "KXGPSDiagnostics1",      "KXGPSDiagnostics2",   "KXGPSDiagnostics3",          "KXRecordingDiagnostics",
-    "KXHelmsureDiagnostics",  "KXSwathControlDiagnostics", "KXQJUDiagnostics", "KXCompQJDiagnostics",
+    "KXGPSDiagnostics1",          "KXGPSDiagnostics2",         "KXGPSDiagnostics3", "KXRecordingDiagnostics",
+    "KXHelmsureDiagnostics",      "KXSwathControlDiagnostics", "KXQJUDiagnostics",  "KXCompQJDiagnostics",
     "KXSystemConfigDiagnostics1", "KXSystemConfigDiagnostics2"};
 
 // The steering unit's values by subtype: the field's width in bits (0: not
@@ -43,14 +43,17 @@ struct SteeringField {
     std::uint32_t initial;
 };
 constexpr SteeringField kSteeringFields[15] = {
-    {8, 0}, {8, 0}, {8, 0}, {32, 2}, {0, 0}, {0, 0}, {8, 0}, {32, 1},
-    {8, 1}, {8, 0}, {32, 3}, {0, 0}, {8, 0}, {8, 0}, {8, 0},
+    {8, 0}, {8, 0}, {8, 0},  {32, 2}, {0, 0}, {0, 0}, {8, 0}, {32, 1},
+    {8, 1}, {8, 0}, {32, 3}, {0, 0},  {8, 0}, {8, 0}, {8, 0},
 };
 // The steering status the run page and the left map depend on.
 constexpr std::uint32_t kSteeringStatusSubtype = 10;
 constexpr std::uint32_t kEngagedSinceStartSubtype = 8;
 
-bool IsKept(std::uint32_t subtype) { return subtype < std::size(kSteeringFields) && kSteeringFields[subtype].bits != 0; }
+bool IsKept(std::uint32_t subtype)
+{
+    return subtype < std::size(kSteeringFields) && kSteeringFields[subtype].bits != 0;
+}
 
 double Float64At(const IPCMessage& message, std::size_t at)
 {
@@ -172,8 +175,8 @@ void KXDiagnosticsCoordinator::OnPageChoice(UINumberChangeEvent*)
 
 UIPage& KXDiagnosticsCoordinator::GetPage(std::uint32_t type)
 {
-    UIPage* pages[kPageTypes] = {&m_gps1,    &m_gps2,         &m_gps3, &m_recording,     &m_helmsure,
-                                            &m_swathControl, &m_qju, &m_compQJ, &m_systemConfig1, &m_systemConfig2};
+    UIPage* pages[kPageTypes] = {&m_gps1,         &m_gps2, &m_gps3,   &m_recording,     &m_helmsure,
+                                 &m_swathControl, &m_qju,  &m_compQJ, &m_systemConfig1, &m_systemConfig2};
     return *pages[type < kPageTypes ? type : kGPS1];
 }
 

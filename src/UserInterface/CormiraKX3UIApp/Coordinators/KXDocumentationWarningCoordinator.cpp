@@ -3,8 +3,7 @@
 #include "UISupport/MaskManager.hpp"
 
 KXDocumentationWarningCoordinator::KXDocumentationWarningCoordinator(UIHandlerRouter* router)
-    : m_incorrectDocTask(router, "IncorrectDocTaskPopup", 7512, 7513, KXInteractivePopupPage::kSetupWizard, 5941,
-                         5930)
+    : m_incorrectDocTask(router, "IncorrectDocTaskPopup", 7512, 7513, KXInteractivePopupPage::kSetupWizard, 5941, 5930)
 {
 }
 

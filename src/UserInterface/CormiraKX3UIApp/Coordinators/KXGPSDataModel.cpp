@@ -30,8 +30,8 @@ struct AlarmRow {
     std::uint32_t delayMs;
 };
 constexpr AlarmRow kAlarmRows[KXGPSDataModel::kAlarms] = {
-    {"GPSProblem2DGPSInUseAlarm", 8000},   {"GPSProblemNoDifferentialAlarm", 8000},
-    {"GPSProblemNoPositionAlarm", 8000},   {"GPSCommunicationProblemAlarm", 30000},
+    {"GPSProblem2DGPSInUseAlarm", 8000}, {"GPSProblemNoDifferentialAlarm", 8000},
+    {"GPSProblemNoPositionAlarm", 8000}, {"GPSCommunicationProblemAlarm", 30000},
     {"GPSPoorGpsAccuracyAlarm", 8000},
 };
 
@@ -83,7 +83,7 @@ void KXGPSDataModel::Reset()
     if (KXMainCoordinator* main = Main()) {
         const ReceiverRecord& machine = m_records[0];
         main->GetGuidanceCoordinator().UpdateGPSStatusIcons(machine.longitude, machine.positionMode,
-                                                           machine.differentialType);
+                                                            machine.differentialType);
     }
     SetDirectionOfTravel(kDirectionUnknown);
     SetSteeringUnitGear(kDirectionUnknown);
@@ -93,7 +93,9 @@ void KXGPSDataModel::Reset()
 int KXGPSDataModel::ProcessMessage(const IPCMessage& message)
 {
     switch (message.Type()) {
-    case MT_SYSTEM_GPS_DATA: UpdateFromSystemGPS(message); return 1;
+    case MT_SYSTEM_GPS_DATA:
+        UpdateFromSystemGPS(message);
+        return 1;
     case MT_GPS_TRACK_DATA_VALID:
         if (message.Bytes() != nullptr && message.Size() > kTrackDataValidAt)
             m_trackDataValid = message.Bytes()[kTrackDataValidAt] != 0;

@@ -29,7 +29,7 @@
 namespace {
 
 constexpr std::uint32_t kReportTextsCommand = 6;
-constexpr IPCId_T kPortControlQueue = 0x04010028;   // "AppsPortControlUI"
+constexpr IPCId_T kPortControlQueue = 0x04010028;    // "AppsPortControlUI"
 constexpr IPCId_T kDocumentationQueue = 0x04020009;  // "FdISODocBLQ"
 // The display's translated name of unassigned entries.
 constexpr std::uint16_t kDefaultNameString = 7531;
@@ -97,8 +97,8 @@ KXGeneralCoordinator::KXGeneralCoordinator(UIHandlerRouter* router)
                             kWarningNumber, kWarningLabel),
       m_mobileProcessorAlarm(router, "MobileProcessorDetectedAlarm", 1054, 1167, 128, kAccept, kNoObject, kNoObject,
                              kNoObject, kWarningNumber, kWarningLabel),
-      m_incompleteTransferAlarm(router, "IncompleteDataTransferAlarm", 1416, 1417, 128, kAccept, kNoObject,
-                                kNoObject, kNoObject, kWarningNumber, kWarningLabel),
+      m_incompleteTransferAlarm(router, "IncompleteDataTransferAlarm", 1416, 1417, 128, kAccept, kNoObject, kNoObject,
+                                kNoObject, kWarningNumber, kWarningLabel),
       m_statistics(s_statistics ? s_statistics : StatisticsSource(&FileSystemService::InstanceSystemFlashStats)),
       m_portControl(kPortControlQueue),
       m_documentation(kDocumentationQueue)
@@ -216,8 +216,8 @@ void KXGeneralCoordinator::ShowAccuracyLossAlarms(std::uint8_t checks)
     m_pendingAccuracyChecks &= static_cast<std::uint8_t>(~checks);
     const auto distanceTo = [&](double referenceLatitude, double referenceLongitude) {
         return ReferenceDistance(position.valid, position.latitude, position.longitude,
-                                 position.metresPerDegreeLatitude, position.metresPerDegreeLongitude,
-                                 referenceLatitude, referenceLongitude);
+                                 position.metresPerDegreeLatitude, position.metresPerDegreeLongitude, referenceLatitude,
+                                 referenceLongitude);
     };
     const KXGuidanceCoordinator::ReferencePoint& guidance = main->GetGuidanceCoordinator().GetReferencePoint();
     const KXDiagnosticsCoordinator::ReferencePoint& coverage = main->GetDiagnosticsCoordinator().GetCoverageReference();

@@ -95,9 +95,9 @@ public:
     // Metres from a reference point to a position, each as latitude and
     // longitude scaled by the metres per degree of each axis; -1 (no loss)
     // when the position is not valid or any coordinate is exactly 0.
-    static double ReferenceDistance(bool positionValid, double latitude, double longitude, double metresPerDegreeLatitude,
-                                    double metresPerDegreeLongitude, double referenceLatitude,
-                                    double referenceLongitude);
+    static double ReferenceDistance(bool positionValid, double latitude, double longitude,
+                                    double metresPerDegreeLatitude, double metresPerDegreeLongitude,
+                                    double referenceLatitude, double referenceLongitude);
 
 private:
     void OnDefaultName(UIStringValueEvent* event);

@@ -97,9 +97,9 @@ struct HelpPopup {
     const char* name;
 };
 constexpr HelpPopup kHelpPopups[] = {
-    {4723, "LineSensitivityHeadingHelpPopUp"}, {4724, "HeadingCorrectionHelpPopUp"},
+    {4723, "LineSensitivityHeadingHelpPopUp"},  {4724, "HeadingCorrectionHelpPopUp"},
     {4722, "LineSensitivityTrackingHelpPopUp"}, {4725, "SteeringWheelSpeedHelpPopUp"},
-    {4721, "CurveSensitivityHelpPopUp"},       {4703, "AcquireSensitivityPopUp"},
+    {4721, "CurveSensitivityHelpPopUp"},        {4703, "AcquireSensitivityPopUp"},
 };
 
 // The toggle carries nothing after its header; the body goes zeroed so no
@@ -170,7 +170,8 @@ KXGuidanceCoordinator::KXGuidanceCoordinator(UIHandlerRouter* router)
         std::uint16_t mask;
         const char* name;
         std::uint32_t command;
-    } kWASSteps[] = {{6062, "KXCompQJWASCalibration2", 2}, {6069, "KXCompQJWASCalibration3", 3},
+    } kWASSteps[] = {{6062, "KXCompQJWASCalibration2", 2},
+                     {6069, "KXCompQJWASCalibration3", 3},
                      {6070, "KXCompQJWASCalibration4", 4}};
     for (const auto& step : kWASSteps)
         m_compQJCalibrationPages.push_back(
@@ -233,8 +234,12 @@ KXGuidanceCoordinator::KXGuidanceCoordinator(UIHandlerRouter* router)
         {kQJUDirectionSetting, UI_QJ_SET_DIRECTION},
     };
     m_compQJEvents = {
-        {2, UI_QJ_VEHICLE_TYPE},          {3, UI_QJ_OPERATOR_PRESENCE}, {4, UI_QJ_SKYVANE_HEIGHT},
-        {7, UI_QJ_SKYVANE_FORE_AFT},      {10, UI_COMP_QJ_STEER_OVERRIDE}, {17, UI_COMP_QJ_WAS_TYPE},
+        {2, UI_QJ_VEHICLE_TYPE},
+        {3, UI_QJ_OPERATOR_PRESENCE},
+        {4, UI_QJ_SKYVANE_HEIGHT},
+        {7, UI_QJ_SKYVANE_FORE_AFT},
+        {10, UI_COMP_QJ_STEER_OVERRIDE},
+        {17, UI_COMP_QJ_WAS_TYPE},
         {kCompQJDirectionSetting, UI_QJ_SET_DIRECTION},
     };
 }
@@ -243,7 +248,10 @@ KXGuidanceCoordinator::~KXGuidanceCoordinator() = default;
 
 // Sending
 
-std::uint32_t KXGuidanceCoordinator::BusinessLogicQueue() { return FindQueue(kBusinessLogicQueue, m_businessLogicQueue); }
+std::uint32_t KXGuidanceCoordinator::BusinessLogicQueue()
+{
+    return FindQueue(kBusinessLogicQueue, m_businessLogicQueue);
+}
 std::uint32_t KXGuidanceCoordinator::GPSDecodeQueue() { return FindQueue(kGPSDecodeQueue, m_gpsDecodeQueue); }
 
 bool KXGuidanceCoordinator::Logged(bool sent, const char* failure)
@@ -455,8 +463,8 @@ void KXGuidanceCoordinator::ClearAdaptiveCurveData(std::uint8_t which)
 void KXGuidanceCoordinator::RequestAdvancedSettingChange(std::uint32_t setting, std::uint8_t value)
 {
     Logged(GuidanceMessageSender::SendEventUInt32UInt8Message(BusinessLogicQueue(), MT_GDR_UI_UPDATE,
-                                                              UI_QJ_ADV_SETTINGS_CHANGED, setting, value,
-                                                              kWaitForever, kNoFlags),
+                                                              UI_QJ_ADV_SETTINGS_CHANGED, setting, value, kWaitForever,
+                                                              kNoFlags),
            "KXGuidanceCoordinator::RequestAdvancedSettingChange(): ERROR sending UI_QJ_ADV_SETTINGS_CHANGED message!");
 }
 
@@ -466,9 +474,8 @@ bool KXGuidanceCoordinator::SendCompQJCalibrationCommand(std::uint32_t command, 
     std::uint8_t record[16] = {};
     std::memcpy(record, &command, 4);
     record[4] = argument;
-    return Logged(GuidanceMessageSender::SendCalibrationCommandMessage(BusinessLogicQueue(),
-                                                                       MT_COMP_QJ_CALIBRATION_COMMAND, record,
-                                                                       kWaitForever, kNoFlags),
+    return Logged(GuidanceMessageSender::SendCalibrationCommandMessage(
+                      BusinessLogicQueue(), MT_COMP_QJ_CALIBRATION_COMMAND, record, kWaitForever, kNoFlags),
                   "KXGuidanceCoordinator::SendCompQJCalibrationCommand(): ERROR sending "
                   "MT_COMP_QJ_CALIBRATION_COMMAND message!");
 }
@@ -538,10 +545,9 @@ void KXGuidanceCoordinator::CommitCurveTrackSettings()
         LogFailedEvent("CommitCurveTrackSettings", "UI_TURN_RADIUS_VALUE");
     if (!SetRepeatMode(m_curveTrackSettings2.IsRepeatModeChecked() ? 1 : 0))
         LogFailedEvent("CommitCurveTrackSettings", "UI_CURVE_REPEAT_MODE");
-    if (!GuidanceMessageSender::SendEventValueMessage(BusinessLogicQueue(), MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP,
-                                                      UI_CURVED_TRACK_RECORDING_MODE,
-                                                      m_curveTrackSettings2.GetRecordingModeRow(), kWaitForever,
-                                                      kNoFlags))
+    if (!GuidanceMessageSender::SendEventValueMessage(
+            BusinessLogicQueue(), MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP, UI_CURVED_TRACK_RECORDING_MODE,
+            m_curveTrackSettings2.GetRecordingModeRow(), kWaitForever, kNoFlags))
         LogFailedEvent("CommitCurveTrackSettings", "UI_CURVED_TRACK_RECORDING_MODE");
 }
 
@@ -590,8 +596,7 @@ void KXGuidanceCoordinator::OpenCurveTrackSettings()
     MaskManagerStartWizard();
 }
 
-void KXGuidanceCoordinator::GetTracksForSelectedMode(const BDC_ERID& fieldId,
-                                                     std::vector<BDC_NameIDPair>& tracks) const
+void KXGuidanceCoordinator::GetTracksForSelectedMode(const BDC_ERID& fieldId, std::vector<BDC_NameIDPair>& tracks) const
 {
     tracks.clear();
     const std::int32_t mode = TrackingModeOfRow(m_trackSelection.GetModeRow());
@@ -740,8 +745,8 @@ void KXGuidanceCoordinator::UpdateTurnPredictorDisplay()
 {
     const std::int32_t mode = m_dataModel.GetTrackingMode();
     if (mode == TRACKING_MODE_STRAIGHT_TRACK || mode == TRACKING_MODE_CIRCLE_TRACK) {
-        m_messageControl.ShowTurnPredictor(m_dataModel.GetTurnPredictorDistance(),
-                                           m_dataModel.GetTurnPredictorState(), m_dataModel.IsTurnPredictorOn());
+        m_messageControl.ShowTurnPredictor(m_dataModel.GetTurnPredictorDistance(), m_dataModel.GetTurnPredictorState(),
+                                           m_dataModel.IsTurnPredictorOn());
         return;
     }
     m_messageControl.ResetTurnPredictorState();
@@ -829,8 +834,8 @@ void KXGuidanceCoordinator::ShowHelmsureDisabledAlarm2() { MaskManagerShowWarnin
 // put right is the receiver's rate.
 void KXGuidanceCoordinator::ShowTrackingInaccurateAlarm()
 {
-    const bool steering = GetQJUDataModel().IsKitPresent() || GetCompQJDataModel().IsKitPresent() ||
-                          IsHelmsureAvailable();
+    const bool steering =
+        GetQJUDataModel().IsKitPresent() || GetCompQJDataModel().IsKitPresent() || IsHelmsureAvailable();
     MaskManagerShowWarning(steering ? "TrackingInaccurateAlarm" : "ReceiverRateLowAlarm");
 }
 void KXGuidanceCoordinator::ShowCurveTrackDataExistsAlarm() { MaskManagerShowPage("KXCurveTrackDataExists"); }

@@ -209,8 +209,8 @@ private:
     bool SendDouble(std::uint32_t type, std::uint32_t event, double value);
     bool SendNameId(std::uint32_t type, std::uint32_t event, const BDC_ERID& id, const std::string& name);
     // Event, 16-bit form of the steering models' setting requests.
-    bool RequestSettingChange(std::map<std::int32_t, std::int32_t>& events, std::int32_t type,
-                              std::uint16_t value, const char* failure);
+    bool RequestSettingChange(std::map<std::int32_t, std::int32_t>& events, std::int32_t type, std::uint16_t value,
+                              const char* failure);
     std::uint32_t SelectedTrackType() const;
     void ShowPopupOrLeftRegion(const char* popup, const char* leftRegionPage);
 

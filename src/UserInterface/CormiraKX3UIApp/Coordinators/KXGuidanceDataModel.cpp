@@ -196,8 +196,10 @@ bool KXGuidanceDataModel::OnStraightUpdate(const IPCMessage& message)
     case UI_A_LATLONG:
     case UI_B_LATLONG:
     case UI_AUTO_B_POINT_SET:
-    case UI_TRACK_DETAILS: break;
-    default: return false;
+    case UI_TRACK_DETAILS:
+        break;
+    default:
+        return false;
     }
     // Only a message that holds the whole record replaces it: a short one
     // must not mix old and new track points (or read past what arrived).
@@ -265,14 +267,17 @@ bool KXGuidanceDataModel::OnTurnPredictorUpdate(const IPCMessage& message)
         m_turnPredictorOn = value != 0;
         m_turnPredictorState = m_turnPredictorOn ? kTurnPredictorOn : kTurnPredictorOff;
         return true;
-    case UI_TURN_PREDICT_SELECTION_ENABLE_STATE: m_turnPredictSelectionEnabled = value != 0; return true;
+    case UI_TURN_PREDICT_SELECTION_ENABLE_STATE:
+        m_turnPredictSelectionEnabled = value != 0;
+        return true;
     case UI_FAULT_MESSAGE:
         if (message.Word(kWordAt) != FAULT_MSG_TURN_PREDICTOR_ON)
             return false;
         if (value != 0)
             ShowTurnPredictorOnAlarm();
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -699,11 +704,20 @@ void KXGuidanceDataModel::GetTrackOrigin(double& latitude, double& longitude) co
     const std::uint8_t* record = nullptr;
     switch (m_trackingMode) {
     case TRACKING_MODE_ROW_FINDER:
-    case TRACKING_MODE_STRAIGHT_TRACK: record = m_straightRecord.data(); break;
-    case TRACKING_MODE_CURVED_TRACK: record = m_adaptiveCurveRecord.data(); break;
-    case TRACKING_MODE_AB_CURVES: record = m_abCurveRecord.data(); break;
-    case TRACKING_MODE_CIRCLE_TRACK: record = m_circleRecord.data(); break;
-    default: break;
+    case TRACKING_MODE_STRAIGHT_TRACK:
+        record = m_straightRecord.data();
+        break;
+    case TRACKING_MODE_CURVED_TRACK:
+        record = m_adaptiveCurveRecord.data();
+        break;
+    case TRACKING_MODE_AB_CURVES:
+        record = m_abCurveRecord.data();
+        break;
+    case TRACKING_MODE_CIRCLE_TRACK:
+        record = m_circleRecord.data();
+        break;
+    default:
+        break;
     }
     latitude = 0.0;
     longitude = 0.0;
@@ -759,17 +773,20 @@ void KXGuidanceDataModel::SetCurveRecordingMode(std::int32_t mode)
 
 bool KXGuidanceDataModel::IsTurnPredictorActive() const
 {
-    return m_turnPredictorOn && (m_trackingMode == TRACKING_MODE_STRAIGHT_TRACK || m_trackingMode == TRACKING_MODE_CIRCLE_TRACK);
+    return m_turnPredictorOn &&
+           (m_trackingMode == TRACKING_MODE_STRAIGHT_TRACK || m_trackingMode == TRACKING_MODE_CIRCLE_TRACK);
 }
 
 bool KXGuidanceDataModel::IsTurnPredictSelectionActive() const
 {
-    return m_turnPredictSelectionEnabled && (m_trackingMode == TRACKING_MODE_STRAIGHT_TRACK || m_trackingMode == TRACKING_MODE_CIRCLE_TRACK);
+    return m_turnPredictSelectionEnabled &&
+           (m_trackingMode == TRACKING_MODE_STRAIGHT_TRACK || m_trackingMode == TRACKING_MODE_CIRCLE_TRACK);
 }
 
 bool KXGuidanceDataModel::IsTurningViewActive() const { return m_turningViewEnabled && IsLineMode(); }
 
 bool KXGuidanceDataModel::IsLineMode() const
 {
-    return m_trackingMode == TRACKING_MODE_STRAIGHT_TRACK || m_trackingMode == TRACKING_MODE_CURVED_TRACK || m_trackingMode == TRACKING_MODE_CIRCLE_TRACK;
+    return m_trackingMode == TRACKING_MODE_STRAIGHT_TRACK || m_trackingMode == TRACKING_MODE_CURVED_TRACK ||
+           m_trackingMode == TRACKING_MODE_CIRCLE_TRACK;
 }

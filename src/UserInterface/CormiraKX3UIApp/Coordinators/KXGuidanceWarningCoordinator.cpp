@@ -75,8 +75,8 @@ KXGuidanceWarningCoordinator::KXGuidanceWarningCoordinator(UIHandlerRouter* rout
         return;
     m_clearShiftsHandle = router->AddPageEventHandler(this, &KXGuidanceWarningCoordinator::OnClearShiftsAccepted,
                                                       UI_PAGE_ACCEPT, m_clearShifts.GetPageHandle());
-    m_accuracyAlarmHandle = router->AddPageEventHandler(
-        this, &KXGuidanceWarningCoordinator::OnAccuracyAlarmAccepted, UI_PAGE_ACCEPT, m_poorAccuracyAlarm.GetPageHandle());
+    m_accuracyAlarmHandle = router->AddPageEventHandler(this, &KXGuidanceWarningCoordinator::OnAccuracyAlarmAccepted,
+                                                        UI_PAGE_ACCEPT, m_poorAccuracyAlarm.GetPageHandle());
 }
 
 KXGuidanceWarningCoordinator::~KXGuidanceWarningCoordinator()

@@ -14,10 +14,7 @@ constexpr std::uint32_t kNoFlags = 0;
 constexpr std::size_t kValueAt = 20;
 constexpr std::size_t kFloat64At = 24;
 
-std::uint8_t ByteAt(const IPCMessage& message, std::size_t at)
-{
-    return at < message.Size() ? message.Bytes()[at] : 0;
-}
+std::uint8_t ByteAt(const IPCMessage& message, std::size_t at) { return at < message.Size() ? message.Bytes()[at] : 0; }
 
 }  // namespace
 
@@ -51,8 +48,12 @@ int KXLightbarCoordinator::ProcessMessage(const IPCMessage& message)
         m_control.SetStepSize(step);
         return 1;
     }
-    case MT_EXTERNAL_LIGHTBAR_STATUS: m_data.detected = ByteAt(message, kValueAt); return 1;
-    case MT_EXTERNAL_LIGHTBAR_ENABLED: m_data.enabled = ByteAt(message, kValueAt); return 1;
+    case MT_EXTERNAL_LIGHTBAR_STATUS:
+        m_data.detected = ByteAt(message, kValueAt);
+        return 1;
+    case MT_EXTERNAL_LIGHTBAR_ENABLED:
+        m_data.enabled = ByteAt(message, kValueAt);
+        return 1;
     case MT_EXTERNAL_LIGHTBAR_STEER_STYLE:
         m_data.steerStyle = static_cast<std::int32_t>(message.Word(kValueAt));
         m_control.SetSteerStyle(m_data.steerStyle == 1);
@@ -60,9 +61,14 @@ int KXLightbarCoordinator::ProcessMessage(const IPCMessage& message)
     case MT_EXTERNAL_LIGHTBAR_ORIENTATION:
         m_data.orientation = static_cast<std::int32_t>(message.Word(kValueAt));
         return 1;
-    case MT_EXTERNAL_LIGHTBAR_DAY_MODE_BALANCE: m_data.dayBalance = ByteAt(message, kValueAt); return 1;
-    case MT_EXTERNAL_LIGHTBAR_NIGHT_MODE_BALANCE: m_data.nightBalance = ByteAt(message, kValueAt); return 1;
-    default: return 0;
+    case MT_EXTERNAL_LIGHTBAR_DAY_MODE_BALANCE:
+        m_data.dayBalance = ByteAt(message, kValueAt);
+        return 1;
+    case MT_EXTERNAL_LIGHTBAR_NIGHT_MODE_BALANCE:
+        m_data.nightBalance = ByteAt(message, kValueAt);
+        return 1;
+    default:
+        return 0;
     }
 }
 

@@ -60,32 +60,32 @@ struct Route {
 // Sorted by type.
 constexpr Route kRoutes[] = {
     {MT_BDC_SETUP_DATA, {KXMember::Self}, false},
-    {MT_COMMON_SETUP_DATA_OBJECT, {KXMember::Self}, false},  // the current setup data object
+    {MT_COMMON_SETUP_DATA_OBJECT, {KXMember::Self}, false},                   // the current setup data object
     {MT_GUIDANCE_STATUS, {KXMember::Diagnostics, KXMember::Guidance}, true},  // guidance status: subtype and value
-    {MT_MAP_REFERENCE, {KXMember::Diagnostics}, true},  // the current field's map coordinates
-    {MT_RECORD_BLOCK_STATUS, {KXMember::Diagnostics}, true},  // recording-source status bits
+    {MT_MAP_REFERENCE, {KXMember::Diagnostics}, true},                        // the current field's map coordinates
+    {MT_RECORD_BLOCK_STATUS, {KXMember::Diagnostics}, true},                  // recording-source status bits
     {MT_RECORD_STATE, {KXMember::Setup, KXMember::Mapping, KXMember::General}, false},  // recording on or off
-    {MT_WORK_STATUS, {KXMember::Guidance}, false},  // recording-source state
-    {MT_RECORDING_SOURCE_SELECTION, {KXMember::Setup}, false},  // recording source
-    {MT_MANUAL_BUTTON_ENABLED, {KXMember::Mapping}, false},  // recording may be started
+    {MT_WORK_STATUS, {KXMember::Guidance}, false},                                      // recording-source state
+    {MT_RECORDING_SOURCE_SELECTION, {KXMember::Setup}, false},                          // recording source
+    {MT_MANUAL_BUTTON_ENABLED, {KXMember::Mapping}, false},                             // recording may be started
     {MT_RECORDING_SOURCE_AVAILABILITY, {KXMember::Setup}, false},
-    {MT_BR_UI_NOTIFICATION, {KXMember::Boundary}, false},  // boundary recording notices
+    {MT_BR_UI_NOTIFICATION, {KXMember::Boundary}, false},     // boundary recording notices
     {MT_BOUNDARY_DATA_CHANGED, {KXMember::Boundary}, false},  // the boundary collection
     {MT_ABLINE_LAYER_STATE, {KXMember::Guidance}, false},
-    {MT_COVERAGE_LAYER_NEARLY_FULL, {KXMember::Mapping}, false},  // coverage nearly full
-    {MT_COVERAGE_LAYER_FULL, {KXMember::Mapping}, false},  // coverage full
-    {MT_OSM_LAYER_STATUS, {KXMember::Mapping}, false},  // coverage changed
-    {MT_SYSTEM_GPS_DATA, {KXMember::GPSDataModel}, true},  // GPS data object
-    {MT_APPS_PORT_USE_REPORT, {KXMember::General}, false},  // serial port use
-    {MT_BDC_SETUP_FILE_STATUS, {KXMember::SetupError}, false},  // setup persistence
+    {MT_COVERAGE_LAYER_NEARLY_FULL, {KXMember::Mapping}, false},               // coverage nearly full
+    {MT_COVERAGE_LAYER_FULL, {KXMember::Mapping}, false},                      // coverage full
+    {MT_OSM_LAYER_STATUS, {KXMember::Mapping}, false},                         // coverage changed
+    {MT_SYSTEM_GPS_DATA, {KXMember::GPSDataModel}, true},                      // GPS data object
+    {MT_APPS_PORT_USE_REPORT, {KXMember::General}, false},                     // serial port use
+    {MT_BDC_SETUP_FILE_STATUS, {KXMember::SetupError}, false},                 // setup persistence
     {MT_ISO_TASKDATA_DB_STATUS, {KXMember::Setup, KXMember::General}, false},  // ISO task data active
-    {MT_ISO_TASKDATA_COMMAND, {KXMember::DataManager}, false},  // task data answer
-    {MT_ISODOC_SETUP_STATUS, {KXMember::Setup}, false},  // ISO documentation state
-    {MT_ISO_DEVICE_STATUS, {KXMember::Setup}, false},  // implement documentation byte
-    {MT_ISODOC_REPORTS, {KXMember::DataManager}, false},  // report generation answer
-    {MT_ISO_IMPLEMENT_NOTICE, {KXMember::TaskController}, false},  // task controller device event
-    {MT_IMPLEMENT_STATE, {KXMember::Setup}, false},  // current setup rules flags
-    {MT_BSC_DIAGNOSTICS, {KXMember::Diagnostics}, true},  // section control diagnostics
+    {MT_ISO_TASKDATA_COMMAND, {KXMember::DataManager}, false},                 // task data answer
+    {MT_ISODOC_SETUP_STATUS, {KXMember::Setup}, false},                        // ISO documentation state
+    {MT_ISO_DEVICE_STATUS, {KXMember::Setup}, false},                          // implement documentation byte
+    {MT_ISODOC_REPORTS, {KXMember::DataManager}, false},                       // report generation answer
+    {MT_ISO_IMPLEMENT_NOTICE, {KXMember::TaskController}, false},              // task controller device event
+    {MT_IMPLEMENT_STATE, {KXMember::Setup}, false},                            // current setup rules flags
+    {MT_BSC_DIAGNOSTICS, {KXMember::Diagnostics}, true},                       // section control diagnostics
     {MT_ACCURACY_BAR_STEP_SIZE, {KXMember::Lightbar}, false},
     {MT_GDR_UI_UPDATE, {KXMember::Guidance}, false},
     {MT_GDR_UI_UPDATE_ROWFINDER_COMP, {KXMember::Guidance}, false},
@@ -298,19 +298,32 @@ int KXMainCoordinator::Offer(KXMember member, const IPCMessage& message)
             SetCSDRSetupData(static_cast<CSDRDataObject*>(object));
         return 1;
     }
-    case KXMember::Diagnostics: return m_diagnosticsCoordinator.ProcessMessage(message);
-    case KXMember::Guidance: return m_guidanceCoordinator.ProcessMessage(message);
-    case KXMember::Setup: return m_setupCoordinator.ProcessMessage(message);
-    case KXMember::Mapping: return m_mappingCoordinator.ProcessMessage(message);
-    case KXMember::General: return m_generalCoordinator.ProcessMessage(message);
-    case KXMember::Boundary: return m_boundaryCoordinator.ProcessMessage(message);
-    case KXMember::GPSDataModel: return m_gpsDataModel.ProcessMessage(message);
-    case KXMember::SetupError: return m_bdcSetupErrorCoordinator.ProcessMessage(message);
-    case KXMember::DataManager: return m_dataManagerCoordinator.ProcessMessage(message);
-    case KXMember::TaskController: return m_taskControllerCoordinator.ProcessMessage(message);
-    case KXMember::Lightbar: return m_lightbarCoordinator.ProcessMessage(message);
-    case KXMember::SwathControl: return m_swathControlCoordinator.ProcessMessage(message);
-    case KXMember::None: break;
+    case KXMember::Diagnostics:
+        return m_diagnosticsCoordinator.ProcessMessage(message);
+    case KXMember::Guidance:
+        return m_guidanceCoordinator.ProcessMessage(message);
+    case KXMember::Setup:
+        return m_setupCoordinator.ProcessMessage(message);
+    case KXMember::Mapping:
+        return m_mappingCoordinator.ProcessMessage(message);
+    case KXMember::General:
+        return m_generalCoordinator.ProcessMessage(message);
+    case KXMember::Boundary:
+        return m_boundaryCoordinator.ProcessMessage(message);
+    case KXMember::GPSDataModel:
+        return m_gpsDataModel.ProcessMessage(message);
+    case KXMember::SetupError:
+        return m_bdcSetupErrorCoordinator.ProcessMessage(message);
+    case KXMember::DataManager:
+        return m_dataManagerCoordinator.ProcessMessage(message);
+    case KXMember::TaskController:
+        return m_taskControllerCoordinator.ProcessMessage(message);
+    case KXMember::Lightbar:
+        return m_lightbarCoordinator.ProcessMessage(message);
+    case KXMember::SwathControl:
+        return m_swathControlCoordinator.ProcessMessage(message);
+    case KXMember::None:
+        break;
     }
     return 0;
 }

@@ -93,7 +93,10 @@ public:
     KXLightbarCoordinator& GetLightbarCoordinator() { return m_lightbarCoordinator; }
     KXSwathControlCoordinator& GetSwathControlCoordinator() { return m_swathControlCoordinator; }
     KXTaskControllerCoordinator& GetTaskControllerCoordinator() { return m_taskControllerCoordinator; }
-    KXDocumentationWarningCoordinator& GetDocumentationWarningCoordinator() { return m_documentationWarningCoordinator; }
+    KXDocumentationWarningCoordinator& GetDocumentationWarningCoordinator()
+    {
+        return m_documentationWarningCoordinator;
+    }
     KXBDCSetupErrorCoordinator& GetBDCSetupErrorCoordinator() { return m_bdcSetupErrorCoordinator; }
     KXDiagnosticsCoordinator& GetDiagnosticsCoordinator() { return m_diagnosticsCoordinator; }
     KXLeftRegionPageCoordinator& GetLeftRegionPageCoordinator() { return m_leftRegionPageCoordinator; }

@@ -53,10 +53,7 @@ constexpr std::uint32_t kWantedLayers = 0x7FFF;
 
 DebugHistory& Log() { return KXMainCoordinator::GetDebugHistory(); }
 
-std::uint8_t ByteAt(const IPCMessage& message, std::size_t at)
-{
-    return at < message.Size() ? message.Bytes()[at] : 0;
-}
+std::uint8_t ByteAt(const IPCMessage& message, std::size_t at) { return at < message.Size() ? message.Bytes()[at] : 0; }
 
 // A stored value replaces the default only when a view can use it: the file
 // is outside input, and a zoom or width of 0, below 0 or NaN would leave the
@@ -165,10 +162,18 @@ std::uint32_t KXMappingCoordinator::RecordingSourceQueue()
 int KXMappingCoordinator::ProcessMessage(const IPCMessage& message)
 {
     switch (message.Type()) {
-    case MT_RECORD_STATE: OnRecordingStateChange(ByteAt(message, kBodyAt) != 0); return 1;
-    case MT_MANUAL_BUTTON_ENABLED: m_recordingControl.SetEnabled(ByteAt(message, kBodyAt) != 0); return 1;
-    case MT_COVERAGE_LAYER_NEARLY_FULL: MaskManagerShowWarning("FieldCoverageMapAlmostFullAlarm"); return 1;
-    case MT_COVERAGE_LAYER_FULL: MaskManagerShowWarning("FieldCoverageMapFullAlarm"); return 1;
+    case MT_RECORD_STATE:
+        OnRecordingStateChange(ByteAt(message, kBodyAt) != 0);
+        return 1;
+    case MT_MANUAL_BUTTON_ENABLED:
+        m_recordingControl.SetEnabled(ByteAt(message, kBodyAt) != 0);
+        return 1;
+    case MT_COVERAGE_LAYER_NEARLY_FULL:
+        MaskManagerShowWarning("FieldCoverageMapAlmostFullAlarm");
+        return 1;
+    case MT_COVERAGE_LAYER_FULL:
+        MaskManagerShowWarning("FieldCoverageMapFullAlarm");
+        return 1;
     case MT_OSM_LAYER_STATUS: {
         m_viewSettings[kFixedSettings].FitPending = 1;
         KXMainCoordinator* main = KXMainCoordinator::Instance();
@@ -177,7 +182,8 @@ int KXMappingCoordinator::ProcessMessage(const IPCMessage& message)
             m_leftMapMask.RefreshView();
         return 1;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -203,8 +209,7 @@ void KXMappingCoordinator::RequestRecordingStateChange(bool on)
     DebugHistory& log = GetRecordingHistory();
     DebugHistoryLog(log, ">>>IN  KXMappingCoordinator::RequestRecordingStateChange\r\n");
     const std::uint32_t queue = RecordingSourceQueue();
-    if (queue == 0 || !IPCMessageSender::SendUInt8Message(queue, MT_WORK_STATUS, on ? 1 : 0,
-                                                          kWaitForever, kNoFlags))
+    if (queue == 0 || !IPCMessageSender::SendUInt8Message(queue, MT_WORK_STATUS, on ? 1 : 0, kWaitForever, kNoFlags))
         DebugHistoryLog(Log(), "KXMappingCoordinator::RequestRecordingStateChange ERROR!");
     DebugHistoryLog(log, ">>>OUT  KXMappingCoordinator::RequestRecordingStateChange\r\n");
 }
@@ -262,8 +267,10 @@ KXMapPage& KXMappingCoordinator::CurrentMapPage()
 {
     const bool full = m_fullPage != 0;
     switch (m_currentView) {
-    case kFixed: return *m_mapPages[full ? kFixedPageFull : kFixedPage];
-    case kMoving: return *m_mapPages[full ? kMovingPageFull : kMovingPage];
+    case kFixed:
+        return *m_mapPages[full ? kFixedPageFull : kFixedPage];
+    case kMoving:
+        return *m_mapPages[full ? kMovingPageFull : kMovingPage];
     default:
         if (m_turningViewActive != 0)
             return *m_mapPages[full ? kTurningPageFull : kTurningPage];
@@ -294,17 +301,24 @@ void KXMappingCoordinator::NoteMapPageShown(std::uint16_t pageHandle)
     Page page = kPerspectivePage;
     if (!IsMapPage(pageHandle, &page))
         return;
-    const bool full = page == kPerspectivePageFull || page == kFixedPageFull || page == kMovingPageFull ||
-                      page == kTurningPageFull;
+    const bool full =
+        page == kPerspectivePageFull || page == kFixedPageFull || page == kMovingPageFull || page == kTurningPageFull;
     m_fullPage = full ? 1 : 0;
     switch (page) {
     case kPerspectivePage:
-    case kPerspectivePageFull: m_currentView = kPerspective; break;
+    case kPerspectivePageFull:
+        m_currentView = kPerspective;
+        break;
     case kFixedPage:
-    case kFixedPageFull: m_currentView = kFixed; break;
+    case kFixedPageFull:
+        m_currentView = kFixed;
+        break;
     case kMovingPage:
-    case kMovingPageFull: m_currentView = kMoving; break;
-    default: break;
+    case kMovingPageFull:
+        m_currentView = kMoving;
+        break;
+    default:
+        break;
     }
 }
 
@@ -437,8 +451,8 @@ void KXMappingCoordinator::ClearThisFieldMap(const BDC_ERID& field)
     char payload[kIdTextLength] = {};
     std::memcpy(payload, text.data(), std::min<std::size_t>(text.size(), sizeof payload));
     const std::uint32_t queue = MapSupportQueue();
-    if (queue == 0 || !IPCMessageSender::SendDataMessage(MT_MAPPING_CLEAR_SPECIFIC_DATA, queue, payload,
-                                                         kIdTextLength, kWaitForever, kNoFlags))
+    if (queue == 0 || !IPCMessageSender::SendDataMessage(MT_MAPPING_CLEAR_SPECIFIC_DATA, queue, payload, kIdTextLength,
+                                                         kWaitForever, kNoFlags))
         DebugHistoryLog(Log(), "KXMappingCoordinator::ClearThisFieldMap ERROR!");
     if (KXMainCoordinator* main = KXMainCoordinator::Instance())
         main->GetSwathControlCoordinator().ClearMap(kClearOne, field);

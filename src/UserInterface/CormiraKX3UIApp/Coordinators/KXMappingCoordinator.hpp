@@ -27,7 +27,12 @@ class KXMappingCoordinator {
 public:
     enum View : std::int32_t { kFixed = 0, kMoving = 1, kPerspective = 2 };
     // The four view settings records, in the order they are kept.
-    enum Settings : std::size_t { kPerspectiveSettings = 0, kFixedSettings = 1, kMovingSettings = 2, kTurningSettings = 3 };
+    enum Settings : std::size_t {
+        kPerspectiveSettings = 0,
+        kFixedSettings = 1,
+        kMovingSettings = 2,
+        kTurningSettings = 3
+    };
     // Member order of the map pages.
     enum Page : std::size_t {
         kPerspectivePage,

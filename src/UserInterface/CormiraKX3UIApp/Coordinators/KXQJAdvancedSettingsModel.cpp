@@ -22,10 +22,16 @@ KXQJAdvancedSettingsModel::~KXQJAdvancedSettingsModel() = default;
 bool KXQJAdvancedSettingsModel::ProcessMessage(const IPCMessage& message)
 {
     switch (message.Type()) {
-    case MT_GDR_UI_UPDATE: return OnUpdate(message);
-    case MT_QJ_ADV_SETTINGS_STORED_DATA_AVAILABLE: OnTable(message); return true;
-    case MT_QJ_ADV_SETTINGS_DATA_UPDATE: OnSingleUpdate(message); return true;
-    default: return false;
+    case MT_GDR_UI_UPDATE:
+        return OnUpdate(message);
+    case MT_QJ_ADV_SETTINGS_STORED_DATA_AVAILABLE:
+        OnTable(message);
+        return true;
+    case MT_QJ_ADV_SETTINGS_DATA_UPDATE:
+        OnSingleUpdate(message);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -57,7 +63,8 @@ bool KXQJAdvancedSettingsModel::OnUpdate(const IPCMessage& message)
         m_pendingValue = 0;
         SendNext();
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 

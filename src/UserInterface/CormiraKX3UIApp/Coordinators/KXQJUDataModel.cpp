@@ -46,10 +46,15 @@ void KXQJUDataModel::OnSettingsKey(UIButtonActivationEvent* event)
 bool KXQJUDataModel::ProcessMessage(const IPCMessage& message)
 {
     switch (message.Type()) {
-    case MT_GUIDANCE_STATUS: return m_status.TakeReport(message);
-    case MT_GDR_UI_UPDATE: return OnUpdate(message);
-    case MT_QJU_STORED_DATA: OnStoredData(message); return true;
-    default: return false;
+    case MT_GUIDANCE_STATUS:
+        return m_status.TakeReport(message);
+    case MT_GDR_UI_UPDATE:
+        return OnUpdate(message);
+    case MT_QJU_STORED_DATA:
+        OnStoredData(message);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -71,7 +76,8 @@ bool KXQJUDataModel::OnUpdate(const IPCMessage& message)
             main->GetGuidanceCoordinator().UpdateHelmsureStatus();
         return true;
     }
-    case UI_QJ_ALLOW_DIRECTION_CHANGE: return m_status.TakeDirectionChange(message);
+    case UI_QJ_ALLOW_DIRECTION_CHANGE:
+        return m_status.TakeDirectionChange(message);
     case UI_QJU_ENCODER_VALUE: {
         std::uint16_t value = 0;
         if (!KXReadUpdateShort(message, value))
@@ -81,7 +87,8 @@ bool KXQJUDataModel::OnUpdate(const IPCMessage& message)
             main->GetGuidanceCoordinator().GetQJUSettings1().RefreshEncoder();
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -124,14 +131,22 @@ void KXQJUDataModel::OnStoredData(const IPCMessage& message)
 const KXSteeringSetting* KXQJUDataModel::TripleOf(std::int32_t type) const
 {
     switch (type) {
-    case kSteeringWheelSpeed: return &m_steeringWheelSpeed;
-    case kAcquireSensitivity: return &m_acquireSensitivity;
-    case kLineSensitivityTracking: return &m_lineSensitivityTracking;
-    case kLineSensitivityHeading: return &m_lineSensitivityHeading;
-    case kCurveSensitivity: return &m_curveSensitivity;
-    case kSteerPlay: return &m_steerPlay;
-    case kAsymmetricSteeringRatio: return &m_asymmetricSteeringRatio;
-    default: return nullptr;
+    case kSteeringWheelSpeed:
+        return &m_steeringWheelSpeed;
+    case kAcquireSensitivity:
+        return &m_acquireSensitivity;
+    case kLineSensitivityTracking:
+        return &m_lineSensitivityTracking;
+    case kLineSensitivityHeading:
+        return &m_lineSensitivityHeading;
+    case kCurveSensitivity:
+        return &m_curveSensitivity;
+    case kSteerPlay:
+        return &m_steerPlay;
+    case kAsymmetricSteeringRatio:
+        return &m_asymmetricSteeringRatio;
+    default:
+        return nullptr;
     }
 }
 
@@ -167,10 +182,14 @@ double KXQJUDataModel::GetSkyvaneForeAft() const { return m_storedDataMissing ? 
 std::int32_t KXQJUDataModel::GetSetting(std::int32_t type) const
 {
     switch (type) {
-    case kOperatorPresence: return m_operatorPresence;
-    case kReceiverHeight: return m_receiverHeight;
-    case kReceiverForeAft: return m_receiverForeAft;
-    default: break;
+    case kOperatorPresence:
+        return m_operatorPresence;
+    case kReceiverHeight:
+        return m_receiverHeight;
+    case kReceiverForeAft:
+        return m_receiverForeAft;
+    default:
+        break;
     }
     const KXSteeringSetting* triple = TripleOf(type);
     return triple != nullptr ? triple->value : 0;
@@ -179,10 +198,17 @@ std::int32_t KXQJUDataModel::GetSetting(std::int32_t type) const
 void KXQJUDataModel::SetSetting(std::int32_t type, std::int32_t value)
 {
     switch (type) {
-    case kOperatorPresence: m_operatorPresence = value; return;
-    case kReceiverHeight: m_receiverHeight = value; return;
-    case kReceiverForeAft: m_receiverForeAft = value; return;
-    default: break;
+    case kOperatorPresence:
+        m_operatorPresence = value;
+        return;
+    case kReceiverHeight:
+        m_receiverHeight = value;
+        return;
+    case kReceiverForeAft:
+        m_receiverForeAft = value;
+        return;
+    default:
+        break;
     }
     if (KXSteeringSetting* triple = TripleOf(type))
         triple->value = value;

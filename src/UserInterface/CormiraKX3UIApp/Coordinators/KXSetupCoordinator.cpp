@@ -252,8 +252,8 @@ BDC_ERID KXSetupCoordinator::NewClient(const std::string& name)
 
 BDC_ERID KXSetupCoordinator::NewFarm(BDC_ERID client, const std::string& name)
 {
-    const BDC_ERID erid = CreateEntity(
-        "NewFarm", [&](BDC_SetupRoot& root, BDC_ERID& out) { return root.NewFarm(client, name, out); });
+    const BDC_ERID erid =
+        CreateEntity("NewFarm", [&](BDC_SetupRoot& root, BDC_ERID& out) { return root.NewFarm(client, name, out); });
     if (IsDefined(erid) && !KXTaskDataAccess::Get().NewFarm(name, erid, client))
         LogError("NewFarm - task data");
     return erid;
@@ -268,8 +268,8 @@ BDC_ERID KXSetupCoordinator::NewField(BDC_ERID farm, const std::string& name)
         const OperationResult status = root.NewField(farm, name, out);
         BDC_FarmInterface* owner = nullptr;
         BDC_ClientInterface* ownerClient = nullptr;
-        if (status == 0 && root.GetFarm(farm, owner) == 0 && owner != nullptr &&
-            owner->GetClient(ownerClient) == 0 && ownerClient != nullptr)
+        if (status == 0 && root.GetFarm(farm, owner) == 0 && owner != nullptr && owner->GetClient(ownerClient) == 0 &&
+            ownerClient != nullptr)
             ownerClient->GetERID(client);
         return status;
     });
@@ -315,8 +315,7 @@ BDC_ERID KXSetupCoordinator::NewImplementModel(BDC_ERID implementType, const std
     });
 }
 
-BDC_ERID KXSetupCoordinator::NewImplementName(BDC_ERID implementType, BDC_ERID implementModel,
-                                              const std::string& name)
+BDC_ERID KXSetupCoordinator::NewImplementName(BDC_ERID implementType, BDC_ERID implementModel, const std::string& name)
 {
     return CreateEntity("NewImplementName", [&](BDC_SetupRoot& root, BDC_ERID& out) {
         return root.NewImplement(implementType, name, out, implementModel);
@@ -340,10 +339,10 @@ bool KXSetupCoordinator::ReadSelection(const char* method, bool log, Read read)
     return true;
 }
 
-#define KX_SELECTION(method, log, call)                                                                     \
-    bool KXSetupCoordinator::method(BDC_ERID& out)                                                           \
-    {                                                                                                       \
-        return ReadSelection(#method, log, [&](const CSDRDataObjectReader& r) { return r.call; });          \
+#define KX_SELECTION(method, log, call)                                                                                \
+    bool KXSetupCoordinator::method(BDC_ERID& out)                                                                     \
+    {                                                                                                                  \
+        return ReadSelection(#method, log, [&](const CSDRDataObjectReader& r) { return r.call; });                     \
     }
 KX_SELECTION(GetSelectedClient, true, GetClientERID(out))
 KX_SELECTION(GetSelectedFarm, true, GetFarmERID(out))
@@ -356,10 +355,10 @@ KX_SELECTION(GetSelectedImplementModel, true, GetImplementModelERID(out, kImplem
 KX_SELECTION(GetSelectedImplementName, true, GetImplementNameERID(out, kImplement))
 #undef KX_SELECTION
 
-#define KX_NUMBER(method, call)                                                                             \
-    bool KXSetupCoordinator::method(VariableNumber& out)                                                     \
-    {                                                                                                       \
-        return ReadSelection(#method, true, [&](const CSDRDataObjectReader& r) { return r.call; });         \
+#define KX_NUMBER(method, call)                                                                                        \
+    bool KXSetupCoordinator::method(VariableNumber& out)                                                               \
+    {                                                                                                                  \
+        return ReadSelection(#method, true, [&](const CSDRDataObjectReader& r) { return r.call; });                    \
     }
 KX_NUMBER(GetMachineNonSteeringAxleToConnectionOffset, GetInlineConnectionPointOffset(out))
 KX_NUMBER(GetImplementWidth, GetImplementWidth(out, kImplement))
@@ -572,9 +571,8 @@ bool ReadMachineSettings(const char* method, const BDC_ERID& machine, Read read)
     BDC_MachineInterface* record = nullptr;
     BDC_MachineDefinition* definition = nullptr;
     BDC_MachineSettings* settings = nullptr;
-    if (root->GetMachine(machine, record) != 0 || record == nullptr ||
-        record->GetMachineDefinition(definition) != 0 || definition == nullptr ||
-        definition->GetMachineSettings(settings) != 0 || settings == nullptr) {
+    if (root->GetMachine(machine, record) != 0 || record == nullptr || record->GetMachineDefinition(definition) != 0 ||
+        definition == nullptr || definition->GetMachineSettings(settings) != 0 || settings == nullptr) {
         LogError(method);
         return false;
     }
@@ -761,11 +759,14 @@ struct SetupMessage {
 
 const SetupMessage kMessages[] = {
     {MT_RECORD_STATE, [](KXSetupCoordinator& c, const IPCMessage& m) { c.SetRecordingStatus(ByteAt(m, 20)); }},
-    {MT_RECORDING_SOURCE_SELECTION, [](KXSetupCoordinator& c, const IPCMessage& m) { c.SetRecordingSourceA(m.Word(20)); }},
-    {MT_RECORDING_SOURCE_AVAILABILITY, [](KXSetupCoordinator& c, const IPCMessage& m) { c.SetRecordingSourceB(m.Word(20)); }},
+    {MT_RECORDING_SOURCE_SELECTION,
+     [](KXSetupCoordinator& c, const IPCMessage& m) { c.SetRecordingSourceA(m.Word(20)); }},
+    {MT_RECORDING_SOURCE_AVAILABILITY,
+     [](KXSetupCoordinator& c, const IPCMessage& m) { c.SetRecordingSourceB(m.Word(20)); }},
     {MT_ISO_TASKDATA_DB_STATUS, [](KXSetupCoordinator& c, const IPCMessage& m) { c.SetTaskDataStatus(ByteAt(m, 20)); }},
     {MT_ISODOC_SETUP_STATUS, [](KXSetupCoordinator& c, const IPCMessage& m) { c.OnISODocumentationState(m.Word(20)); }},
-    {MT_ISO_DEVICE_STATUS, [](KXSetupCoordinator& c, const IPCMessage& m) { c.SetImplementInterfacesByte(ByteAt(m, 21)); }},
+    {MT_ISO_DEVICE_STATUS,
+     [](KXSetupCoordinator& c, const IPCMessage& m) { c.SetImplementInterfacesByte(ByteAt(m, 21)); }},
     {MT_IMPLEMENT_STATE, [](KXSetupCoordinator& c, const IPCMessage& m) { c.OnRulesFlagsChanged(ByteAt(m, 20)); }},
 };
 

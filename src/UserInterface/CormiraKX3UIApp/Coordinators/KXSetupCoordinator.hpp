@@ -222,8 +222,7 @@ private:
     bool ListOf(const char* method, const BDC_ERID& input, RootList list, std::vector<BDC_NameIDPair>& out);
     template <typename Read>
     bool ReadSelection(const char* method, bool log, Read read);
-    bool NameOfSelection(const char* method, bool log, bool (KXSetupCoordinator::*select)(BDC_ERID&),
-                         std::string& out);
+    bool NameOfSelection(const char* method, bool log, bool (KXSetupCoordinator::*select)(BDC_ERID&), std::string& out);
     MachineType_E MachineTypeValue(const BDC_ERID& type);
     ImplementType_E ImplementTypeValue(const BDC_ERID& type);
 

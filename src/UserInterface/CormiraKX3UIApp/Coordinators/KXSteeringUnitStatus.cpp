@@ -66,10 +66,17 @@ bool KXSteeringUnitStatus::TakeStatus(const IPCMessage& message, std::uint32_t& 
             return false;
         (subCode == kTotalHours ? totalHours : helmsureHours) = static_cast<float>(value * 0.1);
         return true;
-    case kSerialNumber: serialNumber = Text(message); return true;
-    case kSoftwareVersion: softwareVersion = Text(message); return true;
-    case kHardwareVersion: hardwareVersion = Text(message); return true;
-    default: return false;
+    case kSerialNumber:
+        serialNumber = Text(message);
+        return true;
+    case kSoftwareVersion:
+        softwareVersion = Text(message);
+        return true;
+    case kHardwareVersion:
+        hardwareVersion = Text(message);
+        return true;
+    default:
+        return false;
     }
 }
 

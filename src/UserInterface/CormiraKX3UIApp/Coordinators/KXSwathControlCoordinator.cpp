@@ -34,10 +34,7 @@ constexpr std::uint8_t kUnsupportedPriority = 64;
 constexpr const char* kApproachingTooFarName = "SwathControlApproachingTooFarFromFieldAlarm";
 constexpr const char* kTooFarName = "SwathControlTooFarFromFieldAlarm";
 
-std::int32_t Int32At(const IPCMessage& message, std::size_t at)
-{
-    return static_cast<std::int32_t>(message.Word(at));
-}
+std::int32_t Int32At(const IPCMessage& message, std::size_t at) { return static_cast<std::int32_t>(message.Word(at)); }
 
 double Float64At(const IPCMessage& message, std::size_t at)
 {
@@ -65,8 +62,8 @@ KXSwathControlCoordinator::KXSwathControlCoordinator(UIHandlerRouter* router)
     : m_settings(router, *this),
       m_approachingTooFarWarning(router, kApproachingTooFarName, 4079, 4068, kFieldLimitPriority, kAccept, kNoButton,
                                  kNoButton, kDefaultIcon, 1010, 1002),
-      m_tooFarWarning(router, kTooFarName, 4167, 1195, kFieldLimitPriority, kAccept, kNoButton, kNoButton,
-                      kDefaultIcon, 1010, 1002),
+      m_tooFarWarning(router, kTooFarName, 4167, 1195, kFieldLimitPriority, kAccept, kNoButton, kNoButton, kDefaultIcon,
+                      1010, 1002),
       m_unsupportedImplementWarning(router, "UnsupportedImplementAlarm", 1102, 1196, kUnsupportedPriority, kAccept,
                                     kNoButton, kNoButton, kDefaultIcon, 1010, 1002),
       m_unsupportedOperationWarning(router, "UnsupportedOperationAlarm", 1103, 1197, kUnsupportedPriority, kAccept,
@@ -98,7 +95,9 @@ int KXSwathControlCoordinator::ProcessMessage(const IPCMessage& message)
     const bool hasByte = message.Size() > kValueAt;
     const bool hasWord = message.Size() >= kValueAt + 4;
     switch (kind) {
-    case kLayout: ProcessLayout(message); return 1;
+    case kLayout:
+        ProcessLayout(message);
+        return 1;
     case kLookAheadTimes:
         if (message.Size() >= kLookAheadLength) {
             m_turnOnTime = Float64At(message, kPayloadAt);
@@ -137,9 +136,14 @@ int KXSwathControlCoordinator::ProcessMessage(const IPCMessage& message)
         if (hasByte)
             ProcessDistanceFromField(message.Bytes()[kValueAt]);
         return 1;
-    case kUnsupportedOperation: MaskManagerShowWarning("UnsupportedOperationAlarm"); return 1;
-    case kUnsupportedImplement: MaskManagerShowWarning("UnsupportedImplementAlarm"); return 1;
-    default: return 0;
+    case kUnsupportedOperation:
+        MaskManagerShowWarning("UnsupportedOperationAlarm");
+        return 1;
+    case kUnsupportedImplement:
+        MaskManagerShowWarning("UnsupportedImplementAlarm");
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -191,18 +195,28 @@ void KXSwathControlCoordinator::ChooseIndicatorWidget()
     }
     switch (m_implementType) {
     case 3:
-    case 13: m_indicator.SelectSprayer(m_sectionCount); break;
-    case 4: m_indicator.SelectSpreader(m_sectionCount); break;
+    case 13:
+        m_indicator.SelectSprayer(m_sectionCount);
+        break;
+    case 4:
+        m_indicator.SelectSpreader(m_sectionCount);
+        break;
     case 5:
-    case 12: m_indicator.SelectPlanter(m_sectionCount, m_total, m_edges); break;
-    case 7: m_indicator.SelectAirCart(m_sectionCount, m_tankCount); break;
+    case 12:
+        m_indicator.SelectPlanter(m_sectionCount, m_total, m_edges);
+        break;
+    case 7:
+        m_indicator.SelectAirCart(m_sectionCount, m_tankCount);
+        break;
     case 16:
         if (m_implementSubType == 34)
             m_indicator.SelectPlanter(m_sectionCount, m_total, m_edges);
         else
             m_indicator.SelectSprayer(m_sectionCount);
         break;
-    default: m_indicator.SelectOff(); break;
+    default:
+        m_indicator.SelectOff();
+        break;
     }
 }
 
@@ -235,8 +249,7 @@ bool KXSwathControlCoordinator::Send(const std::uint8_t* bytes, std::uint32_t le
     // Looked up on each send until found: the task may start after us.
     if (m_sectionControlQueue == 0)
         m_sectionControlQueue = MsgQFindByName(IPCGetObjectName(kSectionControlQueue));
-    return m_sectionControlQueue != 0 &&
-           MsgQSend(m_sectionControlQueue, bytes, length, kWaitForever, kNoFlags) == 0;
+    return m_sectionControlQueue != 0 && MsgQSend(m_sectionControlQueue, bytes, length, kWaitForever, kNoFlags) == 0;
 }
 
 bool KXSwathControlCoordinator::SendKindValue(std::uint32_t kind, std::uint32_t value)

@@ -32,8 +32,8 @@ void CopyName(const char* text, KXTaskControllerCoordinator::Name& out)
 KXTaskControllerCoordinator::KXTaskControllerCoordinator(UIHandlerRouter* router) : m_warning(router, *this) {}
 KXTaskControllerCoordinator::~KXTaskControllerCoordinator() = default;
 
-std::vector<KXTaskControllerCoordinator::WorkingSet> KXTaskControllerCoordinator::ReadWorkingSets(
-    const Payload& payload)
+std::vector<KXTaskControllerCoordinator::WorkingSet>
+KXTaskControllerCoordinator::ReadWorkingSets(const Payload& payload)
 {
     // The count byte can announce more than the payload holds.
     const std::size_t count = std::min<std::size_t>(payload[0], kMaxWorkingSets);
@@ -89,11 +89,21 @@ bool KXTaskControllerCoordinator::SendDeviceReply(const WorkingSet& chosen)
 void KXTaskControllerCoordinator::GetDeviceTypeName(std::uint8_t code, Name& out)
 {
     switch (code) {
-    case 1: CopyName("Tractor", out); break;
-    case 12: CopyName("Planter", out); break;
-    case 13: CopyName("Sprayer", out); break;
-    case 14: CopyName("Fertilizer", out); break;
-    default: CopyName("Unknown", out); break;
+    case 1:
+        CopyName("Tractor", out);
+        break;
+    case 12:
+        CopyName("Planter", out);
+        break;
+    case 13:
+        CopyName("Sprayer", out);
+        break;
+    case 14:
+        CopyName("Fertilizer", out);
+        break;
+    default:
+        CopyName("Unknown", out);
+        break;
     }
 }
 

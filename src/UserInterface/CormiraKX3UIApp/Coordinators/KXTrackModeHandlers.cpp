@@ -97,14 +97,29 @@ void KXTrackModeHandler::Send(std::uint32_t event)
         return;
     const char* eventName = "UI_EVENT";
     switch (event) {
-    case UI_A_POINT: eventName = "UI_A_POINT"; break;
-    case UI_B_POINT: eventName = "UI_B_POINT"; break;
-    case UI_AUTO_B_POINT: eventName = "UI_AUTO_B_POINT"; break;
-    case UI_ROW_FINDER: eventName = "UI_ROW_FINDER"; break;
-    case UI_START_RECORDING: eventName = "UI_START_RECORDING"; break;
-    case UI_PAUSE_RECORDING: eventName = "UI_PAUSE_RECORDING"; break;
-    case UI_STOP_RECORDING: eventName = "UI_STOP_RECORDING"; break;
-    default: break;
+    case UI_A_POINT:
+        eventName = "UI_A_POINT";
+        break;
+    case UI_B_POINT:
+        eventName = "UI_B_POINT";
+        break;
+    case UI_AUTO_B_POINT:
+        eventName = "UI_AUTO_B_POINT";
+        break;
+    case UI_ROW_FINDER:
+        eventName = "UI_ROW_FINDER";
+        break;
+    case UI_START_RECORDING:
+        eventName = "UI_START_RECORDING";
+        break;
+    case UI_PAUSE_RECORDING:
+        eventName = "UI_PAUSE_RECORDING";
+        break;
+    case UI_STOP_RECORDING:
+        eventName = "UI_STOP_RECORDING";
+        break;
+    default:
+        break;
     }
     DebugHistoryLog(KXMainCoordinator::GetDebugHistory(), "%s %s failed to send\n", m_name, eventName);
 }
@@ -338,7 +353,8 @@ void KXStraightTrackHandlers::ProcessMessage(const IPCMessage& message)
         ClearAutoB();
         MapLines();
         return;
-    default: return;
+    default:
+        return;
     }
 }
 
@@ -357,9 +373,8 @@ KXRowFinderHandlers::KXRowFinderHandlers(UIHandlerRouter* router, KXHomePageSoft
 KXABCurveTrackHandlers::KXABCurveTrackHandlers(UIHandlerRouter* router, KXHomePageSoftKeyMask& mask)
     : KXTrackModeHandler(router, mask, "KXABCurveTrackHandlers", MT_GDR_UI_UPDATE_ABCURVE_COMP)
 {
-    AddKeys({{2409, UI_START_RECORDING, nullptr},
-             {2191, UI_PAUSE_RECORDING, nullptr},
-             {2410, UI_STOP_RECORDING, nullptr}});
+    AddKeys(
+        {{2409, UI_START_RECORDING, nullptr}, {2191, UI_PAUSE_RECORDING, nullptr}, {2410, UI_STOP_RECORDING, nullptr}});
 }
 
 bool KXABCurveTrackHandlers::Problem(std::uint32_t code)
@@ -393,7 +408,9 @@ void KXABCurveTrackHandlers::ProcessMessage(const IPCMessage& message)
         else
             ClearLevel1();
         return;
-    case UI_AB_CURVE_TOO_FAR: MaskManagerShowPopup("ABCurveTooFarAlarm"); return;
+    case UI_AB_CURVE_TOO_FAR:
+        MaskManagerShowPopup("ABCurveTooFarAlarm");
+        return;
     case UI_ADD_TRACK:
         if (Problem(answer.value))
             return;
@@ -428,8 +445,11 @@ void KXABCurveTrackHandlers::ProcessMessage(const IPCMessage& message)
         if (!Problem(answer.value))
             PageState(8);
         return;
-    case UI_PAUSE_RECORDING: PageState(9); return;
-    default: return;
+    case UI_PAUSE_RECORDING:
+        PageState(9);
+        return;
+    default:
+        return;
     }
 }
 
@@ -440,9 +460,7 @@ void KXABCurveTrackHandlers::OnGuidanceGPSStateChanged(std::int32_t state) { Map
 KXCircleTrackHandlers::KXCircleTrackHandlers(UIHandlerRouter* router, KXHomePageSoftKeyMask& mask)
     : KXTrackModeHandler(router, mask, "KXCircleTrackHandlers", MT_GDR_UI_UPDATE_CIRCLE_COMP)
 {
-    AddKeys({{2188, UI_START_RECORDING, nullptr},
-             {2189, UI_STOP_RECORDING, nullptr},
-             {2190, 0, "KXEnterCenterPoint"}});
+    AddKeys({{2188, UI_START_RECORDING, nullptr}, {2189, UI_STOP_RECORDING, nullptr}, {2190, 0, "KXEnterCenterPoint"}});
 }
 
 bool KXCircleTrackHandlers::Problem(std::uint32_t code)
@@ -465,7 +483,9 @@ void KXCircleTrackHandlers::ProcessMessage(const IPCMessage& message)
 {
     const KXTrackModeAnswer answer(message);
     switch (answer.event) {
-    case UI_CIRCLE_DEFINITION_STOP_READY: PageState(17); return;
+    case UI_CIRCLE_DEFINITION_STOP_READY:
+        PageState(17);
+        return;
     case UI_CENTER_LATLONG:
     case UI_STOP_RECORDING:
         if (!Problem(answer.value))
@@ -509,7 +529,8 @@ void KXCircleTrackHandlers::ProcessMessage(const IPCMessage& message)
         if (!Problem(answer.value))
             PageState(16);
         return;
-    default: return;
+    default:
+        return;
     }
 }
 
@@ -539,7 +560,9 @@ bool KXAdaptiveCurveTrackHandlers::MaySend(std::uint32_t event)
 bool KXAdaptiveCurveTrackHandlers::Problem(std::uint32_t code, std::uint8_t flag)
 {
     switch (code) {
-    case 19: m_mask.ShowNoGPSNotice(); return true;
+    case 19:
+        m_mask.ShowNoGPSNotice();
+        return true;
     case 4:
     case 5: {
         const char* warning = code == 4 ? "LowMemoryAlarm" : "NoMemoryAlarm";
@@ -549,7 +572,8 @@ bool KXAdaptiveCurveTrackHandlers::Problem(std::uint32_t code, std::uint8_t flag
             MaskManagerCloseWarning(warning);
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -586,14 +610,18 @@ void KXAdaptiveCurveTrackHandlers::ProcessMessage(const IPCMessage& message)
         return;
     KXGuidanceDataModel& model = guidance->GetGuidanceDataModel();
     switch (answer.event) {
-    case UI_FAULT_MESSAGE: Problem(answer.value, answer.flag); return;
+    case UI_FAULT_MESSAGE:
+        Problem(answer.value, answer.flag);
+        return;
     case UI_CURVED_TRACK_RECORDING_MODE:
         if (static_cast<std::int32_t>(answer.value) != model.GetCurveRecordingMode()) {
             model.SetCurveRecordingMode(static_cast<std::int32_t>(answer.value));
             model.SetPopupShown(false);
         }
         return;
-    case UI_CURVE_REPEAT_MODE: model.SetCurveRepeatMode(answer.flag != 0); return;
+    case UI_CURVE_REPEAT_MODE:
+        model.SetCurveRepeatMode(answer.flag != 0);
+        return;
     case UI_TRACK_DETAILS:
         if (answer.value == 1) {
             ClearLevel1();
@@ -631,7 +659,8 @@ void KXAdaptiveCurveTrackHandlers::ProcessMessage(const IPCMessage& message)
         ClearLevel1();
         SetLeftPageState(0);
         return;
-    default: return;
+    default:
+        return;
     }
 }
 

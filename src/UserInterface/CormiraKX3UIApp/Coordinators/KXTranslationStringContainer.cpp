@@ -11,8 +11,7 @@ KXTranslationStringContainer::KXTranslationStringContainer(UIHandlerRouter* rout
 {
     for (std::size_t i = 0; i < kObjects.size(); ++i) {
         m_strings.emplace(kObjects[i], std::string());
-        m_handles[i] =
-            m_router->AddHandler(this, &KXTranslationStringContainer::OnStringValue, kObjects[i], UI_ANY_ID);
+        m_handles[i] = m_router->AddHandler(this, &KXTranslationStringContainer::OnStringValue, kObjects[i], UI_ANY_ID);
     }
 }
 

@@ -29,9 +29,9 @@ using Bytes = std::vector<std::uint8_t>;
 // The task driven by hand on the test's thread, as its loop would drive it.
 class DrivenTask : public CormiraKX3UIAppTask {
 public:
-    using CormiraKX3UIAppTask::CormiraKX3UIAppTask;
     using CormiraKX3UIAppTask::AppsDataIsNotSafeToUse;
     using CormiraKX3UIAppTask::AppsDataIsReadyToUse;
+    using CormiraKX3UIAppTask::CormiraKX3UIAppTask;
     using CormiraKX3UIAppTask::InitializeTask;
     using CormiraKX3UIAppTask::Quit;
     using CormiraKX3UIAppTask::Start;

@@ -35,16 +35,25 @@ struct Screen {
                 return std::uint32_t(c[at] | c[at + 1] << 8 | c[at + 2] << 16 | std::uint32_t(c[at + 3]) << 24);
             };
             switch (c[0]) {
-            case 0xB3: text[id] = std::string(c.begin() + 5, c.begin() + 5 + (c[3] | c[4] << 8)); break;
-            case 0xA8: number[id] = word(4); break;
+            case 0xB3:
+                text[id] = std::string(c.begin() + 5, c.begin() + 5 + (c[3] | c[4] << 8));
+                break;
+            case 0xA8:
+                number[id] = word(4);
+                break;
             case 0xAF:
                 attribute[{id, c[3]}] = word(4);
                 if (c[3] == 6)
                     variable[id] = std::uint16_t(word(4));
                 break;
-            case 0xA1: enabled[id] = c[3] != 0; break;
-            case 0xA0: shown[id] = c[3] != 0; break;
-            default: break;
+            case 0xA1:
+                enabled[id] = c[3] != 0;
+                break;
+            case 0xA0:
+                shown[id] = c[3] != 0;
+                break;
+            default:
+                break;
             }
         }
     }
@@ -107,7 +116,8 @@ protected:
         const std::uint16_t front = Visible();
         if (front != reported) {
             if (reported != 0xFFFF)
-                Route({UI_PAGE_HIDDEN, std::uint8_t(reported), std::uint8_t(reported >> 8), 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+                Route({UI_PAGE_HIDDEN, std::uint8_t(reported), std::uint8_t(reported >> 8), 0xFF, 0xFF, 0xFF, 0xFF,
+                       0xFF});
             reported = front;
             for (std::uint8_t code : {UI_PAGE_SHOWN, UI_PAGE_WORKING_SET_ACTIVE})
                 Route({code, std::uint8_t(front), std::uint8_t(front >> 8), 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});

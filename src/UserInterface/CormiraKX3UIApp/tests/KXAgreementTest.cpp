@@ -139,8 +139,8 @@ TEST(AgreementHeights, ComeFromTheDisplayLanguageAndAreLargeForAnUnknownOne)
         int height;
     };
     const Case cases[] = {
-        {"en", 1, 4164}, {"de", 1, 4848}, {"tr", 1, 3948}, {"sv", 2, 5928}, {"fr", 3, 5640},
-        {"ja", 1, 9900}, {"EN", 1, 9900}, {"", 2, 9900},
+        {"en", 1, 4164}, {"de", 1, 4848}, {"tr", 1, 3948}, {"sv", 2, 5928},
+        {"fr", 3, 5640}, {"ja", 1, 9900}, {"EN", 1, 9900}, {"", 2, 9900},
     };
     for (const Case& c : cases)
         EXPECT_EQ(KXScrollBarLicenseAgreement::TextHeight(c.language, c.page), c.height) << c.language << c.page;

@@ -21,10 +21,7 @@ class AppsSettings : public ::testing::Test {
 protected:
     void SetUp() override { FSSetDataRoot(root.Str()); }
 
-    std::filesystem::path File() const
-    {
-        return FSHostPath(FSGetPath(1, 0, "KX3Applications", "GlobalSettings.sdm"));
-    }
+    std::filesystem::path File() const { return FSHostPath(FSGetPath(1, 0, "KX3Applications", "GlobalSettings.sdm")); }
     std::string Text() const
     {
         std::ifstream in(File());

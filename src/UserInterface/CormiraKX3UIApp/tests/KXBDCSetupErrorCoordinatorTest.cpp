@@ -67,10 +67,13 @@ protected:
     std::uint32_t fileSystem = 0;
 };
 
-const std::vector<std::string> kAlarms = {
-    "NoSetupDataCorruptCardAlarm",        "NoSetupDataOldNRVSoftwareAlarm", "NoSetupDataOldDesktopSoftwareAlarm",
-    "NoSetupDataBackupFileSwappedAlarm",  "EncodingDoesNotMatchLanguageAlarm", "RecoveryInProgressAlarm",
-    "RecoveryPerformedAlarm"};
+const std::vector<std::string> kAlarms = {"NoSetupDataCorruptCardAlarm",
+                                          "NoSetupDataOldNRVSoftwareAlarm",
+                                          "NoSetupDataOldDesktopSoftwareAlarm",
+                                          "NoSetupDataBackupFileSwappedAlarm",
+                                          "EncodingDoesNotMatchLanguageAlarm",
+                                          "RecoveryInProgressAlarm",
+                                          "RecoveryPerformedAlarm"};
 
 TEST_F(SetupErrors, EachLoadFailureShowsItsAlarm)
 {

@@ -26,7 +26,8 @@ constexpr std::uint32_t kCollectionChanged = 0x0201004C;
 // what is put.
 struct Layout {
     Layout(std::uint32_t type, std::uint32_t length) : bytes(Message(type, length)) {}
-    template <class T> Layout& Put(std::size_t at, T value)
+    template <class T>
+    Layout& Put(std::size_t at, T value)
     {
         std::memcpy(bytes.data() + at, &value, sizeof value);
         return *this;
@@ -76,7 +77,10 @@ TEST_F(BoundaryCoordinator, EachCommandGoesOutInTheRecordingTasksLayout)
     const Case cases[] = {
         {"6: a 30-character name goes as its first 25",
          [&] { return Boundary().NameNewBoundary("Pond by the north gate, rocky"); },
-         {Layout(kCommand, 56).Put<std::uint32_t>(20, 6).Put<std::uint32_t>(24, 2).Text(28, "Pond by the north gate, r")
+         {Layout(kCommand, 56)
+              .Put<std::uint32_t>(20, 6)
+              .Put<std::uint32_t>(24, 2)
+              .Text(28, "Pond by the north gate, r")
               .bytes}},
         {"7: the exterior, none recorded yet",
          [&] {
@@ -98,7 +102,8 @@ TEST_F(BoundaryCoordinator, EachCommandGoesOutInTheRecordingTasksLayout)
              return Boundary().SendRecordingSettings();
          },
          {}},
-        {"11: pause", [&] { return Boundary().SendRecordingState(3); },
+        {"11: pause",
+         [&] { return Boundary().SendRecordingState(3); },
          {Layout(kCommand, 28).Put<std::uint32_t>(20, 11).Put<std::uint32_t>(24, 3).bytes}},
     };
     for (const Case& c : cases) {
@@ -108,8 +113,11 @@ TEST_F(BoundaryCoordinator, EachCommandGoesOutInTheRecordingTasksLayout)
         if (c.sent.empty()) {
             // Only the selection is looked at: the offset has its own test.
             ASSERT_EQ(sent.size(), 2u);
-            EXPECT_EQ(sent[1], Layout(kCommand, 48).Put<std::uint32_t>(20, 9).Put<std::uint32_t>(24, 255)
-                                   .Put<std::int32_t>(44, -1).bytes);
+            EXPECT_EQ(sent[1], Layout(kCommand, 48)
+                                   .Put<std::uint32_t>(20, 9)
+                                   .Put<std::uint32_t>(24, 255)
+                                   .Put<std::int32_t>(44, -1)
+                                   .bytes);
         } else {
             EXPECT_EQ(sent, c.sent);
         }

@@ -303,8 +303,8 @@ TEST_F(BoundaryPages, FourPressesOfThePositionButtonComeBackToTheStart)
     // The mark of the position shows alone: (0, 0) after (0, 2) for picture 4.
     Release(KXBoundaryOffsets::kPositionButton);
     EXPECT_EQ(Last(0xA0, KXBoundaryOffsets::kLeftBack), 1);
-    for (std::uint16_t other : {KXBoundaryOffsets::kRightBack, KXBoundaryOffsets::kLeftFront,
-                                KXBoundaryOffsets::kRightFront})
+    for (std::uint16_t other :
+         {KXBoundaryOffsets::kRightBack, KXBoundaryOffsets::kLeftFront, KXBoundaryOffsets::kRightFront})
         EXPECT_EQ(Last(0xA0, other), 0);
 }
 

@@ -127,7 +127,8 @@ protected:
             digits.insert(digits.size() - decimals, ".");
         const std::string text = (units < 0 ? "-" : "") + digits;
         const UnitOfMeasure* unit = field.GetDisplayedUnitOfMeasure();
-        if (unit == nullptr || s.Variable(field.GetUnitLabelObjectId()) != UIUnitLabelPool::GetLabelObjectId(unit->GetLabel()))
+        if (unit == nullptr ||
+            s.Variable(field.GetUnitLabelObjectId()) != UIUnitLabelPool::GetLabelObjectId(unit->GetLabel()))
             return text + " (no unit)";
         return text + " (" + unit->GetLabel() + ")";
     }
@@ -291,8 +292,7 @@ TEST_F(CompleteSetupTexts, EachFieldShowsItsValueWithItsUnitAndLabel)
              Pump();
              const std::uint16_t handle = Visible();
              Route({UI_PAGE_SHOWN, std::uint8_t(handle), std::uint8_t(handle >> 8), 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
-             return Shown(kx3::cormira::SwathControlDiagnosticsStatesLabel.id) + " " + Shown(8009) + ": " +
-                    Shown(5520);
+             return Shown(kx3::cormira::SwathControlDiagnosticsStatesLabel.id) + " " + Shown(8009) + ": " + Shown(5520);
          },
          "Section states 0 idle 1 out 2 obstacle 4 covered 5 on: 4 4 4 4 5"},
         {"section diagnostics: covered",

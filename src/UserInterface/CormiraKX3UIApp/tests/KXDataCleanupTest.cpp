@@ -135,10 +135,10 @@ protected:
             root->Initialize();
         }
         WithDatabase([](auto& a) {
-            for (const char* table : {TASKDATA_CTR_ELEMENT_TABLE, TASKDATA_FRM_ELEMENT_TABLE,
-                                      TASKDATA_PFD_ELEMENT_TABLE, TASKDATA_TSK_ELEMENT_TABLE,
-                                      TASKDATA_WKR_ELEMENT_TABLE, TASKDATA_PGP_ELEMENT_TABLE,
-                                      TASKDATA_PDT_ELEMENT_TABLE, TASKDATA_PAN_ELEMENT_TABLE})
+            for (const char* table :
+                 {TASKDATA_CTR_ELEMENT_TABLE, TASKDATA_FRM_ELEMENT_TABLE, TASKDATA_PFD_ELEMENT_TABLE,
+                  TASKDATA_TSK_ELEMENT_TABLE, TASKDATA_WKR_ELEMENT_TABLE, TASKDATA_PGP_ELEMENT_TABLE,
+                  TASKDATA_PDT_ELEMENT_TABLE, TASKDATA_PAN_ELEMENT_TABLE})
                 EXPECT_EQ(a.RunQuery((std::string("DELETE FROM ") + table + ";").c_str(), nullptr), 0u);
             return 0;
         });
@@ -206,8 +206,7 @@ TEST_F(Cleanup, CategoriesFollowWhatCouldBeDeleted)
              Farm(other, "West");
          },
          {Manager::kClientsCategory, Manager::kFarmsCategory, Manager::kFieldsCategory}},
-        {"the placeholder product without group", [] { Product("-----", 0); },
-         {Manager::kVarietiesCategory}},
+        {"the placeholder product without group", [] { Product("-----", 0); }, {Manager::kVarietiesCategory}},
         {"a product used by a product allocation",
          [] {
              const std::int32_t used = Product("Urea", Group("Fertiliser", 1));
@@ -315,7 +314,8 @@ TEST_F(Cleanup, FarmsOfAClientWithoutCustomerAreTheFarmsWithoutCustomer)
     const BDC_ERID jones = Coordinator().NewClient("Jones");
     Farm(jones, "Hill");
     // A farm whose customer is gone: its reference is '0'.
-    const std::int32_t orphan = WithDatabase([](auto& a) { return a.NewFarmForFarm("Orphan", BDC_ERID(), BDC_ERID()); });
+    const std::int32_t orphan =
+        WithDatabase([](auto& a) { return a.NewFarmForFarm("Orphan", BDC_ERID(), BDC_ERID()); });
     ASSERT_NE(orphan, 0);
     BDC_ERID noCustomer;
     {
@@ -375,10 +375,12 @@ TEST_F(Cleanup, DeletingAClientTakesItsSetupFarmsAndFieldsButKeepsTheirElements)
     Coordinator().GetClients(clients);
     EXPECT_TRUE(clients.empty());
     EXPECT_EQ(PythonRows("SELECT COUNT(*) FROM TASKDATA_CTR_ELEMENT_TABLE"), "(0,)\n");
-    EXPECT_EQ(PythonRows("SELECT Designator, CustomerIdRef_ID_VALUE, CustomerIdRef_TYPE FROM TASKDATA_FRM_ELEMENT_TABLE"),
-              "('Hill', 0, 0)\n");
-    EXPECT_EQ(PythonRows("SELECT Designator, CustomerIdRef_ID_VALUE, CustomerIdRef_TYPE FROM TASKDATA_PFD_ELEMENT_TABLE"),
-              "('North', 0, 0)\n");
+    EXPECT_EQ(
+        PythonRows("SELECT Designator, CustomerIdRef_ID_VALUE, CustomerIdRef_TYPE FROM TASKDATA_FRM_ELEMENT_TABLE"),
+        "('Hill', 0, 0)\n");
+    EXPECT_EQ(
+        PythonRows("SELECT Designator, CustomerIdRef_ID_VALUE, CustomerIdRef_TYPE FROM TASKDATA_PFD_ELEMENT_TABLE"),
+        "('North', 0, 0)\n");
     EXPECT_EQ(Coordinator().GetDocumentationPage().GetRefreshRequests(), refreshes);
 }
 

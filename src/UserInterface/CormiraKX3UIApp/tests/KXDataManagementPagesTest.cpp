@@ -295,8 +295,8 @@ TEST_F(DataManagementPages, TheFileAccessPopupShowsOneStatusTextPerState)
         std::uint32_t state;
         std::uint16_t shown;
     };
-    for (const Case& c : {Case{0, 5882}, Case{5, 7538}, Case{3, 5884}, Case{7, 7668}, Case{2, 5884}, Case{0, 5882},
-                          Case{9, 5884}}) {
+    for (const Case& c :
+         {Case{0, 5882}, Case{5, 7538}, Case{3, 5884}, Case{7, 7668}, Case{2, 5884}, Case{0, 5882}, Case{9, 5884}}) {
         SCOPED_TRACE(c.state);
         const std::size_t from = sent.size();
         popup.SetState(c.state);
@@ -337,9 +337,8 @@ TEST_F(DataManagementPages, TypedNamesThatAreNotOneFolderOfTheCardEndInTheBackup
     PutBackup("Default");
     std::filesystem::create_directories(root.Path() / "x");
     const std::map<std::string, std::uintmax_t> before = Tree();
-    for (const std::string& typed :
-         {std::string(".."), std::string("..\\..\\x"), std::string("a\\b"), std::string("C:x"),
-          std::string(300, 'n'), std::string("bell\ahere")}) {
+    for (const std::string& typed : {std::string(".."), std::string("..\\..\\x"), std::string("a\\b"),
+                                     std::string("C:x"), std::string(300, 'n'), std::string("bell\ahere")}) {
         SCOPED_TRACE(typed.substr(0, 20));
         MaskManagerCloseAllPopupsAndWarnings();
         OpenBackupPage();

@@ -165,9 +165,9 @@ TEST_F(DataManager, ABackupWritesReportsAndTaskDataThenCopiesTheAppsFolderAndEnd
     EXPECT_EQ(Data().GetFileAccessPage().GetState(), 0u);
     EXPECT_EQ(FileSystemCommands(), V{7});
     const Bytes& count = lastFileSystem[7];
-    EXPECT_EQ(WordAt(count, 24), 0u);           // the display's applications data
-    EXPECT_EQ(count[40], 1);                     // below it
-    EXPECT_EQ(TextAt(count, 48), "(none)");      // the whole folder
+    EXPECT_EQ(WordAt(count, 24), 0u);        // the display's applications data
+    EXPECT_EQ(count[40], 1);                 // below it
+    EXPECT_EQ(TextAt(count, 48), "(none)");  // the whole folder
 
     Report(18);
     EXPECT_EQ(TaskDataCommands(), U{5});
@@ -219,10 +219,11 @@ TEST_F(DataManager, TheProgressPopupShowsTheTextOfEachStepThatHasOne)
     // What the popup hides and shows for a text, in the order it sends them:
     // the texts lie over each other, so the others go before the text shows.
     const auto only = [](std::uint16_t text) {
-        const std::vector<std::uint16_t> order = text == pool::PreparingStep.id  ? std::vector<std::uint16_t>{5882, 5884, 7538, 7668}
-                                                 : text == pool::CopyingStep.id  ? std::vector<std::uint16_t>{5884, 5882, 7668, 7538}
-                                                 : text == pool::ReportsStep.id  ? std::vector<std::uint16_t>{7668, 5884, 7538, 5882}
-                                                                                 : std::vector<std::uint16_t>{7538, 5882, 5884, 7668};
+        const std::vector<std::uint16_t> order =
+            text == pool::PreparingStep.id ? std::vector<std::uint16_t>{5882, 5884, 7538, 7668}
+            : text == pool::CopyingStep.id ? std::vector<std::uint16_t>{5884, 5882, 7668, 7538}
+            : text == pool::ReportsStep.id ? std::vector<std::uint16_t>{7668, 5884, 7538, 5882}
+                                           : std::vector<std::uint16_t>{7538, 5882, 5884, 7668};
         Shown changes;
         for (std::uint16_t step : order)
             if (step != text)
@@ -537,8 +538,8 @@ TEST_F(DataManagerOnTheService, ImportsInARowReplaceTheDisplaysFolderWheneverThe
         ImportName("Spring");
         StartConfirmed(true);
         const std::vector<std::int32_t> reported = Run();
-        for (std::int32_t bad : {FS_STATUS_TRANSFER_ABORTED, FS_STATUS_MEDIA_NOT_READY, FS_STATUS_COPY_FAILED,
-                                 FS_STATUS_NO_TRANSFER})
+        for (std::int32_t bad :
+             {FS_STATUS_TRANSFER_ABORTED, FS_STATUS_MEDIA_NOT_READY, FS_STATUS_COPY_FAILED, FS_STATUS_NO_TRANSFER})
             EXPECT_FALSE(Has(reported, bad)) << bad << " in " << testing::PrintToString(reported);
         EXPECT_EQ(Visible(), Page("TransferCompletePopup"));
         EXPECT_FALSE(Data().IsTransferInProgress());
@@ -574,10 +575,10 @@ TEST_F(DataManagerOnTheService, ARefusedImportShowsItsFirstReasonAndNoCompletion
     bool reasonShown = false, codeShown = false;
     for (std::size_t i = from; i < sent.size(); ++i) {
         const std::string bytes(sent[i].begin(), sent[i].end());
-        reasonShown = reasonShown ||
-                      bytes.find("CCG1  Missing or invalid reference within attribute E, WorkerIdRef") != std::string::npos;
-        codeShown = codeShown || (sent[i].size() >= 8 && sent[i][0] == 0xA8 && Addresses(sent[i], 1204) &&
-                                  WordAt(sent[i], 4) == 7);
+        reasonShown = reasonShown || bytes.find("CCG1  Missing or invalid reference within attribute E, WorkerIdRef") !=
+                                         std::string::npos;
+        codeShown = codeShown ||
+                    (sent[i].size() >= 8 && sent[i][0] == 0xA8 && Addresses(sent[i], 1204) && WordAt(sent[i], 4) == 7);
     }
     EXPECT_TRUE(reasonShown);
     EXPECT_TRUE(codeShown);
@@ -655,8 +656,8 @@ TEST_F(DataManagerOnTheService, AnErrorOfThePowerUpBeforeShowsWithoutATransferAn
     WriteAppsData();
     // The settings file every data root ships with, where the service
     // keeps its marks.
-    ASSERT_TRUE(ScopedSettingsFile(SDCreateSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_VERSIONED, "KX3Applications",
-                                                      "GlobalSettings.sdm", 1)));
+    ASSERT_TRUE(ScopedSettingsFile(
+        SDCreateSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_VERSIONED, "KX3Applications", "GlobalSettings.sdm", 1)));
     bool cancelled = false;
     afterReport = [&](std::int32_t report) {
         if (report != FS_STATUS_FILE_COPIED || cancelled)
@@ -918,8 +919,8 @@ TEST_F(DataManager, TheTransferFoldersAreThoseHoldingASetupOrTaskDataFileListedO
 
 TEST_F(DataManager, AFolderNameThatIsNotOnePlainNameSendsNothing)
 {
-    const std::vector<std::string> names = {"..", ".", "a/b", "a\\b", "", std::string("a\0b", 3), "tab\there",
-                                            "..\\..\\x"};
+    const std::vector<std::string> names = {"..",        ".",        "a/b", "a\\b", "", std::string("a\0b", 3),
+                                            "tab\there", "..\\..\\x"};
     for (const std::string& name : names) {
         for (std::uint32_t mode : {KXDataManagement::kBackup, KXDataManagement::kImport}) {
             SCOPED_TRACE(name + " " + std::to_string(mode));
@@ -931,8 +932,8 @@ TEST_F(DataManager, AFolderNameThatIsNotOnePlainNameSendsNothing)
             EXPECT_TRUE(FileSystemCommands().empty());
             EXPECT_TRUE(DocumentationCommands().empty());
             EXPECT_FALSE(Data().IsTransferInProgress());
-            EXPECT_EQ(Visible(), Page(mode == KXDataManagement::kImport ? "CannotImportFileWarning"
-                                                                        : "CannotBackupFileWarning"));
+            EXPECT_EQ(Visible(),
+                      Page(mode == KXDataManagement::kImport ? "CannotImportFileWarning" : "CannotBackupFileWarning"));
         }
     }
 }

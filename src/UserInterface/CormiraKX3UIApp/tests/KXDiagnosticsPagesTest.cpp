@@ -89,9 +89,8 @@ TEST(DiagnosticsFormat, TheVariablesOfTheTextTables)
         double longitude;
         std::uint16_t text;
     } differential[] = {
-        {0, 0, 1691},   {1, 0, 4855},  {2, 0, 4855},    {3, -30.5, 4423}, {3, -29.5, 4425}, {3, -30.0, 4425},
-        {4, 0, 4419},   {5, 0, 3799},  {6, 0, 4421},    {7, 0, 4420},     {8, 0, 1247},     {9, 0, 1247},
-        {-1, 0, 1247},
+        {0, 0, 1691}, {1, 0, 4855}, {2, 0, 4855}, {3, -30.5, 4423}, {3, -29.5, 4425}, {3, -30.0, 4425}, {4, 0, 4419},
+        {5, 0, 3799}, {6, 0, 4421}, {7, 0, 4420}, {8, 0, 1247},     {9, 0, 1247},     {-1, 0, 1247},
     };
     for (const auto& c : differential)
         EXPECT_EQ(DifferentialText(c.type, c.longitude), c.text) << c.type << " at " << c.longitude;
@@ -120,9 +119,9 @@ TEST(DiagnosticsFormat, TheSignalBarsColourAndTargetFollowTheCorrection)
         std::uint32_t accuracy;
         SignalBarLook look;
     } cases[] = {
-        {100, 1, 0, {12, 10}}, {100, 2, 1, {214, 10}}, {100, 6, 2, {2, 10}},  {0, 7, 2, {2, 10}},
-        {4, 3, 2, {12, 10}},   {5, 4, 0, {220, 10}},   {4, 5, 2, {12, 9}},    {5, 5, 2, {220, 9}},
-        {8, 5, 2, {220, 9}},   {9, 5, 0, {2, 10}},     {10, 5, 0, {2, 10}},   {11, 5, 0, {220, 10}},
+        {100, 1, 0, {12, 10}},  {100, 2, 1, {214, 10}}, {100, 6, 2, {2, 10}},   {0, 7, 2, {2, 10}},
+        {4, 3, 2, {12, 10}},    {5, 4, 0, {220, 10}},   {4, 5, 2, {12, 9}},     {5, 5, 2, {220, 9}},
+        {8, 5, 2, {220, 9}},    {9, 5, 0, {2, 10}},     {10, 5, 0, {2, 10}},    {11, 5, 0, {220, 10}},
         {100, 0, 2, {220, 10}}, {100, 8, 2, {220, 10}}, {100, 9, 2, {220, 10}},
     };
     for (const auto& c : cases)
@@ -144,16 +143,15 @@ TEST(DiagnosticsFormat, TheFixDateAndTimeAreTheLocalOnes)
 }
 
 
-
 // Construction leaves every page cleared: texts "-----", variables the
 // empty one, numbers 0, and the frame's objects as each page's table says.
 TEST_F(DiagnosticsPages, EveryPageStartsClearedWithItsNavigationSet)
 {
-    for (std::uint16_t text : {5100, 5105, 5110, 5115, 5120, 4880, 4882, 4929, 5031, 5041, 5155, 5244, 5259, 5290,
-                               5295, 6734, 6737})
+    for (std::uint16_t text :
+         {5100, 5105, 5110, 5115, 5120, 4880, 4882, 4929, 5031, 5041, 5155, 5244, 5259, 5290, 5295, 6734, 6737})
         EXPECT_EQ(screen.Text(text), "-----") << text;
-    for (std::uint16_t variable : {5089, 5091, 5102, 5127, 6326, 4868, 4976, 5125, 5037, 5023, 5345, 5359, 5432,
-                                   5446, 5444, 5466, 5172, 5179, 5186})
+    for (std::uint16_t variable : {5089, 5091, 5102, 5127, 6326, 4868, 4976, 5125, 5037, 5023, 5345, 5359, 5432, 5446,
+                                   5444, 5466, 5172, 5179, 5186})
         EXPECT_EQ(screen.Variable(variable), 1247) << variable;
     EXPECT_EQ(screen.Text(5284), Padded("-----"));
     EXPECT_EQ(screen.Text(5286), Padded("-----"));
@@ -177,8 +175,10 @@ TEST_F(DiagnosticsPages, TheButtonsLeadToTheNeighboursAndHomeToTheMainPage)
         const char* to;
         std::uint32_t index;
     } steps[] = {
-        {5062, "KXGPSDiagnostics2", 1},          {5488, "KXGPSDiagnostics3", 2},
-        {5541, "KXGPSDiagnostics2", 1},          {5486, "KXGPSDiagnostics1", 0},
+        {5062, "KXGPSDiagnostics2", 1},
+        {5488, "KXGPSDiagnostics3", 2},
+        {5541, "KXGPSDiagnostics2", 1},
+        {5486, "KXGPSDiagnostics1", 0},
     };
     for (const auto& s : steps) {
         Press(s.button);
@@ -216,8 +216,9 @@ TEST_F(DiagnosticsPages, TheButtonsLeadToTheNeighboursAndHomeToTheMainPage)
 TEST_F(DiagnosticsPages, TheRecordingPageShowsTheBlockBitsSourceFlashAndReference)
 {
     const auto block = [&](std::uint32_t bits) {
-        Offer(Message(0x0201003D, 24,
-                      {std::uint8_t(bits), std::uint8_t(bits >> 8), std::uint8_t(bits >> 16), std::uint8_t(bits >> 24)}));
+        Offer(
+            Message(0x0201003D, 24,
+                    {std::uint8_t(bits), std::uint8_t(bits >> 8), std::uint8_t(bits >> 16), std::uint8_t(bits >> 24)}));
     };
     const auto source = [&](std::uint32_t value) {
         Offer(Message(0x02010042, 24, {std::uint8_t(value), std::uint8_t(value >> 8), 0, 0}));

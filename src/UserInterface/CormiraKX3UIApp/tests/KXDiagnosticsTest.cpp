@@ -36,18 +36,23 @@ protected:
     }
     void ChooseFromTheList(std::uint8_t index)
     {
-        Route({0x05, std::uint8_t(Coordinator::kPageList), std::uint8_t(Coordinator::kPageList >> 8), 0xFF, index, 0,
-               0, 0});
+        Route({0x05, std::uint8_t(Coordinator::kPageList), std::uint8_t(Coordinator::kPageList >> 8), 0xFF, index, 0, 0,
+               0});
     }
     // Whether the list's item at the index was emptied (Change List Item to
     // the null object).
     static bool ItemRemoved(const std::vector<Bytes>& commands, std::uint8_t index)
     {
-        const Bytes removal = {0xB1, std::uint8_t(Coordinator::kPageList), std::uint8_t(Coordinator::kPageList >> 8),
-                               index, 0xFF, 0xFF, 0xFF, 0xFF};
+        const Bytes removal = {0xB1,
+                               std::uint8_t(Coordinator::kPageList),
+                               std::uint8_t(Coordinator::kPageList >> 8),
+                               index,
+                               0xFF,
+                               0xFF,
+                               0xFF,
+                               0xFF};
         return std::find(commands.begin(), commands.end(), removal) != commands.end();
     }
-
 };
 
 // Each subtype's value kept in its field's width; the others are not kept.
@@ -63,9 +68,9 @@ TEST_F(Diagnostics, SteeringValuesAreKeptInTheWidthOfTheirField)
     const struct {
         std::uint32_t subtype, value, kept;
     } cases[] = {
-        {0, 300, 44},        {3, 300, 300},  {1, 0x1FF, 0xFF},   {7, 0x12345678, 0x12345678}, {14, 256, 0},
-        {8, 0, 0},           {10, 70000, 70000}, {4, 5, 0},      {11, 9, 0},                  {15, 1, 0},
-        {0xFFFFFFFF, 1, 0},
+        {0, 300, 44}, {3, 300, 300}, {1, 0x1FF, 0xFF},   {7, 0x12345678, 0x12345678},
+        {14, 256, 0}, {8, 0, 0},     {10, 70000, 70000}, {4, 5, 0},
+        {11, 9, 0},   {15, 1, 0},    {0xFFFFFFFF, 1, 0},
     };
     for (const auto& c : cases) {
         Offer(SteeringStatus(c.subtype, c.value));
@@ -115,8 +120,9 @@ TEST_F(Diagnostics, TheRecordingSourcesStatusBitsReadAsFiveFlags)
         {0x04, {1, 0, 1, 0, 1}}, {0x02, {1, 0, 1, 1, 0}}, {0x37, {0, 1, 0, 0, 0}}, {0xFFFFFFC8, {1, 0, 1, 1, 1}},
     };
     for (const auto& c : cases) {
-        Offer(Message(0x0201003D, 24, {std::uint8_t(c.bits), std::uint8_t(c.bits >> 8), std::uint8_t(c.bits >> 16),
-                                       std::uint8_t(c.bits >> 24)}));
+        Offer(Message(
+            0x0201003D, 24,
+            {std::uint8_t(c.bits), std::uint8_t(c.bits >> 8), std::uint8_t(c.bits >> 16), std::uint8_t(c.bits >> 24)}));
         const Coordinator::RecordingStatus& s = Diag().GetRecordingStatus();
         EXPECT_EQ((std::array<int, 5>{s.flag1, s.flag2, s.flag3, s.flag4, s.flag5}), c.flags) << c.bits;
     }
@@ -231,11 +237,10 @@ TEST_F(Diagnostics, OnTheAdvancedModelTheListChoosesThePageAndIndexFiveShowsNoth
         const char* shown;
         std::uint32_t current;
     } cases[] = {
-        {2, "KXHelmsureDiagnostics", 4},      {5, "KXHelmsureDiagnostics", 10},
-        {6, "KXSystemConfigDiagnostics1", 8}, {8, "KXSystemConfigDiagnostics1", 8},
-        {0, "KXGPSDiagnostics1", 0},          {1, "KXRecordingDiagnostics", 3},
-        {3, "KXSwathControlDiagnostics", 5},  {4, "KXQJUDiagnostics", 6},
-        {7, "KXCompQJDiagnostics", 7},        {200, "KXCompQJDiagnostics", 7},
+        {2, "KXHelmsureDiagnostics", 4},      {5, "KXHelmsureDiagnostics", 10}, {6, "KXSystemConfigDiagnostics1", 8},
+        {8, "KXSystemConfigDiagnostics1", 8}, {0, "KXGPSDiagnostics1", 0},      {1, "KXRecordingDiagnostics", 3},
+        {3, "KXSwathControlDiagnostics", 5},  {4, "KXQJUDiagnostics", 6},       {7, "KXCompQJDiagnostics", 7},
+        {200, "KXCompQJDiagnostics", 7},
     };
     for (const auto& c : cases) {
         ChooseFromTheList(c.index);

@@ -100,7 +100,10 @@ protected:
         Doc().RefreshData();
         Pump();
     }
-    void Pick(UIListField& list, int index) { Route(NumberChange(list.GetObjectId(), static_cast<std::uint32_t>(index))); }
+    void Pick(UIListField& list, int index)
+    {
+        Route(NumberChange(list.GetObjectId(), static_cast<std::uint32_t>(index)));
+    }
     void TypeInto(UIListField& list, const std::string& name)
     {
         Pick(list, list.GetOptionItemIndex());
@@ -115,8 +118,8 @@ protected:
     {
         TaskConfigDataObject* config = TaskConfigDataObject::GetInstance();
         TaskConfigDataObjectLock lock(config);
-        return {config->taskId,     config->productGroupId, config->productId, config->cropTypeId,
-                config->cropProductId, config->rate,          config->note};
+        return {config->taskId,        config->productGroupId, config->productId, config->cropTypeId,
+                config->cropProductId, config->rate,           config->note};
     }
     int LastEnable(std::uint16_t id) const
     {
@@ -255,11 +258,7 @@ TEST_F(DocumentationPage, TheMachineAndImplementDecideWhichSidesApply)
         bool productSide, cropSide;
     };
     const Case cases[] = {
-        {2, 0, false, true},
-        {3, 0, true, false},
-        {1, 19, true, false},
-        {1, 5, false, true},
-        {1, 8, true, true},
+        {2, 0, false, true}, {3, 0, true, false}, {1, 19, true, false}, {1, 5, false, true}, {1, 8, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.machine * 100 + c.implement);
@@ -298,10 +297,11 @@ TEST_F(DocumentationPage, ATasksLatestProductPreselectsItsSideItsRateAndItsComme
     // An office group without a type is a product group.
     {
         TaskDataDatabaseAccessor accessor(TaskDataDatabase::GetInstance());
-        ASSERT_EQ(accessor.RunQuery("INSERT INTO TASKDATA_PGP_ELEMENT_TABLE (ElementIdValue, ElementType, ParentIdValue, "
-                                    "ParentType, Designator) VALUES (7, 36, 0, 0, 'Seed')",
-                                    nullptr),
-                  0u);
+        ASSERT_EQ(
+            accessor.RunQuery("INSERT INTO TASKDATA_PGP_ELEMENT_TABLE (ElementIdValue, ElementType, ParentIdValue, "
+                              "ParentType, Designator) VALUES (7, 36, 0, 0, 'Seed')",
+                              nullptr),
+            0u);
     }
     Open();
     ASSERT_EQ(Doc().GetProductGroupList().GetItemCount(), 4);

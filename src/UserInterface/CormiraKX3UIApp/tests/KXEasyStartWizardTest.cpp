@@ -89,17 +89,16 @@ TEST_F(EasyStartWizard, EveryButtonCommitsThePageOnceAndCancelLeavesForTheMainPa
 {
     struct Case {
         const char* what;
-        bool quickChange;       // else the easy start, stepped on to page
+        bool quickChange;  // else the easy start, stepped on to page
         const char* page;
         std::uint8_t button;
         bool agreementAccepted;
-        const char* shown;      // afterwards; nullptr: the page from before the wizard
+        const char* shown;  // afterwards; nullptr: the page from before the wizard
         bool wizardRuns;
     };
     const Case cases[] = {
         {"cancel in the easy start", false, "KXMachine", UI_PAGE_CANCEL, true, "KXCormiraMain", false},
-        {"cancel before the agreement", false, "KXMachine", UI_PAGE_CANCEL, false, "KXSoftwareLicenseAgreement",
-         false},
+        {"cancel before the agreement", false, "KXMachine", UI_PAGE_CANCEL, false, "KXSoftwareLicenseAgreement", false},
         {"cancel on a quick change", true, "KXImplementWidth", UI_PAGE_CANCEL, true, "KXCormiraMain", false},
         {"previous on the only page of a quick change", true, "KXImplementWidth", UI_PAGE_PREVIOUS, true, nullptr,
          false},
@@ -167,8 +166,8 @@ TEST_F(EasyStartWizard, TheSetupWizardWithTheApplicationsDisabledShowsOnlyItsPop
 
 TEST_F(EasyStartWizard, EachKindRestartsTheListOrReplacesWhatFollowsTheCurrentPage)
 {
-    const std::vector<std::string> restart = {"KXModeSetup", "KXImplementWidth", "KXField",
-                                              "KXGuidanceTrackSelection", "KXDocumentation"};
+    const std::vector<std::string> restart = {"KXModeSetup", "KXImplementWidth", "KXField", "KXGuidanceTrackSelection",
+                                              "KXDocumentation"};
     const std::vector<std::vector<std::string>> steps = {
         {"KXImplementWidth", "KXRecordingSource", "KXGuidanceTrackSelection"},
         {"KXMachine", "KXMachineOffsets"},
@@ -222,8 +221,8 @@ TEST_F(EasyStartWizard, TheImplementStepsLeaveOutTheOffsetsForMachinesThatCarryN
         MaskManagerAddWizardPage("KXMachineOffsets");
         MaskManagerStartWizard();
         Coordinator().BuildWizard(KXSetupCoordinator::kImplementSteps);
-        EXPECT_EQ(Steps(), Handles({"KXMachineOffsets", "KXImplementSelection", "KXImplementWidth",
-                                    "KXRecordingSource", "KXDocumentation", "KXField"}));
+        EXPECT_EQ(Steps(), Handles({"KXMachineOffsets", "KXImplementSelection", "KXImplementWidth", "KXRecordingSource",
+                                    "KXDocumentation", "KXField"}));
     }
     // On the width page of the basic setup, its own steps name it again.
     MaskManagerEndWizard();

@@ -256,8 +256,7 @@ TEST_F(FieldStep, TheStateFollowsTheChoicesTheBoundaryReportAndTheLocks)
         Offer(Message(0x02010040, 24, {c.coverage}));
         Offer(GuidanceUpdate(13, 0, c.helmsure));
         KXCompQJDataModel& steering = Main().GetGuidanceCoordinator().GetCompQJDataModel();
-        steering.SendCompQJCalibrationCommand(c.calibration ? KXCompQJDataModel::kStart : KXCompQJDataModel::kStop,
-                                              0);
+        steering.SendCompQJCalibrationCommand(c.calibration ? KXCompQJDataModel::kStart : KXCompQJDataModel::kStop, 0);
         ASSERT_EQ(steering.IsCalibrationInProgress(), c.calibration);
         Field().Refresh();
         Pump();
@@ -567,8 +566,8 @@ TEST_F(FieldCoverage, AFieldWithStoredCoverageAsksAndOnlyCancelClearsIt)
         EXPECT_EQ(LastNumericValue(KXField::kCancelPointer), kNone);
         PageEvent(clear ? UI_PAGE_CANCEL : UI_PAGE_ACCEPT, "ClearCoverageMapPopup");
         EXPECT_EQ(LastNumericValue(KXField::kCancelPointer), KXField::kCancelKey);
-        EXPECT_EQ(Cleared(), clear ? std::vector<std::string>{BDC_UUID(other).ToString(false)}
-                                   : std::vector<std::string>{});
+        EXPECT_EQ(Cleared(),
+                  clear ? std::vector<std::string>{BDC_UUID(other).ToString(false)} : std::vector<std::string>{});
     }
     // Without stored coverage nothing is asked.
     engine->Answer(ME_CMD_STORED_LAYER_EXISTS, 0);

@@ -232,8 +232,8 @@ TEST_F(GPSModel, TheSignalLevelFollowsTheCorrectionAndSatellites)
         std::uint8_t satellites;
         std::uint8_t level;
     };
-    const Case cases[] = {{0.0, 4, 9, 0}, {52.0, 4, 3, 2}, {52.0, 6, 6, 2}, {52.0, 6, 5, 1},
-                          {52.0, 7, 4, 0}, {52.0, 7, 5, 1}};
+    const Case cases[] = {{0.0, 4, 9, 0},  {52.0, 4, 3, 2}, {52.0, 6, 6, 2},
+                          {52.0, 6, 5, 1}, {52.0, 7, 4, 0}, {52.0, 7, 5, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.latitude << " " << c.differential << " " << int(c.satellites));
         Fix fix = good;

@@ -342,10 +342,12 @@ TEST_F(GeneralCoordinator, APortGivenToTheGpsReceiverComesBackFromTheSerialPortT
     KXMainCoordinator& main = Create();
     KXGeneralCoordinator& general = main.GetGeneralCoordinator();
     const auto uses = [&](std::uint32_t one, std::uint32_t two) {
-        return testsupport::WaitFor([&] {
-            Pump();
-            return general.GetPortAssignment(0) == one && general.GetPortAssignment(1) == two;
-        }, 30s);
+        return testsupport::WaitFor(
+            [&] {
+                Pump();
+                return general.GetPortAssignment(0) == one && general.GetPortAssignment(1) == two;
+            },
+            30s);
     };
     EXPECT_TRUE(uses(PORT_USE_IMPLEMENT, PORT_USE_IMPLEMENT));
     general.SendPortSetting(0, PORT_USE_GPS);

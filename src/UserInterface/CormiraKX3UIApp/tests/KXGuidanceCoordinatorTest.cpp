@@ -125,7 +125,8 @@ TEST_F(GuidanceCoordinator, EachOperationSendsItsMessageFormToTheBusinessLogic)
         std::vector<Bytes> sent;
     };
     const Case cases[] = {
-        {"shift state, signed 32-bit", [&] { guidance.SendShiftStateChange(-3); },
+        {"shift state, signed 32-bit",
+         [&] { guidance.SendShiftStateChange(-3); },
          {Golden(kUpdate, 40).U32(20, 7).U32(32, 0xFFFFFFFD)}},
         {"small shift, double at 32", [&] { guidance.SendSmallShiftChange(250.5); }, {Double(kUpdate, 5, 250.5)}},
         {"large shift, double at 32", [&] { guidance.SendLargeShiftChange(-3000.0); }, {Double(kUpdate, 6, -3000.0)}},
@@ -134,21 +135,53 @@ TEST_F(GuidanceCoordinator, EachOperationSendsItsMessageFormToTheBusinessLogic)
         {"shift right", [&] { guidance.SendRightShift(); }, {Event(kUpdate, 8)}},
         {"shift centre", [&] { guidance.SendCenterShift(); }, {Event(kUpdate, 10)}},
         {"clear shifts", [&] { guidance.SendClearShifts(); }, {Event(kUpdate, 11)}},
-        {"row 2 is AB curves: mode 4.0", [&] { SelectRow(2); guidance.SendTrackModeChangeMessage(); },
+        {"row 2 is AB curves: mode 4.0",
+         [&] {
+             SelectRow(2);
+             guidance.SendTrackModeChangeMessage();
+         },
          {Double(kUpdate, 1, 4.0)}},
-        {"row 5 is the row finder: mode 1.0", [&] { SelectRow(5); guidance.SendTrackModeChangeMessage(); },
+        {"row 5 is the row finder: mode 1.0",
+         [&] {
+             SelectRow(5);
+             guidance.SendTrackModeChangeMessage();
+         },
          {Double(kUpdate, 1, 1.0)}},
-        {"row 7 is no row: mode 0.0", [&] { SelectRow(7); guidance.SendTrackModeChangeMessage(); },
+        {"row 7 is no row: mode 0.0",
+         [&] {
+             SelectRow(7);
+             guidance.SendTrackModeChangeMessage();
+         },
          {Double(kUpdate, 1, 0.0)}},
-        {"delete, row 7 goes as mode off", [&] { SelectRow(7); guidance.DeleteSelectedTrack(); },
+        {"delete, row 7 goes as mode off",
+         [&] {
+             SelectRow(7);
+             guidance.DeleteSelectedTrack();
+         },
          {NameId(kOff, 148, kTrackId, "North headland pass 1234")}},
-        {"edit, row 1 straight", [&] { SelectRow(1, "AB 1"); guidance.SendEditTrackMessage(); },
+        {"edit, row 1 straight",
+         [&] {
+             SelectRow(1, "AB 1");
+             guidance.SendEditTrackMessage();
+         },
          {NameId(kStraight, 152, kTrackId, "AB 1")}},
-        {"change, row 4 circle", [&] { SelectRow(4, "Pivot"); guidance.SendNameIdPairMessage(); },
+        {"change, row 4 circle",
+         [&] {
+             SelectRow(4, "Pivot");
+             guidance.SendNameIdPairMessage();
+         },
          {NameId(kCircle, 149, kTrackId, "Pivot")}},
-        {"save, row 3 adaptive curve", [&] { SelectRow(3); guidance.SendSaveTrackMessage(); },
+        {"save, row 3 adaptive curve",
+         [&] {
+             SelectRow(3);
+             guidance.SendSaveTrackMessage();
+         },
          {Event(kAdaptive, 147)}},
-        {"save, row -1 goes as mode off", [&] { SelectRow(-1); guidance.SendSaveTrackMessage(); },
+        {"save, row -1 goes as mode off",
+         [&] {
+             SelectRow(-1);
+             guidance.SendSaveTrackMessage();
+         },
          {Event(kOff, 147)}},
         // The mode the business logic reports selects its row of the track
         // selection page, so what the run page's keys define is saved there.
@@ -173,7 +206,8 @@ TEST_F(GuidanceCoordinator, EachOperationSendsItsMessageFormToTheBusinessLogic)
              guidance.SendTrackCancel();
          },
          {Byte(kABCurve, 153, 1), Byte(kABCurve, 153, 0)}},
-        {"a new track has the all-zero id", [&] { guidance.CommitNewTrackName(kStraight, "Field edge"); },
+        {"a new track has the all-zero id",
+         [&] { guidance.CommitNewTrackName(kStraight, "Field edge"); },
          {NameId(kStraight, 146, nullptr, "Field edge")}},
         {"A point, two doubles",
          [&] {
@@ -204,11 +238,14 @@ TEST_F(GuidanceCoordinator, EachOperationSendsItsMessageFormToTheBusinessLogic)
          },
          {Golden(kCircle, 48).U32(20, 145).F64(32, 40.5).F64(40, -98.25)}},
         {"repeat mode", [&] { EXPECT_TRUE(guidance.SetRepeatMode(1)); }, {Byte(kAdaptive, 135, 1)}},
-        {"clearing curves resets the repeat mode", [&] { guidance.ClearAdaptiveCurveData(2); },
+        {"clearing curves resets the repeat mode",
+         [&] { guidance.ClearAdaptiveCurveData(2); },
          {Byte(kAdaptive, 39, 2), Byte(kAdaptive, 135, 0)}},
-        {"advanced setting, word and byte", [&] { guidance.RequestAdvancedSettingChange(5, 0xC8); },
+        {"advanced setting, word and byte",
+         [&] { guidance.RequestAdvancedSettingChange(5, 0xC8); },
          {Golden(kUpdate, 48).U32(20, 139).U32(24, 5).U8(28, 0xC8)}},
-        {"advanced settings to defaults", [&] { guidance.RequestAdvancedSettingResetToDefault(); },
+        {"advanced settings to defaults",
+         [&] { guidance.RequestAdvancedSettingResetToDefault(); },
          {Golden(kUpdate, 48).U32(20, 139).U32(24, 256)}},
         {"easy start", [&] { guidance.NotifyEasyStart(true); }, {Byte(kABCurve, 67, 1)}},
         {"QJU types 21 and 24 are the skyvane's",
@@ -254,8 +291,8 @@ TEST_F(GuidanceCoordinator, EachOperationSendsItsMessageFormToTheBusinessLogic)
              Check(2548, true);
              guidance.CommitGuidanceGeneralSettings();
          },
-         {Byte(kUpdate, 21, 0), Byte(kUpdate, 16, 0), Byte(kUpdate, 40, 0), Byte(kUpdate, 20, 1),
-          Byte(kUpdate, 22, 1), Double(kUpdate, 23, 150.0), Double(kUpdate, 25, 0.25)}},
+         {Byte(kUpdate, 21, 0), Byte(kUpdate, 16, 0), Byte(kUpdate, 40, 0), Byte(kUpdate, 20, 1), Byte(kUpdate, 22, 1),
+          Double(kUpdate, 23, 150.0), Double(kUpdate, 25, 0.25)}},
         {"curve settings without a radius typed",
          [&] { guidance.CommitCurveTrackSettings(); },
          {Byte(kUpdate, 62, 0), Byte(kAdaptive, 135, 0), Golden(kAdaptive, 48).U32(20, 134)}},
@@ -331,9 +368,9 @@ TEST_F(GuidanceCoordinator, WithoutTheBusinessLogicsQueueEverySendIsLoggedAndNoR
     EXPECT_EQ(Count("SetRepeatMode"), 0u) << log;
     EXPECT_EQ(Count("KXGuidanceCoordinator::SendLeftShift(): ERROR sending UI_SHIFT_LEFT message!"), 1u);
     // Each failed flag is named, and the others are still tried.
-    for (const char* event : {"UI_TURN_PREDICTOR_ENABLE", "UI_TURNING_VIEW_ENABLE",
-                              "UI_HELMSURE_DEACTIVATION_MSG_ENABLE", "UI_HEADING_ARROW_ENABLE",
-                              "UI_TRACKING_TONES_ENABLE"})
+    for (const char* event :
+         {"UI_TURN_PREDICTOR_ENABLE", "UI_TURNING_VIEW_ENABLE", "UI_HELMSURE_DEACTIVATION_MSG_ENABLE",
+          "UI_HEADING_ARROW_ENABLE", "UI_TRACKING_TONES_ENABLE"})
         EXPECT_EQ(Count(std::string("KXGuidanceCoordinator::CommitGuidanceGeneralSettings(): ERROR sending ") + event +
                         " message!"),
                   1u)
@@ -381,9 +418,9 @@ TEST_F(GuidanceCoordinator, ExitCodesNameTheirTexts)
         std::uint16_t text;
     };
     const Case cases[] = {
-        {0, true, 0xFFFF}, {0, false, 1691}, {1, true, 1693},   {8, true, 2396},   {9, true, 1717},
-        {24, true, 1764},  {35, true, 1819}, {36, true, 1687},  {40, true, 5568},  {41, true, 5581},
-        {61, true, 5601},  {62, true, 1685}, {63, true, 5602},  {64, true, 7640},  {82, true, 7658},
+        {0, true, 0xFFFF}, {0, false, 1691},  {1, true, 1693},          {8, true, 2396},  {9, true, 1717},
+        {24, true, 1764},  {35, true, 1819},  {36, true, 1687},         {40, true, 5568}, {41, true, 5581},
+        {61, true, 5601},  {62, true, 1685},  {63, true, 5602},         {64, true, 7640}, {82, true, 7658},
         {83, true, 5602},  {84, false, 5602}, {0xFFFFFFFF, true, 5602},
     };
     for (const Case& c : cases)
@@ -460,8 +497,9 @@ TEST_F(GuidanceCoordinator, TheGPSIconsTakeTheHemisphereModeAndDifferentialTypeI
         KXQJPieGPSStatusControl::GPSIcons icons;
     };
     const Case cases[] = {
-        {-30.0, 3, 7, {7, 3, true}},        {-30.000000001, 0, 0, {0, 0, false}}, {179.9, 4, 8, {8, 0, true}},
-        {-120.0, -1, -1, {8, 0, false}},    {0.0, 2, 5, {5, 2, true}},
+        {-30.0, 3, 7, {7, 3, true}}, {-30.000000001, 0, 0, {0, 0, false}},
+        {179.9, 4, 8, {8, 0, true}}, {-120.0, -1, -1, {8, 0, false}},
+        {0.0, 2, 5, {5, 2, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.longitude);
@@ -491,8 +529,8 @@ TEST_F(GuidanceCoordinator, TheSteeringStatusDispositionFollowsTheKitsSoftwareTy
     const Bytes picture = {0xA8, 0x02, 0x17, 0xFF, 0xB6, 0x16, 0x00, 0x00};  // 5890 to 5814
     EXPECT_NE(std::find(sent.begin(), sent.end(), picture), sent.end());
     for (std::uint16_t object : {4542, 4543, 2833})
-        EXPECT_NE(std::find(sent.begin(), sent.end(), Bytes{0xA0, std::uint8_t(object), std::uint8_t(object >> 8), 1,
-                                                            0xFF, 0xFF, 0xFF, 0xFF}),
+        EXPECT_NE(std::find(sent.begin(), sent.end(),
+                            Bytes{0xA0, std::uint8_t(object), std::uint8_t(object >> 8), 1, 0xFF, 0xFF, 0xFF, 0xFF}),
                   sent.end())
             << object;
     // The QJU kit comes first.

@@ -59,11 +59,11 @@ TEST_F(GuidanceDataModel, EachValueIsReadWhereTheBusinessLogicPutsIt)
 {
     Create();
     // Each report carries a decoy where a careless reader would look.
-    Post(Report(kUpdate, 40, 6).Put(24, 1250.5).Put(32, 9.0));                     // large shift: 24
-    Post(Report(kUpdate, 40, 5).Put(24, 9.0).Put(32, 125.25));                     // small shift: 32
+    Post(Report(kUpdate, 40, 6).Put(24, 1250.5).Put(32, 9.0));                       // large shift: 24
+    Post(Report(kUpdate, 40, 5).Put(24, 9.0).Put(32, 125.25));                       // small shift: 32
     Post(Report(kUpdate, 40, 1).Put<std::int32_t>(24, 3).Put<std::int32_t>(32, 5));  // tracking mode: word at 24
     Post(Report(kUpdate, 40, 7).Put<std::int32_t>(24, 2).Put<std::int32_t>(32, 7));  // shift state: word at 24
-    Post(Report(kUpdate, 40, 23).Put(24, 1.0).Put(32, 40.0));                      // tones minimum: 32
+    Post(Report(kUpdate, 40, 23).Put(24, 1.0).Put(32, 40.0));                        // tones minimum: 32
     Post(Report(kUpdate, 40, 25).Put(32, 0.75));
     Post(Report(kUpdate, 40, 63).Put(32, 8000.0));
     Post(Report(kUpdate, 40, 159).Put(24, -0.125).Put(32, 5.0));  // lateral error: 24
@@ -263,7 +263,8 @@ TEST_F(GuidanceDataModel, ExitCodesZeroAndEightRestartTheTimerWithoutAText)
         SCOPED_TRACE(c.code);
         Post(Report(kUpdate, 40, 56).Put(24, c.code));
         EXPECT_EQ(Model().GetExitCode(), c.code);
-        EXPECT_EQ(Guidance().GetQJUSettings1().GetExitCodeText(), KXGuidanceCoordinator::GetExitCodeTextObject(c.code, false));
+        EXPECT_EQ(Guidance().GetQJUSettings1().GetExitCodeText(),
+                  KXGuidanceCoordinator::GetExitCodeTextObject(c.code, false));
         EXPECT_EQ(messages.GetExitCodeText(), c.text);
         EXPECT_EQ(messages.GetExitTextTimerStarts(), ++starts);
         EXPECT_TRUE(messages.IsExitTextTimerRunning());

@@ -27,8 +27,8 @@ protected:
     // Whether the terminal was told to show (or hide) the object.
     bool Shown(std::uint16_t object, bool show)
     {
-        const Bytes command = {0xA0, std::uint8_t(object), std::uint8_t(object >> 8), std::uint8_t(show ? 1 : 0),
-                               0xFF, 0xFF, 0xFF, 0xFF};
+        const Bytes command = {
+            0xA0, std::uint8_t(object), std::uint8_t(object >> 8), std::uint8_t(show ? 1 : 0), 0xFF, 0xFF, 0xFF, 0xFF};
         return std::find(sent.begin(), sent.end(), command) != sent.end();
     }
     void ShowSettings()
@@ -110,7 +110,8 @@ TEST_F(GuidanceSettings, TheSteeringButtonFollowsTheSteeringUnitAndOpensItsSetti
         MaskManagerCloseAllPopupsAndWarnings();
         SetSteeringUnits(c.qju, c.compQJ);
         Offer(GuidanceUpdate(138, 0, std::uint16_t(c.advancedCapable)));
-        const Bytes gain = Message(0x02030074, 40, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, std::uint8_t(c.gainAdjust ? 1 : 0)});
+        const Bytes gain =
+            Message(0x02030074, 40, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, std::uint8_t(c.gainAdjust ? 1 : 0)});
         Main().ProcessMessage(IPCMessage(gain.data(), gain.size()));
         sent.clear();
         ShowSettings();

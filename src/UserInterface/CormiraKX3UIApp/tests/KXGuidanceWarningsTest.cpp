@@ -71,16 +71,34 @@ protected:
 
 TEST_F(GuidanceWarnings, EveryWarningIsThereByName)
 {
-    for (const char* name :
-         {"ABCurveTooFarAlarm", "ABLineDefinitionProblemAlarm1", "ABLineDefinitionProblemAlarm2",
-          "ABLineDefinitionProblemAlarm3", "ApproachingMaximumDistanceAlarm", "HelmsureDisabledAlarm2",
-          "HelmsureRVXSoftwareIncompatibleAlarm", "CircleDefinitionProblemAlarm1", "CircleDefinitionProblemAlarm2",
-          "CurveTrackRecordingAlarm", "GPSCommunicationProblemAlarm", "GPSProblemNoPositionAlarm",
-          "GPSProblemNoDifferentialAlarm", "GPSProblem2DGPSInUseAlarm", "GPSPoorGpsAccuracyAlarm",
-          "RVXSecurityErrorAlarm", "TrackingInaccurateAlarm", "ReceiverRateLowAlarm", "ClearShiftsPopup", "AdaptiveCurveClearDisabledPopup",
-          "HelmsureDetectedHazard", "KXCurveTrackDataExists", "KXConfirmAdaptiveCurveDelete",
-          "MultipleRVXsDetectedAlarm", "OperatorDetectionTimeOutAlarm", "RVXCommunicationErrorAlarm",
-          "TurnPredictorOnAlarm", "UnknownDirectionOfTravelAlarm"}) {
+    for (const char* name : {"ABCurveTooFarAlarm",
+                             "ABLineDefinitionProblemAlarm1",
+                             "ABLineDefinitionProblemAlarm2",
+                             "ABLineDefinitionProblemAlarm3",
+                             "ApproachingMaximumDistanceAlarm",
+                             "HelmsureDisabledAlarm2",
+                             "HelmsureRVXSoftwareIncompatibleAlarm",
+                             "CircleDefinitionProblemAlarm1",
+                             "CircleDefinitionProblemAlarm2",
+                             "CurveTrackRecordingAlarm",
+                             "GPSCommunicationProblemAlarm",
+                             "GPSProblemNoPositionAlarm",
+                             "GPSProblemNoDifferentialAlarm",
+                             "GPSProblem2DGPSInUseAlarm",
+                             "GPSPoorGpsAccuracyAlarm",
+                             "RVXSecurityErrorAlarm",
+                             "TrackingInaccurateAlarm",
+                             "ReceiverRateLowAlarm",
+                             "ClearShiftsPopup",
+                             "AdaptiveCurveClearDisabledPopup",
+                             "HelmsureDetectedHazard",
+                             "KXCurveTrackDataExists",
+                             "KXConfirmAdaptiveCurveDelete",
+                             "MultipleRVXsDetectedAlarm",
+                             "OperatorDetectionTimeOutAlarm",
+                             "RVXCommunicationErrorAlarm",
+                             "TurnPredictorOnAlarm",
+                             "UnknownDirectionOfTravelAlarm"}) {
         SCOPED_TRACE(name);
         ASSERT_NE(Page(name), 0xFFFF);
         MaskManagerCloseAllPopupsAndWarnings();

@@ -239,10 +239,14 @@ TEST_F(HomeKeys, ClearShiftsIsRefusedByModeSteeringAndTrack)
         const char* popup;
     };
     const Case cases[] = {
-        {5, 0, 3, "ClearShiftsDisabledForModePopup"}, {1, 0, 3, "ClearShiftsDisabledForModePopup"},
-        {0, 0, 3, "ClearShiftsDisabledForModePopup"}, {2, 4, 3, "ClearShiftsDisabledForQJPopup"},
-        {2, 0, 0, "CannotClearShiftsPopup"},          {4, 0, 0, "CannotClearShiftsPopup"},
-        {2, 0, 3, "ClearShiftsPopup"},                {3, 0, 0, "ClearShiftsPopup"},
+        {5, 0, 3, "ClearShiftsDisabledForModePopup"},
+        {1, 0, 3, "ClearShiftsDisabledForModePopup"},
+        {0, 0, 3, "ClearShiftsDisabledForModePopup"},
+        {2, 4, 3, "ClearShiftsDisabledForQJPopup"},
+        {2, 0, 0, "CannotClearShiftsPopup"},
+        {4, 0, 0, "CannotClearShiftsPopup"},
+        {2, 0, 3, "ClearShiftsPopup"},
+        {3, 0, 0, "ClearShiftsPopup"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " helmsure " << c.helmsure << " track "
@@ -251,8 +255,7 @@ TEST_F(HomeKeys, ClearShiftsIsRefusedByModeSteeringAndTrack)
         Start(false);
         SetMode(c.mode);
         SetHelmsureState(c.helmsure);
-        ChooseTrack(Guidance().GetTrackSelectionPage(), 1, BDC_NameIDPair("Line", BDC_ERID(kTrackId)),
-                    c.trackIndex);
+        ChooseTrack(Guidance().GetTrackSelectionPage(), 1, BDC_NameIDPair("Line", BDC_ERID(kTrackId)), c.trackIndex);
         MaskManagerCloseAllPopupsAndWarnings();
         Key(2397, 0);
         EXPECT_EQ(Visible(), Page(c.popup));
@@ -345,9 +348,11 @@ TEST_F(HomeKeys, TheModeKeysSendTheirCommandsInTheModesMessage)
         // 24 bytes: the header and the event.
         EXPECT_EQ(sent[0], Message(c.type, 24, {std::uint8_t(c.event), 0, 0, 0}));
     }
-    for (const auto& [key, popup] : std::vector<std::pair<std::uint16_t, const char*>>{
-             {2171, "KXEnterALatitudeAndLongitude"}, {2172, "KXEnterBLatitudeAndLongitude"},
-             {2173, "KXEnterHeading"}, {2190, "KXEnterCenterPoint"}}) {
+    for (const auto& [key, popup] :
+         std::vector<std::pair<std::uint16_t, const char*>>{{2171, "KXEnterALatitudeAndLongitude"},
+                                                            {2172, "KXEnterBLatitudeAndLongitude"},
+                                                            {2173, "KXEnterHeading"},
+                                                            {2190, "KXEnterCenterPoint"}}) {
         MaskManagerCloseAllPopupsAndWarnings();
         Key(key, 0);
         EXPECT_EQ(Visible(), Page(popup)) << key;
@@ -438,18 +443,17 @@ TEST_F(HomeKeys, StraightAnswersRequestTheirPageStates)
 {
     struct Case {
         const char* what;
-        bool autoB;      // an auto-B point was answered first
-        bool editCopy;   // the edit copy is in use
+        bool autoB;     // an auto-B point was answered first
+        bool editCopy;  // the edit copy is in use
         Answer answer;
-        std::int32_t state;   // -1: none requested
-        const char* shown;    // null: nothing shown
+        std::int32_t state;  // -1: none requested
+        const char* shown;   // null: nothing shown
         bool saved;
     };
     const Case cases[] = {
         {"A point", false, false, StraightUpdate(UI_A_POINT, 0), 2, nullptr, false},
         {"A point without GPS", false, false, StraightUpdate(UI_A_POINT, 2), -1, "NotAvailableWithNoGPS", false},
-        {"B point too close", false, false, StraightUpdate(UI_B_POINT, 9), -1, "ABLineDefinitionProblemAlarm2",
-         false},
+        {"B point too close", false, false, StraightUpdate(UI_B_POINT, 9), -1, "ABLineDefinitionProblemAlarm2", false},
         {"B point", false, false, StraightUpdate(UI_B_POINT, 0), 3, nullptr, true},
         {"B point, editing", false, true, StraightUpdate(UI_B_POINT, 0), 3, "OverwriteExistingTrackPopup", false},
         {"B entered, invalid", false, false, StraightUpdate(UI_B_LATLONG, 8), -1, "InvalidTrackPopup", false},
@@ -460,8 +464,7 @@ TEST_F(HomeKeys, StraightAnswersRequestTheirPageStates)
         {"auto-B distance, searching", true, false, StraightUpdate(UI_AUTO_B_DISTANCE, 4, 12.5), 5, nullptr, false},
         {"auto-B distance, lost", true, false, StraightUpdate(UI_AUTO_B_DISTANCE, 3), -1,
          "ABLineDefinitionProblemAlarm1", false},
-        {"auto-B error", false, false, StraightUpdate(UI_AUTO_B_ERROR, 13), 1, "ABLineDefinitionProblemAlarm3",
-         false},
+        {"auto-B error", false, false, StraightUpdate(UI_AUTO_B_ERROR, 13), 1, "ABLineDefinitionProblemAlarm3", false},
         {"A entered", false, false, StraightUpdate(UI_A_LATLONG, 0), 4, nullptr, false},
         {"auto-B point set", true, false, StraightUpdate(UI_AUTO_B_POINT_SET, 0), -1, nullptr, true},
     };
@@ -561,7 +564,8 @@ TEST_F(HomeKeys, ATrackNameIsReadToItsZeroAtMost25BytesAndNeverPastTheMessage)
         std::memcpy(bytes.data() + 20, &event, 4);
         if (c.length >= 48)
             std::memcpy(bytes.data() + 32, kTrackId, 16);
-        std::memcpy(bytes.data() + 48, c.text.data(), std::min(c.text.size(), c.length >= 48 ? c.length - 48 : std::size_t(0)));
+        std::memcpy(bytes.data() + 48, c.text.data(),
+                    std::min(c.text.size(), c.length >= 48 ? c.length - 48 : std::size_t(0)));
         const KXTrackModeAnswer answer(IPCMessage(bytes.data(), bytes.size()));
         EXPECT_EQ(answer.name, c.name);
         EXPECT_EQ(answer.hasId, c.id);
@@ -594,8 +598,8 @@ TEST_F(HomeKeys, ABCurveAndCircleAnswers)
         {"circle stop", 5, Answer(kCircle, 80, UI_STOP_RECORDING), -1, nullptr, UI_SAVE_TRACK},
         {"circle stop, problem", 5, Answer(kCircle, 80, UI_STOP_RECORDING).Put(24, 8u), -1,
          "CircleDefinitionProblemAlarm2", 0},
-        {"centre entered", 5, Answer(kCircle, 80, UI_CENTER_LATLONG).Put(24, 3u), -1,
-         "CircleDefinitionProblemAlarm1", 0},
+        {"centre entered", 5, Answer(kCircle, 80, UI_CENTER_LATLONG).Put(24, 3u), -1, "CircleDefinitionProblemAlarm1",
+         0},
         {"circle start", 5, Answer(kCircle, 80, UI_START_RECORDING), 16, nullptr, 0},
         {"circle start, no GPS", 5, Answer(kCircle, 80, UI_START_RECORDING).Put(24, 1u), -1, "NotAvailableWithNoGPS",
          0},

@@ -35,9 +35,8 @@ void AddRepresentation(std::uint16_t tag, const char* defaultUnit,
     if (manager->GetRepresentation(tag) != nullptr)
         return;
     auto representation = std::make_unique<VariableRepresentation>();
-    ASSERT_EQ(representation->Initialize(manager, "testRate" + std::to_string(tag), tag, false, Unit(defaultUnit),
-                                         7, 0),
-              0u);
+    ASSERT_EQ(
+        representation->Initialize(manager, "testRate" + std::to_string(tag), tag, false, Unit(defaultUnit), 7, 0), 0u);
     representation->SetUnitType(Unit(defaultUnit)->GetUnitType());
     for (const auto& [system, units] : systems) {
         UnitOfMeasureSystem* s = UnitSystemManager::GetManager()->FindUnitOfMeasureSystem(system);
@@ -110,7 +109,13 @@ protected:
 
 Bytes Attribute(std::uint8_t id, std::uint32_t value)
 {
-    return {0xAF, 0x78, 0x1C, id, std::uint8_t(value), std::uint8_t(value >> 8), std::uint8_t(value >> 16),
+    return {0xAF,
+            0x78,
+            0x1C,
+            id,
+            std::uint8_t(value),
+            std::uint8_t(value >> 8),
+            std::uint8_t(value >> 16),
             std::uint8_t(value >> 24)};
 }
 
@@ -175,9 +180,9 @@ TEST_F(TargetRate, TheValueInputTakesDecimalsOffsetScaleAndRangeAsInputNumberAtt
     // raw 5000 / 0.001 + 0.5.
     Choose(1);
     const float thousandth = 0.001f;
-    EXPECT_EQ(Attributes(), (std::vector<Bytes>{Attribute(11, 3),
-                                                Attribute(10, std::bit_cast<std::uint32_t>(thousandth)),
-                                                Attribute(7, 0), Attribute(8, 5000000)}));
+    EXPECT_EQ(Attributes(),
+              (std::vector<Bytes>{Attribute(11, 3), Attribute(10, std::bit_cast<std::uint32_t>(thousandth)),
+                                  Attribute(7, 0), Attribute(8, 5000000)}));
     // a2 (ml) has none: the same range is other raw values.
     Choose(2);
     EXPECT_EQ(Attributes(), (std::vector<Bytes>{Attribute(11, 0), Attribute(10, std::bit_cast<std::uint32_t>(1.0f)),
@@ -198,11 +203,9 @@ TEST_F(TargetRate, AStoredRateIsShownInItsUnitOrAsAPlainNumber)
         double shown;
     };
     const Case cases[] = {
-        {"-----", 12.5, 2, 0, 12.5},  // the default record's text
-        {"ml", 250.0, 0, 2, 250.0},
-        {"kg", 3.0, 0, 3, 3.0},
-        {"gal", 4.0, 1, 0, 4.0},  // no unit of the list
-        {"", 7.25, 9, 0, 7.25},   // decimals past 7 are cut to 7
+        {"-----", 12.5, 2, 0, 12.5},                                                   // the default record's text
+        {"ml", 250.0, 0, 2, 250.0},  {"kg", 3.0, 0, 3, 3.0}, {"gal", 4.0, 1, 0, 4.0},  // no unit of the list
+        {"", 7.25, 9, 0, 7.25},                                                        // decimals past 7 are cut to 7
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -110,7 +110,10 @@ protected:
         Route(NumberChange(list.GetObjectId(), static_cast<std::uint32_t>(list.GetOptionItemIndex())));
         Route(StringChange(list.GetStringInputField().GetObjectId(), name));
     }
-    void Pick(UIListField& list, int index) { Route(NumberChange(list.GetObjectId(), static_cast<std::uint32_t>(index))); }
+    void Pick(UIListField& list, int index)
+    {
+        Route(NumberChange(list.GetObjectId(), static_cast<std::uint32_t>(index)));
+    }
     int LastEnable(std::uint16_t id) const
     {
         int last = -1;
@@ -261,7 +264,8 @@ TEST_F(ImplementSteps, TypedModelsAndNamesAreCreatedOnceAndBadOnesCreateNothing)
         const char* model;
         const char* popup;
     };
-    for (const Bad& bad : {Bad{"   ", "   ", nullptr}, Bad{"north DRILL", "drill 6", "KXAddListItemErrorDuplicatePopup"}}) {
+    for (const Bad& bad :
+         {Bad{"   ", "   ", nullptr}, Bad{"north DRILL", "drill 6", "KXAddListItemErrorDuplicatePopup"}}) {
         SCOPED_TRACE(bad.name);
         MaskManagerCloseAllPopupsAndWarnings();
         Pump();
@@ -371,10 +375,14 @@ TEST_F(ImplementSteps, TheOffsetsPictureFollowsTypeSideAndACarryingMachine)
         std::uint16_t sideSet, sideNotSet;
     };
     const Case cases[] = {
-        {3, false, false, 4555, 4554}, {24, false, false, 7066, 7072}, {29, false, false, 7071, 7077},
+        {3, false, false, 4555, 4554},
+        {24, false, false, 7066, 7072},
+        {29, false, false, 7071, 7077},
         {0, false, false, 4535, 2646},
         // A harvesting machine shows its implement by type whatever it carries.
-        {3, true, true, 4555, 4554},   {3, true, false, 4536, 4537},   {29, true, false, 4536, 4537},
+        {3, true, true, 4555, 4554},
+        {3, true, false, 4536, 4537},
+        {29, true, false, 4536, 4537},
     };
     const BDC_ERID carrier = Coordinator().NewMachineName(tractor, BDC_ERID(), "Carrier");
     for (const Case& c : cases) {
@@ -408,7 +416,7 @@ TEST_F(ImplementSteps, TheBasicOffsetsFollowMachineAndReportedImplementType)
         double front, length, inlineOffset;  // ft
     };
     const Case cases[] = {
-        {1, 1, false, 13.5, 11.5, 21.6}, {1, 1, true, 20.2, 3.4, 24.0}, {1, 19, true, 12.6, 4.5, 23.3},
+        {1, 1, false, 13.5, 11.5, 21.6},  {1, 1, true, 20.2, 3.4, 24.0},  {1, 19, true, 12.6, 4.5, 23.3},
         {1, 19, false, 13.5, 11.5, 21.6}, {1, 5, true, 13.5, 11.5, 21.6}, {7, 19, true, 0.0, 0.0, 0.0},
     };
     int n = 0;
@@ -450,9 +458,9 @@ TEST_F(ImplementSteps, TheOffsetsStepLocksWhileSteeringIsEngaged)
         Offer(GuidanceUpdate(13, 0, locked ? 4 : 0));
         Offsets().RequestRefresh(true);
         Pump();
-        for (std::uint16_t id : {KXImplementOffsets::kLateralOffset, KXImplementOffsets::kInlineOffset,
-                                 KXImplementOffsets::kLength, KXImplementOffsets::kFrontOffset,
-                                 KXImplementOffsets::kSideButton})
+        for (std::uint16_t id :
+             {KXImplementOffsets::kLateralOffset, KXImplementOffsets::kInlineOffset, KXImplementOffsets::kLength,
+              KXImplementOffsets::kFrontOffset, KXImplementOffsets::kSideButton})
             EXPECT_EQ(LastEnable(id), locked ? 0 : 1) << id;
         EXPECT_EQ(Offsets().GetHelpPageName(),
                   locked ? "KXPageDisabledRecordingAndHelmsureHelp" : "KXImplementOffsetsHelp");
@@ -470,11 +478,8 @@ TEST_F(ImplementSteps, TheWidthBarShrinksAboutItsCentreAsTheSpacingFallsBelowThe
         int percentX, barPercentX, leftX, rightX;
     };
     const Case cases[] = {
-        {15.0, 30.0, 50, 124, 115, 114, 332},
-        {30.0, 30.0, 100, 10, 1, 0, 447},
-        {40.0, 30.0, 100, 10, 1, 0, 447},
-        {15.0, 0.0, 100, 10, 1, 0, 447},
-        {10.0, 30.0, 33, 163, 154, 153, 294},  // 152.66 px, truncated
+        {15.0, 30.0, 50, 124, 115, 114, 332}, {30.0, 30.0, 100, 10, 1, 0, 447},     {40.0, 30.0, 100, 10, 1, 0, 447},
+        {15.0, 0.0, 100, 10, 1, 0, 447},      {10.0, 30.0, 33, 163, 154, 153, 294},  // 152.66 px, truncated
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.spacing * 1000 + c.width);
@@ -499,14 +504,15 @@ TEST_F(ImplementSteps, TheWidthBarShrinksAboutItsCentreAsTheSpacingFallsBelowThe
     std::vector<Bytes> bar;
     for (const Bytes& c : sent)
         if ((c[0] == 0xA8 && (Addresses(c, Control::kPercent) || Addresses(c, Control::kBarPercent))) ||
-            (c[0] == 0xB4 && c.size() >= 3 && ((c[1] | c[2] << 8) == Control::kBar || (c[1] | c[2] << 8) == Control::kPercentParent)))
+            (c[0] == 0xB4 && c.size() >= 3 &&
+             ((c[1] | c[2] << 8) == Control::kBar || (c[1] | c[2] << 8) == Control::kPercentParent)))
             bar.push_back(c);
     const std::uint16_t kSign = kx3::cormira::WidthBarPercentSign.id;
     const std::vector<Bytes> expected = {
         {0xA8, 0x9D, 0x0D, 0xFF, 0x32, 0x00, 0x00, 0x00},        // 3485 := 50
         {0xA8, 0x96, 0x10, 0xFF, 0x32, 0x00, 0x00, 0x00},        // 4246 := 50
         {0xB4, 0x3E, 0x0B, 0x9D, 0x0D, 0x7C, 0x00, 0xF0, 0x00},  // 3485 in 2878 at (124, 240)
-        {0xB4, 0x3E, 0x0B, std::uint8_t(kSign), std::uint8_t(kSign >> 8), 0xA0, 0x00, 0xF0, 0x00}, // "%" at (160, 240)
+        {0xB4, 0x3E, 0x0B, std::uint8_t(kSign), std::uint8_t(kSign >> 8), 0xA0, 0x00, 0xF0, 0x00},  // "%" at (160, 240)
         {0xB4, 0x93, 0x10, 0x96, 0x10, 0x73, 0x00, 0x08, 0x00},  // 4246 in 4243 at (115, 8)
         {0xB4, 0x93, 0x10, 0x94, 0x10, 0x72, 0x00, 0x00, 0x00},  // 4244 in 4243 at (114, 0)
         {0xB4, 0x93, 0x10, 0x95, 0x10, 0x4C, 0x01, 0x00, 0x00},  // 4245 in 4243 at (332, 0)
@@ -564,11 +570,16 @@ TEST_F(ImplementSteps, TheWidthInputsFollowWhatTheDocumentationAndTheSetupHold)
         std::int32_t state;
     };
     const Case cases[] = {
-        {"locked", true, true, true, true, true, 0},      {"not reported", false, false, true, true, true, 9},
-        {"all three", false, true, true, true, true, 2},  {"none", false, true, false, false, false, 1},
-        {"width alone", false, true, true, false, false, 6}, {"rows alone", false, true, false, true, false, 7},
-        {"row width alone", false, true, false, false, true, 8}, {"width and rows", false, true, true, true, false, 3},
-        {"width and row width", false, true, true, false, true, 4}, {"rows and row width", false, true, false, true, true, 5},
+        {"locked", true, true, true, true, true, 0},
+        {"not reported", false, false, true, true, true, 9},
+        {"all three", false, true, true, true, true, 2},
+        {"none", false, true, false, false, false, 1},
+        {"width alone", false, true, true, false, false, 6},
+        {"rows alone", false, true, false, true, false, 7},
+        {"row width alone", false, true, false, false, true, 8},
+        {"width and rows", false, true, true, true, false, 3},
+        {"width and row width", false, true, true, false, true, 4},
+        {"rows and row width", false, true, false, true, true, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -617,8 +628,8 @@ TEST_F(ImplementSteps, AWidthValueThatCannotBeReadCommitsNothing)
     Width().RequestRefresh(true);
     Pump();
     Drain(currentSetupQueue);
-    UINumericField* const fields[] = {&Width().GetWidthField(),   &Width().GetRowsField(),
-                                      &Width().GetRowWidthField(), &Width().GetSpacingField(),
+    UINumericField* const fields[] = {&Width().GetWidthField(),       &Width().GetRowsField(),
+                                      &Width().GetRowWidthField(),    &Width().GetSpacingField(),
                                       &Width().GetSpacingRowsField(), &Width().GetSpacingRowWidthField()};
     for (UINumericField* field : fields) {
         SCOPED_TRACE(field->GetObjectId());

@@ -150,8 +150,8 @@ TEST_F(Lightbar, OnlySegmentsThatChangeAreSent)
     ASSERT_EQ(fills.size(), 25u);
     EXPECT_EQ(fills[0], Attribute(1436, kFillAttributes, 3699));
     for (std::size_t i = 0; i < KXLightbarControl::kSegmentCount; ++i)
-        EXPECT_EQ(fills[i + 1], Attribute(KXLightbarControl::kSegments[i], kFillAttributes,
-                                          i >= 12 && i <= 14 ? 4262 : 2637));
+        EXPECT_EQ(fills[i + 1],
+                  Attribute(KXLightbarControl::kSegments[i], kFillAttributes, i >= 12 && i <= 14 ? 4262 : 2637));
 
     Control().Update(231.0);
     EXPECT_TRUE(Fills().empty());
@@ -160,8 +160,9 @@ TEST_F(Lightbar, OnlySegmentsThatChangeAreSent)
     Control().Update(160.0);
     EXPECT_EQ(Fills(), (std::vector<Bytes>{Attribute(1453, kFillAttributes, 2637)}));
     Control().Update(-10.0);
-    EXPECT_EQ(Fills(), (std::vector<Bytes>{Attribute(1436, kFillAttributes, 5361), Attribute(1451, kFillAttributes, 2637),
-                                           Attribute(1452, kFillAttributes, 2637)}));
+    EXPECT_EQ(Fills(),
+              (std::vector<Bytes>{Attribute(1436, kFillAttributes, 5361), Attribute(1451, kFillAttributes, 2637),
+                                  Attribute(1452, kFillAttributes, 2637)}));
     EXPECT_TRUE(Lit().empty());
 }
 
@@ -172,15 +173,22 @@ TEST_F(Lightbar, WhileNoErrorIsKnownTheBarSaysSoInsteadOfKeepingTheLastOne)
     const auto readoutAndFrame = [this] {
         std::vector<Bytes> out;
         for (const Bytes& c : terminal.Sent())
-            if ((c[0] == 0xA8 && c[1] == (pool::LightbarErrorPointer & 0xFF) && c[2] == (pool::LightbarErrorPointer >> 8)) ||
+            if ((c[0] == 0xA8 && c[1] == (pool::LightbarErrorPointer & 0xFF) &&
+                 c[2] == (pool::LightbarErrorPointer >> 8)) ||
                 (c[0] == 0xAF && c[1] == (1436 & 0xFF) && c[2] == (1436 >> 8) && c[3] == kFillAttributes))
                 out.push_back(c);
         return out;
     };
     // Change Numeric Value of the pointer: the number or "--".
     const auto pointTo = [](std::uint16_t object) {
-        return Bytes{0xA8, std::uint8_t(pool::LightbarErrorPointer & 0xFF), std::uint8_t(pool::LightbarErrorPointer >> 8),
-                     0xFF, std::uint8_t(object & 0xFF), std::uint8_t(object >> 8), 0, 0};
+        return Bytes{0xA8,
+                     std::uint8_t(pool::LightbarErrorPointer & 0xFF),
+                     std::uint8_t(pool::LightbarErrorPointer >> 8),
+                     0xFF,
+                     std::uint8_t(object & 0xFF),
+                     std::uint8_t(object >> 8),
+                     0,
+                     0};
     };
     const Bytes number = pointTo(pool::LightbarErrorReadout);
     const Bytes dashes = pointTo(pool::LightbarErrorUnknown);

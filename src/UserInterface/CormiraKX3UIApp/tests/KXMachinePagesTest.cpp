@@ -477,8 +477,7 @@ TEST_F(MachineWorkers, TheWorkerListShowsLastNamesAndATypedWorkerIsStoredAndBeco
 
     // The manage entry opens the workers' clean-up and keeps the worker.
     Pick(list, 254);
-    EXPECT_EQ(Main().GetGeneralCoordinator().GetDataCleanupManager().GetListKind(),
-              KXDataCleanupManager::kWorkers);
+    EXPECT_EQ(Main().GetGeneralCoordinator().GetDataCleanupManager().GetListKind(), KXDataCleanupManager::kWorkers);
     EXPECT_EQ(list.GetSelectedIndex(), 2);
     EXPECT_EQ(CurrentWorker(), workers[0].id);
     // The leading entry documents no worker.
@@ -513,11 +512,11 @@ TEST_F(MachineSteps, ThePictureFollowsTypeAndChoices)
         std::uint16_t picture;
     };
     const Case cases[] = {
-        {0, false, false, true, 4674},  // variant 5
-        {2, true, false, true, 7558},   // variant 4
-        {10, false, true, false, 6670}, // variant 3
-        {1, true, false, false, 4676},  // variant 0
-        {7, false, true, true, 4758},   // variant 7
+        {0, false, false, true, 4674},   // variant 5
+        {2, true, false, true, 7558},    // variant 4
+        {10, false, true, false, 6670},  // variant 3
+        {1, true, false, false, 4676},   // variant 0
+        {7, false, true, true, 4758},    // variant 7
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.picture);
@@ -542,8 +541,8 @@ TEST_F(MachineSteps, TheDerivedDistanceIsNeverNegative)
         bool selfPropelled;
         double distance;
     };
-    const Case cases[] = {{30.0, 10.0, true, 20.0}, {10.0, 30.0, true, 0.0}, {10.0, 10.0, true, 0.0},
-                          {10.0, 30.0, false, 40.0}};
+    const Case cases[] = {
+        {30.0, 10.0, true, 20.0}, {10.0, 30.0, true, 0.0}, {10.0, 10.0, true, 0.0}, {10.0, 30.0, false, 40.0}};
     for (const Case& c : cases)
         EXPECT_EQ(KXMachineOffsets::DerivedDistance(c.axle, c.inlineOffset, c.selfPropelled), c.distance);
 
@@ -579,7 +578,7 @@ TEST_F(MachineSteps, TheHitchToGpsDistanceIsShownForEveryMachineOnceItsOffsetsAr
     const Case cases[] = {
         {1, 5032, 46.9, 71.7, 118.6},  // a tractor: both offsets add up
         {7, 5032, 10.0, 20.0, 30.0},
-        {2, 5148, 52.2, 20.0, 32.2},   // self-propelled: the difference
+        {2, 5148, 52.2, 20.0, 32.2},  // self-propelled: the difference
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);

@@ -72,8 +72,8 @@ protected:
     void ShowOnTerminal(UIPage& page, UIPage& before)
     {
         page.Show();
-        for (const auto& [code, handle] : {std::pair{UI_PAGE_HIDDEN, before.GetPageHandle()},
-                                           std::pair{UI_PAGE_SHOWN, page.GetPageHandle()}})
+        for (const auto& [code, handle] :
+             {std::pair{UI_PAGE_HIDDEN, before.GetPageHandle()}, std::pair{UI_PAGE_SHOWN, page.GetPageHandle()}})
             Route({code, std::uint8_t(handle), std::uint8_t(handle >> 8), 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
     }
     UIPage& PortPage() { return Main().GetGeneralCoordinator().GetPortSettingsPage(); }
@@ -176,16 +176,9 @@ TEST_F(MainPageGuidance, TheGuidanceLineShowsTheModesTextOrTheTracksName)
         std::string shown;
     };
     const Case cases[] = {
-        {1, true, Number(1943)},
-        {3, true, Number(1961)},
-        {2, false, Number(4592)},
-        {4, false, Number(4592)},
-        {2, true, "East headland"},
-        {4, true, "East headland"},
-        {5, true, "East headland"},
-        {0, true, Number(1933)},
-        {6, true, Number(1933)},
-        {9, true, Number(1933)},
+        {1, true, Number(1943)},    {3, true, Number(1961)},    {2, false, Number(4592)},   {4, false, Number(4592)},
+        {2, true, "East headland"}, {4, true, "East headland"}, {5, true, "East headland"}, {0, true, Number(1933)},
+        {6, true, Number(1933)},    {9, true, Number(1933)},
     };
     Create();
     for (const Case& c : cases) {

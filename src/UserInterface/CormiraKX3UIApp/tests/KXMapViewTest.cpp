@@ -54,9 +54,8 @@ protected:
         for (const char* name : kLayerNames) {
             if (std::find(without.begin(), without.end(), name) != without.end())
                 continue;
-            Layer* layer = std::string(name) == "Vehicle"
-                               ? static_cast<Layer*>(proxy->CreateMovingIconLayer(name, 2))
-                               : static_cast<Layer*>(proxy->CreateIconLayer(name, 1));
+            Layer* layer = std::string(name) == "Vehicle" ? static_cast<Layer*>(proxy->CreateMovingIconLayer(name, 2))
+                                                          : static_cast<Layer*>(proxy->CreateIconLayer(name, 1));
             ASSERT_NE(layer, nullptr) << name;
             ids[layer->GetLayerId()] = name;
         }
@@ -127,11 +126,18 @@ TEST_F(MapView, LayersAreAddedInBitOrderWithTheirArgumentsAndOnlyWhenWanted)
             EXPECT_EQ(r.mapId, view.GetMapId());
             added.emplace_back(ids[r.layerId], r.I32(16));
         }
-    const std::vector<std::pair<std::string, std::int32_t>> expected = {
-        {"GuidanceGridLayer", 3},          {"ExteriorBoundaryLayer", 7},       {"InteriorPassableBoundaryLayer", 7},
-        {"InteriorImpassableBoundaryLayer", 7}, {"CoverageLayer", 0},        {"GuidanceABLineLayer", 4},
-        {"GuidanceCircleLayer", 4},        {"GuidanceRecordedLineLayer", 5},   {"GuidancePredictedLineLayer", 6},
-        {"GuidanceExtensionLineLayer", 4}, {"Vehicle", 10},                    {"GuidanceIcon", 10}};
+    const std::vector<std::pair<std::string, std::int32_t>> expected = {{"GuidanceGridLayer", 3},
+                                                                        {"ExteriorBoundaryLayer", 7},
+                                                                        {"InteriorPassableBoundaryLayer", 7},
+                                                                        {"InteriorImpassableBoundaryLayer", 7},
+                                                                        {"CoverageLayer", 0},
+                                                                        {"GuidanceABLineLayer", 4},
+                                                                        {"GuidanceCircleLayer", 4},
+                                                                        {"GuidanceRecordedLineLayer", 5},
+                                                                        {"GuidancePredictedLineLayer", 6},
+                                                                        {"GuidanceExtensionLineLayer", 4},
+                                                                        {"Vehicle", 10},
+                                                                        {"GuidanceIcon", 10}};
     EXPECT_EQ(added, expected);
     // Added layers count as shown; those not visible are hidden at once.
     const std::vector<std::pair<std::string, int>> hidden = {{"GuidanceABLineLayer", 0},
@@ -241,8 +247,8 @@ protected:
     }
     std::unique_ptr<KXMapControl> Control(std::int32_t mode, const char* map = "GuidanceMap")
     {
-        auto control = std::make_unique<KXMapControl>(nullptr, KXMapControl::kNoPage, map, state, 1433, 472, 359,
-                                                      mode, "", "");
+        auto control =
+            std::make_unique<KXMapControl>(nullptr, KXMapControl::kNoPage, map, state, 1433, 472, 359, mode, "", "");
         engine->Take();
         return control;
     }

@@ -250,10 +250,8 @@ TEST_F(Mapping, TheLeftMapModeTakesTheFirstRuleThatApplies)
         std::int32_t mode;
     };
     const Case cases[] = {
-        {"no agreement", false, false, false, false, 3},
-        {"easy start on a map page", true, true, true, false, 3},
-        {"easy start elsewhere", true, true, false, false, 1},
-        {"applications disabled", true, false, false, true, 1},
+        {"no agreement", false, false, false, false, 3},       {"easy start on a map page", true, true, true, false, 3},
+        {"easy start elsewhere", true, true, false, false, 1}, {"applications disabled", true, false, false, true, 1},
         {"setup incomplete", true, false, false, false, 2},
     };
     for (const Case& c : cases) {
@@ -267,8 +265,9 @@ TEST_F(Mapping, TheLeftMapModeTakesTheFirstRuleThatApplies)
         Pump();  // the wizard's own page events first
         // A transfer disables the applications.
         data.SetTransferInProgress(c.disabled);
-        const std::uint16_t page = c.mapShown ? Coordinator().GetMapPage(KXMappingCoordinator::kMovingPage).GetPageHandle()
-                                              : Page("KXCormiraMain");
+        const std::uint16_t page = c.mapShown
+                                       ? Coordinator().GetMapPage(KXMappingCoordinator::kMovingPage).GetPageHandle()
+                                       : Page("KXCormiraMain");
         Route({UI_PAGE_SHOWN, std::uint8_t(page), std::uint8_t(page >> 8), 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
         EXPECT_EQ(Coordinator().IsLeftMapPageShown(), c.mapShown);
         EXPECT_EQ(Coordinator().GetLeftMapMask().GetShortcutState(), c.mode);
@@ -288,7 +287,8 @@ TEST_F(Mapping, ClearingSendsTheKindAndTheFieldsIdText)
     Coordinator().ClearAllFieldMaps();
     Bytes specific = Message(0x0201006F, 64, {40});
     std::memcpy(specific.data() + 24, text.data(), text.size());
-    EXPECT_EQ(Drain(mapSupport), (std::vector<Bytes>{specific, Message(0x02010070, 24, {0}), Message(0x02010070, 24, {1})}));
+    EXPECT_EQ(Drain(mapSupport),
+              (std::vector<Bytes>{specific, Message(0x02010070, 24, {0}), Message(0x02010070, 24, {1})}));
     EXPECT_EQ(Count("KXMappingCoordinator::ClearThisFieldMap"), 1u);
     EXPECT_EQ(Count("KXMappingCoordinator::ClearAllFieldMaps"), 1u);
 }

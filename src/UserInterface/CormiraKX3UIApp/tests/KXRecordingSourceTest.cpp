@@ -75,10 +75,13 @@ TEST_F(RecordingSource, TheListOffersTheTasksSourcesAndSelectsTheCurrentOne)
         {"nothing available", 0, 32, {1, 32, 64}, {2643, 2903, 2907}, false, 1},
         {"current not offered", 1 | 64 | 4096, 32, {1, 64, 4096}, {2643, 2907, 4305}, false, 0},
         {"the highest sources", 0x30000 | 8, 0x20000, {8, 65536, 131072}, {4284, 7709, 7711}, false, 2},
-        {"no current source", 0x3FFFF & ~2u, 0, {1,    4,    8,     16,    32,    64,    128,   256,
-                                                 512,  1024, 2048,  4096,  8192,  16384, 32768, 65536, 131072},
+        {"no current source",
+         0x3FFFF & ~2u,
+         0,
+         {1, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384, 32768, 65536, 131072},
          {2643, 4281, 4284, 4287, 2903, 2907, 4290, 4293, 4296, 4299, 4302, 4305, 4308, 7705, 7707, 7709, 7711},
-         false, 0},
+         false,
+         0},
     };
     OpenOnThePage();
     for (const Case& c : cases) {
@@ -99,9 +102,10 @@ TEST_F(RecordingSource, TheListOffersTheTasksSourcesAndSelectsTheCurrentOne)
     Report(0, 0);
     for (std::uint8_t index = 3; index < 17; ++index) {
         const Bytes cleared = {0xB1, std::uint8_t(kList), std::uint8_t(kList >> 8), index, 0xFF, 0xFF};
-        EXPECT_NE(std::find_if(sent.begin(), sent.end(),
-                               [&](const Bytes& b) { return b.size() >= 6 && Bytes(b.begin(), b.begin() + 6) == cleared; }),
-                  sent.end())
+        EXPECT_NE(
+            std::find_if(sent.begin(), sent.end(),
+                         [&](const Bytes& b) { return b.size() >= 6 && Bytes(b.begin(), b.begin() + 6) == cleared; }),
+            sent.end())
             << int(index);
     }
 }

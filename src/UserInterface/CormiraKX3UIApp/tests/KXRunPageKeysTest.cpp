@@ -30,14 +30,13 @@ namespace pool = kx3::cormira;
 constexpr std::uint16_t kNothing = 0xFFFF;
 // The four normal run pages, then their full twins in the same order.
 constexpr std::array<std::uint16_t, 8> kRunPages = {4103, 2077, 1338, 4240, 4123, 4231, 4234, 4237};
-const std::array<const char*, 8> kRunPageNames = {"FixedHomePage",         "MovingHomePage",
-                                                  "PerspectiveHomePage",   "TurningViewPage",
-                                                  "FixedHomePageFull",     "MovingHomePageFull",
-                                                  "PerspectiveHomePageFull", "TurningViewPageFull"};
+const std::array<const char*, 8> kRunPageNames = {
+    "FixedHomePage",     "MovingHomePage",     "PerspectiveHomePage",     "TurningViewPage",
+    "FixedHomePageFull", "MovingHomePageFull", "PerspectiveHomePageFull", "TurningViewPageFull"};
 const std::array<KXMappingCoordinator::Page, 8> kRunPageMembers = {
-    KXMappingCoordinator::kFixedPage,         KXMappingCoordinator::kMovingPage,
-    KXMappingCoordinator::kPerspectivePage,   KXMappingCoordinator::kTurningPage,
-    KXMappingCoordinator::kFixedPageFull,     KXMappingCoordinator::kMovingPageFull,
+    KXMappingCoordinator::kFixedPage,           KXMappingCoordinator::kMovingPage,
+    KXMappingCoordinator::kPerspectivePage,     KXMappingCoordinator::kTurningPage,
+    KXMappingCoordinator::kFixedPageFull,       KXMappingCoordinator::kMovingPageFull,
     KXMappingCoordinator::kPerspectivePageFull, KXMappingCoordinator::kTurningPageFull};
 // The masks of the map's soft-key modes 1 to 3, by run page.
 const std::map<std::int32_t, std::array<std::uint16_t, 8>> kModeMasks = {
@@ -348,7 +347,8 @@ TEST_F(RunPageKeys, TheLineDefinitionStatesAskForTheMissingPoint)
     for (std::int32_t state : {1, 2, 4, 5}) {
         SCOPED_TRACE(state);
         Enter(state, 0);
-        const std::vector<std::uint16_t> keys = KeysShown(KXPageStateController::PageStateInfoArray[std::size_t(state)].SoftKeyMask);
+        const std::vector<std::uint16_t> keys =
+            KeysShown(KXPageStateController::PageStateInfoArray[std::size_t(state)].SoftKeyMask);
         ASSERT_NE(std::find(keys.begin(), keys.end(), 2015), keys.end());
         EXPECT_TRUE(Answers(2015));
         EXPECT_EQ(Visible(), Page("KXCormiraMain"));

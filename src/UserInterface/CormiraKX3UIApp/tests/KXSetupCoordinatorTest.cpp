@@ -99,10 +99,8 @@ TEST_F(SetupCoordinator, WorkingWithoutAFieldCompletesTheFieldSetupOnlyWhenTheOp
         bool complete;
     };
     const Case cases[] = {
-        {BDC_ERID(), BDC_ERID(), false, true},
-        {BDC_ERID(), BDC_ERID(), true, false},
-        {Id(1), BDC_ERID(), false, false},
-        {Id(1), Id(3), true, true},
+        {BDC_ERID(), BDC_ERID(), false, true}, {BDC_ERID(), BDC_ERID(), true, false},
+        {Id(1), BDC_ERID(), false, false},     {Id(1), Id(3), true, true},
         {BDC_ERID(), Id(3), true, true},
     };
     KXAppsSettings& settings = Main().GetGeneralCoordinator().GetAppsSettings();
@@ -156,8 +154,8 @@ std::vector<std::string> WizardFromHere(UIApp& app, const std::vector<std::strin
 
 TEST_F(SetupCoordinator, TheImplementStepsSkipTheOffsetsForMachinesThatCarryNone)
 {
-    const std::vector<std::string> names = {"KXMachineOffsets",  "KXImplementSelection", "KXImplementOffsets",
-                                            "KXImplementWidth",  "KXRecordingSource",    "KXDocumentation",
+    const std::vector<std::string> names = {"KXMachineOffsets", "KXImplementSelection", "KXImplementOffsets",
+                                            "KXImplementWidth", "KXRecordingSource",    "KXDocumentation",
                                             "KXField"};
     struct Case {
         MachineType_E value;
@@ -185,7 +183,7 @@ TEST_F(SetupCoordinator, TheRulesFlagsRefreshAndEndTheWizardOnlyWhenTheMachineBi
 {
     struct Case {
         std::uint8_t bits;
-        int widthRefreshes;     // since the start
+        int widthRefreshes;  // since the start
         bool wizardEnded;
     };
     const Case cases[] = {
@@ -292,9 +290,11 @@ TEST_F(SetupCoordinator, AMachinesSettingsRecordAndItsOffsetKindsAreCopiedOut)
         settings->GetOffsets(offsets);
         offsets->SetReceiverOffset(CSDRMakeNumber(142, "in", -4));
         ASSERT_EQ(offsets->SetConnectionDistance(CSDRMakeNumber(167, "ft", 4), CSDRMakeDefined(1007, 5025),
-                                                 CSDRMakeDefined(1009, 5031)), 0u);
+                                                 CSDRMakeDefined(1009, 5031)),
+                  0u);
         ASSERT_EQ(offsets->SetConnectionDistance(CSDRMakeNumber(167, "ft", 2), CSDRMakeDefined(1007, 5027),
-                                                 CSDRMakeDefined(1009, 5032)), 0u);
+                                                 CSDRMakeDefined(1009, 5032)),
+                  0u);
     }
 
     BDC_MachineSettings settings;

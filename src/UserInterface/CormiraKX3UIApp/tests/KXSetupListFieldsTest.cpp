@@ -50,8 +50,8 @@ TEST_F(SetupListFields, SelectingAnEntityFallsBackToTheLeadingEntryOnlyWhereTher
     struct Case {
         std::uint8_t flags;
         BDC_ERID erid;
-        int found;      // FindERID's answer, offset from the first item
-        int selected;   // afterwards, offset from the first item; -1: the leading entry
+        int found;     // FindERID's answer, offset from the first item
+        int selected;  // afterwards, offset from the first item; -1: the leading entry
     };
     const Case cases[] = {
         {kBoth, BDC_ERID(), -1, -1},

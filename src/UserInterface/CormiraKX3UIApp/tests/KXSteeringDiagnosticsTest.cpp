@@ -21,12 +21,12 @@ using namespace kxdiag;
 
 TEST(SteeringDiagnosticsFormat, TheSteeringTextTables)
 {
-    const std::pair<std::int32_t, std::uint16_t> kinds[] = {{0, 1247}, {1, 5020}, {2, 5020}, {3, 5019}, {4, 4954},
-                                                            {5, 1247}, {-1, 1247}};
+    const std::pair<std::int32_t, std::uint16_t> kinds[] = {{0, 1247}, {1, 5020}, {2, 5020}, {3, 5019},
+                                                            {4, 4954}, {5, 1247}, {-1, 1247}};
     for (const auto& [kind, text] : kinds)
         EXPECT_EQ(SteeringKindText(kind), text) << kind;
-    const std::pair<std::int64_t, std::uint16_t> levels[] = {{0, 2381}, {1, 4273}, {2, 4274}, {3, 4275}, {4, 1247},
-                                                             {-1, 1247}};
+    const std::pair<std::int64_t, std::uint16_t> levels[] = {{0, 2381}, {1, 4273}, {2, 4274},
+                                                             {3, 4275}, {4, 1247}, {-1, 1247}};
     for (const auto& [level, text] : levels)
         EXPECT_EQ(SteeringLevelText(level), text) << level;
     const std::pair<std::int64_t, std::uint16_t> sources[] = {{0, 4419}, {1, 3799}, {2, 1691}, {3, 1247}, {-1, 1247}};
@@ -47,12 +47,12 @@ TEST(SteeringDiagnosticsFormat, TheTrackingIconsByModeAndAcquisition)
         bool left, right;
         Icons icons;
     } cases[] = {
-        {2, 0, true, false, {2712, 2712, 2708}}, {5, 0, false, true, {2712, 2708, 2712}},
-        {2, 1, true, true, {2708, 1247, 1247}},  {5, 1, false, false, {2708, 1247, 1247}},
-        {2, 2, true, true, {4275, 4275, 4275}},  {5, 3, true, true, {1247, 1247, 1247}},
-        {2, -1, true, true, {1247, 1247, 1247}}, {3, 1, true, true, {4275, 4275, 4275}},
+        {2, 0, true, false, {2712, 2712, 2708}},  {5, 0, false, true, {2712, 2708, 2712}},
+        {2, 1, true, true, {2708, 1247, 1247}},   {5, 1, false, false, {2708, 1247, 1247}},
+        {2, 2, true, true, {4275, 4275, 4275}},   {5, 3, true, true, {1247, 1247, 1247}},
+        {2, -1, true, true, {1247, 1247, 1247}},  {3, 1, true, true, {4275, 4275, 4275}},
         {4, 0, false, false, {4275, 4275, 4275}}, {0, 0, true, true, {1247, 1247, 1247}},
-        {1, 0, true, true, {1247, 1247, 1247}},  {6, 0, true, true, {1247, 1247, 1247}},
+        {1, 0, true, true, {1247, 1247, 1247}},   {6, 0, true, true, {1247, 1247, 1247}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SteeringTrackingIcons(c.mode, c.acquisition, c.left, c.right), c.icons)
@@ -62,8 +62,8 @@ TEST(SteeringDiagnosticsFormat, TheTrackingIconsByModeAndAcquisition)
 TEST(SteeringDiagnosticsFormat, TheSectionControlTables)
 {
     const std::pair<std::uint8_t, std::uint16_t> types[] = {
-        {0, 1691},  {28, 1691}, {2, 2299},  {3, 2302},  {13, 2302}, {4, 5362},        {5, 5363},
-        {6, 5363},  {12, 5363}, {18, 5364}, {16, 5365}, {7, 3770},  {1, kNoVariable}, {255, kNoVariable}};
+        {0, 1691}, {28, 1691}, {2, 2299},  {3, 2302},  {13, 2302}, {4, 5362},        {5, 5363},
+        {6, 5363}, {12, 5363}, {18, 5364}, {16, 5365}, {7, 3770},  {1, kNoVariable}, {255, kNoVariable}};
     for (const auto& [type, text] : types)
         EXPECT_EQ(SectionControllerTypeText(type), text) << int(type);
 
@@ -375,8 +375,8 @@ TEST_F(SteeringDiagnostics, AnUnchangedRefreshSendsNothing)
     TrackingMode(2);
     Fix fix;
     Publish(&fix);
-    for (const char* page : {"KXHelmsureDiagnostics", "KXCompQJDiagnostics", "KXQJUDiagnostics",
-                             "KXSwathControlDiagnostics"}) {
+    for (const char* page :
+         {"KXHelmsureDiagnostics", "KXCompQJDiagnostics", "KXQJUDiagnostics", "KXSwathControlDiagnostics"}) {
         Show(page);
         Tick();
         Tick();

@@ -291,9 +291,12 @@ TEST_F(Steering, AFailedCalibrationSendIsLoggedAndChangesNoFlag)
     ReadyCompQJ();
     CompQJ().StartCalibration();
     const auto flags = [this] {
-        return std::vector<int>{CompQJ().IsCommandOutstanding(), CompQJ().IsCalibrationInProgress(),
-                                CompQJ().IsStale(),          CompQJ().GetValveStep(),
-                                CompQJ().GetWASState(),      CompQJ().GetValveState()};
+        return std::vector<int>{CompQJ().IsCommandOutstanding(),
+                                CompQJ().IsCalibrationInProgress(),
+                                CompQJ().IsStale(),
+                                CompQJ().GetValveStep(),
+                                CompQJ().GetWASState(),
+                                CompQJ().GetValveState()};
     };
     const std::vector<int> before = flags();
     EXPECT_FALSE(CompQJ().SendCompQJCalibrationCommand(1, 0));

@@ -65,8 +65,21 @@ TEST_F(SteeringPages, TheSteeringWheelSpeedIsShownOnceTheKitIsThereTheOthersOnce
     for (std::uint16_t other : {2427, 2361, 2445, 2367, 2451, 2484})
         EXPECT_FALSE(ValueSent(other)) << other;
     sent.clear();
-    Offer(QJURecord({{6, 90}, {8, 200}, {18, 80}, {20, 200}, {9, 70}, {11, 200}, {15, 60}, {17, 200},
-                     {12, 50}, {14, 400}, {27, 40}, {29, 500}, {30, 120}, {32, 200}, {1, 3}}));
+    Offer(QJURecord({{6, 90},
+                     {8, 200},
+                     {18, 80},
+                     {20, 200},
+                     {9, 70},
+                     {11, 200},
+                     {15, 60},
+                     {17, 200},
+                     {12, 50},
+                     {14, 400},
+                     {27, 40},
+                     {29, 500},
+                     {30, 120},
+                     {32, 200},
+                     {1, 3}}));
     for (std::uint16_t other : {2427, 2361, 2445, 2367, 2451, 2484})
         EXPECT_TRUE(ValueSent(other)) << other;
     // Software 255 shows the vehicle type on its own object.
@@ -132,8 +145,7 @@ TEST_F(SteeringPages, TheHeadingErrorNeedleIsGreenWithinHalfAUnitAndTheScaleEnds
         std::uint16_t value;
         std::uint16_t colour;
     };
-    const Case cases[] = {{0.5, 35, 2}, {-0.5, 25, 2}, {0.5000001, 35, 12}, {-4.0, 0, 12},
-                          {3.2, 60, 12}, {0.0, 30, 2}};
+    const Case cases[] = {{0.5, 35, 2}, {-0.5, 25, 2}, {0.5000001, 35, 12}, {-4.0, 0, 12}, {3.2, 60, 12}, {0.0, 30, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
         Bytes report = Message(0x02030008, 48, {162});
@@ -191,7 +203,7 @@ TEST_F(SteeringPages, AnAdvancedSettingTheUnitDidNotPublishIsDisabled)
     Offer(table);
     sent.clear();
     Show("KXHelmsureAdvancedSettings1");
-    EXPECT_EQ(Enabled(4635), true);  // id 4
+    EXPECT_EQ(Enabled(4635), true);   // id 4
     EXPECT_EQ(Enabled(4620), false);  // id 8
     EXPECT_EQ(Enabled(KXHelmsureAdvancedSettings1::kResetToDefaults), true);
     Drain(businessLogic);
@@ -212,9 +224,9 @@ TEST_F(SteeringPages, EachHelpKeyOfTheAdvancedSettingsShowsItsOwnHelp)
 {
     Start();
     const std::pair<std::uint16_t, const char*> keys[] = {
-        {4609, "LineSensitivityHeadingHelpPopUp"}, {4628, "HeadingCorrectionHelpPopUp"},
+        {4609, "LineSensitivityHeadingHelpPopUp"},  {4628, "HeadingCorrectionHelpPopUp"},
         {4642, "LineSensitivityTrackingHelpPopUp"}, {4656, "SteeringWheelSpeedHelpPopUp"},
-        {4670, "CurveSensitivityHelpPopUp"},       {4684, "AcquireSensitivityPopUp"}};
+        {4670, "CurveSensitivityHelpPopUp"},        {4684, "AcquireSensitivityPopUp"}};
     for (const auto& [key, popup] : keys) {
         SCOPED_TRACE(popup);
         Show("KXHelmsureAdvancedSettings1");
@@ -262,8 +274,9 @@ TEST_F(SteeringPages, TheRatioPagesLightbarFollowsTheTrackErrorWhileShown)
     const std::vector<Bytes> lit = segmentFills();
     ASSERT_EQ(lit.size(), KXLightbarControl::kSegmentCount);
     for (std::size_t i = 0; i < lit.size(); ++i)
-        EXPECT_EQ(lit[i], uisupport_test::Attribute(KXLightbarControl::kSegments[i], 5,
-                                                   i >= 12 && i <= 14 ? 4262 : 2637)) << i;
+        EXPECT_EQ(lit[i],
+                  uisupport_test::Attribute(KXLightbarControl::kSegments[i], 5, i >= 12 && i <= 14 ? 4262 : 2637))
+            << i;
 
     // One step nearer, one segment fewer at the next tick.
     Offer(lateralError(160.0));

@@ -49,14 +49,25 @@ std::vector<Record> Split(const Bytes& transfer)
         const std::uint8_t type = transfer[at + 2];
         std::size_t size = 0;
         switch (type) {
-        case 3: size = 10 + 6 * std::size_t(transfer[at + 8]); break;
-        case 11: size = 17; break;
-        case 14: size = 13; break;
-        case 16: size = 14 + 4 * std::size_t(transfer[at + 12]); break;
-        default: ADD_FAILURE() << "record of type " << int(type); return records;
+        case 3:
+            size = 10 + 6 * std::size_t(transfer[at + 8]);
+            break;
+        case 11:
+            size = 17;
+            break;
+        case 14:
+            size = 13;
+            break;
+        case 16:
+            size = 14 + 4 * std::size_t(transfer[at + 12]);
+            break;
+        default:
+            ADD_FAILURE() << "record of type " << int(type);
+            return records;
         }
-        records.push_back({std::uint16_t(transfer[at] | transfer[at + 1] << 8), type,
-                           Bytes(transfer.begin() + long(at), transfer.begin() + long(std::min(at + size, transfer.size())))});
+        records.push_back(
+            {std::uint16_t(transfer[at] | transfer[at + 1] << 8), type,
+             Bytes(transfer.begin() + long(at), transfer.begin() + long(std::min(at + size, transfer.size())))});
         at += size;
     }
     EXPECT_EQ(at, transfer.size());
@@ -120,10 +131,10 @@ TEST_F(SectionIndicator, OneSprayerSectionIsOneLabelOneTriangleAndTheContainer)
     ASSERT_EQ(records.size(), 3u);
     // The centre's label across the whole row, the triangle pointing up.
     EXPECT_EQ(records[0].bytes, (Bytes{0xB5, 0x75, 11, 0x44, 0x01, 16, 0, 0, 0xCF, 0x10, 1, 0x13, 0x06, 1, 0, 0, 0}));
-    EXPECT_EQ(records[1].bytes, (Bytes{0xC5, 0x75, 16, 0x44, 0x01, 40, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 3, 0,
-                                       162, 0, 0, 0, 0x43, 0x01, 39, 0, 0, 0, 39, 0}));
-    EXPECT_EQ(records[2].bytes, (Bytes{0x97, 0x10, 3, 0x6A, 0x01, 68, 0, 0, 2, 0,
-                                       0xB5, 0x75, 2, 0, 3, 0, 0xC5, 0x75, 2, 0, 25, 0}));
+    EXPECT_EQ(records[1].bytes, (Bytes{0xC5, 0x75, 16, 0x44, 0x01, 40,   0,    0xFF, 0xFF, 0xFF, 0xFF, 0,  3,
+                                       0,    162,  0,  0,    0,    0x43, 0x01, 39,   0,    0,    0,    39, 0}));
+    EXPECT_EQ(records[2].bytes,
+              (Bytes{0x97, 0x10, 3, 0x6A, 0x01, 68, 0, 0, 2, 0, 0xB5, 0x75, 2, 0, 3, 0, 0xC5, 0x75, 2, 0, 25, 0}));
     // The terminal read them as the objects they are.
     const auto* triangle = dynamic_cast<const VTPolygon*>(parsed.FindObject(kSprayerShapes));
     ASSERT_NE(triangle, nullptr);
@@ -229,10 +240,9 @@ TEST_F(SectionIndicator, ThePlanterLabelsEachSectionWithItsLastRow)
     indicator->SetArmedSections(0b010);
     indicator->SetApplyingSections(0b100);
     indicator->SetApplyingSections(0b100);
-    EXPECT_EQ(terminal.Sent(), (std::vector<Bytes>{Attribute(kPlanterLabels + 1, 5, 0),
-                                                   Attribute(kPlanterLabels + 1, 4, 5865),
-                                                   Attribute(kPlanterShapes + 2, 5, 3769),
-                                                   Attribute(kPlanterShapes + 2, 4, 0)}));
+    EXPECT_EQ(terminal.Sent(),
+              (std::vector<Bytes>{Attribute(kPlanterLabels + 1, 5, 0), Attribute(kPlanterLabels + 1, 4, 5865),
+                                  Attribute(kPlanterShapes + 2, 5, 3769), Attribute(kPlanterShapes + 2, 4, 0)}));
 
     // The same rows again: no rectangle is redefined, the lit one goes dark
     // and the armed label, re-pointed at nothing new, stays as it was.
@@ -359,8 +369,7 @@ TEST_F(SectionIndicator, TheSpreaderRedrawsOnlyTheZoneThatChanged)
     indicator->SetApplyingSections(3);
     indicator->SetApplyingSections(1);
     EXPECT_EQ(terminal.Sent(), (std::vector<Bytes>{ShowHide(1640, false), ShowHide(1646, true), ShowHide(1652, true),
-                                                   ShowHide(2284, false), ShowHide(4249, true),
-                                                   ShowHide(1658, true)}));
+                                                   ShowHide(2284, false), ShowHide(4249, true), ShowHide(1658, true)}));
 }
 
 TEST_F(SectionIndicator, TheOffWidgetShowsItsCaptionFromTheStart)

@@ -241,8 +241,8 @@ TEST_F(SwathControl, TheDistanceFromTheFieldRaisesOneWarningAtATime)
     EXPECT_NE(Visible(), Page("SwathControlApproachingTooFarFromFieldAlarm"));
     EXPECT_NE(Visible(), Page("SwathControlTooFarFromFieldAlarm"));
 
-    for (const auto& [kind, page] : {std::pair{13u, "UnsupportedOperationAlarm"},
-                                     std::pair{14u, "UnsupportedImplementAlarm"}}) {
+    for (const auto& [kind, page] :
+         {std::pair{13u, "UnsupportedOperationAlarm"}, std::pair{14u, "UnsupportedImplementAlarm"}}) {
         SCOPED_TRACE(page);
         MaskManagerCloseAllPopupsAndWarnings();
         Offer(Report(kind));
@@ -397,9 +397,12 @@ TEST_F(SwathControl, TheSettingsHelpLeadsThroughBothStepsAndBack)
     const Step steps[] = {
         // The settings soft keys' section control key, on whatever page.
         {5579, 0xFFFF, "KXSwathControlSettings"},
-        {7571, 3025, "KXSwathControlSettingsHelp1"}, {4025, 7572, "KXSwathControlSettingsHelp2"},
-        {4024, 7578, "KXSwathControlSettingsHelp1"}, {4025, 7572, "KXSwathControlSettingsHelp2"},
-        {1143, 7578, "KXSwathControlSettings"},      {7571, 3025, "KXSwathControlSettingsHelp1"},
+        {7571, 3025, "KXSwathControlSettingsHelp1"},
+        {4025, 7572, "KXSwathControlSettingsHelp2"},
+        {4024, 7578, "KXSwathControlSettingsHelp1"},
+        {4025, 7572, "KXSwathControlSettingsHelp2"},
+        {1143, 7578, "KXSwathControlSettings"},
+        {7571, 3025, "KXSwathControlSettingsHelp1"},
         {1143, 7572, "KXSwathControlSettings"},
         // The shared accept elsewhere is not the help's.
         {1143, 3938, "KXSwathControlSettings"},

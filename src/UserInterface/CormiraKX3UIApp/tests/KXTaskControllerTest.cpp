@@ -84,7 +84,7 @@ TEST_F(TaskController, DeviceTypesAreNamedByTheirCode)
         std::uint8_t code;
         const char* name;
     } cases[] = {{1, "Tractor"}, {12, "Planter"}, {13, "Sprayer"}, {14, "Fertilizer"},
-                 {0, "Unknown"}, {2, "Unknown"}, {255, "Unknown"}};
+                 {0, "Unknown"}, {2, "Unknown"},  {255, "Unknown"}};
     for (const auto& c : cases) {
         Coordinator::Name name;
         name.fill('x');
@@ -110,8 +110,8 @@ TEST_F(TaskController, ManufacturersAreNamedFromTheInstallationsFile)
     const struct {
         std::uint16_t code;
         std::string name;
-    } cases[] = {{33, "Short Name"}, {4, "A manufacturer name "}, {7, "Exactly twenty chars"},
-                 {5, dashes}, {0, dashes}, {2047, dashes}};
+    } cases[] = {{33, "Short Name"}, {4, "A manufacturer name "}, {7, "Exactly twenty chars"}, {5, dashes}, {0, dashes},
+                 {2047, dashes}};
     for (const auto& c : cases)
         EXPECT_EQ(Manufacturer(c.code), c.name) << c.code;
 
@@ -127,8 +127,8 @@ TEST_F(TaskController, TheShippedFileNamesNoManufacturer)
     ASSERT_NE(shipped.find("[ManufacturerCode]"), std::string::npos);
     WriteNames(shipped);
     {
-        ScopedSettingsFile file(SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_VERSIONED, "PlatformVT",
-                                                 "IndustryGroupFunction.sdm", 0, 0));
+        ScopedSettingsFile file(
+            SDOpenSharedData(FS_MEDIUM_SYS_FLASH, FS_PATH_VERSIONED, "PlatformVT", "IndustryGroupFunction.sdm", 0, 0));
         ASSERT_TRUE(file);
         char keys[64] = {1};
         EXPECT_EQ(SDListNames(file.Get(), "ManufacturerCode", keys, sizeof keys), 1u);

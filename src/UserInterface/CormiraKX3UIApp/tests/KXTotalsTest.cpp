@@ -346,8 +346,8 @@ TEST(TotalsReference, TheDefaultScalesTakeTheDictionarysUnitsToTheSourceUnits)
         double tolerance;  // relative
     };
     const Case cases[] = {
-        {116, 1.0, "ha", 1e-12},  {117, 0.001, "km", 1e-12}, {118, 0.001, "km", 1e-12},
-        {119, 1.0, "hr", 1e-3},  // the reports' constant 0.000278 for 1/3600
+        {116, 1.0, "ha", 1e-12},   {117, 0.001, "km", 1e-12},
+        {118, 0.001, "km", 1e-12}, {119, 1.0, "hr", 1e-3},  // the reports' constant 0.000278 for 1/3600
         {120, 1.0, "hr", 1e-3},
     };
     UnitSystemManager* units = UnitSystemManager::GetManager();
@@ -397,4 +397,3 @@ TEST_F(TotalsPage, ANoteSaysWhileThereAreNoTotalsAndThePageButtonIsNotOffered)
 
 }  // namespace
 }  // namespace uiapp_test
-

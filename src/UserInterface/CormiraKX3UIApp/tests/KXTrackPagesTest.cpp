@@ -36,7 +36,8 @@ struct Report {
     {
         Put(20, event);
     }
-    template <class T> Report& Put(std::size_t at, T value)
+    template <class T>
+    Report& Put(std::size_t at, T value)
     {
         std::memcpy(bytes.data() + at, &value, sizeof value);
         return *this;
@@ -116,8 +117,8 @@ protected:
         std::int64_t value = -1;
         for (const Bytes& c : sent)
             if (c.size() == 8 && c[0] == 0xA8 && Addresses(c, id))
-                value = std::int64_t(c[4]) | std::int64_t(c[5]) << 8 | std::int64_t(c[6]) << 16 |
-                        std::int64_t(c[7]) << 24;
+                value =
+                    std::int64_t(c[4]) | std::int64_t(c[5]) << 8 | std::int64_t(c[6]) << 16 | std::int64_t(c[7]) << 24;
         return value;
     }
     int Enabled(std::uint16_t id)
@@ -174,8 +175,8 @@ TEST_F(TrackPages, TheSelectionPagesDispositionFollowsTheLockAndWhetherATrackIsC
         EXPECT_EQ(LastNumber(2383), c.second);
         EXPECT_EQ(Enabled(1925), c.modeList);
         EXPECT_EQ(Enabled(2120), c.trackList);
-        EXPECT_EQ(Selection().GetHelpPageName(), c.modeList == 0 ? "KXPageDisabledRecordingAndHelmsureHelp"
-                                                                   : "KXGuidanceTrackSelectionHelp");
+        EXPECT_EQ(Selection().GetHelpPageName(),
+                  c.modeList == 0 ? "KXPageDisabledRecordingAndHelmsureHelp" : "KXGuidanceTrackSelectionHelp");
     }
     // The straight track's picture.
     EXPECT_EQ(LastNumber(1470), 1895);
@@ -212,12 +213,12 @@ TEST_F(TrackPages, EachDeleteOffersThePopupOfItsRowAndOfTheLock)
         const char* popup;
     };
     const Case cases[] = {
-        {1, false, 0, "CannotDeleteTrackPopup"},      {1, false, 2, "KXDeleteTrack"},
-        {1, true, 2, "DeleteTrackDisabledQJPopup"},   {2, true, 2, "DeleteTrackDisabledQJPopup"},
-        {4, true, 2, "DeleteTrackDisabledQJPopup"},   {4, false, 2, "KXDeleteTrack"},
-        {3, false, 0, "KXClearAdaptiveCurveData"},    {3, true, 0, "DeleteTrackDisabledQJPopup"},
-        {0, false, 2, "DeleteTrackDisabledPopup"},    {0, true, 2, "DeleteTrackDisabledPopup"},
-        {5, false, 2, "DeleteTrackDisabledPopup"},    {5, true, 2, "DeleteTrackDisabledPopup"},
+        {1, false, 0, "CannotDeleteTrackPopup"},    {1, false, 2, "KXDeleteTrack"},
+        {1, true, 2, "DeleteTrackDisabledQJPopup"}, {2, true, 2, "DeleteTrackDisabledQJPopup"},
+        {4, true, 2, "DeleteTrackDisabledQJPopup"}, {4, false, 2, "KXDeleteTrack"},
+        {3, false, 0, "KXClearAdaptiveCurveData"},  {3, true, 0, "DeleteTrackDisabledQJPopup"},
+        {0, false, 2, "DeleteTrackDisabledPopup"},  {0, true, 2, "DeleteTrackDisabledPopup"},
+        {5, false, 2, "DeleteTrackDisabledPopup"},  {5, true, 2, "DeleteTrackDisabledPopup"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "row " << c.row << " engaged " << c.engaged << " track " << c.trackIndex);
@@ -383,8 +384,9 @@ TEST_F(TrackPages, TrackDetailsShowTheRecordOfTheMode)
              .Put(56, 6000.0)
              .Put(72, 2500.0),
          "40.50000000", "-98.25000000", 140, 6000.0, 7, kNotShown, 2500.0},
-        {"adaptive curves", 3, Report(kAdaptive, 80, kTrackDetails).Put(32, 1.0).Put(40, 2.0).Put(56, 9000.0).Put(72, 1750.0),
-         "1.00000000", "2.00000000", 140, 9000.0, -1, kNotShown, 1750.0},
+        {"adaptive curves", 3,
+         Report(kAdaptive, 80, kTrackDetails).Put(32, 1.0).Put(40, 2.0).Put(56, 9000.0).Put(72, 1750.0), "1.00000000",
+         "2.00000000", 140, 9000.0, -1, kNotShown, 1750.0},
         {"off", 0, Report(kOff, 24, 0), "0.00000000", "0.00000000", 2, 0.0, 0, 0.0, 0.0},
     };
     // What a field of that representation and unit draws for the value.
@@ -429,12 +431,12 @@ TEST_F(TrackPages, ATypedCoordinateOutsideItsRangeOrNotANumberBringsBackTheLastO
         bool problem;
     };
     const Case cases[] = {
-        {2214, "45.5", "45.50000000", false},   {2214, "90.0000001", "45.50000000", true},
-        {2214, "nan", "45.50000000", true},     {2214, "1e400", "45.50000000", true},
-        {2214, "-inf", "45.50000000", true},    {2214, "-90", "-90.00000000", false},
-        {2214, "-90.5", "-90.00000000", true},  {2214, "12.25 N", "12.25000000", false},
-        {2222, "180", "180.00000000", false},   {2222, "-180.01", "180.00000000", true},
-        {2222, "7,5", "7.00000000", false},     {2222, "1e400", "7.00000000", true},
+        {2214, "45.5", "45.50000000", false},  {2214, "90.0000001", "45.50000000", true},
+        {2214, "nan", "45.50000000", true},    {2214, "1e400", "45.50000000", true},
+        {2214, "-inf", "45.50000000", true},   {2214, "-90", "-90.00000000", false},
+        {2214, "-90.5", "-90.00000000", true}, {2214, "12.25 N", "12.25000000", false},
+        {2222, "180", "180.00000000", false},  {2222, "-180.01", "180.00000000", true},
+        {2222, "7,5", "7.00000000", false},    {2222, "1e400", "7.00000000", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -29,8 +29,8 @@ inline Bytes QJURecord(const std::map<std::size_t, std::uint16_t>& variables = {
 // WAS type 1, all three WAS and both valve values present unless given.
 inline Bytes CompQJRecord(std::map<std::size_t, std::uint16_t> variables = {})
 {
-    const std::map<std::size_t, std::uint16_t> defaults = {{2, 5},     {17, 1},    {27, 1200}, {28, 1300},
-                                                           {29, 1400}, {30, 30},   {31, 31}};
+    const std::map<std::size_t, std::uint16_t> defaults = {{2, 5},     {17, 1},  {27, 1200}, {28, 1300},
+                                                           {29, 1400}, {30, 30}, {31, 31}};
     for (const auto& [k, value] : defaults)
         variables.emplace(k, value);
     return StoredData(0x02030099, 84, variables);

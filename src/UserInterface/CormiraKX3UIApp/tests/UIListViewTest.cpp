@@ -166,7 +166,7 @@ TEST_F(ListView, APageStepIsOneRowLessThanThePageInPageModeAndOneItemOtherwise)
         {true, {kForward, kForward}, 8, 4},
         {true, {kForward, kForward, kBack}, 4, 4},
         {true, {kForward, kForward, kForward, kForward, kForward, kForward}, 19, 15},  // stops at the last
-        {true, {kBack}, 0, 0},                                                          // and at the first
+        {true, {kBack}, 0, 0},                                                         // and at the first
         {false, {kForward}, 1, 0},
         {false, {kForward, kForward, kForward, kForward, kForward}, 5, 1},
     };
@@ -208,7 +208,8 @@ TEST_F(ListView, TheContainersScrollRequestPagesAndFocusesItsButton)
     std::unique_ptr<View> view = Make(30, 6, false);
     // The container reports its scroll requests from the start.
     const std::vector<Bytes> made = terminal.Sent();
-    const Bytes reportScrolling = {0xAF, std::uint8_t(kContainer), std::uint8_t(kContainer >> 8), 209, 1, 0xFF, 0xFF, 0xFF};
+    const Bytes reportScrolling = {0xAF, std::uint8_t(kContainer), std::uint8_t(kContainer >> 8), 209, 1, 0xFF, 0xFF,
+                                   0xFF};
     EXPECT_NE(std::find(made.begin(), made.end(), reportScrolling), made.end());
     view->Refresh(true);
     // Items 7 to 12 in view, 10 selected.
@@ -221,11 +222,8 @@ TEST_F(ListView, TheContainersScrollRequestPagesAndFocusesItsButton)
         int selectCalls;        // the selection's marks sent
     };
     const Case cases[] = {
-        {211, 0, 11, kForward, 2},
-        {211, 1, 10, kBack, 2},
-        {211, 7, 10, kNone, 2},  // re-applies the selection only
-        {210, 0, 10, kNone, 0},
-        {3, 1, 10, kNone, 0},
+        {211, 0, 11, kForward, 2}, {211, 1, 10, kBack, 2}, {211, 7, 10, kNone, 2},  // re-applies the selection only
+        {210, 0, 10, kNone, 0},    {3, 1, 10, kNone, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.attribute) << "/" << int(c.error));
@@ -258,7 +256,8 @@ TEST_F(ListView, OnTheTotalsLayoutOneReleasePagesForwardThenBack)
         SCOPED_TRACE(c.items);
         log = std::make_shared<RowLog>();
         terminal.Sent();
-        auto view = std::make_unique<View>(&router, kNone, kTotalsPaging, kTotalsPaging, kTotalsTrack, 219, kNone, true);
+        auto view =
+            std::make_unique<View>(&router, kNone, kTotalsPaging, kTotalsPaging, kTotalsTrack, 219, kNone, true);
         const std::vector<Bytes> made = terminal.Sent();
         sent.clear();
         for (int r = 0; r < 12; ++r)

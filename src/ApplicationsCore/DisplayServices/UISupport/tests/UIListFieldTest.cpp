@@ -21,10 +21,7 @@ constexpr std::uint16_t kDefaultText = 1002;
 
 class Lists : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(terminal.Ready());
-    }
+    void SetUp() override { ASSERT_TRUE(terminal.Ready()); }
     // The popup shown last, or 0xFFFF; closes it again.
     std::uint16_t ShownPopup()
     {

@@ -159,10 +159,13 @@ TEST(BoundaryProgram, AnExteriorDrivenAroundTheFieldIsKeptInItsCatalogAndLoadedA
                            fieldtest::Longitude(kRectangle[0]));
                 tenth += 2;
             }
-            DriveUntilLogged(program, {"AcGpsDecodeQ", "AcBoundRecordQ", "UIKX3Task"}, [&] {
-                positioned = Contains(UITraceLog(), "MT_BR_UI_NOTIFICATION kind 4 state 0 reasons 1");
-                return true;
-            }, 5000);
+            DriveUntilLogged(
+                program, {"AcGpsDecodeQ", "AcBoundRecordQ", "UIKX3Task"},
+                [&] {
+                    positioned = Contains(UITraceLog(), "MT_BR_UI_NOTIFICATION kind 4 state 0 reasons 1");
+                    return true;
+                },
+                5000);
         }
         ASSERT_TRUE(positioned) << testsupport::HistoryText(UITraceLog());
         ASSERT_NO_FATAL_FAILURE(SendBoundaryRecordingRequest(BR_REQUEST_RECORD));
@@ -183,10 +186,14 @@ TEST(BoundaryProgram, AnExteriorDrivenAroundTheFieldIsKeptInItsCatalogAndLoadedA
     }
     ASSERT_NO_FATAL_FAILURE(SendBoundaryRecordingRequest(BR_REQUEST_FINISH));
     std::string shown;
-    ASSERT_TRUE(DriveUntilLogged(program, {"AcBoundRecordQ", "UIKX3Task"}, [&] {
-        shown = testsupport::HistoryText(UITraceLog());
-        return shown.find("MT_BR_UI_NOTIFICATION kind 1 code 5") != std::string::npos;
-    }, 60000)) << shown << testsupport::HistoryText(BR_DebugHistory());
+    ASSERT_TRUE(DriveUntilLogged(
+        program, {"AcBoundRecordQ", "UIKX3Task"},
+        [&] {
+            shown = testsupport::HistoryText(UITraceLog());
+            return shown.find("MT_BR_UI_NOTIFICATION kind 1 code 5") != std::string::npos;
+        },
+        60000))
+        << shown << testsupport::HistoryText(BR_DebugHistory());
     const double expected = RingAcres(driven);
     const double recorded = LastNoticedAcres();
     EXPECT_NEAR(recorded, expected, expected * 0.001) << shown;
@@ -211,8 +218,9 @@ TEST(BoundaryProgram, AnExteriorDrivenAroundTheFieldIsKeptInItsCatalogAndLoadedA
     UITraceLog().ResetAndStart();
     CollisionDetectionLog().ResetAndStart();
     ASSERT_NO_FATAL_FAILURE(KeyOn(program));
-    ASSERT_TRUE(DriveUntilLogged(program, {"AcDataRulesQ", "AcBoundRecordQ", "UIKX3Task", "GdTrackErrorQ"},
-                                 [] { return Contains(UITraceLog(), "nothing drawn 0"); }, 120000))
+    ASSERT_TRUE(DriveUntilLogged(
+        program, {"AcDataRulesQ", "AcBoundRecordQ", "UIKX3Task", "GdTrackErrorQ"},
+        [] { return Contains(UITraceLog(), "nothing drawn 0"); }, 120000))
         << testsupport::HistoryText(UITraceLog()) << program.Output();
     EXPECT_NEAR(LastNoticedAcres(), recorded, 1e-4) << testsupport::HistoryText(UITraceLog());
     EXPECT_TRUE(Contains(CollisionDetectionLog(), "Boundaries Set (Size: 1)"))

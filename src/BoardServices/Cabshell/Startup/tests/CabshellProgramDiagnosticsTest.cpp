@@ -1513,16 +1513,18 @@ bool DropDownRowOf(int item, int* x, int* y)
 bool ChooseInTheList(const testsupport::TempDir& dir, const std::string& open, const std::function<int()>& item,
                      const std::function<bool()>& done)
 {
-    return testsupport::WaitFor([&] {
-        if (done())
-            return true;
-        if (!OnTheTerminal([](VT& vt) { return vt.GetScreenManager().IsDropDownOpen(); }))
-            RunShellbridge(dir, open);
-        int x = 0, y = 0;
-        if (testsupport::WaitFor([&] { return item() >= 0 && DropDownRowOf(item(), &x, &y); }, 5s))
-            RunShellbridge(dir, "--board touch " + std::to_string(x) + " " + std::to_string(y));
-        return testsupport::WaitFor(done, 10s);
-    }, 120s, 1s);
+    return testsupport::WaitFor(
+        [&] {
+            if (done())
+                return true;
+            if (!OnTheTerminal([](VT& vt) { return vt.GetScreenManager().IsDropDownOpen(); }))
+                RunShellbridge(dir, open);
+            int x = 0, y = 0;
+            if (testsupport::WaitFor([&] { return item() >= 0 && DropDownRowOf(item(), &x, &y); }, 5s))
+                RunShellbridge(dir, "--board touch " + std::to_string(x) + " " + std::to_string(y));
+            return testsupport::WaitFor(done, 10s);
+        },
+        120s, 1s);
 }
 
 // The variable an output string of the front pool refers to; 0 without one.
@@ -1781,8 +1783,7 @@ namespace {
 // The OBD tool's texts and slots that the tests below look at.
 constexpr std::uint16_t kOBDHasCodesText = 4306;
 constexpr std::uint16_t kOBDCodesSlot = 4039, kOBDCodesArea = 4104;
-constexpr std::uint16_t kOBDMessageSlot = 4009, kOBDMessageBox = 4112, kOBDMessageText = 4116,
-                        kOBDFailureText = 4077;
+constexpr std::uint16_t kOBDMessageSlot = 4009, kOBDMessageBox = 4112, kOBDMessageText = 4116, kOBDFailureText = 4077;
 
 bool TheOBDToolShowsItsFailure()
 {
@@ -1846,12 +1847,15 @@ TEST(CabshellProgram, AnActiveCodeOfTheImplementControllerIsMarkedListedAndClear
     const auto listed = [] {
         return TheOBDToolListsTheActiveCode() && FrontPointer(kOBDCodesSlot) == kOBDCodesArea && TheScreenIsDrawn();
     };
-    ASSERT_TRUE(testsupport::WaitFor([&] {
-        if (listed())
-            return true;
-        RunShellbridge(dir, "--board touch 400 " + std::to_string(100 + 44 * OBDToolRow(kImplementController, 1)));
-        return testsupport::WaitFor(listed, 5s);
-    }, 60s, 1s)) << "codes slot " << FrontPointer(kOBDCodesSlot);
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+            if (listed())
+                return true;
+            RunShellbridge(dir, "--board touch 400 " + std::to_string(100 + 44 * OBDToolRow(kImplementController, 1)));
+            return testsupport::WaitFor(listed, 5s);
+        },
+        60s, 1s))
+        << "codes slot " << FrontPointer(kOBDCodesSlot);
     const std::size_t logged = bench.Implement().Log().size();
     bench.Touch("--board touch 225 443");
     EXPECT_TRUE(testsupport::WaitFor(
@@ -1893,8 +1897,8 @@ TEST(CabshellProgram, TheDisplaysOwnNodeListsItsAddressesAndASessionEndedByTheSe
     EXPECT_EQ(listed, served);
 
     BackgroundProgram tool(dir.Path() / "diag_tool.log", bench.ServiceTool({"--hold", "read", "0x30", "10"}), true);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return tool.Log().find("names: read, holding\n") != std::string::npos; },
-                                     60s))
+    ASSERT_TRUE(
+        testsupport::WaitFor([&] { return tool.Log().find("names: read, holding\n") != std::string::npos; }, 60s))
         << tool.Log();
     ASSERT_NO_FATAL_FAILURE(bench.ChooseTheControllerInTheOBDTool(kImplementController, 1));
     ASSERT_FALSE(TheOBDToolShowsItsFailure());
@@ -1902,7 +1906,10 @@ TEST(CabshellProgram, TheDisplaysOwnNodeListsItsAddressesAndASessionEndedByTheSe
     EXPECT_EQ(tool.WaitExit(60s), 0) << tool.Log();
     EXPECT_NE(tool.Log().find("address 10: 1234\n"), std::string::npos) << tool.Log();
     EXPECT_TRUE(testsupport::WaitFor(
-        [] { return TheOBDToolShowsItsFailure() && InFront(OBD_MASK_ADDRESSES) && !TheOBDToolHolds(kImplementController, 1); },
+        [] {
+            return TheOBDToolShowsItsFailure() && InFront(OBD_MASK_ADDRESSES) &&
+                   !TheOBDToolHolds(kImplementController, 1);
+        },
         5s))
         << "message " << FrontPointer(kOBDMessageSlot) << "/" << FrontReference(kOBDMessageText) << ", state "
         << OBDTE_GetState() << "\n"
@@ -1926,18 +1933,21 @@ TEST(CabshellProgram, NetworkInfoShowsTheVehicleBusControllersPartAndSerialNumbe
     ASSERT_TRUE(testsupport::WaitFor([] { return NIMApp().UserIM().SelectedBus() == 1; }, 30s));
     // The bus list (at 10, 42 of the page) holds the implement bus first,
     // then the vehicle bus.
-    ASSERT_TRUE(ChooseInTheList(dir, TouchAt(110, 57), [] { return 1; },
-                                [] { return NIMApp().UserIM().SelectedBus() == 0; }));
+    ASSERT_TRUE(ChooseInTheList(
+        dir, TouchAt(110, 57), [] { return 1; }, [] { return NIMApp().UserIM().SelectedBus() == 0; }));
     ASSERT_NO_FATAL_FAILURE(bench.CursorOnto(*objects, 0, 0x31, true));
     std::vector<std::string> lines;
-    ASSERT_TRUE(testsupport::WaitFor([&] {
-        lines.clear();
-        for (const auto& item : objects->Details().Items())
-            lines.push_back(item->text);
-        for (const char* text : {"PN-200", "SER-9", "Cab"})
-            if (std::find(lines.begin(), lines.end(), text) == lines.end())
-                return false;
-        return true;
-    }, 30s)) << ::testing::PrintToString(lines);
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+            lines.clear();
+            for (const auto& item : objects->Details().Items())
+                lines.push_back(item->text);
+            for (const char* text : {"PN-200", "SER-9", "Cab"})
+                if (std::find(lines.begin(), lines.end(), text) == lines.end())
+                    return false;
+            return true;
+        },
+        30s))
+        << ::testing::PrintToString(lines);
     EXPECT_EQ(bench.Cabshell().Stop(), 0) << bench.Cabshell().Output();
 }

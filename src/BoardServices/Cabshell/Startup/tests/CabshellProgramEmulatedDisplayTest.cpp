@@ -1071,8 +1071,7 @@ TEST(CabshellProgram, ACurveRecordedByTheEmulatedDisplaysKeysGuidesAfterARestart
     ASSERT_TRUE(peers.Send("east 1"));
     ASSERT_TRUE(peers.Send("north 10"));
     const std::string there = "kxd4 gps: at 10.0 m north, 1.0 m east\n";
-    ASSERT_TRUE(testsupport::WaitFor([&] { return peers.Log().find(there) != std::string::npos; }, 90s))
-        << peers.Log();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return peers.Log().find(there) != std::string::npos; }, 90s)) << peers.Log();
     // One inch is 5.08 steps of the word below its centre 32000.
     const auto commands = [&](std::size_t from) {
         std::vector<int> words;
@@ -1083,10 +1082,13 @@ TEST(CabshellProgram, ACurveRecordedByTheEmulatedDisplaysKeysGuidesAfterARestart
         return words;
     };
     EXPECT_EQ(commands(0).front(), 32000) << peers.Log();
-    EXPECT_TRUE(testsupport::WaitFor([&] {
-        const std::vector<int> words = commands(0);
-        return !words.empty() && words.back() >= 31749 && words.back() <= 31851;
-    }, 30s)) << peers.Log();
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            const std::vector<int> words = commands(0);
+            return !words.empty() && words.back() >= 31749 && words.back() <= 31851;
+        },
+        30s))
+        << peers.Log();
     EXPECT_EQ(peers.Stop(), 0) << peers.Log();
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();

@@ -308,11 +308,15 @@ void RecordTheField(const std::filesystem::path& root, testsupport::PtyPair& rec
                            fieldtest::Longitude(corners[0]));
                 tenth += 2;
             }
-            DriveUntilLogged(program, {"AcGpsDecodeQ", "AcBoundRecordQ", "UIKX3Task"}, [&] {
-                positioned = testsupport::HistoryText(UITraceLog()).find(
-                                 "MT_BR_UI_NOTIFICATION kind 4 state 0 reasons 1") != std::string::npos;
-                return true;
-            }, 5000);
+            DriveUntilLogged(
+                program, {"AcGpsDecodeQ", "AcBoundRecordQ", "UIKX3Task"},
+                [&] {
+                    positioned =
+                        testsupport::HistoryText(UITraceLog()).find("MT_BR_UI_NOTIFICATION kind 4 state 0 reasons 1") !=
+                        std::string::npos;
+                    return true;
+                },
+                5000);
         }
         ASSERT_TRUE(positioned) << testsupport::HistoryText(UITraceLog());
         ASSERT_NO_FATAL_FAILURE(SendBoundaryRecordingRequest(BR_REQUEST_RECORD));
@@ -323,10 +327,14 @@ void RecordTheField(const std::filesystem::path& root, testsupport::PtyPair& rec
             tenth += 2;
         }
         ASSERT_NO_FATAL_FAILURE(SendBoundaryRecordingRequest(BR_REQUEST_FINISH));
-        ASSERT_TRUE(DriveUntilLogged(program, {"AcBoundRecordQ", "UIKX3Task"}, [&] {
-            return testsupport::HistoryText(UITraceLog()).find("MT_BR_UI_NOTIFICATION kind 1 code 5") !=
-                   std::string::npos;
-        }, 60000)) << testsupport::HistoryText(BR_DebugHistory());
+        ASSERT_TRUE(DriveUntilLogged(
+            program, {"AcBoundRecordQ", "UIKX3Task"},
+            [&] {
+                return testsupport::HistoryText(UITraceLog()).find("MT_BR_UI_NOTIFICATION kind 1 code 5") !=
+                       std::string::npos;
+            },
+            60000))
+            << testsupport::HistoryText(BR_DebugHistory());
         paced.Unsubscribe();
     }
     ASSERT_TRUE(program.QuitAndDriveToTheEnd()) << program.Output();

@@ -2079,8 +2079,7 @@ TEST(GuidanceProgram, AHeadlandSequenceRunsWhereAnRTKDriveEntersTheHeadland)
     // The implement's associations are loaded again and shown to the pages.
     ASSERT_TRUE(DriveUntilLogged(
         program, guidance,
-        [] { return Occurrences(testsupport::HistoryText(UITraceLog()), "UI_MA_SEQUENCE_ASSOCIATED") >= 4; },
-        20000))
+        [] { return Occurrences(testsupport::HistoryText(UITraceLog()), "UI_MA_SEQUENCE_ASSOCIATED") >= 4; }, 20000))
         << testsupport::HistoryText(UITraceLog());
 
     // The gateway: the tractor offers its functions and permits the active state.

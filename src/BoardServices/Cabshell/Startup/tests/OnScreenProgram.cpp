@@ -150,8 +150,8 @@ bool TheAgreementTakesTouches()
 {
     constexpr std::uint16_t kAgreement = 5725;
     return testsupport::WaitFor([] { return TerminalStartedUp() && InFront(kAgreement); }, 60s) &&
-           testsupport::WaitFor(
-               [] { return UITraceCurrentSetupUpdates() > 0 && CommandRouterIsWorkingSetActive(); }, 60s);
+           testsupport::WaitFor([] { return UITraceCurrentSetupUpdates() > 0 && CommandRouterIsWorkingSetActive(); },
+                                60s);
 }
 
 // The accept-for-good button touched until the confirmation is in front:

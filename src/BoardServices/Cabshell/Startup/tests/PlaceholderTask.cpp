@@ -193,8 +193,8 @@ void PlaceholderEntry(void* argument)
 std::uint32_t PlaceholderStart(const PlaceholderTaskInfo& info)
 {
     SetBits(info.bits, SYNC_FLAG_ENABLED);
-    ThreadHandle thread =
-        TaskDBSpawnTask(info.group, info.taskId, TASKDB_NO_INDEX, &PlaceholderEntry, 1, const_cast<PlaceholderTaskInfo*>(&info));
+    ThreadHandle thread = TaskDBSpawnTask(info.group, info.taskId, TASKDB_NO_INDEX, &PlaceholderEntry, 1,
+                                          const_cast<PlaceholderTaskInfo*>(&info));
     if (thread == nullptr)
         return SC_FAIL;
     if (info.kind == PlaceholderKind::Terminal)

@@ -11,9 +11,9 @@ class IPCMessage;
 // commands as a real task would, so the boot, sleep and shut-down sequences
 // run without the subsystems behind them.
 enum class PlaceholderKind {
-    Task,           // follows start, stop and quit
-    TerminalClient, // an internal terminal client: its bits in clientBits stay until the clients quit
-    Terminal,       // the virtual terminal: running from the start, quits when told to by VTQuit
+    Task,            // follows start, stop and quit
+    TerminalClient,  // an internal terminal client: its bits in clientBits stay until the clients quit
+    Terminal,        // the virtual terminal: running from the start, quits when told to by VTQuit
 };
 
 struct PlaceholderTaskInfo {

@@ -6,7 +6,8 @@
 
 namespace {
 
-template <typename... Args> void Log(const char* format, Args... args)
+template <typename... Args>
+void Log(const char* format, Args... args)
 {
     DebugHistoryLog(&NIMStandInLog(), format, args...);
 }

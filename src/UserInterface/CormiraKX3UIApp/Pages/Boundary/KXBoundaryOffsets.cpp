@@ -69,8 +69,8 @@ KXBoundaryOffsets::KXBoundaryOffsets(UIHandlerRouter* router)
     m_delegates = {
         router->AddHandler(this, &KXBoundaryOffsets::OnKindChosen, kKindList, UI_ANY_ID),
         router->AddHandler(this, &KXBoundaryOffsets::OnInteriorChosen, kInteriorList, UI_ANY_ID),
-        router->AddHandler(this, &KXBoundaryOffsets::OnNameEscaped,
-                           m_interiorList.GetStringInputField().GetObjectId(), UI_ANY_ID),
+        router->AddHandler(this, &KXBoundaryOffsets::OnNameEscaped, m_interiorList.GetStringInputField().GetObjectId(),
+                           UI_ANY_ID),
         router->AddHandler(this, &KXBoundaryOffsets::OnNameTyped, m_interiorList.GetStringInputField().GetObjectId(),
                            UI_ANY_ID),
         router->AddHandler(this, &KXBoundaryOffsets::OnPositionButton, kPositionButton, UI_ANY_ID),
@@ -213,9 +213,12 @@ void KXBoundaryOffsets::UpdateDispositions()
 std::uint32_t KXBoundaryOffsets::GetBoundaryKind() const
 {
     switch (m_kindList.GetSelectedIndex()) {
-    case 0: return kExteriorKind;
-    case 1: return kInteriorKind;
-    default: return kNoKind;
+    case 0:
+        return kExteriorKind;
+    case 1:
+        return kInteriorKind;
+    default:
+        return kNoKind;
     }
 }
 

@@ -8,8 +8,8 @@ KXCormiraAppDisabled::KXCormiraAppDisabled(UIHandlerRouter* router, KXDataManage
     : UIPage(router, kDataMask, "KXCormiraAppDisabled"), m_data(data)
 {
     if (router != nullptr)
-        m_dataManagementHandle = router->AddHandler(this, &KXCormiraAppDisabled::OnDataManagement,
-                                                    kDataManagementButton, GetPageHandle());
+        m_dataManagementHandle =
+            router->AddHandler(this, &KXCormiraAppDisabled::OnDataManagement, kDataManagementButton, GetPageHandle());
 }
 
 KXCormiraAppDisabled::~KXCormiraAppDisabled()

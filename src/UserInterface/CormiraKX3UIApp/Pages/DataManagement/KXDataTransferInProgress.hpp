@@ -7,8 +7,8 @@
 class KXDataTransferInProgress : public UIGenericWarningPage {
 public:
     explicit KXDataTransferInProgress(UIHandlerRouter* router)
-        : UIGenericWarningPage(router, "DataTransferInProgressAlarm", 1406, 1407, 128, 0xFFFF, 0xFFFF, 0xFFFF,
-                               0xFFFF, 1010, 1002)
+        : UIGenericWarningPage(router, "DataTransferInProgressAlarm", 1406, 1407, 128, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                               1010, 1002)
     {
     }
 };

@@ -23,11 +23,10 @@ KXFileAccess::KXFileAccess(UIHandlerRouter* router)
       m_byteCount(kByteCount, 0),
       m_byteUnit(kByteUnit)
 {
-    for (const StateText& entry :
-         {StateText{0, kPreparingText, {kCopyingText, kTaskDataImportText, kReportsText}},
-          StateText{2, kCopyingText, {kPreparingText, kReportsText, kTaskDataImportText}},
-          StateText{5, kTaskDataImportText, {kPreparingText, kCopyingText, kReportsText}},
-          StateText{7, kReportsText, {kCopyingText, kTaskDataImportText, kPreparingText}}}) {
+    for (const StateText& entry : {StateText{0, kPreparingText, {kCopyingText, kTaskDataImportText, kReportsText}},
+                                   StateText{2, kCopyingText, {kPreparingText, kReportsText, kTaskDataImportText}},
+                                   StateText{5, kTaskDataImportText, {kPreparingText, kCopyingText, kReportsText}},
+                                   StateText{7, kReportsText, {kCopyingText, kTaskDataImportText, kPreparingText}}}) {
         // The steps' texts lie over each other: the others go before the
         // step's own shows, so that two are never drawn at once.
         for (std::uint16_t hidden : entry.hidden)

@@ -94,8 +94,7 @@ std::string FormatDop(double value)
 std::string FormatFixDate(const DateTime& time)
 {
     char text[48];
-    std::snprintf(text, sizeof text, "%02d/%02d/%04d", time.GetLocalMonth(), time.GetLocalDay(),
-                  time.GetLocalYear());
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d", time.GetLocalMonth(), time.GetLocalDay(), time.GetLocalYear());
     return text;
 }
 
@@ -135,7 +134,8 @@ SignalBarLook SignalBar(std::uint32_t level, std::int32_t differentialType, std:
         return {byAccuracy[std::min<std::uint32_t>(accuracyLevel, 2)], 10};
     }
     case 3:
-    case 4: return {level < 5 ? kRed : kYellow, 10};
+    case 4:
+        return {level < 5 ? kRed : kYellow, 10};
     case 5: {
         const std::uint16_t target = level < 9 ? 9 : 10;
         if (level < 5)
@@ -144,7 +144,8 @@ SignalBarLook SignalBar(std::uint32_t level, std::int32_t differentialType, std:
             return {kYellow, target};
         return {level <= 10 ? kGreen : kYellow, target};
     }
-    default: return {kYellow, 10};
+    default:
+        return {kYellow, 10};
     }
 }
 
@@ -163,9 +164,8 @@ struct ControllerType {
     std::uint8_t code;
     std::uint16_t text;
 };
-constexpr ControllerType kControllerTypes[] = {{0, 1691},  {28, 1691}, {2, 2299},  {3, 2302},  {13, 2302},
-                                               {4, 5362},  {5, 5363},  {6, 5363},  {12, 5363}, {18, 5364},
-                                               {16, 5365}, {7, 3770}};
+constexpr ControllerType kControllerTypes[] = {{0, 1691}, {28, 1691}, {2, 2299},  {3, 2302},  {13, 2302}, {4, 5362},
+                                               {5, 5363}, {6, 5363},  {12, 5363}, {18, 5364}, {16, 5365}, {7, 3770}};
 constexpr std::uint8_t kFirstModelVariableCode = 30;
 constexpr std::uint16_t kModelVariables[5] = {5549, 5550, 5551, 5552, 5553};
 // Code 1 has no designation.
@@ -179,10 +179,14 @@ std::uint16_t SteeringKindText(std::int32_t kind)
 {
     switch (kind) {
     case 1:
-    case 2: return 5020;
-    case 3: return 5019;
-    case 4: return kOn;
-    default: return kEmptyVariable;
+    case 2:
+        return 5020;
+    case 3:
+        return 5019;
+    case 4:
+        return kOn;
+    default:
+        return kEmptyVariable;
     }
 }
 
@@ -212,9 +216,12 @@ std::array<std::uint16_t, 3> SteeringTrackingIcons(std::int32_t trackingMode, st
     switch (acquisition) {
     case 0:
         return {kConditionMet, left ? kConditionMet : kConditionNotMet, right ? kConditionMet : kConditionNotMet};
-    case 1: return {kConditionNotMet, kEmptyVariable, kEmptyVariable};
-    case 2: return {kUnknownIcon, kUnknownIcon, kUnknownIcon};
-    default: return cleared;
+    case 1:
+        return {kConditionNotMet, kEmptyVariable, kEmptyVariable};
+    case 2:
+        return {kUnknownIcon, kUnknownIcon, kUnknownIcon};
+    default:
+        return cleared;
     }
 }
 

@@ -145,9 +145,15 @@ void KXGPSDiagnosticsControl1::Fill(KXGPSDataModel& model)
     const KXGPSDataModel::ReceiverRecord& record = model.Record(m_receiver);
     UpdateSignal(model);
     switch (record.sourceType) {
-    case kCANSource: ShowVariable(m_sourceKind, kCANSourceText); break;
-    case kSerialSource: ShowVariable(m_sourceKind, kSerialSourceText); break;
-    default: KXDiagnosticsFrame::ClearVariable(m_sourceKind); break;
+    case kCANSource:
+        ShowVariable(m_sourceKind, kCANSourceText);
+        break;
+    case kSerialSource:
+        ShowVariable(m_sourceKind, kSerialSourceText);
+        break;
+    default:
+        KXDiagnosticsFrame::ClearVariable(m_sourceKind);
+        break;
     }
     ShowVariable(m_receiverFlag, record.implementReceiver != 0 ? kReceiverFlagSet : kReceiverFlagClear);
     // Only a CAN receiver has an identity; any other shows it cleared.
@@ -266,7 +272,7 @@ void KXGPSDiagnosticsControl3::Fill(const KXGPSDataModel& model)
     }
     const KXGPSDataModel::ReceiverRecord& record = model.Record(m_receiver);
     // Flag A is the model's own, B to F its five status flags.
-    const bool flags[6] = {record.flagA != 0,         record.statusFlags[0] != 0, record.statusFlags[1] != 0,
+    const bool flags[6] = {record.flagA != 0,          record.statusFlags[0] != 0, record.statusFlags[1] != 0,
                            record.statusFlags[2] != 0, record.statusFlags[3] != 0, record.statusFlags[4] != 0};
     m_status.SetValue(static_cast<std::uint16_t>(record.packets));
     const bool icons[4] = {flags[0] || flags[1] || flags[2], flags[3], flags[4], flags[5]};

@@ -42,12 +42,9 @@ void KXGPSDiagnostics1::RefreshReceiver(std::size_t receiver)
 }
 
 KXGPSDiagnostics2::KXGPSDiagnostics2(UIHandlerRouter* router)
-    : KXDiagnosticsFrame(router, pool::KXGPSDiagnostics2.id, "KXGPSDiagnostics2",
-                         {kRefreshMs,
-                          Coordinator::kGPS2,
-                          {{5488, "KXGPSDiagnostics3"}, {5486, "KXGPSDiagnostics1"}},
-                          {},
-                          {}}),
+    : KXDiagnosticsFrame(
+          router, pool::KXGPSDiagnostics2.id, "KXGPSDiagnostics2",
+          {kRefreshMs, Coordinator::kGPS2, {{5488, "KXGPSDiagnostics3"}, {5486, "KXGPSDiagnostics1"}}, {}, {}}),
       m_receivers{KXGPSDiagnosticsControl2(0), KXGPSDiagnosticsControl2(1)}
 {
 }

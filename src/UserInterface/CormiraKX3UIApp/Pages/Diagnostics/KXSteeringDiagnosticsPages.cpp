@@ -96,8 +96,8 @@ KXHelmsureDiagnostics::KXHelmsureDiagnostics(UIHandlerRouter* router)
 
 void KXHelmsureDiagnostics::ClearAll()
 {
-    for (UIStringField* field : {&m_status, &m_health, &m_correction, &m_gps, &m_differential, &m_positionMode,
-                                 &m_trackingMode, &m_level})
+    for (UIStringField* field :
+         {&m_status, &m_health, &m_correction, &m_gps, &m_differential, &m_positionMode, &m_trackingMode, &m_level})
         ClearVariable(*field);
     for (UIStringField& field : m_conditions)
         ClearVariable(field);
@@ -124,9 +124,9 @@ void KXHelmsureDiagnostics::OnStatusCode()
 
 void KXHelmsureDiagnostics::ShowStatusTime(const DateTime& time)
 {
-    const double values[6] = {double(time.GetLocalHour()),  double(time.GetLocalMinute()),
+    const double values[6] = {double(time.GetLocalHour()),    double(time.GetLocalMinute()),
                               double(time.GetLocalSeconds()), double(time.GetLocalMonth()),
-                              double(time.GetLocalDay()),   double(time.GetLocalYear())};
+                              double(time.GetLocalDay()),     double(time.GetLocalYear())};
     for (std::size_t i = 0; i < 6; ++i)
         m_time[i].SetValue(values[i]);
 }
@@ -232,9 +232,8 @@ void KXCompQJDiagnostics::Refresh()
     m_hours[0].SetValue(status.totalHours);
     m_hours[1].SetValue(status.helmsureHours);
     m_resumeSwitch.SetVariableReference(Switch(status.resumeSwitch != 0));
-    m_seatSwitch.SetVariableReference(model.GetOperatorPresence() == kSeatSwitchPresence
-                                          ? Switch(status.seatSwitch != 0)
-                                          : kSwitchNotUsed);
+    m_seatSwitch.SetVariableReference(
+        model.GetOperatorPresence() == kSeatSwitchPresence ? Switch(status.seatSwitch != 0) : kSwitchNotUsed);
     m_status.SetVariableReference(StatusText(guidance));
     const std::uint16_t sensorType = model.GetWASType();
     if (sensorType == 0)

@@ -38,9 +38,9 @@ constexpr std::uint32_t kInitialUsedPercent = 20;
 }  // namespace
 
 KXSystemConfigDiagnostics1::KXSystemConfigDiagnostics1(UIHandlerRouter* router)
-    : KXDiagnosticsFrame(router, pool::KXSystemConfigDiagnostics1.id, "KXSystemConfigDiagnostics1",
-                         {kRefreshMs, Coordinator::kSystemConfig1, {{5239, "KXSystemConfigDiagnostics2"}}, {5237},
-                          {5128}}),
+    : KXDiagnosticsFrame(
+          router, pool::KXSystemConfigDiagnostics1.id, "KXSystemConfigDiagnostics1",
+          {kRefreshMs, Coordinator::kSystemConfig1, {{5239, "KXSystemConfigDiagnostics2"}}, {5237}, {5128}}),
       m_trackingMode(5089),
       m_trackingMarker(5091),
       m_machineType{UIStringField(5100), UIStringField(5102)},
@@ -102,8 +102,7 @@ void KXSystemConfigDiagnostics1::Refresh()
 
 KXSystemConfigDiagnostics2::KXSystemConfigDiagnostics2(UIHandlerRouter* router)
     : KXDiagnosticsFrame(router, pool::KXSystemConfigDiagnostics2.id, "KXSystemConfigDiagnostics2",
-                         {kRefreshMs, Coordinator::kSystemConfig2, {{5240, "KXSystemConfigDiagnostics1"}}, {5241},
-                          {}}),
+                         {kRefreshMs, Coordinator::kSystemConfig2, {{5240, "KXSystemConfigDiagnostics1"}}, {5241}, {}}),
       m_offsets{{UINumberField(5170, 5167), UINumberField(5224, 5167), UIStringField(5172), 167, 0.3},
                 {UINumberField(5177, 5175), UINumberField(5226, 5175), UIStringField(5179), 166, 0.0},
                 {UINumberField(5184, 5182), UINumberField(5228, 5182), UIStringField(5186), 169, 0.5}}

@@ -86,10 +86,10 @@ KXDocumentation::KXDocumentation(UIHandlerRouter* router)
         m_stateDisposition.AddNumericValue(row.state, kTaskPointer, row.taskPointer);
         m_stateDisposition.AddNumericValue(row.state, kTotalsPointer, row.totalsPointer);
         const std::pair<std::uint16_t, bool> lists[] = {{kTaskList, row.task},
-                                                         {kProductGroupList, row.group},
-                                                         {kProductList, row.product},
-                                                         {kCropTypeList, row.crop},
-                                                         {kVarietyList, row.variety}};
+                                                        {kProductGroupList, row.group},
+                                                        {kProductList, row.product},
+                                                        {kCropTypeList, row.crop},
+                                                        {kVarietyList, row.variety}};
         for (const auto& [list, enabled] : lists) {
             if (enabled)
                 m_stateDisposition.AddEnableObject(row.state, list);
@@ -116,8 +116,8 @@ KXDocumentation::KXDocumentation(UIHandlerRouter* router)
                            m_productGroupList.GetStringInputField().GetObjectId(), UI_ANY_ID),
         router->AddHandler(this, &KXDocumentation::OnProductTyped, m_productList.GetStringInputField().GetObjectId(),
                            UI_ANY_ID),
-        router->AddHandler(this, &KXDocumentation::OnCropTypeTyped,
-                           m_cropTypeList.GetStringInputField().GetObjectId(), UI_ANY_ID),
+        router->AddHandler(this, &KXDocumentation::OnCropTypeTyped, m_cropTypeList.GetStringInputField().GetObjectId(),
+                           UI_ANY_ID),
         router->AddHandler(this, &KXDocumentation::OnVarietyTyped, m_varietyList.GetStringInputField().GetObjectId(),
                            UI_ANY_ID),
         router->AddHandler(this, &KXDocumentation::OnRateValueChanged, m_targetRate.GetValueInputId(), UI_ANY_ID),

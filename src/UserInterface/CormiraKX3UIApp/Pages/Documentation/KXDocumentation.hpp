@@ -91,8 +91,7 @@ public:
     const std::string& GetNote() const { return m_note; }
 
     // The representations offered for the rate without an ISO implement.
-    static std::vector<std::uint16_t> EquipmentRepresentations(std::uint32_t machineType,
-                                                               std::uint32_t implementType);
+    static std::vector<std::uint16_t> EquipmentRepresentations(std::uint32_t machineType, std::uint32_t implementType);
     static const std::vector<std::uint16_t>& AllRepresentations();
 
 private:

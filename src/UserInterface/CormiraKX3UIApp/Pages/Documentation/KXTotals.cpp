@@ -37,8 +37,8 @@ bool CurrentTask(std::int32_t& taskId)
 
 KXTotals::KXTotals(UIHandlerRouter* router)
     : UIPopupPage(router, kDataMask, "KXTotals", kAcceptButton, 0xFFFF, 0xFFFF),
-      m_list(router, TotalsList::kNoObject, kPageButton, kPageButton, kScrollTrack, kTrackLength,
-             TotalsList::kNoObject, true),
+      m_list(router, TotalsList::kNoObject, kPageButton, kPageButton, kScrollTrack, kTrackLength, TotalsList::kNoObject,
+             true),
       m_header{UIStringField(kHeaderFields[0]), UIStringField(kHeaderFields[1]), UIStringField(kHeaderFields[2]),
                UIStringField(kHeaderFields[3])}
 {

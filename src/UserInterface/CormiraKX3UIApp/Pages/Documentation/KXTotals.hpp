@@ -33,9 +33,9 @@ public:
     static constexpr std::size_t kRows = 12;
     static constexpr std::array<std::uint16_t, 4> kHeaderFields = {7562, 7563, 7564, 7565};
     static constexpr std::array<std::uint16_t, kRows> kNameFields = {7399, 7403, 7407, 7411, 7415, 7419,
-                                                                      7423, 7427, 7431, 7435, 7439, 7443};
+                                                                     7423, 7427, 7431, 7435, 7439, 7443};
     static constexpr std::array<std::uint16_t, kRows> kValueFields = {3550, 7404, 7408, 7412, 7416, 7420,
-                                                                       7424, 7428, 7432, 7436, 7440, 7444};
+                                                                      7424, 7428, 7432, 7436, 7440, 7444};
 
     // What a kind of total is converted as: its representation and the
     // unit its totals are taken to be in.

@@ -38,8 +38,8 @@ KXMainCoordinator* Main() { return KXMainCoordinator::Instance(); }
 // Unknown direction of travel
 
 KXUnknownDirectionOfTravel::KXUnknownDirectionOfTravel(UIHandlerRouter* router)
-    : UIWarningPage(router, 4152, "UnknownDirectionOfTravelAlarm", kPriority, kNone, kNone, kNone, kNone,
-                    kNumberValue, kLabelVariable, "")
+    : UIWarningPage(router, 4152, "UnknownDirectionOfTravelAlarm", kPriority, kNone, kNone, kNone, kNone, kNumberValue,
+                    kLabelVariable, "")
 {
     m_handles.fill(UIHandlerKey::kNoHandle);
     if (router == nullptr)

@@ -27,14 +27,16 @@ constexpr std::uint32_t kCurveSpacingRepresentation = 140;
 constexpr std::uint32_t kHeadingRepresentation = 3;
 constexpr std::uint32_t kDistanceRepresentation = 78;
 
-template <class Record> double DoubleAt(const Record& record, std::size_t at)
+template <class Record>
+double DoubleAt(const Record& record, std::size_t at)
 {
     double value = 0.0;
     std::memcpy(&value, record.data() + at, sizeof value);
     return value;
 }
 
-template <class Record, class T> T ValueAt(const Record& record, std::size_t at)
+template <class Record, class T>
+T ValueAt(const Record& record, std::size_t at)
 {
     T value{};
     std::memcpy(&value, record.data() + at, sizeof value);
@@ -55,8 +57,7 @@ KXGuidanceTrackSelection::KXGuidanceTrackSelection(UIHandlerRouter* router)
       m_deleteDisabledPopup(router, "DeleteTrackDisabledPopup", 5659, 5658, kAccept, kNone, kNone),
       m_deleteDisabledSteeringPopup(router, "DeleteTrackDisabledQJPopup", 5659, 7674, kAccept, kNone, kNone),
       m_modeList(*router, kModeList, 0),
-      m_trackList(*router, kTrackList, UIListField::kLeadingEntry | UIListField::kAddEntry, kTrackListText,
-                  kAddButton),
+      m_trackList(*router, kTrackList, UIListField::kLeadingEntry | UIListField::kAddEntry, kTrackListText, kAddButton),
       m_latitude(kLatitude),
       m_longitude(kLongitude),
       m_heading(kHeading, kHeadingUnit),
@@ -179,8 +180,10 @@ void KXGuidanceTrackSelection::SelectModeRow()
         std::int32_t mode;
         std::int32_t row;
     };
-    constexpr Row kRows[] = {{TRACKING_MODE_ROW_FINDER, 5}, {TRACKING_MODE_STRAIGHT_TRACK, 1},
-                             {TRACKING_MODE_CURVED_TRACK, 3}, {TRACKING_MODE_AB_CURVES, 2},
+    constexpr Row kRows[] = {{TRACKING_MODE_ROW_FINDER, 5},
+                             {TRACKING_MODE_STRAIGHT_TRACK, 1},
+                             {TRACKING_MODE_CURVED_TRACK, 3},
+                             {TRACKING_MODE_AB_CURVES, 2},
                              {TRACKING_MODE_CIRCLE_TRACK, 4}};
     const std::int32_t mode = main->GetGuidanceCoordinator().GetGuidanceDataModel().GetTrackingMode();
     std::int32_t row = 0;
@@ -380,7 +383,9 @@ void KXGuidanceTrackSelection::OnDelete(UIButtonActivationEvent* event)
     case TRACKING_MODE_CURVED_TRACK:
         MaskManagerShowPopup(IsLocked() ? "DeleteTrackDisabledQJPopup" : "KXClearAdaptiveCurveData");
         break;
-    default: MaskManagerShowPopup("DeleteTrackDisabledPopup"); break;
+    default:
+        MaskManagerShowPopup("DeleteTrackDisabledPopup");
+        break;
     }
 }
 

@@ -17,8 +17,7 @@ class UINumberChangeEvent;
 // A check group that tells its owner the operator's choice.
 class KXChoiceGroup : public UICheckGroup {
 public:
-    KXChoiceGroup(UIHandlerRouter& router, std::uint16_t first, std::uint16_t second,
-                  std::function<void(int)> onChoice)
+    KXChoiceGroup(UIHandlerRouter& router, std::uint16_t first, std::uint16_t second, std::function<void(int)> onChoice)
         : UICheckGroup(router, first, second), m_onChoice(std::move(onChoice))
     {
     }

@@ -320,12 +320,9 @@ struct AdvancedRow {
     const char* popup;
 };
 constexpr AdvancedRow kAdvancedRows[] = {
-    {4620, 8, 4609, "LineSensitivityHeadingHelpPopUp"},
-    {4635, 4, 4628, "HeadingCorrectionHelpPopUp"},
-    {4649, 64, 4642, "LineSensitivityTrackingHelpPopUp"},
-    {4663, 128, 4656, "SteeringWheelSpeedHelpPopUp"},
-    {4677, 16, 4670, "CurveSensitivityHelpPopUp"},
-    {4691, 32, 4684, "AcquireSensitivityPopUp"},
+    {4620, 8, 4609, "LineSensitivityHeadingHelpPopUp"},   {4635, 4, 4628, "HeadingCorrectionHelpPopUp"},
+    {4649, 64, 4642, "LineSensitivityTrackingHelpPopUp"}, {4663, 128, 4656, "SteeringWheelSpeedHelpPopUp"},
+    {4677, 16, 4670, "CurveSensitivityHelpPopUp"},        {4691, 32, 4684, "AcquireSensitivityPopUp"},
 };
 
 }  // namespace
@@ -378,7 +375,8 @@ void KXHelmsureAdvancedSettings1::OnInput(UINumberChangeEvent* event)
     for (const auto& setting : m_settings)
         if (setting->field.GetObjectId() == event->GetObjectId())
             main->GetGuidanceCoordinator().GetAdvancedSettingsModel().RequestChange(
-                setting->id, static_cast<std::uint8_t>(std::min<std::uint16_t>(KXSettingRequestValue(setting->field), 255)));
+                setting->id,
+                static_cast<std::uint8_t>(std::min<std::uint16_t>(KXSettingRequestValue(setting->field), 255)));
 }
 
 void KXHelmsureAdvancedSettings1::OnHelp(UIButtonActivationEvent* event)

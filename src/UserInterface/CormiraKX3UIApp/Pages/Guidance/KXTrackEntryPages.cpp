@@ -22,14 +22,16 @@ KXGuidanceCoordinator* Guidance()
     return main == nullptr ? nullptr : &main->GetGuidanceCoordinator();
 }
 
-template <class Record> double DoubleAt(const Record& record, std::size_t at)
+template <class Record>
+double DoubleAt(const Record& record, std::size_t at)
 {
     double value = 0.0;
     std::memcpy(&value, record.data() + at, sizeof value);
     return value;
 }
 
-template <class Record> float FloatAt(const Record& record, std::size_t at)
+template <class Record>
+float FloatAt(const Record& record, std::size_t at)
 {
     float value = 0.0f;
     std::memcpy(&value, record.data() + at, sizeof value);
@@ -64,10 +66,7 @@ constexpr float kHeadingMaximum = 359.9999f;
 
 }  // namespace
 
-double KXReadLeadingNumber(const std::string& text)
-{
-    return strtod_l(text.c_str(), nullptr, CLocale());
-}
+double KXReadLeadingNumber(const std::string& text) { return strtod_l(text.c_str(), nullptr, CLocale()); }
 
 // Coordinate entry
 
@@ -175,7 +174,7 @@ void KXEnterALatitudeAndLongitude::GetRecordPoint(double& latitude, double& long
         return;
     const KXGuidanceDataModel& model = guidance->GetGuidanceDataModel();
     const auto& record = model.IsEditCopyInUse() && guidance->IsLineComplete() ? model.GetStraightTrackRecord()
-                                                                                : model.GetLiveStraightTrackRecord();
+                                                                               : model.GetLiveStraightTrackRecord();
     latitude = DoubleAt(record, 0);
     longitude = DoubleAt(record, 8);
 }
@@ -219,10 +218,7 @@ void KXEnterCenterPoint::GetRecordPoint(double& latitude, double& longitude) con
     }
 }
 
-void KXEnterCenterPoint::Commit(KXGuidanceCoordinator& coordinator)
-{
-    coordinator.CommitEnteredCenterPointLatLon();
-}
+void KXEnterCenterPoint::Commit(KXGuidanceCoordinator& coordinator) { coordinator.CommitEnteredCenterPointLatLon(); }
 
 // Heading
 
@@ -295,8 +291,12 @@ void KXShiftTrack::RefreshData()
             m_largeShift = 0.0;
             break;
         case 3:
-        case 4: m_modeClass = kNoLargeShift; break;
-        default: m_modeClass = kAllShifts; break;
+        case 4:
+            m_modeClass = kNoLargeShift;
+            break;
+        default:
+            m_modeClass = kAllShifts;
+            break;
         }
     }
     m_modeClassDisposition.SetValue(m_modeClass);
@@ -308,9 +308,15 @@ void KXShiftTrack::Redraw()
 {
     m_selector.SelectValue(m_shiftState);
     switch (m_shiftState) {
-    case 1: m_distance.SetValue(kSmallRepresentation, "mm", m_smallShift); break;
-    case 2: m_distance.SetValue(kLargeRepresentation, "mm", m_largeShift); break;
-    default: m_distance.SetValue(kSmallRepresentation, "mm", 0.0); break;
+    case 1:
+        m_distance.SetValue(kSmallRepresentation, "mm", m_smallShift);
+        break;
+    case 2:
+        m_distance.SetValue(kLargeRepresentation, "mm", m_largeShift);
+        break;
+    default:
+        m_distance.SetValue(kSmallRepresentation, "mm", 0.0);
+        break;
     }
     m_distanceEnable.SetValue(m_shiftState != 0);
 }
@@ -318,10 +324,17 @@ void KXShiftTrack::Redraw()
 void KXShiftTrack::OnSelectorChange(UINumberChangeEvent*)
 {
     switch (m_selector.GetSelectedObjectId()) {
-    case kOff: m_shiftState = 0; break;
-    case kSmall: m_shiftState = 1; break;
-    case kLarge: m_shiftState = 2; break;
-    default: return;
+    case kOff:
+        m_shiftState = 0;
+        break;
+    case kSmall:
+        m_shiftState = 1;
+        break;
+    case kLarge:
+        m_shiftState = 2;
+        break;
+    default:
+        return;
     }
     Redraw();
 }

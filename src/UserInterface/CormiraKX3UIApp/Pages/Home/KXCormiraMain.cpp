@@ -67,8 +67,7 @@ KXCormiraMain::KXCormiraMain(UIHandlerRouter* router)
             router->AddHandler(this, &KXCormiraMain::OnGuidanceSettings, kGuidanceSettingsButton, page),
             router->AddHandler(this, &KXCormiraMain::OnGuidanceQuickChange, kGuidanceQuickChangeButton, page),
             router->AddHandler(this, &KXCormiraMain::OnDiagnostics, kDiagnosticsButton, page),
-            router->AddHandler(this, &KXCormiraMain::OnDocumentationQuickChange, kDocumentationQuickChangeButton,
-                               page),
+            router->AddHandler(this, &KXCormiraMain::OnDocumentationQuickChange, kDocumentationQuickChangeButton, page),
         };
     }
     // The page has its help: the key is there from the start, before any

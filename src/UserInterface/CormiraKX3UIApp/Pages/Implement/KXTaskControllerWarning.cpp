@@ -21,7 +21,10 @@ constexpr std::pair<std::int32_t, std::uint16_t> kKindObjects[] = {
 
 // The status codes of kind 5 that have a text.
 constexpr std::pair<std::uint32_t, std::uint16_t> kStatusTexts[] = {
-    {1, 6293}, {2, 6294}, {3, 6295}, {5, 6296},
+    {1, 6293},
+    {2, 6294},
+    {3, 6295},
+    {5, 6296},
 };
 
 std::uint32_t Read(const KXTaskControllerWarning::Payload& data, std::size_t at, std::size_t width)
@@ -84,8 +87,8 @@ void KXTaskControllerWarning::AddWarning(std::uint32_t kind, const Payload& data
 void KXTaskControllerWarning::UpdateImplementChoice(const Payload& data)
 {
     const std::uint8_t count = data[0];
-    const auto choice = std::find_if(m_queue.begin(), m_queue.end(),
-                                     [](const Record& r) { return r.kind == kImplementChoice; });
+    const auto choice =
+        std::find_if(m_queue.begin(), m_queue.end(), [](const Record& r) { return r.kind == kImplementChoice; });
     if (choice == m_queue.end()) {
         if (count < 2)
             return;
@@ -120,13 +123,18 @@ void KXTaskControllerWarning::DisplayWarning(const Record& record)
 {
     m_kind.SetValue(static_cast<std::int32_t>(record.kind));
     switch (record.kind) {
-    case kImplementChoice: FillImplementList(record.data); break;
-    case kStatus: ShowStatusText(Read(record.data, 0, 4)); break;
+    case kImplementChoice:
+        FillImplementList(record.data);
+        break;
+    case kStatus:
+        ShowStatusText(Read(record.data, 0, 4));
+        break;
     case kNumbers:
         for (std::size_t i = 0; i < m_numbers.size(); ++i)
             m_numbers[i].SetValue(static_cast<double>(Read(record.data, kNumberFields[i].at, kNumberFields[i].width)));
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -32,8 +32,7 @@ KXMappingCoordinator* Mapping()
 KXClearCoveragePopup::KXClearCoveragePopup(UIHandlerRouter* router)
     : UIPopupPage(router, kDataMask, "ClearCoveragePopup", kNoObject, kNoObject, pool::CancelButton),
       m_allMaps(router, "ClearAllMapsPopup", 3298, 3301, pool::YesButton, pool::NoButton, kNoObject),
-      m_allButCurrent(router, "ClearAllMapsExceptCurrentPopup", 3387, 3390, pool::YesButton, pool::NoButton,
-                      kNoObject)
+      m_allButCurrent(router, "ClearAllMapsExceptCurrentPopup", 3387, 3390, pool::YesButton, pool::NoButton, kNoObject)
 {
     // The questions open with the focus on No, so that a stray Enter after
     // the touch that opened them clears nothing.
@@ -66,10 +65,17 @@ void KXClearCoveragePopup::OnChoice(UIButtonActivationEvent* event)
         return;
     const char* next = nullptr;
     switch (event->GetObjectId()) {
-    case kClearFieldButton: next = "KXClearFieldMap"; break;
-    case kClearAllButton: next = "ClearAllMapsPopup"; break;
-    case kClearAllButCurrentButton: next = "ClearAllMapsExceptCurrentPopup"; break;
-    default: return;
+    case kClearFieldButton:
+        next = "KXClearFieldMap";
+        break;
+    case kClearAllButton:
+        next = "ClearAllMapsPopup";
+        break;
+    case kClearAllButCurrentButton:
+        next = "ClearAllMapsExceptCurrentPopup";
+        break;
+    default:
+        return;
     }
     Close();
     MaskManagerShowPopup(next);

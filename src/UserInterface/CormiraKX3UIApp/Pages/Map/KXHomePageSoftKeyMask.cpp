@@ -221,11 +221,20 @@ bool KXHomePageSoftKeyMask::ProcessMessage(const IPCMessage& message)
         if (message.Word(KXTrackModeAnswer::kValueAt) == kNoGPSProblem)
             ShowNoGPSNotice();
         return true;
-    case MT_GDR_UI_UPDATE_STRAIGHT_COMP: m_straight.ProcessMessage(message); return true;
-    case MT_GDR_UI_UPDATE_CIRCLE_COMP: m_circle.ProcessMessage(message); return true;
-    case MT_GDR_UI_UPDATE_ABCURVE_COMP: m_abCurve.ProcessMessage(message); return true;
-    case MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP: m_adaptiveCurve.ProcessMessage(message); return true;
-    default: return false;
+    case MT_GDR_UI_UPDATE_STRAIGHT_COMP:
+        m_straight.ProcessMessage(message);
+        return true;
+    case MT_GDR_UI_UPDATE_CIRCLE_COMP:
+        m_circle.ProcessMessage(message);
+        return true;
+    case MT_GDR_UI_UPDATE_ABCURVE_COMP:
+        m_abCurve.ProcessMessage(message);
+        return true;
+    case MT_GDR_UI_UPDATE_ADAPTIVECURVE_COMP:
+        m_adaptiveCurve.ProcessMessage(message);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -236,11 +245,20 @@ void KXHomePageSoftKeyMask::OnGuidanceGPSStateChanged(std::int32_t state)
         return;
     KXPageStateController& pageStates = main->GetPageStateController();
     switch (main->GetGuidanceCoordinator().GetGuidanceDataModel().GetTrackingMode()) {
-    case TRACKING_MODE_STRAIGHT_TRACK: m_straight.OnGuidanceGPSStateChanged(state); break;
-    case TRACKING_MODE_AB_CURVES: m_abCurve.OnGuidanceGPSStateChanged(state); break;
-    case TRACKING_MODE_CURVED_TRACK: m_adaptiveCurve.OnGuidanceGPSStateChanged(state); break;
-    case TRACKING_MODE_CIRCLE_TRACK: m_circle.OnGuidanceGPSStateChanged(state); break;
-    default: break;
+    case TRACKING_MODE_STRAIGHT_TRACK:
+        m_straight.OnGuidanceGPSStateChanged(state);
+        break;
+    case TRACKING_MODE_AB_CURVES:
+        m_abCurve.OnGuidanceGPSStateChanged(state);
+        break;
+    case TRACKING_MODE_CURVED_TRACK:
+        m_adaptiveCurve.OnGuidanceGPSStateChanged(state);
+        break;
+    case TRACKING_MODE_CIRCLE_TRACK:
+        m_circle.OnGuidanceGPSStateChanged(state);
+        break;
+    default:
+        break;
     }
     pageStates.SetGuidanceGPSState(state != 0);
     KXMapView& view = main->GetMappingCoordinator().GetMapView();

@@ -52,8 +52,8 @@ KXLeftMapDataMask::KXLeftMapDataMask(UIHandlerRouter* router)
     : UIDataMask(router, kDataMask),
       m_router(router),
       m_mapView(kMapName, kVisibleLayers, kWantedLayers),
-      m_perspectiveControl(router, KXMapControl::kNoPage, kMapName, m_viewStates[kPerspectiveView], kPicture,
-                           kMapWidth, kMapHeight, KXMapControl::kPerspectiveView, "", ""),
+      m_perspectiveControl(router, KXMapControl::kNoPage, kMapName, m_viewStates[kPerspectiveView], kPicture, kMapWidth,
+                           kMapHeight, KXMapControl::kPerspectiveView, "", ""),
       m_movingControl(router, KXMapControl::kNoPage, kMapName, m_viewStates[kMovingView], kPicture, kMapWidth,
                       kMapHeight, KXMapControl::kMovingView, "", ""),
       m_turningControl(router, KXMapControl::kNoPage, kMapName, m_viewStates[kTurningView], kPicture, kMapWidth,
@@ -241,7 +241,8 @@ void KXLeftMapDataMask::SetMessageAreaActive(bool active)
 {
     m_messageAreaActive = active;
     KXMainCoordinator* main = Main();
-    KXGuidanceMessageControl* messages = main != nullptr ? &main->GetGuidanceCoordinator().GetMessageControl() : nullptr;
+    KXGuidanceMessageControl* messages =
+        main != nullptr ? &main->GetGuidanceCoordinator().GetMessageControl() : nullptr;
     if (active) {
         const LeftPageStateInfo& info = LeftPageStateInfoArray[static_cast<std::size_t>(m_leftPageState)];
         if (messages != nullptr)

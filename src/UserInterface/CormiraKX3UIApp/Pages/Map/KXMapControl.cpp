@@ -69,9 +69,9 @@ KXMapControl::KXMapControl(UIHandlerRouter* router, std::uint16_t pageHandle, co
 {
     m_handles.fill(UIHandlerKey::kNoHandle);
     if (m_router != nullptr && pageHandle != kNoPage) {
-        for (std::uint16_t id : {kZoomInButton, kZoomOutButton, kPanUpButton, kPanDownButton, kPanRightButton,
-                                 kPanLeftButton, kZoomInKey, kZoomOutKey, kPanUpKey, kPanDownKey, kPanRightKey,
-                                 kPanLeftKey})
+        for (std::uint16_t id :
+             {kZoomInButton, kZoomOutButton, kPanUpButton, kPanDownButton, kPanRightButton, kPanLeftButton, kZoomInKey,
+              kZoomOutKey, kPanUpKey, kPanDownKey, kPanRightKey, kPanLeftKey})
             Add(&KXMapControl::OnPress, id, pageHandle);
         for (std::uint16_t id : {kFitButton, kToggleButton, kFullButton, kFullButton2, kExitTurningButton, kFitKey,
                                  kToggleKey, kFullKey, kExitTurningKey})
@@ -94,8 +94,7 @@ KXMapControl::~KXMapControl()
             m_router->RemoveHandler(handle);
 }
 
-void KXMapControl::Add(void (KXMapControl::*member)(UIButtonActivationEvent*), std::uint16_t object,
-                       std::uint16_t page)
+void KXMapControl::Add(void (KXMapControl::*member)(UIButtonActivationEvent*), std::uint16_t object, std::uint16_t page)
 {
     if (m_handleCount < m_handles.size())
         m_handles[m_handleCount++] = m_router->AddHandler(this, member, object, page);

@@ -196,11 +196,21 @@ void KXPageStateController::ApplySoftKeyMasks()
 {
     std::array<std::uint16_t, kRunPageMasks.size()> softKeys;
     switch (m_mode) {
-    case 0: softKeys.fill(PageStateInfoArray[CurrentState()].SoftKeyMask); break;
-    case 1: softKeys = {5662, 5693, 5693, 6205}; break;
-    case 2: softKeys.fill(5708); break;
-    case 3: softKeys.fill(7685); break;
-    default: softKeys.fill(kNoSoftKeyMask); break;
+    case 0:
+        softKeys.fill(PageStateInfoArray[CurrentState()].SoftKeyMask);
+        break;
+    case 1:
+        softKeys = {5662, 5693, 5693, 6205};
+        break;
+    case 2:
+        softKeys.fill(5708);
+        break;
+    case 3:
+        softKeys.fill(7685);
+        break;
+    default:
+        softKeys.fill(kNoSoftKeyMask);
+        break;
     }
     for (std::size_t i = 0; i < kRunPageMasks.size(); ++i)
         UIManager::ChangeSoftKeyMask(UIManager::DataMask{kRunPageMasks[i]}, UIManager::SoftKeyMask{softKeys[i]});

@@ -26,12 +26,7 @@ DebugHistory& Log() { return KXMainCoordinator::GetDebugHistory(); }
 }  // namespace
 
 KXRunPageController::KXRunPageController(UIHandlerRouter* router)
-    : m_router(router),
-      m_shortcut1(1000),
-      m_shortcut3(3000),
-      m_shortcut6(6000),
-      m_shortcut7(7000),
-      m_shortcut13(13000)
+    : m_router(router), m_shortcut1(1000), m_shortcut3(3000), m_shortcut6(6000), m_shortcut7(7000), m_shortcut13(13000)
 {
     Pointer(m_shortcut1, 1486, {{1000, kNothing}, {1001, 2027}});
     Pointer(m_shortcut2, 7691, {{2000, kNothing}, {2001, 6073}});
@@ -56,16 +51,26 @@ KXRunPageController::~KXRunPageController() = default;
 bool KXRunPageController::GetShortcut(std::int32_t shortcut, std::int32_t& value) const
 {
     switch (shortcut) {
-    case 1: return m_shortcut1.GetValue(value);
-    case 2: return m_shortcut2.GetValue(value);
-    case 3: return m_shortcut3.GetValue(value);
-    case 4: return m_shortcut4.GetValue(value);
-    case 6: return m_shortcut6.GetValue(value);
-    case 7: return m_shortcut7.GetValue(value);
-    case 9: return m_shortcut9.GetValue(value);
-    case 11: return m_shortcut11.GetValue(value);
-    case 13: return m_shortcut13.GetValue(value);
-    default: return false;
+    case 1:
+        return m_shortcut1.GetValue(value);
+    case 2:
+        return m_shortcut2.GetValue(value);
+    case 3:
+        return m_shortcut3.GetValue(value);
+    case 4:
+        return m_shortcut4.GetValue(value);
+    case 6:
+        return m_shortcut6.GetValue(value);
+    case 7:
+        return m_shortcut7.GetValue(value);
+    case 9:
+        return m_shortcut9.GetValue(value);
+    case 11:
+        return m_shortcut11.GetValue(value);
+    case 13:
+        return m_shortcut13.GetValue(value);
+    default:
+        return false;
     }
 }
 
@@ -141,9 +146,14 @@ void KXRunPageController::UpdateShortcutDispositions()
     if (main == nullptr)
         return;
     switch (main->GetPageStateController().GetMode()) {
-    case 0: UpdateModeZero(); break;
-    case 3: UpdateModeThree(); break;
-    default: break;
+    case 0:
+        UpdateModeZero();
+        break;
+    case 3:
+        UpdateModeThree();
+        break;
+    default:
+        break;
     }
 }
 

@@ -10,8 +10,7 @@
 KXDataCleanup::KXDataCleanup(UIHandlerRouter* router)
     : UIPopupPage(router, kDataMask, "KXDataCleanupPopup", 0xFFFF, kCancelButton, 0xFFFF),
       m_deletePopup(router, "KXDeleteSelectedDataPopup", kDeleteTitle, kDeleteText, kYesButton, kNoButton, 0xFFFF),
-      m_list(router, kListContainer, kBackButton, kForwardButton, kScrollTrack, kScrollTrackLength, kScrollThumb,
-             false)
+      m_list(router, kListContainer, kBackButton, kForwardButton, kScrollTrack, kScrollTrackLength, kScrollThumb, false)
 {
     if (router != nullptr) {
         for (const Row& row : kRows)
@@ -43,8 +42,8 @@ void KXDataCleanup::SetItems(const std::vector<std::string>& names, const std::v
         const std::size_t count = std::min(names.size(), kMaxItems);
         for (std::size_t i = 0; i < count; ++i) {
             const bool selectable = !m_recording && ids[i] < 0 && ids[i] != currentId;
-            m_list.AddItem({static_cast<std::uint8_t>(i), 1, 0, static_cast<std::uint8_t>(selectable ? 1 : 0),
-                            names[i], ids[i]});
+            m_list.AddItem(
+                {static_cast<std::uint8_t>(i), 1, 0, static_cast<std::uint8_t>(selectable ? 1 : 0), names[i], ids[i]});
         }
     }
     RefreshData();

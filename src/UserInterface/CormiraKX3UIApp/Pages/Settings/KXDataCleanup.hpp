@@ -48,8 +48,7 @@ public:
 
     // Copies of names and ids of equal length, in list order (else the list
     // is empty), and the id of the element of that kind in use now.
-    void SetItems(const std::vector<std::string>& names, const std::vector<std::int32_t>& ids,
-                  std::int32_t currentId);
+    void SetItems(const std::vector<std::string>& names, const std::vector<std::int32_t>& ids, std::int32_t currentId);
     void UpdateDeleteButton();
     void SetItemSelected(std::uint8_t index, bool selected);
 

@@ -18,8 +18,8 @@ class KXDataCleanupDisplayItem {
 public:
     using ChangeCallback = void (KXDataCleanup::*)();
 
-    KXDataCleanupDisplayItem(UIHandlerRouter& router, ChangeCallback callback, KXDataCleanup* owner,
-                             std::uint16_t row, std::uint16_t nameField, std::uint16_t checkField);
+    KXDataCleanupDisplayItem(UIHandlerRouter& router, ChangeCallback callback, KXDataCleanup* owner, std::uint16_t row,
+                             std::uint16_t nameField, std::uint16_t checkField);
     KXDataCleanupDisplayItem(const KXDataCleanupDisplayItem& other);
     KXDataCleanupDisplayItem& operator=(const KXDataCleanupDisplayItem& other);
     virtual ~KXDataCleanupDisplayItem();

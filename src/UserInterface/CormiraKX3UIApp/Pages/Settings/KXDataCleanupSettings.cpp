@@ -7,8 +7,7 @@
 
 KXDataCleanupSettings::KXDataCleanupSettings(UIHandlerRouter* router)
     : UIPage(router, kDataMask, "KXDataCleanupSettings"),
-      m_list(router, kListContainer, kBackButton, kForwardButton, kScrollTrack, kScrollTrackLength, kScrollThumb,
-             false)
+      m_list(router, kListContainer, kBackButton, kForwardButton, kScrollTrack, kScrollTrackLength, kScrollThumb, false)
 {
     for (const Row& row : kRows)
         m_list.AddDisplayItem(KXDataCleanupSettingsDisplayItem(router, row.row, row.label, row.button));

@@ -49,8 +49,8 @@ KXDataCleanupSettingsDisplayItem::KXDataCleanupSettingsDisplayItem(const KXDataC
     Register();
 }
 
-KXDataCleanupSettingsDisplayItem& KXDataCleanupSettingsDisplayItem::operator=(
-    const KXDataCleanupSettingsDisplayItem& other)
+KXDataCleanupSettingsDisplayItem&
+KXDataCleanupSettingsDisplayItem::operator=(const KXDataCleanupSettingsDisplayItem& other)
 {
     if (this == &other)
         return *this;

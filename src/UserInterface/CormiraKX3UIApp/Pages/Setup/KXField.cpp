@@ -60,12 +60,9 @@ KXField::KXField(UIHandlerRouter* router)
         int mark;  // 1 shown, 0 hidden, -1 left as it is
     };
     constexpr Row kRows[] = {
-        {kLocked, false, false, false, false, true, -1},
-        {kNoFieldWanted, true, false, false, false, true, 0},
-        {kNoClient, true, true, false, false, false, 0},
-        {kNoFarm, true, true, true, false, false, 0},
-        {kNoField, true, true, true, true, false, 0},
-        {kFieldChosen, true, true, true, true, true, 0},
+        {kLocked, false, false, false, false, true, -1},   {kNoFieldWanted, true, false, false, false, true, 0},
+        {kNoClient, true, true, false, false, false, 0},   {kNoFarm, true, true, true, false, false, 0},
+        {kNoField, true, true, true, true, false, 0},      {kFieldChosen, true, true, true, true, true, 0},
         {kFieldReported, true, true, true, true, true, 1},
     };
     for (const Row& row : kRows) {
@@ -95,11 +92,9 @@ KXField::KXField(UIHandlerRouter* router)
         router->AddHandler(this, &KXField::OnClientChosen, kClientList, UI_ANY_ID),
         router->AddHandler(this, &KXField::OnFarmChosen, kFarmList, UI_ANY_ID),
         router->AddHandler(this, &KXField::OnFieldChosen, kFieldList, UI_ANY_ID),
-        router->AddHandler(this, &KXField::OnClientTyped, m_clientList.GetStringInputField().GetObjectId(),
-                           UI_ANY_ID),
+        router->AddHandler(this, &KXField::OnClientTyped, m_clientList.GetStringInputField().GetObjectId(), UI_ANY_ID),
         router->AddHandler(this, &KXField::OnFarmTyped, m_farmList.GetStringInputField().GetObjectId(), UI_ANY_ID),
-        router->AddHandler(this, &KXField::OnFieldTyped, m_fieldList.GetStringInputField().GetObjectId(),
-                           UI_ANY_ID),
+        router->AddHandler(this, &KXField::OnFieldTyped, m_fieldList.GetStringInputField().GetObjectId(), UI_ANY_ID),
         router->AddHandler(this, &KXField::OnBoundaryButton, kBoundaryButton, UI_ANY_ID),
         router->AddHandler(this, &KXField::OnClearCoverageButton, kClearCoverageButton, UI_ANY_ID),
         router->AddPageEventHandler(this, &KXField::OnKeepCoverage, UI_PAGE_ACCEPT,
@@ -363,10 +358,7 @@ void KXField::UpdateFieldArea(double acres)
 
 // ---- Coverage and boundary acknowledgement ----
 
-void KXField::OfferCancel(bool offered)
-{
-    UIManager::ChangeNumericValue(kCancelPointer, offered ? kCancelKey : kNone);
-}
+void KXField::OfferCancel(bool offered) { UIManager::ChangeNumericValue(kCancelPointer, offered ? kCancelKey : kNone); }
 
 void KXField::AskAboutCoverage()
 {

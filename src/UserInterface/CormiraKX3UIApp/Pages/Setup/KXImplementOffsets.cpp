@@ -26,11 +26,10 @@ KXMainCoordinator* Main() { return KXMainCoordinator::Instance(); }
 
 // Pictures by implement type: variant 0 (side set), variant 1.
 constexpr std::uint16_t kPictures[][2] = {
-    {4535, 2646}, {4559, 4558}, {4546, 4547}, {4555, 4554}, {4557, 4556}, {4573, 4572}, {4574, 4575},
-    {4571, 4570}, {4577, 4576}, {4578, 4579}, {4580, 4581}, {4538, 4539}, {4561, 4560}, {4563, 4562},
-    {4564, 4565}, {4566, 4567}, {4569, 4568}, {4582, 4583}, {4584, 4585}, {4587, 4586}, {4552, 4553},
-    {4549, 4548}, {7062, 7064}, {7063, 7065}, {7066, 7072}, {7067, 7073}, {7068, 7074}, {7069, 7075},
-    {7070, 7076}, {7071, 7077},
+    {4535, 2646}, {4559, 4558}, {4546, 4547}, {4555, 4554}, {4557, 4556}, {4573, 4572}, {4574, 4575}, {4571, 4570},
+    {4577, 4576}, {4578, 4579}, {4580, 4581}, {4538, 4539}, {4561, 4560}, {4563, 4562}, {4564, 4565}, {4566, 4567},
+    {4569, 4568}, {4582, 4583}, {4584, 4585}, {4587, 4586}, {4552, 4553}, {4549, 4548}, {7062, 7064}, {7063, 7065},
+    {7066, 7072}, {7067, 7073}, {7068, 7074}, {7069, 7075}, {7070, 7076}, {7071, 7077},
 };
 constexpr std::uint16_t kCarriedPictures[2] = {4536, 4537};
 
@@ -115,10 +114,7 @@ bool KXImplementOffsets::IsLocked() const
     return main != nullptr && main->GetGuidanceCoordinator().IsHelmsureEngaged();
 }
 
-void KXImplementOffsets::UpdatePicture()
-{
-    m_pictureDisposition.SetValue(PictureKey(), lateralFlag ? 0 : 1);
-}
+void KXImplementOffsets::UpdatePicture() { m_pictureDisposition.SetValue(PictureKey(), lateralFlag ? 0 : 1); }
 
 void KXImplementOffsets::ShowPage()
 {

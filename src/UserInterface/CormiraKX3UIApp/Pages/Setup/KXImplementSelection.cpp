@@ -35,9 +35,8 @@ KXImplementSelection::KXImplementSelection(UIHandlerRouter* router)
         bool type, model, name;
     };
     constexpr Row kRows[] = {
-        {kLocked, false, false, false},     {kNoType, true, false, false},
-        {kNamed, true, true, true},         {kNoName, true, true, true},
-        {kReportedNamed, false, true, true}, {kReportedNoName, false, true, true},
+        {kLocked, false, false, false}, {kNoType, true, false, false},       {kNamed, true, true, true},
+        {kNoName, true, true, true},    {kReportedNamed, false, true, true}, {kReportedNoName, false, true, true},
     };
     for (const Row& row : kRows) {
         const std::pair<std::uint16_t, bool> lists[] = {

@@ -242,10 +242,12 @@ void KXImplementWidth::RefreshData()
 
 bool KXImplementWidth::TakeFieldValues()
 {
-    const std::pair<UINumericField*, VariableNumber*> values[] = {
-        {&m_width, &width},           {&m_rows, &numberOfRows},
-        {&m_rowWidth, &rowWidth},     {&m_spacing, &trackSpacing},
-        {&m_spacingRows, &trackSpacingRows}, {&m_spacingRowWidth, &trackSpacingRowWidth}};
+    const std::pair<UINumericField*, VariableNumber*> values[] = {{&m_width, &width},
+                                                                  {&m_rows, &numberOfRows},
+                                                                  {&m_rowWidth, &rowWidth},
+                                                                  {&m_spacing, &trackSpacing},
+                                                                  {&m_spacingRows, &trackSpacingRows},
+                                                                  {&m_spacingRowWidth, &trackSpacingRowWidth}};
     bool all = true;
     for (const auto& [field, number] : values) {
         VariableNumber read;
@@ -300,7 +302,6 @@ void KXImplementWidth::OnRowWidthChanged(UINumberChangeEvent* event)
     double inches = 0.0;
     VariableNumber number;
     if (Read(changed, kInches, number, inches))
-        SetIn(other, &other == &m_rowWidth ? kRowWidthRepresentation : kSpacingRowWidthRepresentation, kInches,
-              inches);
+        SetIn(other, &other == &m_rowWidth ? kRowWidthRepresentation : kSpacingRowWidthRepresentation, kInches, inches);
     Update();
 }

@@ -80,8 +80,7 @@ KXMachine::KXMachine(UIHandlerRouter* router)
         router->AddHandler(this, &KXMachine::OnTypeChosen, kTypeList, UI_ANY_ID),
         router->AddHandler(this, &KXMachine::OnModelChosen, kModelList, UI_ANY_ID),
         router->AddHandler(this, &KXMachine::OnNameChosen, kNameList, UI_ANY_ID),
-        router->AddHandler(this, &KXMachine::OnModelTyped, m_modelList.GetStringInputField().GetObjectId(),
-                           UI_ANY_ID),
+        router->AddHandler(this, &KXMachine::OnModelTyped, m_modelList.GetStringInputField().GetObjectId(), UI_ANY_ID),
         router->AddHandler(this, &KXMachine::OnNameTyped, m_nameList.GetStringInputField().GetObjectId(), UI_ANY_ID),
         router->AddHandler(this, &KXMachine::OnConnectionChosen, kConnectionList, UI_ANY_ID),
         router->AddHandler(this, &KXMachine::OnWorkerChosen, kWorkerList, UI_ANY_ID),
@@ -444,8 +443,7 @@ void KXMachine::LoadWorkers(std::int32_t select)
     m_lastWorker = m_workerList.GetSelectedIndex();
     // The manage entry stands at the end only when there is something to
     // manage.
-    UIManager::ChangeListItem(UIManager::InputList{kWorkerList}, names.empty() ? kNone : kManageWorkers,
-                              kManageIndex);
+    UIManager::ChangeListItem(UIManager::InputList{kWorkerList}, names.empty() ? kNone : kManageWorkers, kManageIndex);
 }
 
 void KXMachine::OnWorkerChosen(UINumberChangeEvent*)

@@ -231,10 +231,10 @@ void KXMachineOffsets::RefreshData()
 void KXMachineOffsets::TakeFieldValues()
 {
     const std::pair<UINumericField*, VariableNumber*> values[] = {{&m_axleOffset, &axleToConnection},
-                                                                 {&m_lateralOffset, &lateral},
-                                                                 {&m_inlineOffset, &inlineOffset},
-                                                                 {&m_kitOffset1, &value4},
-                                                                 {&m_kitOffset2, &value5}};
+                                                                  {&m_lateralOffset, &lateral},
+                                                                  {&m_inlineOffset, &inlineOffset},
+                                                                  {&m_kitOffset1, &value4},
+                                                                  {&m_kitOffset2, &value5}};
     for (const auto& [field, number] : values) {
         VariableNumber read;
         *number = field->IsDrawn() && field->GetValue(read) ? read : VariableNumber();
@@ -296,7 +296,4 @@ void KXMachineOffsets::OnSideButton(UIButtonActivationEvent* event)
     UpdatePicture();
 }
 
-void KXMachineOffsets::OnOffsetChanged(UINumberChangeEvent*)
-{
-    UpdatePicture();
-}
+void KXMachineOffsets::OnOffsetChanged(UINumberChangeEvent*) { UpdatePicture(); }

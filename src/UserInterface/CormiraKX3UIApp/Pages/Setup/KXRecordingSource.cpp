@@ -19,9 +19,9 @@ KXRecordingSource::KXRecordingSource(UIHandlerRouter* router, const KXSetupCoord
     : KXEasyStartPage(router, kDataMask, "KXRecordingSource", "KXRecordingSourceHelp"),
       m_setup(setup),
       m_sourceList(*router, kSourceList),
-      m_sourceTexts{{1, 2643},     {2, 4269},     {4, 4281},     {8, 4284},      {16, 4287},     {32, 2903},
-                    {64, 2907},    {128, 4290},   {256, 4293},   {512, 4296},    {1024, 4299},   {2048, 4302},
-                    {4096, 4305},  {8192, 4308},  {16384, 7705}, {32768, 7707},  {65536, 7709},  {131072, 7711}}
+      m_sourceTexts{{1, 2643},    {2, 4269},    {4, 4281},     {8, 4284},     {16, 4287},    {32, 2903},
+                    {64, 2907},   {128, 4290},  {256, 4293},   {512, 4296},   {1024, 4299},  {2048, 4302},
+                    {4096, 4305}, {8192, 4308}, {16384, 7705}, {32768, 7707}, {65536, 7709}, {131072, 7711}}
 {
     ClearSourceList();
 }

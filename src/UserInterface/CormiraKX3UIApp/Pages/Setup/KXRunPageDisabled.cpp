@@ -13,8 +13,8 @@ bool ModeNeedsALine(std::int32_t mode) { return mode == 2 || mode == 4 || mode =
 }  // namespace
 
 KXRunPageDisabled::KXRunPageDisabled(UIHandlerRouter* router)
-    : KXInteractivePopupPage(router, "KXRunPageDisabled", kTitle, kMessage, kSetupWizard | kGuidanceQuickChange,
-                             0xFFFF, 0xFFFF)
+    : KXInteractivePopupPage(router, "KXRunPageDisabled", kTitle, kMessage, kSetupWizard | kGuidanceQuickChange, 0xFFFF,
+                             0xFFFF)
 {
     if (router != nullptr)
         m_acceptHandle = router->AddHandler(this, &KXRunPageDisabled::OnAccept, kAcceptButton, GetPageHandle());
