@@ -283,7 +283,8 @@ TEST_F(MainPage, TheLayoutPlacesTheLinesAndTheDocumentationButtonOnce)
     for (std::uint16_t pointer : {2737, 3197, 3318}) {
         bool help = false;
         for (const Bytes& c : created)
-            help = help || (c.size() >= 6 && c[0] == 0xA8 && (c[1] | c[2] << 8) == pointer && (c[4] | c[5] << 8) == 2177);
+            help =
+                help || (c.size() >= 6 && c[0] == 0xA8 && (c[1] | c[2] << 8) == pointer && (c[4] | c[5] << 8) == 2177);
         EXPECT_TRUE(help) << pointer;
     }
 }
