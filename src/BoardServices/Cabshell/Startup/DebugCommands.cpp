@@ -392,182 +392,58 @@ struct Command {
 
 // Ids the library knows but missing here (setZoom) are unrecognised, as on
 // the display.
+// clang-format off
 constexpr Command kCommands[] = {
     {DebugCommandId::adcServSetTemp, SetTemperature},
-    {DebugCommandId::adcServShow,
-     [](const Argument&) {
-         ADC_Show();
-         return Done();
-     }},
+    {DebugCommandId::adcServShow, [](const Argument&) { ADC_Show(); return Done(); }},
     {DebugCommandId::arenaDump, ShowObjectIds},
-    {DebugCommandId::CanLogOn,
-     [](const Argument&) {
-         CanLogger(1);
-         return Done();
-     }},
-    {DebugCommandId::CanLogOff,
-     [](const Argument&) {
-         CanLogger(0);
-         return Done();
-     }},
-    {DebugCommandId::CCDEnable,
-     [](const Argument&) {
-         CCDServSetBusConnected(true);
-         return Done();
-     }},
-    {DebugCommandId::checkStack,
-     [](const Argument&) {
-         DebugPrintf("This command is not implemented yet.\n");
-         return Done();
-     }},
-    {DebugCommandId::clearCurvedTrackRecordedPoints,
-     [](const Argument&) {
-         DebugPrintf("clearCurvedTrackRecordedPoints() is not supported yet!\n");
-         return Done();
-     }},
-    {DebugCommandId::CompRegShow,
-     [](const Argument&) {
-         CompRegShow();
-         return Done();
-     }},
-    {DebugCommandId::DeleteStoredPools,
-     [](const Argument&) {
-         VTDeleteStoredPools();
-         return Done();
-     }},
+    {DebugCommandId::CanLogOn, [](const Argument&) { CanLogger(1); return Done(); }},
+    {DebugCommandId::CanLogOff, [](const Argument&) { CanLogger(0); return Done(); }},
+    {DebugCommandId::CCDEnable, [](const Argument&) { CCDServSetBusConnected(true); return Done(); }},
+    {DebugCommandId::checkStack, [](const Argument&) { DebugPrintf("This command is not implemented yet.\n"); return Done(); }},
+    {DebugCommandId::clearCurvedTrackRecordedPoints, [](const Argument&) { DebugPrintf("clearCurvedTrackRecordedPoints() is not supported yet!\n"); return Done(); }},
+    {DebugCommandId::CompRegShow, [](const Argument&) { CompRegShow(); return Done(); }},
+    {DebugCommandId::DeleteStoredPools, [](const Argument&) { VTDeleteStoredPools(); return Done(); }},
     {DebugCommandId::enableCurvedTrackRecordedPoints, EnableCurvedTrackPoints},
-    {DebugCommandId::EraseAllContextData,
-     [](const Argument&) {
-         ContextDataDeleteAllFiles();
-         return Done();
-     }},
+    {DebugCommandId::EraseAllContextData, [](const Argument&) { ContextDataDeleteAllFiles(); return Done(); }},
     {DebugCommandId::EraseOneContextData, EraseOneContextData},
-    {DebugCommandId::fakeRQMoff,
-     [](const Argument&) {
-         FakeRQMOff();
-         return Done();
-     }},
-    {DebugCommandId::fakeRQMon,
-     [](const Argument&) {
-         FakeRQMOn();
-         return Done();
-     }},
-    {DebugCommandId::healthMonRAMMonitorOff,
-     [](const Argument&) {
-         HealthMonRAMMonitorOff();
-         return Done();
-     }},
-    {DebugCommandId::healthMonRAMMonitorOn,
-     [](const Argument&) {
-         HealthMonRAMMonitorOn();
-         return Done();
-     }},
-    {DebugCommandId::healthMonResetErrors,
-     [](const Argument&) {
-         HealthMonResetErrors();
-         return Done();
-     }},
-    {DebugCommandId::GDMappingHelp,
-     [](const Argument&) {
-         GDMappingHelp();
-         return Done();
-     }},
-    {DebugCommandId::HistoryDumpAllToFile,
-     [](const Argument&) { return HistoryDumpAllToDefaultFile() == SC_SUCCESS ? Done() : 0; }},
-    {DebugCommandId::i,
-     [](const Argument&) {
-         TaskDBShow();
-         return Done();
-     }},
-    {DebugCommandId::InfServReset,
-     [](const Argument&) {
-         InfineonServForceReset();
-         return Done();
-     }},
-    {DebugCommandId::InfServStatus,
-     [](const Argument&) {
-         InfineonServShowStatus();
-         return Done();
-     }},
-    {DebugCommandId::ISOShowNameTable,
-     [](const Argument&) {
-         ISODumpNameTable();
-         return Done();
-     }},
-    {DebugCommandId::memPartitionShow,
-     [](const Argument&) {
-         SharedData_PartitionShow();
-         return Done();
-     }},
-    {DebugCommandId::memShow,
-     [](const Argument& a) {
-         MemShow(a.haveNumber ? a.number : 0);
-         return Done();
-     }},
-    {DebugCommandId::MfgInfoShow,
-     [](const Argument&) {
-         MfgInfoShow();
-         return Done();
-     }},
+    {DebugCommandId::fakeRQMoff, [](const Argument&) { FakeRQMOff(); return Done(); }},
+    {DebugCommandId::fakeRQMon, [](const Argument&) { FakeRQMOn(); return Done(); }},
+    {DebugCommandId::healthMonRAMMonitorOff, [](const Argument&) { HealthMonRAMMonitorOff(); return Done(); }},
+    {DebugCommandId::healthMonRAMMonitorOn, [](const Argument&) { HealthMonRAMMonitorOn(); return Done(); }},
+    {DebugCommandId::healthMonResetErrors, [](const Argument&) { HealthMonResetErrors(); return Done(); }},
+    {DebugCommandId::GDMappingHelp, [](const Argument&) { GDMappingHelp(); return Done(); }},
+    {DebugCommandId::HistoryDumpAllToFile, [](const Argument&) { return HistoryDumpAllToDefaultFile() == SC_SUCCESS ? Done() : 0; }},
+    {DebugCommandId::i, [](const Argument&) { TaskDBShow(); return Done(); }},
+    {DebugCommandId::InfServReset, [](const Argument&) { InfineonServForceReset(); return Done(); }},
+    {DebugCommandId::InfServStatus, [](const Argument&) { InfineonServShowStatus(); return Done(); }},
+    {DebugCommandId::ISOShowNameTable, [](const Argument&) { ISODumpNameTable(); return Done(); }},
+    {DebugCommandId::memPartitionShow, [](const Argument&) { SharedData_PartitionShow(); return Done(); }},
+    {DebugCommandId::memShow, [](const Argument& a) { MemShow(a.haveNumber ? a.number : 0); return Done(); }},
+    {DebugCommandId::MfgInfoShow, [](const Argument&) { MfgInfoShow(); return Done(); }},
     {DebugCommandId::MfgInfoRepair, RepairMfgInfo},
-    {DebugCommandId::NAHelp,
-     [](const Argument&) {
-         NAHelp();
-         return Done();
-     }},
+    {DebugCommandId::NAHelp, [](const Argument&) { NAHelp(); return Done(); }},
     {DebugCommandId::Personality, ChangePersonality},
-    {DebugCommandId::QUIT,
-     [](const Argument&) {
-         CabshellRequestClose();
-         return Done();
-     }},
-    {DebugCommandId::showAppsDataStats,
-     [](const Argument&) {
-         showAppsDataStats();
-         return Done();
-     }},
-    {DebugCommandId::ShowSyncFlags,
-     [](const Argument&) {
-         SyncComponent::ShowSyncFlags();
-         return Done();
-     }},
-    {DebugCommandId::SysMgrRequestReboot,
-     [](const Argument&) {
-         SysMgrRequestReboot();
-         return Done();
-     }},
+    {DebugCommandId::QUIT, [](const Argument&) { CabshellRequestClose(); return Done(); }},
+    {DebugCommandId::showAppsDataStats, [](const Argument&) { showAppsDataStats(); return Done(); }},
+    {DebugCommandId::ShowSyncFlags, [](const Argument&) { SyncComponent::ShowSyncFlags(); return Done(); }},
+    {DebugCommandId::SysMgrRequestReboot, [](const Argument&) { SysMgrRequestReboot(); return Done(); }},
     {DebugCommandId::VIMsgs, [](const Argument& a) { return MessageTrace(a, "VIMsgs", false, VISetMessageTrace); }},
-    {DebugCommandId::VTFpsHide,
-     [](const Argument&) {
-         VTShowFps(false);
-         return Done();
-     }},
-    {DebugCommandId::VTFpsShow,
-     [](const Argument&) {
-         VTShowFps(true);
-         return Done();
-     }},
+    {DebugCommandId::VTFpsHide, [](const Argument&) { VTShowFps(false); return Done(); }},
+    {DebugCommandId::VTFpsShow, [](const Argument&) { VTShowFps(true); return Done(); }},
     {DebugCommandId::VTMsgs, [](const Argument& a) { return MessageTrace(a, "VTMsgs", true, VTSetMessageTrace); }},
     {DebugCommandId::VTSetAutomatedTestMode, SetAutomatedTestMode},
     {DebugCommandId::WhoIsComp, WhoIsComp},
-    {DebugCommandId::WVOFF,
-     [](const Argument&) {
-         WVOff();
-         return Done();
-     }},
-    {DebugCommandId::WVON,
-     [](const Argument&) {
-         WVOn();
-         return Done();
-     }},
-    {DebugCommandId::WVSETBUFSZ,
-     [](const Argument& a) {
+    {DebugCommandId::WVOFF, [](const Argument&) { WVOff(); return Done(); }},
+    {DebugCommandId::WVON, [](const Argument&) { WVOn(); return Done(); }},
+    {DebugCommandId::WVSETBUFSZ, [](const Argument& a) {
          if (!a.text.empty())
              WVSetBufferSize(static_cast<std::uint32_t>(std::strtoul(a.text.c_str(), nullptr, 10)));
          return Done();
      }},
     {DebugCommandId::BoardSimulation, BoardSimulation},
 };
+// clang-format on
 
 }  // namespace
 
