@@ -41,7 +41,7 @@ RecordingClient::RecordingClient(const char* dataRoot) : m_terminal(ISO_NO_NODE)
     OSWrapperInit();
     TimerServiceSetClock(&m_clock);
     FSSetDataRoot(dataRoot);
-    VIAPI_RestartForTest();
+    VIAPI_StartRun();
     if (CANControllerStart() != 0 || ISOInitStack() != 0)
         return;
     CANBypass_CreateInfo();
@@ -68,7 +68,7 @@ RecordingClient::~RecordingClient()
     CANBypass_DeleteInfo();
     CANControllerStop();
     TimerServiceSetClock(nullptr);
-    VIAPI_RestartForTest();
+    VIAPI_StartRun();
     BypassInbox::Instance().Clear();
 }
 

@@ -547,7 +547,7 @@ struct StartingTaskAndAPoolWaiter {
         MsgQReleaseAll();
         OSWrapperInit();
         GetSyncComponent();
-        VIAPI_RestartForTest();
+        VIAPI_StartRun();
     }
     void Start()
     {
@@ -587,7 +587,7 @@ TEST(DisplayServicesTaskLifecycle, AWaiterForThePoolWakesWithNoPoolWhenTheTaskEn
     // Later callers get nothing at once.
     EXPECT_EQ(AcquireDisplayPool(), nullptr);
     ReleaseDisplayPool();
-    VIAPI_RestartForTest();
+    VIAPI_StartRun();
 }
 
 // The tasks that wait for the pool are stopped before the terminal's clients
@@ -611,7 +611,7 @@ TEST(DisplayServicesTaskLifecycle, AQuitDuringTheStartLetsThePoolWaitersGoOnWith
     EXPECT_EQ(run.got.load(), nullptr);
     EXPECT_EQ(SyncComponent::GetSyncFlag(SYNC_FLAG_ENABLED) & COMP_DISPLAY_SERVICES, 0u);
     EXPECT_EQ(SyncComponent::GetSyncFlag(SYNC_FLAG_INITIALIZED) & COMP_DISPLAY_SERVICES, 0u);
-    VIAPI_RestartForTest();
+    VIAPI_StartRun();
 }
 
 } // namespace

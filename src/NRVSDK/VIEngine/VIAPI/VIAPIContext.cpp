@@ -374,8 +374,6 @@ void VIAPI_StartRun()
     g_readBypassSetting = 1;
 }
 
-void VIAPI_RestartForTest() { VIAPI_StartRun(); }
-
 void VIAPI_SetBusyCursorFunction(void (*busyCursor)(bool on)) { g_busyCursor = busyCursor; }
 
 void VIAPI_BusyCursor(bool on)

@@ -189,8 +189,6 @@ bool VIAPI_IsEngineActive();
 // and the bypass setting is read anew. Not at the end of the shut-down: a
 // thread of that run still ending would take the engine for running.
 void VIAPI_StartRun();
-// Tests only: the engine active again and the bypass setting to be read anew.
-void VIAPI_RestartForTest();
 // The terminal's busy cursor: the terminal registers its function at start;
 // without one a busy request does nothing.
 void VIAPI_SetBusyCursorFunction(void (*busyCursor)(bool on));

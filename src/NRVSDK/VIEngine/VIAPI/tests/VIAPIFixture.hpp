@@ -42,7 +42,7 @@ protected:
         OSWrapperInit();
         TimerServiceSetClock(&clock);
         FSSetDataRoot(root.Str());
-        VIAPI_RestartForTest();
+        VIAPI_StartRun();
         ASSERT_EQ(CANControllerStart(), 0u);
         ASSERT_EQ(ISOInitStack(), 0u);
         CANBypass_CreateInfo();
@@ -64,7 +64,7 @@ protected:
         CANBypass_DeleteInfo();
         CANControllerStop();
         TimerServiceSetClock(nullptr);
-        VIAPI_RestartForTest();
+        VIAPI_StartRun();
     }
 
     void Passes()

@@ -145,7 +145,7 @@ protected:
     void SetUp() override
     {
         FSSetDataRoot(root.Str());
-        VIAPI_RestartForTest();
+        VIAPI_StartRun();
         ASSERT_EQ(CANControllerStart(), 0u);
         ASSERT_EQ(ISOInitStack(), 0u);
         CANBypass_CreateInfo();
@@ -183,7 +183,7 @@ protected:
         ISOCloseClientMsgReceiver(receiver);
         CANBypass_DeleteInfo();
         CANControllerStop();
-        VIAPI_RestartForTest();
+        VIAPI_StartRun();
     }
 
     void Passes()

@@ -246,7 +246,7 @@ TEST_F(VehicleNodeTest, TheClaimWaitTimesOutWithAWarningAndEndsWhenTheEngineStop
     VIAPI_StopAll();
     EXPECT_TRUE(testsupport::WaitFor([&] { return ended.load(); }));
     waiter.join();
-    VIAPI_RestartForTest();
+    VIAPI_StartRun();
     EXPECT_FALSE(claimed.load());
     EXPECT_LT(took.load(), 50u * 20u) << "the wait ended before its bound";
     EXPECT_FALSE(output.Contains("WARNING")) << "a stop is no time-out";
@@ -360,7 +360,7 @@ TEST(PlatformVITaskTest, TheApplicationOutlivesAToolTaskCaughtMidRestart)
     EXPECT_EQ(PlatformVIApp(), nullptr);
     tool.Release();
     tool.Join();
-    VIAPI_RestartForTest();
+    VIAPI_StartRun();
     g_PlatformVISettings = saved;
     EXPECT_EQ(tool.Steps(), (std::vector<std::string>{"close", "end wait", "drew through the live application"}));
     EXPECT_FALSE(output.Contains("did not end")) << output.Text();
