@@ -148,8 +148,7 @@ void SystemManagerThread(void*)
 
 void SysMgrSpawn()
 {
-    g_quitRequested = false;
-    SyncComponent::SetQuitRequested(false);
+    SysMgrForgetQuitRequest();
     g_running = true;
     g_thread = TaskDBSpawnTask(TASKDB_GROUP_PLATFORM, 1300, TASKDB_NO_INDEX, &SystemManagerThread);
     if (g_thread == nullptr) {
@@ -177,6 +176,12 @@ void SysMgrNoteQuitRequest()
 }
 
 bool SysMgrIsQuitRequested() { return g_quitRequested.load(); }
+
+void SysMgrForgetQuitRequest()
+{
+    g_quitRequested = false;
+    SyncComponent::SetQuitRequested(false);
+}
 
 void SysMgrSetEndObserver(void (*observer)()) { g_endObserver = observer; }
 

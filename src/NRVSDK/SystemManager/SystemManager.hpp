@@ -154,6 +154,9 @@ bool SysMgrAcceptsRequests();
 // stops waiting for tasks, and the back-to-apps-initialised steps for the key.
 void SysMgrNoteQuitRequest();
 bool SysMgrIsQuitRequested();
+// A run of the program starts without the quit of an earlier one in the same
+// process: its waits would otherwise end before they began.
+void SysMgrForgetQuitRequest();
 // Called on the system manager's thread once its loop has ended (nullptr:
 // nobody), so that the window need not poll SysMgrIsRunning.
 void SysMgrSetEndObserver(void (*observer)());

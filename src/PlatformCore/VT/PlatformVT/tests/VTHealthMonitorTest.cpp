@@ -18,6 +18,7 @@
 #include "PlatformVT/VTHistories.hpp"
 #include "SystemManager/HealthMonitor.hpp"
 #include "SystemManager/SysMgrPlatform.hpp"
+#include "SystemManager/SystemManager.hpp"
 #include "TestSupport/DisplayUnit.hpp"
 #include "TestSupport/HistoryEnvironment.hpp"
 #include "TestSupport/HistoryText.hpp"
@@ -66,14 +67,17 @@ void FailAnAssertionInATask(int line)
     ASSERT_EQ(recorded, line);
 }
 
-// The failure record and the health word are the process's: the next test
-// starts without them. Declared first, it ends last.
+// The failure record, the health word and the quit the restart asked for are
+// the process's: the next test starts without them (a client connecting
+// later would take the quit as its own and give up). Declared first, it ends
+// last.
 struct ProcessHealthReset {
     ~ProcessHealthReset()
     {
         TaskDBUnloadForTest();
         TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks);
         HealthMonResetErrors();
+        SysMgrForgetQuitRequest();
     }
 };
 
