@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -138,7 +139,9 @@ private:
 
     UIHandlerRouter* m_router;
     KXMapView m_mapView;
-    std::uint8_t m_coverageRecording = 0;
+    // Written on the application's task as the recording source reports, and
+    // read from threads other than it.
+    std::atomic<std::uint8_t> m_coverageRecording{0};
     std::uint8_t m_leftMapPageShown = 0;
     std::uint8_t m_gaiEffect = 0;
     std::int32_t m_currentView = kPerspective;
