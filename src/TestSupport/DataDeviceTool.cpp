@@ -159,5 +159,6 @@ int main(int argc, char** argv)
         return Usage();
     if (!testsupport::ToolStartPlatform())
         return 1;
+    const testsupport::ToolPlatformStop platformStop;
     return Run(controller, script);
 }

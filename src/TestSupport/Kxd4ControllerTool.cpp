@@ -775,6 +775,7 @@ int main(int argc, char** argv)
         return Usage();
     if (!testsupport::ToolStartPlatform())
         return 1;
+    const testsupport::ToolPlatformStop platformStop;
     if (gps)
         return RunGps(controller, gpsOptions);
     if (steering)

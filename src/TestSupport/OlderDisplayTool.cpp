@@ -51,6 +51,7 @@ int main(int argc, char** argv)
     }
     if (!testsupport::ToolStartPlatform())
         return 1;
+    const testsupport::ToolPlatformStop platformStop;
     std::signal(SIGTERM, &OnSignal);
     std::signal(SIGINT, &OnSignal);
 

@@ -108,6 +108,7 @@ int main(int argc, char** argv)
         return Usage();
     if (!testsupport::ToolStartPlatform())
         return 1;
+    const testsupport::ToolPlatformStop platformStop;
     std::signal(SIGTERM, &OnSignal);
     std::signal(SIGINT, &OnSignal);
 

@@ -54,4 +54,6 @@ bool ToolStartPlatform()
     return true;
 }
 
+ToolPlatformStop::~ToolPlatformStop() { TimerServiceExit(); }
+
 }  // namespace testsupport

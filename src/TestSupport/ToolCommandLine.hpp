@@ -19,4 +19,14 @@ bool ToolBusOption(int argc, char** argv, int& i, CANControllerConfig& controlle
 // (with the step's line printed) when the timer service cannot start.
 bool ToolStartPlatform();
 
+// Declared in main right after ToolStartPlatform: the timer service's task
+// ends before the program's statics go, whichever way main returns.
+class ToolPlatformStop {
+public:
+    ToolPlatformStop() = default;
+    ~ToolPlatformStop();
+    ToolPlatformStop(const ToolPlatformStop&) = delete;
+    ToolPlatformStop& operator=(const ToolPlatformStop&) = delete;
+};
+
 }  // namespace testsupport

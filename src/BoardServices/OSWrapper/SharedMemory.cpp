@@ -1,4 +1,5 @@
 #include "OSWrapper/SharedMemory.hpp"
+#include "OSWrapper/SharedRegionLock.hpp"
 
 #include "OSWrapper/Assert.hpp"
 #include "OSWrapper/DebugPrint.hpp"
@@ -29,6 +30,7 @@ struct SMRegion {
     std::uint32_t size = 0;
     std::vector<std::uint32_t> attachedDomains;
     bool ownsMemory = false;
+    std::shared_ptr<std::mutex> contentLock = std::make_shared<std::mutex>();
 
     ~SMRegion()
     {
@@ -302,6 +304,16 @@ std::uint32_t SharedData_RegionSize(std::uint32_t regionId)
                               reinterpret_cast<void*>(static_cast<std::uintptr_t>(region->regionId))))
         return 0;
     return region->size;
+}
+
+std::shared_ptr<std::mutex> SharedData_RegionContentLock(std::uint32_t regionId)
+{
+    MutualExclusionSemaphore* lock = RegionLock(kAccessRegion);
+    if (lock == nullptr)
+        return nullptr;
+    SemaphoreGuard guard(*lock);
+    SMRegion* region = FindRegion(regionId);
+    return region != nullptr ? region->contentLock : nullptr;
 }
 
 std::uint32_t SharedData_PartitionCreate(void* address, std::uint32_t size)

@@ -11,7 +11,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-SteadyTimerClock g_steadyClock;
+// Never destroyed: threads still running while the program's statics go at
+// exit (the timer task among them) read the time base through it.
+SteadyTimerClock& SteadyClock()
+{
+    static SteadyTimerClock* const clock = new SteadyTimerClock;
+    return *clock;
+}
+
 std::atomic<TimerClock*> g_clock{nullptr};
 
 // The epoch is the first read, so the time base starts at 0 like the
@@ -64,7 +71,7 @@ std::uint32_t SteadyTimerClock::MsUntil(std::uint32_t timeBase)
 
 TimerClock* TimerServiceSetClock(TimerClock* clock)
 {
-    if (clock == &g_steadyClock)
+    if (clock == &SteadyClock())
         clock = nullptr;
     TimerClock* previous = g_clock.exchange(clock, std::memory_order_acq_rel);
     TimerServiceClockChanged();
@@ -74,7 +81,7 @@ TimerClock* TimerServiceSetClock(TimerClock* clock)
 TimerClock& TimerServiceGetClock()
 {
     TimerClock* clock = g_clock.load(std::memory_order_acquire);
-    return clock != nullptr ? *clock : g_steadyClock;
+    return clock != nullptr ? *clock : SteadyClock();
 }
 
 std::uint32_t TimerServiceGetTimestamp()

@@ -1,4 +1,5 @@
 #include "OSWrapper/SharedMemory.hpp"
+#include "OSWrapper/SharedRegionLock.hpp"
 
 #include "OSWrapper/MemoryPartition.hpp"
 #include "OSWrapper/MsgQ.hpp"
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,6 +103,28 @@ TEST_F(SharedMemoryTest, RegionWithStorageOwnsIt)
     std::uint32_t mapped = SharedData_RegionCreate("Given", 8, false, 0, nullptr, given, nullptr);
     EXPECT_EQ(SharedData_RegionAttach(1, mapped), given);
     EXPECT_EQ(SharedData_RegionSize(mapped), 8u);
+}
+
+// The lock a filler and a copier of one region share: the same for every
+// look-up of that region, another for another region, none for an unknown
+// one; a holder keeps a usable lock when the region goes meanwhile.
+TEST_F(SharedMemoryTest, RegionContentLockIsOneARegionAndOutlivesItsRegion)
+{
+    const std::uint32_t first = SharedData_RegionCreate("PictureA", 16, false, 0, nullptr, nullptr, nullptr);
+    const std::uint32_t second = SharedData_RegionCreate("PictureB", 16, false, 0, nullptr, nullptr, nullptr);
+    const std::shared_ptr<std::mutex> lock = SharedData_RegionContentLock(first);
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(SharedData_RegionContentLock(first), lock);
+    ASSERT_NE(SharedData_RegionContentLock(second), nullptr);
+    EXPECT_NE(SharedData_RegionContentLock(second), lock);
+    EXPECT_EQ(SharedData_RegionContentLock(999), nullptr);
+    {
+        std::lock_guard hold(*lock);
+        EXPECT_EQ(SharedData_RegionDelete(first), SHARED_MEM_STATUS_OK);
+        EXPECT_EQ(SharedData_RegionContentLock(first), nullptr);
+    }
+    EXPECT_TRUE(lock->try_lock());
+    lock->unlock();
 }
 
 TEST_F(SharedMemoryTest, PartitionBudgetAndLowWaterMark)

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -138,6 +139,31 @@ TEST(TimerClockTest, SteadyClockWaitEndsOnTheTickThatReachesTheTarget)
         std::this_thread::sleep_for(std::chrono::milliseconds(wait));
         EXPECT_GE(TimestampDiff(clock.NowMs(), target), 0) << "ahead " << ahead;
     }
+}
+
+// A thread still running when the program exits (a task never joined, as in
+// a program that returns from main while its timer task runs) reads the time
+// base while the program's statics are destroyed; the steady clock outlives
+// them. A clock destroyed under it is a call through a dead object: a pure
+// virtual call, and a race ThreadSanitizer reports.
+TEST(TimerClockTest, TheSteadyClockOutlivesTheStaticsOfAProgramThatExits)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static std::atomic<bool> read{false};
+            TimerServiceSetClock(nullptr);
+            std::thread([] {
+                for (;;) {
+                    static_cast<void>(TimerServiceGetTimestamp());
+                    read = true;
+                }
+            }).detach();
+            while (!read.load())
+                std::this_thread::yield();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(TimerClockTest, OneWakeUpForTimersDueWithinATickOfTheEarliest)

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "FileSystem/FSPaths.hpp"
@@ -14,6 +15,7 @@
 #include "KXD4/IO_NRV.hpp"
 #include "NetworkSettings/NetworkSettings.hpp"
 #include "OSWrapper/DebugPrint.hpp"
+#include "OSWrapper/SharedRegionLock.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "SystemManager/SysMgrStates.hpp"
 #include "SystemState/TimeBaseWait.hpp"
@@ -129,6 +131,15 @@ CKXD4EDisplayPage::CKXD4EDisplayPage(VIObjectPool* pool, std::uint16_t id) : VIP
     m_buffer = static_cast<std::uint8_t*>(CreateSharedBuffer("KXD4EDisplayPage", 200, 320));
     if (m_buffer == nullptr)
         DebugPrintf("KXD4E: ERROR - CreateDIBBuffer failed\n");
+}
+
+void CKXD4EDisplayPage::Draw(const std::uint8_t* videoMemory, std::uint32_t pageOffset)
+{
+    const std::shared_ptr<std::mutex> content = SharedData_RegionContentLock(GetSharedRegionId());
+    if (m_buffer == nullptr || content == nullptr)
+        return;
+    std::lock_guard hold(*content);
+    GfxRenderPicture(videoMemory, pageOffset, m_buffer);
 }
 
 // --- Buttons ---
@@ -278,15 +289,18 @@ std::uint32_t CKXD4EVI::InitializeConnection(std::uint32_t receiverQueue, std::u
         return 1;
     m_node = context.node.load();
 
-    const char first = context.languageCode[0].load(), second = context.languageCode[1].load();
-    if (first == '\0' || second == '\0')
-        SetLanguage("en");
-    else {
-        const char code[3] = {static_cast<char>(std::tolower(first)), static_cast<char>(std::tolower(second)), 0};
-        SetLanguage(code);
+    {
+        std::lock_guard hold(m_poolLock);
+        const char first = context.languageCode[0].load(), second = context.languageCode[1].load();
+        if (first == '\0' || second == '\0')
+            StoreLanguage("en");
+        else {
+            const char code[3] = {static_cast<char>(std::tolower(first)), static_cast<char>(std::tolower(second)), 0};
+            StoreLanguage(code);
+        }
+        if (m_pool.Load(&context, m_language) != 0)
+            return 1;
     }
-    if (m_pool.Load(&context, m_language) != 0)
-        return 1;
 
     m_languageData = AwaitLanguageData(kLanguageAnswerLimitMs);
     return 0;
@@ -329,6 +343,18 @@ void CKXD4EVI::Shutdown()
 
 void CKXD4EVI::SetLanguage(const char* code)
 {
+    std::lock_guard hold(m_poolLock);
+    StoreLanguage(code);
+}
+
+std::string CKXD4EVI::GetLanguage() const
+{
+    std::lock_guard hold(m_poolLock);
+    return m_language;
+}
+
+void CKXD4EVI::StoreLanguage(const char* code)
+{
     m_language[0] = code[0];
     m_language[1] = code[0] != '\0' ? code[1] : '\0';
     m_language[2] = '\0';
@@ -358,7 +384,7 @@ void CKXD4EVI::Render(const std::uint8_t* videoMemory, std::uint32_t pageOffset,
     CKXD4EDisplayPage* page = m_pool.DisplayPage();
     if (pageOffset != shownOffset || page == nullptr || page->Buffer() == nullptr || videoMemory == nullptr)
         return;
-    GfxRenderPicture(videoMemory, pageOffset, page->Buffer());
+    page->Draw(videoMemory, pageOffset);
     RefreshDisplayPage();
 }
 
@@ -391,11 +417,12 @@ std::uint32_t CKXD4EVI::OnLanguageChange(const char* code, bool sendEndOfPool, b
     const char first = static_cast<char>(std::tolower(static_cast<unsigned char>(code[0])));
     const char second =
         code[0] != '\0' ? static_cast<char>(std::tolower(static_cast<unsigned char>(code[1]))) : '\0';
+    std::lock_guard hold(m_poolLock);
     if (first == m_language[0] && second == m_language[1])
         return 0;
     const char lowered[3] = {first, second, '\0'};
     m_pool.ChangeLanguage(&GetContext(), lowered);
-    SetLanguage(lowered);
+    StoreLanguage(lowered);
     return 0;
 }
 

@@ -3,7 +3,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <optional>
+#include <string>
 
 #include "IdentificationResponder/IdentificationResponder.hpp"
 #include "VI/CKXD4EAudio.hpp"
@@ -23,6 +25,10 @@ public:
     CKXD4EDisplayPage(VIObjectPool* pool, std::uint16_t id);
     ~CKXD4EDisplayPage() override = default;
     std::uint8_t* Buffer() const { return m_buffer; }
+    // The firmware's page drawn into the buffer, under the region's content
+    // lock: the terminal copies the picture out on another task whenever a
+    // refresh it answered at once comes to its turn.
+    void Draw(const std::uint8_t* videoMemory, std::uint32_t pageOffset);
 
 private:
     std::uint8_t* m_buffer = nullptr;
@@ -92,7 +98,7 @@ public:
     std::uint32_t OnPowerChange(std::uint8_t powerState) override;
 
     std::uint8_t GetActiveMaster() const { return m_activeMaster.load(); }
-    const char* GetLanguage() const { return m_language; }
+    std::string GetLanguage() const;
     // None while the terminal has sent no language command.
     const std::optional<std::array<std::uint8_t, 8>>& GetLanguageData() const { return m_languageData; }
     void SetLanguage(const char* code);
@@ -104,6 +110,8 @@ public:
 
 private:
     static void OnAddressClaim(std::uint32_t flags);
+    // With m_poolLock held.
+    void StoreLanguage(const char* code);
 
     CKXD4EObjectPool m_pool;
     CKXD4EAudio m_audio;
@@ -112,6 +120,10 @@ private:
     bool m_connected = false;
     std::atomic<std::uint8_t> m_activeMaster{255};
     std::atomic<std::uint16_t> m_visibleMask{0xFFFF};
+    // The pool and the language it is loaded in belong to whichever thread
+    // holds this: the connection while it loads the pool, the message pump
+    // while a language command of the terminal reloads its language part.
+    mutable std::mutex m_poolLock;
     char m_language[3] = {};
     std::optional<std::array<std::uint8_t, 8>> m_languageData;
     std::uint16_t m_currentMask = kDataMask;

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 #include "MessageLibrary/VTMessage.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/SharedMemory.hpp"
+#include "OSWrapper/SharedRegionLock.hpp"
 #include "TimerService/TimerService.hpp"
 #include "VTCommon/VTMetrics.hpp"
 #include "VTGAL/VTFps.hpp"
@@ -292,8 +295,15 @@ std::uint32_t VTPictureGraphic::CopySharedImage(std::uint32_t regionId)
         return VT_RESULT_OTHER_ERROR;
     const bool sized = m_surface.IsValid() && m_surface.GetWidth() == m_actualWidth &&
                        m_surface.GetHeight() == m_actualHeight;
-    if (sized || m_surface.Create(m_actualWidth, m_actualHeight))
+    if (sized || m_surface.Create(m_actualWidth, m_actualHeight)) {
+        // The owner draws its next picture on its own task meanwhile: the
+        // copy takes one whole picture, never one half drawn.
+        const std::shared_ptr<std::mutex> content = SharedData_RegionContentLock(regionId);
+        std::unique_lock<std::mutex> hold;
+        if (content != nullptr)
+            hold = std::unique_lock(*content);
         m_surface.Blit(image, static_cast<std::size_t>(SharedImageBytes()));
+    }
     SharedData_RegionDetach(kSharedImageDomain, regionId);
     OnChange(VT_CHANGE_OLD_AREA);
     return 0;

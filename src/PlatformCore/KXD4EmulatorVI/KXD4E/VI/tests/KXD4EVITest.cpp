@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "KXD4/FwRaster.hpp"
 #include "KXD4/IO_NRV.hpp"
 #include "OSWrapper/MsgQ.hpp"
+#include "OSWrapper/SharedRegionLock.hpp"
 #include "SystemManager/SysMgrStates.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/PalettePng.hpp"
@@ -167,11 +171,34 @@ TEST_F(KXD4EVITest, ALanguageChangeToTheCurrentCodeSendsNothing)
     // Before the pool is accepted a new code is only stored.
     client.GetContext().state = VIAPIState::StartupRequestsSent;
     EXPECT_EQ(client.OnLanguageChange("de", true, false), 0u);
-    EXPECT_STREQ(client.GetLanguage(), "de");
+    EXPECT_EQ(client.GetLanguage(), "de");
     EXPECT_TRUE(Sent().empty());
     testsupport::OutputCapture out;
     EXPECT_EQ(client.OnLanguageChange(nullptr, true, false), 0u);
     EXPECT_TRUE(out.Contains("KXD4E: ERROR - OnLanguageChange called with pLanguage = NULL\n"));
+}
+
+// The terminal's language commands come on the message pump while the
+// connection sets the language it loads the pool in: one owner at a time,
+// so the code is always one of those given, never two halves.
+TEST_F(KXD4EVITest, TheLanguageIsAlwaysOneCodeWhileThePumpAndTheConnectionSetIt)
+{
+    client.GetContext().state = VIAPIState::StartupRequestsSent;
+    client.SetLanguage("en");
+    constexpr int kChanges = 2000;
+    std::thread pump([&] {
+        for (int i = 0; i < kChanges; ++i)
+            client.OnLanguageChange(i % 2 == 0 ? "DE" : "fr", true, false);
+    });
+    int torn = 0;
+    for (int i = 0; i < kChanges; ++i) {
+        client.SetLanguage(i % 2 == 0 ? "en" : "it");
+        const std::string code = client.GetLanguage();
+        torn += code == "en" || code == "it" || code == "de" || code == "fr" ? 0 : 1;
+    }
+    pump.join();
+    EXPECT_EQ(torn, 0);
+    EXPECT_TRUE(Sent().empty());
 }
 
 // The firmware is offered the terminal's language command, never the client
@@ -268,6 +295,47 @@ TEST_F(KXD4EVITest, ASetBitLandsInItsBufferByteAndTheTerminalIsToldToRedraw)
                                            static_cast<std::uint8_t>(region >> 8),
                                            static_cast<std::uint8_t>(region >> 16),
                                            static_cast<std::uint8_t>(region >> 24)}}));
+}
+
+// The terminal copies the picture out on its own task while the firmware
+// draws the next one: under the region's content lock, as the terminal
+// takes it, every copy is one whole picture, never one half drawn.
+TEST_F(KXD4EVITest, TheTerminalsCopyOfThePictureIsNeverHalfDrawn)
+{
+    ASSERT_EQ(client.Pool().CreatePageAndButtons(), 0u);
+    CKXD4EDisplayPage* page = client.Pool().DisplayPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->Buffer(), nullptr);
+    const std::shared_ptr<std::mutex> content = SharedData_RegionContentLock(page->GetSharedRegionId());
+    ASSERT_NE(content, nullptr);
+    // An empty page draws all white (230), a full one all black (0).
+    const std::uint32_t offset = HalPageOffset(2);
+    std::vector<std::uint8_t> empty(kKXD4VideoBytes, 0), full(kKXD4VideoBytes, 0);
+    std::fill(full.begin() + offset + kKXD4PageHead, full.begin() + offset + kKXD4PageHead + kKXD4PageColumns,
+              std::uint8_t{0xFF});
+    constexpr int kDraws = 200;
+    std::atomic<int> drawn{0};
+    std::thread firmware([&] {
+        for (int i = 0; i < kDraws; ++i) {
+            page->Draw((i % 2 == 0 ? empty : full).data(), offset);
+            drawn = i + 1;
+        }
+    });
+    int halfDrawn = 0, copies = 0;
+    std::vector<std::uint8_t> copy(CKXD4EDisplayPage::kBufferBytes);
+    do {
+        {
+            std::lock_guard hold(*content);
+            std::memcpy(copy.data(), page->Buffer(), copy.size());
+        }
+        ++copies;
+        const bool whole = std::all_of(copy.begin(), copy.end(), [&](std::uint8_t b) { return b == copy[0]; });
+        halfDrawn += whole && (copy[0] == 230 || copy[0] == 0) ? 0 : 1;
+    } while (drawn.load() < kDraws);
+    firmware.join();
+    EXPECT_EQ(halfDrawn, 0) << "of " << copies << " copies";
+    EXPECT_EQ(std::vector<std::uint8_t>(page->Buffer(), page->Buffer() + copy.size()),
+              std::vector<std::uint8_t>(copy.size(), 0));
 }
 
 // The pool with its language part and VT+ file; without the VT+ file the

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <random>
+#include <thread>
 
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/SharedMemory.hpp"
+#include "OSWrapper/SharedRegionLock.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "TimerService/SteppedClock.hpp"
@@ -320,6 +325,55 @@ TEST_F(PictureGraphicTest, AHugePictureStaysUndecodedAndDrawsNothing)
     VTPictureGraphic* largest = Load(own, Raw(2, 4, 4096, 2048, {0, 5}));
     ASSERT_NE(largest, nullptr);
     EXPECT_TRUE(largest->GetSurface().IsValid());
+}
+
+// The owner of a shared image draws its next picture on its own task while
+// the terminal copies the last one out. Both hold the region's content lock
+// while they touch the bytes, so every copy shows one whole picture.
+TEST_F(PictureGraphicTest, ASharedImageIsCopiedWholeWhileItsOwnerDrawsTheNext)
+{
+    OSWrapperInit();
+    constexpr std::uint16_t kSide = 100;  // rows of 100 bytes: no padding
+    constexpr std::size_t kBytes = std::size_t{kSide} * kSide;
+    const std::uint32_t region = SharedData_RegionCreate("PictureDrawn", kBytes, false, 0, nullptr, nullptr, nullptr);
+    ASSERT_NE(region, 0u);
+    auto* image = static_cast<std::uint8_t*>(SharedData_RegionAttach(SELF_DOMAIN_ID, region));
+    ASSERT_NE(image, nullptr);
+    const std::shared_ptr<std::mutex> content = SharedData_RegionContentLock(region);
+    ASSERT_NE(content, nullptr);
+    VTObjectPool own(kProprietaryPool);
+    VTPictureGraphic* picture = Load(own, pw::PictureGraphic(kPicture).Pixels(kSide, kSide, pw::Bytes(kBytes, 2)));
+    ASSERT_NE(picture, nullptr);
+
+    std::atomic<bool> stop{false};
+    std::thread owner([&] {
+        // Each picture is drawn a pixel at a time, as a raster draws.
+        for (std::uint8_t colour = 1; !stop.load(); colour = static_cast<std::uint8_t>(colour % 200 + 1)) {
+            {
+                std::lock_guard hold(*content);
+                for (std::size_t i = 0; i < kBytes; ++i)
+                    image[i] = colour;
+            }
+            std::this_thread::yield();
+        }
+    });
+    int halfDrawn = 0;
+    for (int copy = 0; copy < 100; ++copy) {
+        EXPECT_EQ(SendBothStages(own, ChangeAttribute(kPicture, 200, region)).second, 0u);
+        const VTGALWin32& surface = picture->GetSurface();
+        const int first = surface.GetPixel(0, 0);
+        bool whole = true;
+        for (int y = 0; y < kSide && whole; ++y)
+            for (int x = 0; x < kSide && whole; ++x)
+                whole = surface.GetPixel(x, y) == first;
+        halfDrawn += whole ? 0 : 1;
+    }
+    stop = true;
+    owner.join();
+    EXPECT_EQ(halfDrawn, 0);
+    SharedData_RegionDetach(SELF_DOMAIN_ID, region);
+    SharedData_RegionDelete(region);
+    OSWrapperRelease();
 }
 
 TEST_F(PictureGraphicTest, SharedImagesAndMapsAreForTheTerminalsOwnPoolsAndRegionsOfFullSize)
