@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "Board/Board.hpp"
 #include "Board/SimDevice.hpp"
 #include "OSWrapper/DebugPrint.hpp"
+#include "OSWrapper/HostFile.hpp"
 
 namespace {
 
@@ -31,8 +33,10 @@ struct Key {
 };
 
 struct Registry {
-    std::mutex lock;
+    std::mutex lock;       // the values; never held across a write of the file
+    std::mutex fileLock;   // one write of the file at a time
     std::filesystem::path file;  // empty: values live in memory only
+    bool madeThisStart = false;  // no file stood when it was attached
     std::vector<Key> keys;
 };
 
@@ -67,13 +71,23 @@ Key* FindKey(Registry& r, std::string_view name)
 void Load(Registry& r)
 {
     r.keys.clear();
-    std::ifstream in(r.file);
+    std::ifstream in(r.file, std::ios::binary);
+    r.madeThisStart = !in;
     if (!in)
         return;  // no file yet: an empty registry
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Every write ends the file with a line end; a file without one was cut
+    // by a power cut, and its last value may be half of itself. It reads as
+    // no file, as a file that was never written does.
+    if (!bytes.empty() && (bytes.back() != '\n' || bytes.find('\0') != std::string::npos)) {
+        DebugPrintf("Board: WARNING - %s was cut short; read as empty\n", r.file.c_str());
+        return;
+    }
+    std::istringstream text(bytes);
     std::string line;
     Key* current = nullptr;
     int lineNumber = 0;
-    while (std::getline(in, line)) {
+    while (std::getline(text, line)) {
         ++lineNumber;
         line = Trim(line);
         if (line.empty() || line[0] == ';')
@@ -113,7 +127,7 @@ void Load(Registry& r)
     }
 }
 
-bool Save(const Registry& r)
+std::string Text(const Registry& r)
 {
     std::ostringstream text;
     for (const Key& k : r.keys) {
@@ -124,8 +138,15 @@ bool Save(const Registry& r)
             text << v.name << "=dword:" << hex << '\n';
         }
     }
-    const std::string bytes = text.str();
-    const std::filesystem::path temp = r.file.string() + ".tmp";
+    return text.str();
+}
+
+// A file the start made holds, until "Boot completed", only what the start
+// set; a power cut that loses it loses nothing, the next start sets it again.
+// Every other write waits for the storage before it replaces the file.
+bool WriteFile(const std::filesystem::path& file, const std::string& bytes, bool durable)
+{
+    const std::filesystem::path temp = file.string() + ".tmp";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
@@ -139,13 +160,36 @@ bool Save(const Registry& r)
         if (ok)
             done += static_cast<std::size_t>(n);
     }
-    ok = ok && ::fsync(fd) == 0;
+    ok = ok && (!durable || HostSyncDescriptor(fd));
     ok = (::close(fd) == 0) && ok;
     if (ok)
-        ok = ::rename(temp.c_str(), r.file.c_str()) == 0;
+        ok = ::rename(temp.c_str(), file.c_str()) == 0;
     if (!ok)
         ::unlink(temp.c_str());
     return ok;
+}
+
+// Writes the values as they are when its turn comes, so that the last write
+// always holds the latest values; readers and setters never wait for the
+// storage.
+bool Save(Registry& r)
+{
+    std::lock_guard<std::mutex> writing(r.fileLock);
+    std::filesystem::path file;
+    std::string bytes;
+    bool durable = true;
+    {
+        std::lock_guard<std::mutex> guard(r.lock);
+        if (r.file.empty())
+            return true;
+        file = r.file;
+        bytes = Text(r);
+        durable = !(r.madeThisStart && HostStartWritesAreOpen());
+    }
+    if (WriteFile(file, bytes, durable))
+        return true;
+    DebugPrintf("Board: ERROR - cannot write %s (%s)\n", file.c_str(), std::strerror(errno));
+    return false;
 }
 
 }  // namespace
@@ -161,6 +205,7 @@ void BoardRegistryAttach(const std::filesystem::path& systemFolder)
 void BoardRegistryDetach()
 {
     Registry& r = Reg();
+    std::lock_guard<std::mutex> writing(r.fileLock);
     std::lock_guard<std::mutex> guard(r.lock);
     r.file.clear();
 }
@@ -195,27 +240,25 @@ bool BoardRegSetDwords(std::string_view key, std::initializer_list<BoardRegDword
         if (value.name.empty() || value.name.find_first_of("=\n[]") != std::string_view::npos)
             return false;
     Registry& r = Reg();
-    std::lock_guard<std::mutex> guard(r.lock);
-    Key* k = FindKey(r, key);
-    if (k == nullptr) {
-        r.keys.push_back({std::string(key), {}});
-        k = &r.keys.back();
+    {
+        std::lock_guard<std::mutex> guard(r.lock);
+        Key* k = FindKey(r, key);
+        if (k == nullptr) {
+            r.keys.push_back({std::string(key), {}});
+            k = &r.keys.back();
+        }
+        for (const BoardRegDword& value : values) {
+            bool stored = false;
+            for (Value& v : k->values)
+                if (SameName(v.name, value.name)) {
+                    v.dword = value.value;
+                    stored = true;
+                }
+            if (!stored)
+                k->values.push_back({std::string(value.name), value.value});
+        }
+        if (r.file.empty())
+            return true;
     }
-    for (const BoardRegDword& value : values) {
-        bool stored = false;
-        for (Value& v : k->values)
-            if (SameName(v.name, value.name)) {
-                v.dword = value.value;
-                stored = true;
-            }
-        if (!stored)
-            k->values.push_back({std::string(value.name), value.value});
-    }
-    if (r.file.empty())
-        return true;
-    if (!Save(r)) {
-        DebugPrintf("Board: ERROR - cannot write %s (%s)\n", r.file.c_str(), std::strerror(errno));
-        return false;
-    }
-    return true;
+    return Save(r);
 }

@@ -6,6 +6,7 @@
 #include <linux/openat2.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -30,11 +31,24 @@ bool HostRenameNoReplace(const char* from, const char* to)
     return true;
 }
 
+namespace {
+
+std::atomic<std::uint64_t> g_syncCount{0};
+std::atomic<bool> g_startWritesOpen{false};
+
+}  // namespace
+
+bool HostSyncDescriptor(int fd)
+{
+    g_syncCount.fetch_add(1, std::memory_order_relaxed);
+    return ::fsync(fd) == 0;
+}
+
 bool HostSyncStream(std::FILE* stream)
 {
     if (stream == nullptr || std::fflush(stream) != 0)
         return false;
-    return ::fsync(::fileno(stream)) == 0;
+    return HostSyncDescriptor(::fileno(stream));
 }
 
 bool HostSyncPath(const char* path)
@@ -44,10 +58,18 @@ bool HostSyncPath(const char* path)
     int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    bool ok = ::fsync(fd) == 0;
+    bool ok = HostSyncDescriptor(fd);
     ::close(fd);
     return ok;
 }
+
+std::uint64_t HostSyncCount() { return g_syncCount.load(std::memory_order_relaxed); }
+
+void HostStartWritesOpen() { g_startWritesOpen.store(true); }
+
+void HostStartWritesClose() { g_startWritesOpen.store(false); }
+
+bool HostStartWritesAreOpen() { return g_startWritesOpen.load(); }
 
 int HostLastError()
 {

@@ -17,6 +17,19 @@ bool HostSyncStream(std::FILE* stream);
 // Makes a file's data, or a folder's entries (a rename or a new file in it),
 // durable.
 bool HostSyncPath(const char* path);
+// Makes an open file's data durable.
+bool HostSyncDescriptor(int fd);
+// How many flushes (of files and folders) the program has asked of the
+// storage so far; tests count the flushes a write waited for.
+std::uint64_t HostSyncCount();
+
+// The program's start, from its first task to "Boot completed" (or to a stop
+// that comes first). A settings file created in that time where no file of
+// its name stood holds only what the start wrote, its defaults, which the
+// next start writes again: such writes need not wait for the storage.
+void HostStartWritesOpen();
+void HostStartWritesClose();
+bool HostStartWritesAreOpen();
 // The host's last error number (errno), for log lines.
 int HostLastError();
 // The time a file was last written, in whole seconds since 1970 (UTC). False

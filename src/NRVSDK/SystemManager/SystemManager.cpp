@@ -11,6 +11,7 @@
 #include "DebugHistoryViewer/DebugCheckpoint.hpp"
 #include "IPC/IPCObjectNames.hpp"
 #include "IPC/SyncComponent.hpp"
+#include "OSWrapper/HostFile.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "SystemManager/HealthMonitor.hpp"
@@ -520,6 +521,7 @@ void SystemManager::RunSteps()
             } else if (!m_renderingOn) {
                 SwitchRendering(true);
                 PublishAvailability(ADAS_NO_DATA_LOADED);
+                HostStartWritesClose();
                 DebugHistoryLog(DebugHistorySevereLog(),
                                 "SystemManager: Boot completed, Apps Data not loaded (warm boot count = %d).\n",
                                 static_cast<int>(m_warmBootCount));
@@ -819,6 +821,7 @@ void SystemManager::DataLoadSteps()
             SetSubstate(SYSMGR_STATE_APPS_DATA_LOADED, ST_ADLS_DONE);
             platform.LogEvent(3000);
             PublishAvailability(ADAS_DATA_LOADED);
+            HostStartWritesClose();
             DebugHistoryLog(DebugHistorySevereLog(),
                             "SystemManager: Boot completed, Apps Data loaded (warm boot count = %d).\n",
                             static_cast<int>(m_warmBootCount));

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "Board/BoardRegistry.hpp"
 #include "Board/BoardSim.hpp"
 #include "CANController/CANControllerService.hpp"
+#include "OSWrapper/HostFile.hpp"
 #include "OSWrapper/MsgQ.hpp"
 #include "TestSupport/ReferenceCrc.hpp"
 #include "TestSupport/PlatformEnvironment.hpp"
@@ -500,5 +502,121 @@ TEST(BoardRegistryFile, DamagedLinesAreSkippedAndGoodOnesKept)
     EXPECT_FALSE(BoardRegQueryDword("ControlPanel\\BackLight", "ACBacklightLevel", &value));
     ASSERT_TRUE(BoardRegQueryDword("ControlPanel\\BackLight", "BattBacklightLevel", &value));
     EXPECT_EQ(value, 42u);
+    BoardRelease();
+}
+
+// A write a power cut stopped may leave the file empty or cut anywhere: it
+// reads as no file, never as half a value, and the next set writes it afresh.
+// Whole lines before a cut at a line end are whole values and stay.
+TEST(BoardRegistryFile, AnEmptyOrCutFileReadsAsNoFileAndIsWrittenAfresh)
+{
+    const std::string whole =
+        "[ControlPanel\\BackLight]\nACBacklightLevel=dword:00000080\nBattBacklightLevel=dword:00000007\n";
+    const std::size_t firstLineEnd = whole.find('\n') + 1;
+    const std::size_t secondLineEnd = whole.find('\n', firstLineEnd) + 1;
+    struct Case {
+        std::string bytes;
+        bool acKept;
+    };
+    const Case cases[] = {
+        {"", false},
+        {whole.substr(0, 1), false},
+        {whole.substr(0, firstLineEnd - 1), false},
+        {whole.substr(0, firstLineEnd + 20), false},
+        {whole.substr(0, secondLineEnd - 3), false},  // 0x80 would read as 0x00
+        {whole.substr(0, secondLineEnd), true},
+        {whole.substr(0, whole.size() - 2), false},  // 0x07 would read as 0x00
+        {whole.substr(0, whole.size() - 1), false},
+        {whole.substr(0, secondLineEnd) + std::string(20, '\0'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("file of " + std::to_string(c.bytes.size()) + " bytes");
+        testsupport::TempDir root;
+        const std::filesystem::path file = root.Path() / BOARD_REGISTRY_FILE_NAME;
+        testsupport::WriteFileBytes(file, c.bytes);
+        ASSERT_TRUE(BoardInit(root.Path()));
+        std::uint32_t value = 0;
+        EXPECT_EQ(BoardRegQueryDword("ControlPanel\\BackLight", "ACBacklightLevel", &value), c.acKept);
+        if (c.acKept) {
+            EXPECT_EQ(value, 0x80u);
+        }
+        EXPECT_FALSE(BoardRegQueryDword("ControlPanel\\BackLight", "BattBacklightLevel", &value));
+
+        ASSERT_TRUE(BoardRegSetDword("ControlPanel\\BackLight", "BattBacklightLevel", 9));
+        BoardRelease();
+        ASSERT_TRUE(BoardInit(root.Path()));
+        ASSERT_TRUE(BoardRegQueryDword("ControlPanel\\BackLight", "BattBacklightLevel", &value));
+        EXPECT_EQ(value, 9u);
+        EXPECT_EQ(testsupport::ReadFileBytes(file).back(), '\n');
+        BoardRelease();
+    }
+}
+
+// Only a file the start made holds nothing but what the start set, until the
+// start ends: those writes do not wait for the storage, every other does.
+TEST(BoardRegistryFile, OnlyAFileTheStartMadeIsWrittenWithoutAFlushUntilTheStartEnds)
+{
+    struct Case {
+        const char* what;
+        bool fileStood;
+        bool startOpen;
+        bool flushed;
+    };
+    const Case cases[] = {
+        {"made by the start", false, true, false},
+        {"stood before the start", true, true, true},
+        {"made after the start", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir root;
+        if (c.fileStood)
+            testsupport::WriteFileBytes(root.Path() / BOARD_REGISTRY_FILE_NAME, "[Other]\nKept=dword:00000001\n");
+        ASSERT_TRUE(BoardInit(root.Path()));
+        if (c.startOpen)
+            HostStartWritesOpen();
+        for (std::uint32_t level : {10u, 20u, 30u}) {
+            const std::uint64_t before = HostSyncCount();
+            ASSERT_TRUE(BoardRegSetDwords("ControlPanel\\BackLight",
+                                          {{"ACBacklightLevel", level}, {"BattBacklightLevel", level}}));
+            EXPECT_EQ(HostSyncCount() > before, c.flushed) << level;
+        }
+        // The start's end makes every later write wait for the storage.
+        HostStartWritesClose();
+        const std::uint64_t before = HostSyncCount();
+        ASSERT_TRUE(BoardRegSetDword("ControlPanel\\BackLight", "ACBacklightLevel", 40));
+        EXPECT_GT(HostSyncCount(), before);
+        BoardRelease();
+        ASSERT_TRUE(BoardInit(root.Path()));
+        std::uint32_t value = 0;
+        ASSERT_TRUE(BoardRegQueryDword("ControlPanel\\BackLight", "ACBacklightLevel", &value));
+        EXPECT_EQ(value, 40u);
+        EXPECT_EQ(BoardRegQueryDword("Other", "Kept", &value), c.fileStood);
+        BoardRelease();
+    }
+}
+
+// Setters write the file outside the values' lock: whichever write comes
+// last still holds every value set before it.
+TEST(BoardRegistryFile, WritesFromSeveralThreadsLeaveTheLatestValuesInTheFile)
+{
+    testsupport::TempDir root;
+    ASSERT_TRUE(BoardInit(root.Path()));
+    std::vector<std::thread> setters;
+    for (std::uint32_t t = 0; t < 4; ++t)
+        setters.emplace_back([t] {
+            const std::string name = "Level" + std::to_string(t);
+            for (std::uint32_t i = 1; i <= 25; ++i)
+                BoardRegSetDword("Threads", name, t * 100 + i);
+        });
+    for (std::thread& setter : setters)
+        setter.join();
+    BoardRelease();
+    ASSERT_TRUE(BoardInit(root.Path()));
+    for (std::uint32_t t = 0; t < 4; ++t) {
+        std::uint32_t value = 0;
+        ASSERT_TRUE(BoardRegQueryDword("Threads", "Level" + std::to_string(t), &value));
+        EXPECT_EQ(value, t * 100 + 25);
+    }
     BoardRelease();
 }

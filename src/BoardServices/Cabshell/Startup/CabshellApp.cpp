@@ -40,6 +40,7 @@
 #include "MfgInfo/BuildInfo.hpp"
 #include "NetworkSettings/NetworkSettings.hpp"
 #include "MfgInfo/MfgInfo.hpp"
+#include "OSWrapper/HostFile.hpp"
 #include "OSWrapper/DebugPrint.hpp"
 #include "OSWrapper/HostLockFile.hpp"
 #include "OSWrapper/MsgQ.hpp"
@@ -204,6 +205,9 @@ void Cabshell::InitializeBSP()
 {
     SplashSetProgress(1, 0, "Initializing BSP ...");
     m_window.Paint();
+    // Until "Boot completed" the tasks' new settings files hold only their
+    // defaults (see docs/running.md).
+    HostStartWritesOpen();
     OSWrapperInit();
     if (TaskDBLoadTaskParams(TASKDB_GROUP_PLATFORM, TaskDBPlatformTasks) != SC_SUCCESS)
         DebugPrintf("\n\nERROR: Couldn't load Platform Core task parameters.\n\n");
@@ -250,6 +254,7 @@ void Cabshell::OnClose()
     if (m_exiting)
         return;
     m_exiting = true;
+    HostStartWritesClose();
     PlowStop();
     SplashResetProgress();
     SplashSetProgress(4, 0, "Exiting ...");

@@ -53,7 +53,8 @@ void LanguageChanged(const char* code, bool changed)
 
 constexpr PlatformVICompanions kCompanions{&StartReprogramming, &StartPlatformUI, &StartOBDNode,
                                            &OBDNodeAddress,     &OBDNodePower,    &LanguageChanged,
-                                           &ReprogrammingUIMaskChanged};
+                                           &ReprogrammingUIMaskChanged, &ReprogrammingBeginClaims,
+                                           &ReprogrammingEndClaims};
 
 }  // namespace
 

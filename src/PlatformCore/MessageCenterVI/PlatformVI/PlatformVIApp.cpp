@@ -254,6 +254,9 @@ void PlatformVITaskEntry(void*)
         return;
     }
     g_app = app;
+    const PlatformVICompanions* companions = Companions();
+    if (companions != nullptr && companions->beginReprogrammingClaims != nullptr)
+        companions->beginReprogrammingClaims();
     ToolTasksCall(TOOL_CMD_INITIALIZE, 0, 0);
 
     VIAPIContext& context = app->GetContext();
@@ -302,8 +305,11 @@ void PlatformVITaskEntry(void*)
     }
 
     // Companions it does not start are not waited for by the stop.
-    if (!companionsStarted)
+    if (!companionsStarted) {
         SyncComponent::ResetSyncFlag(CompMaskLow(kCompanionBits), CompMaskHigh(kCompanionBits), SYNC_FLAG_ENABLED);
+        if (companions != nullptr && companions->endReprogrammingClaims != nullptr)
+            companions->endReprogrammingClaims();
+    }
     if (connected)
         VIAPI_WaitForShutdown(&context);
     // A shut-down that comes without POWER_STATE_SHUTDOWN (a quit) has not

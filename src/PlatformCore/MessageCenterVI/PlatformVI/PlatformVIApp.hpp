@@ -21,6 +21,11 @@ struct PlatformVICompanions {
     void (*language)(const char* code, bool changed) = nullptr;
     // The terminal made another mask active.
     void (*activeMask)(std::uint16_t newMask, std::uint16_t previousMask) = nullptr;
+    // The reprogramming functions' claims, begun at the task's start so that
+    // their bus time passes beside the terminal's; ended when the task does
+    // not get to start the reprogramming task that takes them up.
+    void (*beginReprogrammingClaims)() = nullptr;
+    void (*endReprogrammingClaims)() = nullptr;
 };
 
 // Kept by pointer: the object must outlive the program's tasks.

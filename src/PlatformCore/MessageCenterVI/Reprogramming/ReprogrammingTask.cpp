@@ -99,10 +99,13 @@ std::uint32_t ReprogrammingTask::InitializeTask()
         m_controllerEnabled = false;
     // The claims take the bus's claim time: the task serves its queue (and
     // counts as initialised) meanwhile, and finishes the set-up on their results.
-    if (m_controllerEnabled && RpgCanBegin())
+    if (m_controllerEnabled && RpgCanBegin()) {
         m_claims = Claims::SetUp;
-    else if (m_controllerEnabled)
+        // Claims begun before the task's queue was there told it nothing.
+        OnClaimSettled();
+    } else if (m_controllerEnabled) {
         OnClaimFailed(false);
+    }
     m_timer = std::make_unique<NRVTimer>(GetQueueId());
     // The user interface's requests come from "PlatformUI", still a
     // placeholder that publishes nothing: a placeholder that quits waits for
@@ -609,6 +612,14 @@ void ReprogrammingTaskMain(void* application)
     ReprogrammingTask task(application);
     task.Run();
 }
+
+void ReprogrammingBeginClaims()
+{
+    if (ControllerReprogrammingSetting())
+        RpgCanBegin();
+}
+
+void ReprogrammingEndClaims() { RpgCanClose(); }
 
 std::uint32_t ReprogrammingTaskSpawn(void* application)
 {

@@ -197,6 +197,13 @@ void ReprogrammingSetSessionStateCopy(std::uint32_t state);
 // Posts the display's new language code (two letters) to "PlReprog".
 void ReprogrammingTaskLanguage(const char* code);
 
+// The keycard and download functions' claims take 250 ms of bus time each,
+// side by side: begun at the message center's start, they run beside the
+// terminal's claims and its status task's start instead of after them, and
+// the task's set-up takes them up. End closes them when no task came to.
+void ReprogrammingBeginClaims();
+void ReprogrammingEndClaims();
+
 // "RpgMain" (row 0/6000) with the message center's application object.
 void ReprogrammingTaskMain(void* application);
 // Sets the task's enabled bit and spawns it: 0, or 81.

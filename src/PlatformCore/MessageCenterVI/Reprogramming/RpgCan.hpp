@@ -13,8 +13,8 @@
 constexpr std::uint32_t MT_RPG_CLAIM_SETTLED = 0x020400F8;
 enum RpgCanProgress { RPG_CAN_PENDING, RPG_CAN_READY, RPG_CAN_FAILED };
 
-// Makes the receiver and starts the keycard node's claim (the download node
-// follows once it holds its address); true when begun or already begun.
+// Makes the receiver and starts both nodes' claims side by side; true when
+// begun or already begun.
 bool RpgCanBegin();
 // Moves the claims on after a result; a failure closes the functions.
 RpgCanProgress RpgCanAdvance();

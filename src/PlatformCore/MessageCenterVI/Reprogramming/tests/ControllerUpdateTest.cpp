@@ -241,7 +241,8 @@ protected:
         return out;
     }
 
-    void ClaimsBesideTheStart(bool settleBeforeTheStart);
+    enum class Settle { BeforeTheTask, BeforeTheStart, AfterTheStart };
+    void ClaimsBesideTheStart(Settle when);
 
     // The clock stands still while the tasks come up.
     bool holdClock = false;
@@ -468,16 +469,34 @@ TEST_F(ControllerUpdateTest, AStopAskedForEndsTheStartsWaitForTheClaims)
 // claiming side by side, neither waiting for the other. The claims settle
 // before the start or after it; either way the start does not wait for them
 // or for its reclaim, and the functions are ready once the clock lets them
-// all settle.
-void ControllerUpdateTest::ClaimsBesideTheStart(bool settleBeforeTheStart)
+// all settle. Claims begun before the task (the message center begins them
+// at its own start) settle while no queue hears of it: the task takes them
+// up as they stand, without claiming again.
+void ControllerUpdateTest::ClaimsBesideTheStart(Settle when)
 {
     holdClock = true;
+    const auto bothClaimed = [] {
+        return ISOGetNumInternalNodes() == 2u && (ISOGetAddressClaimStatus(0) & ISO_AC_SUCCESS) != 0 &&
+               (ISOGetAddressClaimStatus(1) & ISO_AC_SUCCESS) != 0;
+    };
+    if (when == Settle::BeforeTheTask) {
+        ReprogrammingBeginClaims();
+        ASSERT_EQ(ISOGetNumInternalNodes(), 2u) << "both claims start at once";
+        ASSERT_TRUE(WaitFor([&] {
+            Step(5);
+            return bothClaimed();
+        }));
+    }
     ASSERT_NO_FATAL_FAILURE(StartAll(0, false, "02.00", {}, true));
     EXPECT_EQ(SyncComponent::GetSyncFlag(SYNC_FLAG_INITIALIZED) & COMP_REPROG_TASK, COMP_REPROG_TASK);
-    EXPECT_FALSE(RpgCanReady());
-    EXPECT_EQ(ISOGetNumInternalNodes(), 2u) << "both claims start at once";
-    for (std::uint8_t node = 0; node < ISOGetNumInternalNodes(); ++node)
-        EXPECT_NE(ISOGetAddressClaimStatus(node) & ISO_AC_RUNNING, 0u) << "node " << int(node);
+    EXPECT_EQ(ISOGetNumInternalNodes(), 2u) << "both claims start at once, and only once";
+    if (when == Settle::BeforeTheTask) {
+        EXPECT_TRUE(RpgCanReady()) << testsupport::HistoryText(RpgHistory());
+    } else {
+        EXPECT_FALSE(RpgCanReady());
+        for (std::uint8_t node = 0; node < ISOGetNumInternalNodes(); ++node)
+            EXPECT_NE(ISOGetAddressClaimStatus(node) & ISO_AC_RUNNING, 0u) << "node " << int(node);
+    }
     const auto settle = [this] {
         return WaitFor(
             [this] {
@@ -486,7 +505,7 @@ void ControllerUpdateTest::ClaimsBesideTheStart(bool settleBeforeTheStart)
             },
             std::chrono::milliseconds(20000));
     };
-    if (settleBeforeTheStart) {
+    if (when == Settle::BeforeTheStart) {
         ASSERT_TRUE(settle()) << testsupport::HistoryText(RpgHistory());
     }
     ASSERT_TRUE(Run(false)) << testsupport::HistoryText(RpgHistory());
@@ -506,12 +525,17 @@ void ControllerUpdateTest::ClaimsBesideTheStart(bool settleBeforeTheStart)
 
 TEST_F(ControllerUpdateTest, TheStartComesWhileTheClaimsRunAndDoesNotWaitForThem)
 {
-    ClaimsBesideTheStart(false);
+    ClaimsBesideTheStart(Settle::AfterTheStart);
 }
 
 TEST_F(ControllerUpdateTest, TheClaimsSettleBeforeTheStartAndItsReclaimRunsBesideIt)
 {
-    ClaimsBesideTheStart(true);
+    ClaimsBesideTheStart(Settle::BeforeTheStart);
+}
+
+TEST_F(ControllerUpdateTest, ClaimsBegunBeforeTheTaskAreTakenUpWithoutClaimingAgain)
+{
+    ClaimsBesideTheStart(Settle::BeforeTheTask);
 }
 
 }  // namespace
