@@ -17,6 +17,7 @@ CNIMApp::CNIMApp() : m_updater(*this), m_ui(*this)
     m_stamps.fill(DateTime(0u));
     m_engine.SetOwnNodes(&m_bus0Node, &m_bus1Node);
     m_engine.SetStop(&m_updater.StopFlag());
+    m_engine.SetRecordsLock(&m_buses.RecordsLock());
     CNIMBusServices services;
     services.analog = &m_analog;
     services.ccd = &m_ccd;

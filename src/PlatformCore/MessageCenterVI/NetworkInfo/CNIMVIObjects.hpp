@@ -175,6 +175,7 @@ public:
     // The details.
     void ClearDetails();
     void AddDetailLine(const NIMDetail& detail);
+    // From a copy of the record: the data updater writes it meanwhile.
     void ShowNodeDetails(const CNIMNode* node);
     void OnControllerDetails();
 

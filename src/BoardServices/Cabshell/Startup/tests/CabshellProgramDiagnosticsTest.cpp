@@ -1205,9 +1205,9 @@ std::set<std::string> ThreadNames()
 // does not list it.
 std::int64_t ListedCount(int bus, int address)
 {
-    CNIMBus* table = NIMApp().Buses().ByBusId(bus);
-    const CNIMNode* node = table != nullptr ? table->Nodes().Get(std::uint32_t(address)) : nullptr;
-    return node != nullptr ? std::int64_t(node->messageCount) : -1;
+    // A copy: the tool's data updater writes the record meanwhile.
+    CNIMNode node;
+    return NIMApp().Buses().CopyNode(bus, std::uint8_t(address), node) ? std::int64_t(node.messageCount) : -1;
 }
 
 }  // namespace
