@@ -329,7 +329,8 @@ TEST_F(ReadyUnitTest, TheScreensUnitListsStartWithNoInputAndTheMarkersCarryTheir
             for (std::uint16_t r = 0; r < 5; ++r) {
                 SCOPED_TRACE(r);
                 std::vector<std::uint16_t> variables;
-                if (const auto* marker = dynamic_cast<const VTParent*>(aux.FindObject(static_cast<std::uint16_t>(1243 + r))))
+                if (const auto* marker =
+                        dynamic_cast<const VTParent*>(aux.FindObject(static_cast<std::uint16_t>(1243 + r))))
                     for (const VTObjectRef& child : marker->GetChildren())
                         if (const auto* number = dynamic_cast<const VTNumberField*>(aux.FindObject(child.objectId)))
                             variables.push_back(number->GetVariableReference());
