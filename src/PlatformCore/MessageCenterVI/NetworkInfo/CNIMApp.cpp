@@ -154,8 +154,10 @@ std::uint32_t CNIMApp::Command(std::uint32_t command, std::intptr_t a, std::intp
     case 8:
         WaitForSuspend();
         break;
-    case 9:
+    case 9: {
+        std::lock_guard lock(m_buses.RecordsLock());
         m_stamps.fill(DateTime(0u));
+    }
         Post(NIM_MC_CLEAR_TABLES);
         break;
     case 10:

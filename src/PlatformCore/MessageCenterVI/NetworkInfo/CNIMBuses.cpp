@@ -114,6 +114,7 @@ IsoStack& CNIMBusTable::Stack() const { return m_services.stack != nullptr ? *m_
 
 std::uint32_t CNIMBusTable::Initialize(bool bus0, bool bus1, bool ccd)
 {
+    std::lock_guard lock(m_records);
     for (std::uint32_t entry = 0; entry < 3; ++entry)
         if (Get(entry) == nullptr)
             Insert(entry, CNIMBus());
@@ -211,12 +212,11 @@ void CNIMBusTable::ResetBusCounters(std::int32_t busId)
     } else if (m_services.ccd) {
         m_services.ccd->ResetCounters();
     }
-    {
-        std::lock_guard lock(m_records);
-        bus->Info()->ResetCounters();
-    }
+    const DateTime now = DateTime::Now();
+    std::lock_guard lock(m_records);
+    bus->Info()->ResetCounters();
     if (m_services.stamps)
-        (*m_services.stamps)[std::size_t(EntryOf(busId))] = DateTime::Now();
+        (*m_services.stamps)[std::size_t(EntryOf(busId))] = now;
 }
 
 void CNIMBusTable::ResetNodeCounters(std::int32_t busId)
@@ -236,8 +236,10 @@ void CNIMBusTable::ResetNodeCounters(std::int32_t busId)
         if (CNIMNode* node = bus->Nodes().Get(address))
             node->messageCount = 0;
     }
+    const DateTime now = DateTime::Now();
+    std::lock_guard lock(m_records);
     if (m_services.stamps)
-        (*m_services.stamps)[std::size_t(EntryOf(busId)) + 3] = DateTime::Now();
+        (*m_services.stamps)[std::size_t(EntryOf(busId)) + 3] = now;
 }
 
 void CNIMBusTable::ClearNodes(std::int32_t busId)
@@ -250,10 +252,10 @@ void CNIMBusTable::ClearNodes(std::int32_t busId)
 
 bool CNIMBusTable::CopyNode(std::int32_t busId, std::uint8_t address, CNIMNode& out)
 {
+    std::lock_guard lock(m_records);
     CNIMBus* bus = ByBusId(busId);
     if (bus == nullptr)
         return false;
-    std::lock_guard lock(m_records);
     const CNIMNode* node = bus->Nodes().Get(address);
     if (node == nullptr)
         return false;
@@ -263,10 +265,10 @@ bool CNIMBusTable::CopyNode(std::int32_t busId, std::uint8_t address, CNIMNode& 
 
 bool CNIMBusTable::CopyInfo(std::int32_t busId, CCANBusInfo& can, CCCDBusInfo& ccd, bool& isCcd)
 {
+    std::lock_guard lock(m_records);
     CNIMBus* bus = ByBusId(busId);
     if (bus == nullptr || bus->Info() == nullptr)
         return false;
-    std::lock_guard lock(m_records);
     isCcd = bus->CcdInfo() != nullptr;
     if (isCcd)
         ccd = *bus->CcdInfo();
@@ -278,10 +280,10 @@ bool CNIMBusTable::CopyInfo(std::int32_t busId, CCANBusInfo& can, CCCDBusInfo& c
 std::array<bool, 256> CNIMBusTable::ListedAddresses(std::int32_t busId)
 {
     std::array<bool, 256> listed{};
+    std::lock_guard lock(m_records);
     CNIMBus* bus = ByBusId(busId);
     if (bus == nullptr)
         return listed;
-    std::lock_guard lock(m_records);
     for (std::uint32_t address = 0; address < CNIMNodeTable::Size(); ++address)
         listed[address] = bus->Nodes().Get(address) != nullptr;
     return listed;

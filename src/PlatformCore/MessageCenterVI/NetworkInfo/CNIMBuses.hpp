@@ -123,6 +123,9 @@ public:
     // leaf: held only while a record is read, copied or stored, never while
     // the stack, the engine, the screen or another task is waited on.
     std::mutex& RecordsLock() const { return m_records; }
+    // The buses are set up once, under the lock, by Initialize; the copies
+    // below may be asked for before that, from any thread.
+    //
     // The node's record as it stands; false when the bus does not list the
     // address.
     bool CopyNode(std::int32_t busId, std::uint8_t address, CNIMNode& out);

@@ -596,13 +596,13 @@ std::string CNIMVIObjects::ResetTimeText(const DateTime& stamp) const
 void CNIMVIObjects::ShowBusResetTime()
 {
     const std::int32_t entry = CNIMBusTable::EntryOf(m_app.UserIM().SelectedBus());
-    SetHeader(kBusHeader, entry < 0 ? "" : ResetTimeText(m_app.ResetStamps()[std::size_t(entry)]));
+    SetHeader(kBusHeader, entry < 0 ? "" : ResetTimeText(m_app.ResetStamp(std::size_t(entry))));
 }
 
 void CNIMVIObjects::ShowNodeResetTime()
 {
     const std::int32_t entry = CNIMBusTable::EntryOf(m_app.UserIM().SelectedBus());
-    SetHeader(kControllersHeader, entry < 0 ? "" : ResetTimeText(m_app.ResetStamps()[std::size_t(entry) + 3]));
+    SetHeader(kControllersHeader, entry < 0 ? "" : ResetTimeText(m_app.ResetStamp(std::size_t(entry) + 3)));
 }
 
 // --- The controllers page ---
@@ -727,6 +727,7 @@ bool CNIMVIObjects::OnListButton(std::uint16_t objectId)
     }
     if (within(m_details)) {
         m_details.OnButton(objectId);
+        PublishDetails();
         return true;
     }
     return false;
@@ -739,6 +740,23 @@ void CNIMVIObjects::ClearDetails()
     ShowDetailStatus(NIM_NO_OBJECT);
     m_details.ClearItems(true, false);
     m_detailsInUse = 0;
+    PublishDetails();
+}
+
+void CNIMVIObjects::PublishDetails()
+{
+    std::vector<std::string> texts;
+    for (const auto& item : m_details.Items())
+        texts.push_back(item->text);
+    m_detailsTop = m_details.TopIndex();
+    std::lock_guard lock(m_snapshotLock);
+    m_detailTexts = std::move(texts);
+}
+
+std::vector<std::string> CNIMVIObjects::DetailTexts() const
+{
+    std::lock_guard lock(m_snapshotLock);
+    return m_detailTexts;
 }
 
 void CNIMVIObjects::AddDetailLine(const NIMDetail& detail)
@@ -770,6 +788,7 @@ void CNIMVIObjects::ShowNodeDetails(const CNIMNode* node)
         for (const NIMDetail& detail : NIMNodeDetails(*node, m_app.UserIM().HiddenView()))
             AddDetailLine(detail);
         m_details.Refresh(true);
+        PublishDetails();
         break;
     default: break;
     }
