@@ -12,12 +12,40 @@ namespace {
 // display's terminal-client node): each link takes a slot of its node and
 // hears through callbacks of its own, so neither takes the other's frames
 // or registrations.
-std::array<std::array<std::atomic<DiagIsoLink*>, DIAG_LINKS_PER_NODE>, ISO_MAX_INTERNAL_NODES> g_links{};
+// A link is read from its slot on the stack's receiver thread and by the
+// other engine of the node while its own engine may be destroying it: each
+// such use counts itself in the slot first, and the destructor, once the
+// slot no longer hands the link out, waits for the uses already counted.
+struct LinkSlot {
+    std::atomic<DiagIsoLink*> link{nullptr};
+    std::atomic<std::uint32_t> users{0};
+};
+std::array<std::array<LinkSlot, DIAG_LINKS_PER_NODE>, ISO_MAX_INTERNAL_NODES> g_links{};
 
-DiagIsoLink* LinkOf(std::uint8_t node, std::uint8_t slot)
-{
-    return node < ISO_MAX_INTERNAL_NODES && slot < DIAG_LINKS_PER_NODE ? g_links[node][slot].load() : nullptr;
-}
+class LinkUse {
+public:
+    LinkUse(std::uint8_t node, std::uint8_t slot)
+        : m_slot(node < ISO_MAX_INTERNAL_NODES && slot < DIAG_LINKS_PER_NODE ? &g_links[node][slot] : nullptr)
+    {
+        if (!m_slot)
+            return;
+        m_slot->users.fetch_add(1);
+        m_link = m_slot->link.load();
+    }
+    ~LinkUse()
+    {
+        if (m_slot && m_slot->users.fetch_sub(1) == 1)
+            m_slot->users.notify_all();
+    }
+    LinkUse(const LinkUse&) = delete;
+    LinkUse& operator=(const LinkUse&) = delete;
+    DiagIsoLink* operator->() const { return m_link; }
+    explicit operator bool() const { return m_link != nullptr; }
+
+private:
+    LinkSlot* m_slot;
+    DiagIsoLink* m_link = nullptr;
+};
 
 template <std::uint8_t Slot> void ReceiveOn(const std::uint8_t* data, const CANFrame* frame)
 {
@@ -38,7 +66,7 @@ DiagIsoLink::DiagIsoLink(IsoStack& stack, std::uint8_t node, DiagTlaReader* tlaR
         return;
     for (std::uint8_t slot = 0; slot < DIAG_LINKS_PER_NODE; ++slot) {
         DiagIsoLink* none = nullptr;
-        if (g_links[node][slot].compare_exchange_strong(none, this)) {
+        if (g_links[node][slot].link.compare_exchange_strong(none, this)) {
             m_slot = slot;
             return;
         }
@@ -48,8 +76,11 @@ DiagIsoLink::DiagIsoLink(IsoStack& stack, std::uint8_t node, DiagTlaReader* tlaR
 DiagIsoLink::~DiagIsoLink()
 {
     if (m_node < ISO_MAX_INTERNAL_NODES && m_slot < DIAG_LINKS_PER_NODE) {
+        LinkSlot& slot = g_links[m_node][m_slot];
         DiagIsoLink* self = this;
-        g_links[m_node][m_slot].compare_exchange_strong(self, nullptr);
+        slot.link.compare_exchange_strong(self, nullptr);
+        for (std::uint32_t n = slot.users.load(); n != 0; n = slot.users.load())
+            slot.users.wait(n);
     }
 }
 
@@ -83,7 +114,9 @@ bool DiagIsoLink::Post(InProcess message)
 bool DiagIsoLink::OwnAddressServed()
 {
     for (std::uint8_t slot = 0; slot < DIAG_LINKS_PER_NODE; ++slot) {
-        DiagIsoLink* other = slot == m_slot ? nullptr : LinkOf(m_node, slot);
+        if (slot == m_slot)
+            continue;
+        LinkUse other(m_node, slot);
         if (other && other->Hears(DiagPgnOf(DiagPgn::DM14), false))
             return true;
     }
@@ -126,7 +159,9 @@ int DiagIsoLink::SendPGN(std::uint8_t priority, std::uint32_t pgn, std::uint8_t 
             m.data.assign(data, data + length);
     }
     for (std::uint8_t slot = 0; slot < DIAG_LINKS_PER_NODE; ++slot) {
-        DiagIsoLink* other = slot == m_slot ? nullptr : LinkOf(m_node, slot);
+        if (slot == m_slot)
+            continue;
+        LinkUse other(m_node, slot);
         if (other && other->Post(m))
             return 0;
     }
@@ -207,7 +242,9 @@ void DiagIsoLink::WatchTransport(std::uint32_t pgn, std::uint8_t source, bool on
 void DiagIsoLink::Deliver(std::uint8_t slot, const std::uint8_t* data, const CANFrame* frame)
 {
     // Inside delivered events the bus field holds the node index.
-    DiagIsoLink* link = frame ? LinkOf(frame->bus, slot) : nullptr;
+    if (!frame)
+        return;
+    LinkUse link(frame->bus, slot);
     if (!link)
         return;
     bool pdu1 = ((frame->pgn >> 8) & 0xFF) < 0xF0;
@@ -218,7 +255,7 @@ void DiagIsoLink::Deliver(std::uint8_t slot, const std::uint8_t* data, const CAN
 
 void DiagIsoLink::DeliverRequest(std::uint8_t slot, std::uint32_t pgn, std::uint8_t addressToAnswer, std::uint8_t node)
 {
-    DiagIsoLink* link = LinkOf(node, slot);
+    LinkUse link(node, slot);
     if (!link)
         return;
     std::lock_guard lock(link->m_lock);

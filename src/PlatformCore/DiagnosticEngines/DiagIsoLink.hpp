@@ -45,7 +45,9 @@ public:
     // address; the caller holds Lock().
     void TakeInProcess();
 
-    // The stack's deliveries for the link in that slot of the node.
+    // The stack's deliveries for the link in that slot of the node. A link
+    // being destroyed takes no new delivery and waits for those under way,
+    // which take only the link's own Lock().
     static void Deliver(std::uint8_t slot, const std::uint8_t* data, const CANFrame* frame);
     static void DeliverRequest(std::uint8_t slot, std::uint32_t pgn, std::uint8_t addressToAnswer, std::uint8_t node);
 

@@ -426,12 +426,15 @@ TEST_F(TaskDBTest, AnAssertingTaskReleasesTheLocksItHolds)
     testsupport::OutputCapture capture;
     MutualExclusionSemaphore semaphore("TaskDBTestHeld");
     g_heldSemaphore = &semaphore;
+    // A std::mutex is given back only by the thread that took it.
     const auto mutexTaken = [] {
         bool taken = false;
-        std::thread other([&] { taken = testsupport::WaitFor([] { return g_heldMutex.try_lock(); }); });
+        std::thread other([&] {
+            taken = testsupport::WaitFor([] { return g_heldMutex.try_lock(); });
+            if (taken)
+                g_heldMutex.unlock();
+        });
         other.join();
-        if (taken)
-            g_heldMutex.unlock();
         return taken;
     };
     struct Case {

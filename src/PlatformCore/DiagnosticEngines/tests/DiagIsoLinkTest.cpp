@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "CANController/SocketCanBackend.hpp"
@@ -197,6 +199,57 @@ TEST_P(DiagIsoLinkTest, TwoLinksOverOneNodeEachHearTheirOwn)
     send();
     EXPECT_EQ(a.count, 1);
     EXPECT_EQ(b.count, 2) << "the other link still hears";
+}
+
+struct HeardConcurrently {
+    std::atomic<std::uint32_t> count{0};
+    static void On(void* user, const DiagRxRecord&)
+    {
+        auto& self = *static_cast<HeardConcurrently*>(user);
+        self.count.fetch_add(1);
+        self.count.notify_all();
+    }
+};
+
+// The stack's receiver delivers while the engine closes and destroys its
+// link: each round's link has heard a delivery before it goes, so deliveries
+// are under way around every destruction, and none may reach a link gone.
+TEST_P(DiagIsoLinkTest, ALinkDestroyedWhileDeliveriesRunIsNeverReachedAfterwards)
+{
+    std::atomic<bool> stop{false};
+    CANFrame frame{};
+    frame.bus = own.node;
+    frame.pgn = DiagPgnOf(DiagPgn::DM15);
+    frame.sourceAddress = 0x90;
+    frame.pduSpecific = 0x80;
+    frame.dataLength = 8;
+    const std::uint8_t dm15[8] = {0, 0x13, 0, 0, 0, 0, 0xFF, 0xFF};
+    std::thread receiver([&] {
+        while (!stop)
+            DiagIsoLink::Deliver(0, dm15, &frame);
+    });
+    HeardConcurrently heard;
+    for (int round = 0; round < 200; ++round) {
+        auto link = std::make_unique<DiagIsoLink>(*own.stack, own.node);
+        {
+            std::lock_guard lock(link->Lock());
+            link->Layer().Init(DiagNameFields{}, "TOL", 0, 0x80);
+            ASSERT_EQ(link->Layer().RegisterReceive(DiagPgn::DM15, &HeardConcurrently::On, &heard), 0);
+        }
+        const std::uint32_t before = heard.count;
+        for (std::uint32_t n = before; n == before; n = heard.count)
+            heard.count.wait(n);
+        {
+            std::lock_guard lock(link->Lock());
+            link->Layer().Close();
+        }
+        link.reset();
+    }
+    stop = true;
+    receiver.join();
+    const std::uint32_t closed = heard.count;
+    DiagIsoLink::Deliver(0, dm15, &frame);
+    EXPECT_EQ(heard.count, closed) << "a destroyed link's slot hears nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Buses, DiagIsoLinkTest, ::testing::Values(CanBackendKind::Virtual, CanBackendKind::SocketCan),

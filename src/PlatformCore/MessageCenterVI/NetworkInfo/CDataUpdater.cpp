@@ -180,13 +180,17 @@ void CDataUpdater::RowRefresh()
     std::int32_t bus = NIM_NO_BUS;
     CNIMBus* table = m_app.Buses().ByBusId(m_bus);
     if (pages->ControllerAt(pages->FirstVisible() + m_rowIndex, address, bus) && bus == m_bus && table != nullptr) {
-        if (CNIMNode* node = table->Nodes().Get(address)) {
-            const std::int32_t count = m_app.Stack().GetReceiveCount(std::uint32_t(bus), address);
-            if (count != NIM_NEVER_SEEN && node->messageCount < std::uint32_t(count)) {
+        const std::int32_t count = m_app.Stack().GetReceiveCount(std::uint32_t(bus), address);
+        bool risen = false;
+        if (count != NIM_NEVER_SEEN) {
+            std::lock_guard lock(m_app.Buses().RecordsLock());
+            CNIMNode* node = table->Nodes().Get(address);
+            risen = node != nullptr && node->messageCount < std::uint32_t(count);
+            if (risen)
                 node->SetMessageCount(std::uint32_t(count));
-                Post(NIM_UPD_NODE_COUNT, address);
-            }
         }
+        if (risen)
+            Post(NIM_UPD_NODE_COUNT, address);
     }
     m_rowIndex = (m_rowIndex + 1) % rows;
 }
@@ -199,7 +203,12 @@ CNIMNode* CDataUpdater::CursorNode()
     if (pages == nullptr || !pages->ControllerAt(pages->CursorIndex(), address, bus) || bus != m_bus)
         return nullptr;
     CNIMBus* table = m_app.Buses().ByBusId(bus);
-    return table != nullptr ? table->Nodes().Get(address) : nullptr;
+    if (table == nullptr)
+        return nullptr;
+    // The record stays where it is when the bus's list is cleared; what it
+    // holds is read and written under the records' lock.
+    std::lock_guard lock(m_app.Buses().RecordsLock());
+    return table->Nodes().Get(address);
 }
 
 void CDataUpdater::SelectController()

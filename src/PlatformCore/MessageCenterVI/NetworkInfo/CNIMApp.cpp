@@ -17,6 +17,7 @@ CNIMApp::CNIMApp() : m_updater(*this), m_ui(*this)
     m_stamps.fill(DateTime(0u));
     m_engine.SetOwnNodes(&m_bus0Node, &m_bus1Node);
     m_engine.SetStop(&m_updater.StopFlag());
+    m_engine.SetRecordsLock(&m_buses.RecordsLock());
     CNIMBusServices services;
     services.analog = &m_analog;
     services.ccd = &m_ccd;
@@ -153,8 +154,10 @@ std::uint32_t CNIMApp::Command(std::uint32_t command, std::intptr_t a, std::intp
     case 8:
         WaitForSuspend();
         break;
-    case 9:
+    case 9: {
+        std::lock_guard lock(m_buses.RecordsLock());
         m_stamps.fill(DateTime(0u));
+    }
         Post(NIM_MC_CLEAR_TABLES);
         break;
     case 10:

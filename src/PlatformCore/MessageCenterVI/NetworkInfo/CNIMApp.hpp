@@ -46,7 +46,14 @@ public:
     OBDTEAPIShell& Engine() { return m_engine; }
     CCDAPIShell& CCD() { return m_ccd; }
     CNIMQueue& Events() { return m_events; }
+    // Written under the bus table's records lock (the message center's
+    // thread zeroes them); ResetStamp reads one under it.
     std::array<DateTime, 6>& ResetStamps() { return m_stamps; }
+    DateTime ResetStamp(std::size_t entry) const
+    {
+        std::lock_guard lock(m_buses.RecordsLock());
+        return m_stamps[entry];
+    }
 
     std::uint16_t StartPage() const { return m_startPage.load(); }
     void SetStartPage(std::uint16_t page) { m_startPage = page; }

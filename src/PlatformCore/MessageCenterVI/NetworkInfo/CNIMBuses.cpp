@@ -114,6 +114,7 @@ IsoStack& CNIMBusTable::Stack() const { return m_services.stack != nullptr ? *m_
 
 std::uint32_t CNIMBusTable::Initialize(bool bus0, bool bus1, bool ccd)
 {
+    std::lock_guard lock(m_records);
     for (std::uint32_t entry = 0; entry < 3; ++entry)
         if (Get(entry) == nullptr)
             Insert(entry, CNIMBus());
@@ -150,19 +151,39 @@ void CNIMBusTable::UpdateStatus(std::int32_t busId)
     CNIMBus* bus = ByBusId(busId);
     if (bus == nullptr || bus->Info() == nullptr)
         return;
+    // Everything is read first and stored under the records' lock.
+    CNIMBusInfo voltages;
     if (m_services.analog)
-        m_services.analog->ReadVoltages(busId, *bus->Info());
+        m_services.analog->ReadVoltages(busId, voltages);
+    const auto storeVoltages = [&](CNIMBusInfo& info) {
+        if (m_services.analog) {
+            info.voltage1 = voltages.voltage1;
+            info.voltage2 = voltages.voltage2;
+        }
+    };
     if (CCCDBusInfo* ccd = bus->CcdInfo()) {
+        CCCDBusInfo read;
         if (m_services.ccd) {
-            m_services.ccd->ReadCount(*ccd);
-            m_services.ccd->ReadStatus(*ccd);
+            m_services.ccd->ReadCount(read);
+            m_services.ccd->ReadStatus(read);
+        }
+        std::lock_guard lock(m_records);
+        storeVoltages(*ccd);
+        if (m_services.ccd) {
+            ccd->messageCount = read.messageCount;
+            ccd->online = read.online;
+            ccd->counters = read.counters;
         }
         return;
     }
     CCANBusInfo* can = bus->CanInfo();
-    can->messageCount = SeenCount(Stack().GetReceiveCount(std::uint32_t(busId), kWholeBus));
+    const std::uint32_t count = SeenCount(Stack().GetReceiveCount(std::uint32_t(busId), kWholeBus));
     CANBusStatus status{};
-    if (ReadBusStatus(std::uint32_t(busId), status) != 0)
+    const bool statusRead = ReadBusStatus(std::uint32_t(busId), status) == 0;
+    std::lock_guard lock(m_records);
+    storeVoltages(*can);
+    can->messageCount = count;
+    if (!statusRead)
         return;
     can->online = status.active != 0 ? 1 : 0;
     switch (status.state) {
@@ -191,10 +212,11 @@ void CNIMBusTable::ResetBusCounters(std::int32_t busId)
     } else if (m_services.ccd) {
         m_services.ccd->ResetCounters();
     }
-    bus->Info()->ResetCounters();
+    const DateTime now = DateTime::Now();
+    std::lock_guard lock(m_records);
     bus->Info()->ResetCounters();
     if (m_services.stamps)
-        (*m_services.stamps)[std::size_t(EntryOf(busId))] = DateTime::Now();
+        (*m_services.stamps)[std::size_t(EntryOf(busId))] = now;
 }
 
 void CNIMBusTable::ResetNodeCounters(std::int32_t busId)
@@ -203,21 +225,68 @@ void CNIMBusTable::ResetNodeCounters(std::int32_t busId)
     if (bus == nullptr)
         return;
     for (std::uint32_t address = 0; address < CNIMNodeTable::Size(); ++address) {
-        CNIMNode* node = bus->Nodes().Get(address);
-        if (node == nullptr)
-            continue;
+        {
+            std::lock_guard lock(m_records);
+            if (bus->Nodes().Get(address) == nullptr)
+                continue;
+        }
         if (busId == 0 || busId == 1)
             Stack().ClearReceiveCount(std::uint32_t(busId), std::uint8_t(address));
-        node->messageCount = 0;
+        std::lock_guard lock(m_records);
+        if (CNIMNode* node = bus->Nodes().Get(address))
+            node->messageCount = 0;
     }
+    const DateTime now = DateTime::Now();
+    std::lock_guard lock(m_records);
     if (m_services.stamps)
-        (*m_services.stamps)[std::size_t(EntryOf(busId)) + 3] = DateTime::Now();
+        (*m_services.stamps)[std::size_t(EntryOf(busId)) + 3] = now;
 }
 
 void CNIMBusTable::ClearNodes(std::int32_t busId)
 {
-    if (CNIMBus* bus = ByBusId(busId))
+    if (CNIMBus* bus = ByBusId(busId)) {
+        std::lock_guard lock(m_records);
         bus->Nodes().Clear();
+    }
+}
+
+bool CNIMBusTable::CopyNode(std::int32_t busId, std::uint8_t address, CNIMNode& out)
+{
+    std::lock_guard lock(m_records);
+    CNIMBus* bus = ByBusId(busId);
+    if (bus == nullptr)
+        return false;
+    const CNIMNode* node = bus->Nodes().Get(address);
+    if (node == nullptr)
+        return false;
+    out = *node;
+    return true;
+}
+
+bool CNIMBusTable::CopyInfo(std::int32_t busId, CCANBusInfo& can, CCCDBusInfo& ccd, bool& isCcd)
+{
+    std::lock_guard lock(m_records);
+    CNIMBus* bus = ByBusId(busId);
+    if (bus == nullptr || bus->Info() == nullptr)
+        return false;
+    isCcd = bus->CcdInfo() != nullptr;
+    if (isCcd)
+        ccd = *bus->CcdInfo();
+    else
+        can = *bus->CanInfo();
+    return true;
+}
+
+std::array<bool, 256> CNIMBusTable::ListedAddresses(std::int32_t busId)
+{
+    std::array<bool, 256> listed{};
+    std::lock_guard lock(m_records);
+    CNIMBus* bus = ByBusId(busId);
+    if (bus == nullptr)
+        return listed;
+    for (std::uint32_t address = 0; address < CNIMNodeTable::Size(); ++address)
+        listed[address] = bus->Nodes().Get(address) != nullptr;
+    return listed;
 }
 
 bool CNIMBusTable::ScanNodes(std::int32_t busId)
@@ -233,19 +302,25 @@ bool CNIMBusTable::ScanNodes(std::int32_t busId)
         const std::int32_t count = stack.GetReceiveCount(std::uint32_t(busId), std::uint8_t(address));
         if (count == NIM_NEVER_SEEN)
             continue;
-        CNIMNode* node = bus->Nodes().Get(address);
-        if (node == nullptr) {
-            CNIMNode fresh;
-            fresh.address = std::uint8_t(address);
-            fresh.messageCount = std::uint32_t(count);
-            fresh.retries = kNewNodeRetries;
-            bus->Nodes().Insert(address, fresh);
+        CNIMNode* node = nullptr;
+        {
+            std::lock_guard lock(m_records);
             node = bus->Nodes().Get(address);
+            if (node == nullptr) {
+                CNIMNode fresh;
+                fresh.address = std::uint8_t(address);
+                fresh.messageCount = std::uint32_t(count);
+                fresh.retries = kNewNodeRetries;
+                bus->Nodes().Insert(address, fresh);
+                node = bus->Nodes().Get(address);
+            }
+            if (node->inNamesTable || node->detailsCapable || node->retries == 0)
+                continue;
         }
-        if (node->inNamesTable || node->detailsCapable || node->retries == 0)
-            continue;
+        // The look-up waits on the engine: it stores under the lock itself.
         if (m_services.engine)
             m_services.engine->LookUpName(*node);
+        std::lock_guard lock(m_records);
         if (node->inNamesTable) {
             changed = true;
         } else if (--node->retries == 0) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "ISO11783/CANAccess.hpp"
 #include "NRVUtilities/DateTime.hpp"
@@ -116,6 +117,23 @@ public:
     // True when a node was added, named or gave up on its name.
     bool ScanNodes(std::int32_t busId);
 
+    // The tool's task and its data updater both read and write the buses'
+    // information and their nodes, and the engine's task writes the
+    // details read: every access to a record takes this lock. It is a
+    // leaf: held only while a record is read, copied or stored, never while
+    // the stack, the engine, the screen or another task is waited on.
+    std::mutex& RecordsLock() const { return m_records; }
+    // The buses are set up once, under the lock, by Initialize; the copies
+    // below may be asked for before that, from any thread.
+    //
+    // The node's record as it stands; false when the bus does not list the
+    // address.
+    bool CopyNode(std::int32_t busId, std::uint8_t address, CNIMNode& out);
+    // The bus's information as it stands; false for an absent bus.
+    bool CopyInfo(std::int32_t busId, CCANBusInfo& can, CCCDBusInfo& ccd, bool& isCcd);
+    // Whether the bus lists each address.
+    std::array<bool, 256> ListedAddresses(std::int32_t busId);
+
 protected:
     // The CAN bus information of the stack (0 when read).
     virtual std::uint32_t ReadBusStatus(std::uint32_t bus, CANBusStatus& status);
@@ -123,4 +141,5 @@ protected:
 private:
     IsoStack& Stack() const;
     CNIMBusServices m_services;
+    mutable std::mutex m_records;
 };

@@ -148,12 +148,14 @@ std::uint32_t ControllersDispEntry::CreateRow(std::uint16_t width, std::uint16_t
 
 void ControllersDispEntry::UpdateData(CNIMVIObjects& objects, std::int32_t bus, std::uint8_t address, bool cursor)
 {
-    CNIMBus* table = objects.App().Buses().ByBusId(bus);
-    const CNIMNode* node = table != nullptr ? table->Nodes().Get(address) : nullptr;
-    if (node == nullptr) {
+    // The data updater keeps the record current meanwhile: the row is drawn
+    // from a copy.
+    CNIMNode copy;
+    if (!objects.App().Buses().CopyNode(bus, address, copy)) {
         DebugPrintf("Network Info: ERROR - invalid node in ControllersDispEntry::UpdateData()\n");
         return;
     }
+    const CNIMNode* node = &copy;
     VIAPIContext* context = objects.Context();
     const std::uint16_t fill = cursor ? kCursorRowFill : kRowFill;
     if (fill != m_fill) {
@@ -538,18 +540,21 @@ std::int32_t CNIMVIObjects::ShowBusValues(bool refresh)
         return 0;
     }
     const std::int32_t selected = m_app.UserIM().SelectedBus();
-    CNIMBus* bus = m_app.Buses().ByBusId(selected);
-    if (bus == nullptr || bus->Info() == nullptr)
+    CCANBusInfo canCopy;
+    CCCDBusInfo ccdCopy;
+    bool isCcd = false;
+    if (!m_app.Buses().CopyInfo(selected, canCopy, ccdCopy, isCcd))
         return -1;
-    const CNIMBusInfo& info = *bus->Info();
+    const CNIMBusInfo& info = isCcd ? static_cast<const CNIMBusInfo&>(ccdCopy) : canCopy;
     SendReference(kOnlineValue, info.online ? kOnlineText : kOfflineText);
     SendNumber(kMessageCount, info.messageCount);
     SendNumber(kVoltage1, std::uint32_t(info.voltage1 / 10));
     SendNumber(kVoltage2, std::uint32_t(info.voltage2 / 10));
-    if (const CCCDBusInfo* ccd = bus->CcdInfo()) {
+    if (isCcd) {
         for (std::uint32_t i = 0; i < 3; ++i)
-            SendNumber(kCcdCounters[i], ccd->counters[i]);
-    } else if (const CCANBusInfo* can = bus->CanInfo()) {
+            SendNumber(kCcdCounters[i], ccdCopy.counters[i]);
+    } else {
+        const CCANBusInfo* can = &canCopy;
         const std::uint8_t flags[3] = {can->state3, can->state1, can->state2};
         for (std::uint32_t i = 0; i < 3; ++i)
             SendReference(kCanFlags[i], flags[i] ? kYes : kNo);
@@ -591,13 +596,13 @@ std::string CNIMVIObjects::ResetTimeText(const DateTime& stamp) const
 void CNIMVIObjects::ShowBusResetTime()
 {
     const std::int32_t entry = CNIMBusTable::EntryOf(m_app.UserIM().SelectedBus());
-    SetHeader(kBusHeader, entry < 0 ? "" : ResetTimeText(m_app.ResetStamps()[std::size_t(entry)]));
+    SetHeader(kBusHeader, entry < 0 ? "" : ResetTimeText(m_app.ResetStamp(std::size_t(entry))));
 }
 
 void CNIMVIObjects::ShowNodeResetTime()
 {
     const std::int32_t entry = CNIMBusTable::EntryOf(m_app.UserIM().SelectedBus());
-    SetHeader(kControllersHeader, entry < 0 ? "" : ResetTimeText(m_app.ResetStamps()[std::size_t(entry) + 3]));
+    SetHeader(kControllersHeader, entry < 0 ? "" : ResetTimeText(m_app.ResetStamp(std::size_t(entry) + 3)));
 }
 
 // --- The controllers page ---
@@ -630,14 +635,14 @@ bool CNIMVIObjects::ControllerAt(std::uint32_t index, std::uint8_t& address, std
 std::int32_t CNIMVIObjects::FillControllers()
 {
     const std::int32_t selected = m_app.UserIM().SelectedBus();
-    CNIMBus* bus = m_app.Buses().ByBusId(selected);
-    if (bus == nullptr)
+    if (m_app.Buses().ByBusId(selected) == nullptr)
         return -1;
+    const std::array<bool, 256> present = m_app.Buses().ListedAddresses(selected);
     m_controllers.ClearItems(false, false);
     m_controllersInUse = 0;
     for (std::uint32_t address = 0; address < CNIMNodeTable::Size() && m_controllersInUse < kControllerItems;
          ++address) {
-        if (bus->Nodes().Get(address) == nullptr)
+        if (!present[address])
             continue;
         ControllersVIItem& item = m_controllerItems[m_controllersInUse++];
         item.bus = selected;
@@ -674,14 +679,14 @@ void CNIMVIObjects::InsertController(std::int32_t bus, std::uint8_t address)
 
 void CNIMVIObjects::AddNewControllers(std::int32_t busId)
 {
-    CNIMBus* bus = m_app.Buses().ByBusId(busId);
-    if (bus == nullptr)
+    if (m_app.Buses().ByBusId(busId) == nullptr)
         return;
+    const std::array<bool, 256> present = m_app.Buses().ListedAddresses(busId);
     std::array<bool, 256> listed{};
     for (const auto& item : m_controllers.Items())
         listed[item->address] = true;
     for (std::uint32_t address = 0; address < CNIMNodeTable::Size(); ++address)
-        if (bus->Nodes().Get(address) != nullptr && !listed[address])
+        if (present[address] && !listed[address])
             InsertController(busId, std::uint8_t(address));
 }
 
@@ -722,6 +727,7 @@ bool CNIMVIObjects::OnListButton(std::uint16_t objectId)
     }
     if (within(m_details)) {
         m_details.OnButton(objectId);
+        PublishDetails();
         return true;
     }
     return false;
@@ -734,6 +740,23 @@ void CNIMVIObjects::ClearDetails()
     ShowDetailStatus(NIM_NO_OBJECT);
     m_details.ClearItems(true, false);
     m_detailsInUse = 0;
+    PublishDetails();
+}
+
+void CNIMVIObjects::PublishDetails()
+{
+    std::vector<std::string> texts;
+    for (const auto& item : m_details.Items())
+        texts.push_back(item->text);
+    m_detailsTop = m_details.TopIndex();
+    std::lock_guard lock(m_snapshotLock);
+    m_detailTexts = std::move(texts);
+}
+
+std::vector<std::string> CNIMVIObjects::DetailTexts() const
+{
+    std::lock_guard lock(m_snapshotLock);
+    return m_detailTexts;
 }
 
 void CNIMVIObjects::AddDetailLine(const NIMDetail& detail)
@@ -765,6 +788,7 @@ void CNIMVIObjects::ShowNodeDetails(const CNIMNode* node)
         for (const NIMDetail& detail : NIMNodeDetails(*node, m_app.UserIM().HiddenView()))
             AddDetailLine(detail);
         m_details.Refresh(true);
+        PublishDetails();
         break;
     default: break;
     }
@@ -781,11 +805,18 @@ void CNIMVIObjects::OnControllerDetails()
         DebugPrintf("Network Info: ERROR - OnControllerDetails, pBus = NULL\n");
         return;
     }
-    const CNIMNode* node = bus->Nodes().Get(address);
+    const CNIMNode* node = nullptr;
+    CNIMNode copy;
+    {
+        std::lock_guard lock(m_app.Buses().RecordsLock());
+        node = bus->Nodes().Get(address);
+        if (node != nullptr)
+            copy = *node;
+    }
     if (node == nullptr) {
         DebugPrintf("Network Info: ERROR - OnControllerDetails, pNode = NULL\n");
         return;
     }
     if (node == m_app.Updater().CurrentNode())
-        ShowNodeDetails(node);
+        ShowNodeDetails(&copy);
 }

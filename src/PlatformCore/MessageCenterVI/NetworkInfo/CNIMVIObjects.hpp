@@ -175,6 +175,7 @@ public:
     // The details.
     void ClearDetails();
     void AddDetailLine(const NIMDetail& detail);
+    // From a copy of the record: the data updater writes it meanwhile.
     void ShowNodeDetails(const CNIMNode* node);
     void OnControllerDetails();
 
@@ -186,7 +187,11 @@ public:
     ControllersList& Controllers() { return m_controllers; }
     DetailsList& Details() { return m_details; }
     std::uint32_t DetailItemsInUse() const { return m_detailsInUse; }
-    std::string Letters() const { return std::string{m_letters[0], m_letters[1]}; }
+    // The detail lines' texts and the first line shown, as the task last
+    // left them, for other threads.
+    std::vector<std::string> DetailTexts() const;
+    int DetailsTopIndex() const { return m_detailsTop.load(); }
+    std::string Letters() const { return std::string{m_letters[0].load(), m_letters[1].load()}; }
 
 private:
     std::uint32_t CreateObjects();
@@ -197,6 +202,7 @@ private:
     void SendReference(std::uint16_t id, std::uint16_t reference);
     void SendPointer(std::uint16_t id, std::uint16_t value);
     void UpdateSnapshot();
+    void PublishDetails();
 
     CNIMApp& m_app;
     CBusInfoMH m_busPage;
@@ -205,23 +211,26 @@ private:
     VIObjectPool* m_pool = nullptr;
     VIAPIContext* m_context = nullptr;
     std::string m_folder;
-    char m_letters[2] = {0, 0};
+    // Read from other threads, as is the count of detail lines in use.
+    std::array<std::atomic<char>, 2> m_letters{};
 
     ControllersList m_controllers;
     std::array<ControllersVIItem, kControllerItems> m_controllerItems;
     std::uint32_t m_controllersInUse = 0;
     DetailsList m_details;
     std::array<ControllerDetailsVIItem, kDetailItems> m_detailItems;
-    std::uint32_t m_detailsInUse = 0;
+    std::atomic<std::uint32_t> m_detailsInUse{0};
 
     // Values last sent: numbers, references and pointers by object id.
     std::map<std::uint16_t, std::uint32_t> m_sent;
     bool m_busBusyShown = true;
 
     // What the data updater reads of the controllers list.
-    std::mutex m_snapshotLock;
+    mutable std::mutex m_snapshotLock;
     std::vector<std::uint8_t> m_listed;
     std::int32_t m_listedBus = -1;
     std::atomic<std::uint32_t> m_cursor{0};
     std::atomic<std::uint32_t> m_firstVisible{0};
+    std::vector<std::string> m_detailTexts;
+    std::atomic<int> m_detailsTop{0};
 };

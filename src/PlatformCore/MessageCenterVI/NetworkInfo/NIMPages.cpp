@@ -120,8 +120,9 @@ std::uint32_t CUnitInfoMH::HandleEvent(const NIMEvent_T& event)
         Busy busy(m_objects);
         m_objects.ShowExtendedViewIndicator(true);
         m_objects.ClearDetails();
-        CNIMBus* bus = App().Buses().ByBusId(selected);
-        m_objects.ShowNodeDetails(bus != nullptr ? bus->Nodes().Get(App().UserIM().SelectedAddress()) : nullptr);
+        CNIMNode node;
+        const bool listed = App().Buses().CopyNode(selected, App().UserIM().SelectedAddress(), node);
+        m_objects.ShowNodeDetails(listed ? &node : nullptr);
     } else if (event.source == NIM_SOURCE_UPDATER && std::int32_t(event.a) == selected) {
         switch (event.type) {
         case NIM_UPD_NODE_COUNT: m_objects.UpdateControllerRow(selected, std::uint8_t(event.b)); break;

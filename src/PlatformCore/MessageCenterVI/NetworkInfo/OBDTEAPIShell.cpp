@@ -121,8 +121,10 @@ void OBDTEAPIShell::Report(const OBDTE_ReportRecord& report)
     while (*start == ' ')
         ++start;
     std::lock_guard lock(m_lock);
-    if (m_nodeBeingRead != nullptr)
+    if (m_nodeBeingRead != nullptr) {
+        std::lock_guard records(*m_records);
         m_nodeBeingRead->obd.SetByAddress(report.address, start);
+    }
 }
 
 std::uint32_t OBDTEAPIShell::Open(std::uint8_t bus)
@@ -166,13 +168,19 @@ std::uint32_t OBDTEAPIShell::LookUpName(CNIMNode& node)
         if (m_engine->GetState() == OBDTE_STATE_CLOSED || !Sleep(kPollMs))
             return NIM_ERR_ENGINE;
     }
+    std::uint8_t address = 0;
+    {
+        std::lock_guard records(*m_records);
+        address = node.address;
+    }
     const int count = m_engine->GetNumNodes();
     for (int i = 0; i < count; ++i) {
         OBDTE_NodeInfo info;
         if (m_engine->GetNodeInfo(std::uint32_t(i), &info) != OBDTE_OK)
             return NIM_ERR_ENGINE;
-        if (info.address != node.address)
+        if (info.address != address)
             continue;
+        std::lock_guard records(*m_records);
         node.inNamesTable = 1;
         node.SetName(std::string(info.tla, strnlen(info.tla, sizeof info.tla)).c_str());
         if (info.readable)
@@ -233,9 +241,12 @@ std::uint32_t OBDTEAPIShell::WaitOBDTE(std::uint32_t timeoutMs)
 
 std::uint32_t OBDTEAPIShell::SelectNode(CNIMNode& node)
 {
+    std::uint8_t address = 0;
     {
         std::lock_guard lock(m_lock);
         m_nodeBeingRead = nullptr;
+        std::lock_guard records(*m_records);
+        address = node.address;
     }
     if (m_state == OBDTE_STATE_FAILED) {
         std::uint32_t waited = 0;
@@ -244,11 +255,11 @@ std::uint32_t OBDTEAPIShell::SelectNode(CNIMNode& node)
                 return NIM_ERR_SELECT_TIMEOUT;
         }
     }
-    int r = m_engine->SelectNode(node.address, 0);
+    int r = m_engine->SelectNode(address, 0);
     for (std::uint32_t tries = 1; r == OBDTE_TLA_UNKNOWN; ++tries) {
         if (tries >= kUnknownNodeTries || !Sleep(kPollMs))
             return NIM_ERR_SELECT_TIMEOUT;
-        r = m_engine->SelectNode(node.address, 0);
+        r = m_engine->SelectNode(address, 0);
     }
     if (r != OBDTE_OK)
         return NIM_ERR_ENGINE | std::uint32_t(r);
@@ -277,7 +288,12 @@ std::uint32_t OBDTEAPIShell::GoBack(CNIMNode& node)
 
 void OBDTEAPIShell::DetailStep(CNIMNode& node)
 {
-    if (!node.detailsCapable) {
+    bool capable = false;
+    {
+        std::lock_guard records(*m_records);
+        capable = node.detailsCapable != 0;
+    }
+    if (!capable) {
         node.obd.readState = NIM_READ_DONE;
         return;
     }
@@ -350,19 +366,27 @@ std::uint32_t OBDTEAPIShell::IDResponder(CNIMNode& node, std::int32_t bus)
     }
     // One of the display's own nodes: a node does not hear its own frames,
     // so what its identification responder would answer is taken here.
-    const std::uint8_t ownIndex = Stack().FindNodeByAddress(node.address, std::uint8_t(bus), 0);
+    std::uint8_t address = 0;
+    bool named = false;
+    {
+        std::lock_guard records(*m_records);
+        address = node.address;
+        named = node.inNamesTable != 0;
+    }
+    const std::uint8_t ownIndex = Stack().FindNodeByAddress(address, std::uint8_t(bus), 0);
     if (ownIndex < ISO_MAX_INTERNAL_NODES) {
         AnswerOwnNode();
     } else {
-        if (!node.inNamesTable)
+        if (!named)
             return NIM_ERR_ENGINE;
-        RequestIdentification(node, bus);
+        RequestIdentification(address, bus);
     }
-    const std::uint8_t entryIndex = Stack().FindNodeByAddress(node.address, std::uint8_t(bus), 0);
+    const std::uint8_t entryIndex = Stack().FindNodeByAddress(address, std::uint8_t(bus), 0);
     ISONodeEntry entry{};
     if (entryIndex == ISO_NO_NODE || Stack().GetNodeEntry(entryIndex, &entry) != 0)
         return result;
     const Answers a = LastAnswers();
+    std::lock_guard records(*m_records);
     node.iso.SetName(ISONameToU64(entry.name));
     if (a.ecu)
         node.iso.SetECUIdentification(a.ecuFields);
@@ -400,7 +424,7 @@ void OBDTEAPIShell::AnswerOwnNode()
 
 // Sends the four requests from the display's node on the node's bus and
 // waits for the answers.
-void OBDTEAPIShell::RequestIdentification(const CNIMNode& node, std::int32_t bus)
+void OBDTEAPIShell::RequestIdentification(std::uint8_t address, std::int32_t bus)
 {
     // The request node lies on one bus: a node of the other bus is asked
     // from the display's own node there.
@@ -412,14 +436,14 @@ void OBDTEAPIShell::RequestIdentification(const CNIMNode& node, std::int32_t bus
     {
         std::lock_guard lock(m_lock);
         m_answers.all = false;
-        m_idAddress = node.address;
+        m_idAddress = address;
         m_idBus = bus;
         m_requestsOut = true;
     }
     for (std::uint32_t i = 0; i < 4; ++i) {
         const std::uint8_t request[3] = {std::uint8_t(kIdentificationPgns[i]), std::uint8_t(kIdentificationPgns[i] >> 8),
                                          std::uint8_t(kIdentificationPgns[i] >> 16)};
-        Stack().SendPGN(kRequestPriority, NIM_PGN_REQUEST, node.address, request, sizeof request, from);
+        Stack().SendPGN(kRequestPriority, NIM_PGN_REQUEST, address, request, sizeof request, from);
         if (i < 3 && !Sleep(kRequestGapMs))
             break;
     }

@@ -41,6 +41,9 @@ public:
     void SetRequestNode(std::uint8_t node) { m_requestNodeOverride = node; }
     // The waits of the engine calls end when this is set.
     void SetStop(const CStopFlag* stop) { m_stop = stop; }
+    // The lock of the node records the shell reads and writes (the bus
+    // table's); null gives the shell one of its own.
+    void SetRecordsLock(std::mutex* lock) { m_records = lock != nullptr ? lock : &m_ownRecords; }
     NIMEngine& Engine() const { return *m_engine; }
     IsoStack& Stack() const;
 
@@ -90,7 +93,7 @@ private:
     std::uint32_t BusOfOwnNode(std::uint32_t nodeIndex, std::uint8_t& bus) const;
     std::uint8_t RequestNode() const;
     void AnswerOwnNode();
-    void RequestIdentification(const CNIMNode& node, std::int32_t bus);
+    void RequestIdentification(std::uint8_t address, std::int32_t bus);
     void RegisterAnswersOn(std::uint8_t node);
 
     NIMEngine m_defaultEngine;
@@ -109,6 +112,10 @@ private:
     std::atomic<std::uint32_t> m_timeouts{0};
     std::atomic<std::uint32_t> m_lastTimeout{0};
     std::uint32_t m_readPosition = 0;
+
+    std::mutex m_ownRecords;
+    // Taken inside m_lock where both are held, never the other way round.
+    std::mutex* m_records = &m_ownRecords;
 
     // Written by the engine's and the stack's threads.
     mutable std::mutex m_lock;

@@ -650,7 +650,7 @@ std::uint32_t CRCPopUpMessageHandler::Read()
             m_app->Codes().Clear();
             r = dm->ReadDTCs(false);
             if (r == 0 && m_app->Codes().Size() == 0)
-                m_node->SetHasCodes(0);
+                dm->SetHasCodes(*m_node, 0);
         }
         const std::uint32_t ended = dm->EndSession();
         return r != 0 ? r : ended;
@@ -701,7 +701,7 @@ void CRCPopUpMessageHandler::NoCodesLeft()
     CNode* node = m_mode == NODE ? m_node : m_address != nullptr ? m_address->GetNode() : nullptr;
     Manager()->SetNodeDTCFlag(0, true);
     if (node != nullptr)
-        node->SetHasCodes(0);
+        Manager()->SetHasCodes(*node, 0);
 }
 
 std::uint32_t CRCPopUpMessageHandler::ClearCodes()

@@ -87,7 +87,7 @@ std::uint32_t CDiagnosticManager::Initialize()
 void CDiagnosticManager::Reset()
 {
     m_selectedBus = OBD_NO_BUS;
-    m_currentNode.Reset();
+    SetCurrentNode(CNode());
     m_selectedNode = nullptr;
     m_currentAddress.Reset();
     g.engineState = OBDTE_STATE_CLOSED;
@@ -311,7 +311,7 @@ std::uint32_t CDiagnosticManager::ConnectNode(CNode* node)
     if (r == OBDTE_OK)
         if (const std::uint32_t w = WaitOBDTE(1000, true))
             return failed(w);
-    m_currentNode = *node;
+    SetCurrentNode(*node);
     m_selectedNode = node;
     return 0;
 }
@@ -324,7 +324,7 @@ std::uint32_t CDiagnosticManager::EndSession()
         result = WaitOBDTE(1000, false);
     else if (r != OBDTE_WRONG_STATE)
         result = EngineError(r);
-    m_currentNode.Reset();
+    SetCurrentNode(CNode());
     m_currentAddress.Reset();
     m_selectedNode = nullptr;
     return result;
@@ -367,9 +367,32 @@ std::uint32_t CDiagnosticManager::ReadAddressTable(bool all)
 
 void CDiagnosticManager::SetNodeDTCFlag(std::uint8_t value, bool both)
 {
-    m_currentNode.SetHasCodes(value);
+    {
+        std::lock_guard lock(m_currentLock);
+        m_currentNode.SetHasCodes(value);
+    }
     if (both && m_selectedNode)
-        m_selectedNode->SetHasCodes(value);
+        SetHasCodes(*m_selectedNode, value);
+}
+
+void CDiagnosticManager::SetHasCodes(CNode& node, std::uint8_t value)
+{
+    std::unique_lock<std::mutex> hold;
+    if (m_links.nodes)
+        hold = m_links.nodes->Hold();
+    node.SetHasCodes(value);
+}
+
+CNode CDiagnosticManager::CurrentNode() const
+{
+    std::lock_guard lock(m_currentLock);
+    return m_currentNode;
+}
+
+void CDiagnosticManager::SetCurrentNode(const CNode& node)
+{
+    std::lock_guard lock(m_currentLock);
+    m_currentNode = node;
 }
 
 std::uint32_t CDiagnosticManager::ReadDTCs(bool emptyFirst)
@@ -470,7 +493,7 @@ std::uint32_t CDiagnosticManager::ReadBroadcastDTCs(CNode* node)
     if (m_links.codes)
         for (std::uint32_t i = 0; i < filled; ++i)
             m_links.codes->Add(CDTC(CDTCData::FromEngine(m_codeBuffer[i]), node));
-    node->SetHasCodes(filled > 0 ? 1 : 0);
+    SetHasCodes(*node, filled > 0 ? 1 : 0);
     return 0;
 }
 
@@ -491,7 +514,7 @@ std::uint32_t CDiagnosticManager::ReadActiveDTCFlags()
             if (node->GetBus() != bus || node->GetAddress() == 255)
                 continue;
             const std::uint8_t a = node->GetAddress();
-            node->SetHasCodes((bitmap[a / 8] >> (a % 8)) & 1);
+            SetHasCodes(*node, (bitmap[a / 8] >> (a % 8)) & 1);
         }
     });
     g.readingAllDevices = false;

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "CANController/CANFrame.hpp"
 #include "DiagnosticEngines/OBDTE.hpp"
@@ -83,12 +84,16 @@ public:
     void SetMode(int mode) { m_engineering = mode == 1 || mode == 2; }
     bool GetEngineeringFlag() const { return m_engineering; }
     void SetNodeDTCFlag(std::uint8_t value, bool both);
+    // Marks a record of the node table, under the table's lock.
+    void SetHasCodes(CNode& node, std::uint8_t value);
     bool FindNode(std::uint8_t address, OBDTE_NodeInfo& out);
     std::uint8_t GetSelectedBus() const { return m_selectedBus; }
     bool NodeSelected() const { return m_currentNode.GetAddress() != 255; }
+    // The tool's task's own view; CurrentNode is any other thread's.
     const CNode& GetCurrentNode() const { return m_currentNode; }
+    CNode CurrentNode() const;
     CNode* GetSelectedNode() const { return m_selectedNode; }
-    void ResetCurrentNode() { m_currentNode.Reset(); }
+    void ResetCurrentNode() { SetCurrentNode(CNode()); }
     const CDiagAddress& GetCurrentAddress() const { return m_currentAddress; }
     // The state the engine last reported (2 closed after a reset).
     int GetEngineState() const;
@@ -113,11 +118,14 @@ private:
     // False when the quit came first.
     bool Sleep(std::uint32_t ms);
     template <typename Rotation> void ForEachBus(Rotation visit);
+    void SetCurrentNode(const CNode& node);
 
     Links m_links;
     CDiagnosticEnginePort m_ownPort;
     CDiagnosticEnginePort* m_port = &m_ownPort;
     std::uint8_t m_selectedBus = OBD_NO_BUS;
+    // Written only by the tool's task, under the lock.
+    mutable std::mutex m_currentLock;
     CNode m_currentNode;
     CNode* m_selectedNode = nullptr;
     CDiagAddress m_currentAddress;

@@ -43,6 +43,7 @@ bool CCANBusTable::Contains(std::uint8_t bus) const
 
 void CNodeTable::AddOrUpdate(const CNode& node)
 {
+    std::lock_guard lock(m_lock);
     for (CNode& n : m_records) {
         if (n.GetIsoIndex() != node.GetIsoIndex())
             continue;
@@ -55,6 +56,7 @@ void CNodeTable::AddOrUpdate(const CNode& node)
 
 void CNodeTable::Sort()
 {
+    std::lock_guard lock(m_lock);
     std::sort(m_records.begin(), m_records.end(), [](const CNode& a, const CNode& b) {
         return std::strncmp(a.GetNodeInfo().tla, b.GetNodeInfo().tla, sizeof a.GetNodeInfo().tla) < 0;
     });

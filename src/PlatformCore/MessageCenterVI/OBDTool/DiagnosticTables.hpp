@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "DiagnosticEngines/OBDTE.hpp"
@@ -10,18 +11,39 @@
 // controller and the trouble codes read. Records are handed out as pointers
 // into their table; any Add or Clear may move them, so holders refresh them
 // after the table changes.
+//
+// The tool's task is a table's only writer and reads it as it likes; any
+// other thread reads it through Copy. The task's changes, whether through
+// the table or through a record it points to (under Hold), take the lock,
+// held only while a record changes.
 template <typename T> class CDiagnosticTable {
 public:
     CDiagnosticTable() = default;
     virtual ~CDiagnosticTable() = default;
 
-    void Clear() { m_records.clear(); }
-    void Add(const T& record) { m_records.push_back(record); }
+    void Clear()
+    {
+        std::lock_guard lock(m_lock);
+        m_records.clear();
+    }
+    void Add(const T& record)
+    {
+        std::lock_guard lock(m_lock);
+        m_records.push_back(record);
+    }
     std::uint32_t Size() const { return std::uint32_t(m_records.size()); }
     T* At(std::uint32_t index) { return index < m_records.size() ? &m_records[index] : nullptr; }
     const T* At(std::uint32_t index) const { return index < m_records.size() ? &m_records[index] : nullptr; }
+    // The records as they stand, for a thread other than the tool's task.
+    std::vector<T> Copy() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_records;
+    }
+    [[nodiscard]] std::unique_lock<std::mutex> Hold() const { return std::unique_lock(m_lock); }
 
 protected:
+    mutable std::mutex m_lock;
     std::vector<T> m_records;
 };
 

@@ -229,6 +229,7 @@ CDTC* OBDUpdateCodeDetails(CDTCTable& table, const CDTCData& answer, std::uint16
         if (node == nullptr || node->GetIsoIndex() != nodeIndex || code->GetData().spn != answer.spn ||
             code->GetData().fmi != answer.fmi)
             continue;
+        const auto hold = table.Hold();
         code->SetData(answer);
         return code;
     }

@@ -1,6 +1,8 @@
 // Diagnostics, the service and diagnostic tools, and network information.
 #include "CabshellProgramFixture.hpp"
 
+#include <optional>
+
 using namespace programtest;
 
 using onscreen::ExpectSnapshotMatchesGoldenBeside;
@@ -1201,13 +1203,24 @@ std::set<std::string> ThreadNames()
     return names;
 }
 
+// What Network Info holds of a CAN bus, copied: its data updater writes it
+// meanwhile.
+CCANBusInfo BusInfo(int bus)
+{
+    CCANBusInfo can;
+    CCCDBusInfo ccd;
+    bool isCcd = false;
+    EXPECT_TRUE(NIMApp().Buses().CopyInfo(bus, can, ccd, isCcd) && !isCcd) << bus;
+    return can;
+}
+
 // The message count Network Info holds for a node of a bus, -1 while it
 // does not list it.
 std::int64_t ListedCount(int bus, int address)
 {
-    CNIMBus* table = NIMApp().Buses().ByBusId(bus);
-    const CNIMNode* node = table != nullptr ? table->Nodes().Get(std::uint32_t(address)) : nullptr;
-    return node != nullptr ? std::int64_t(node->messageCount) : -1;
+    // A copy: the tool's data updater writes the record meanwhile.
+    CNIMNode node;
+    return NIMApp().Buses().CopyNode(bus, std::uint8_t(address), node) ? std::int64_t(node.messageCount) : -1;
 }
 
 }  // namespace
@@ -1273,7 +1286,7 @@ TEST(CabshellProgram, NetworkInfoListsTheControllersOfTheImplementBusUntilTheMes
     }, 60s)) << node.Log();
     EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
     EXPECT_EQ(NIMApp().UserIM().SelectedBus(), 1);
-    EXPECT_EQ(NIMApp().Buses().ByBusId(1)->Info()->online, 1);
+    EXPECT_EQ(BusInfo(1).online, 1);
 
     // The message list key (F): the tool gives up the screen and suspends.
     ASSERT_EQ(RunShellbridge(dir, "--board touch 760 40").status, 0);
@@ -1281,9 +1294,9 @@ TEST(CabshellProgram, NetworkInfoListsTheControllersOfTheImplementBusUntilTheMes
                                      30s))
         << cabshell.Output();
     EXPECT_FALSE(ThreadNames().contains("NIMD")) << "the updater has ended";
-    const CNIMNode* controller = NIMApp().Buses().ByBusId(1)->Nodes().Get(kController);
-    ASSERT_NE(controller, nullptr);
-    const std::uint32_t kept = controller->messageCount;
+    CNIMNode controller;
+    ASSERT_TRUE(NIMApp().Buses().CopyNode(1, kController, controller));
+    const std::uint32_t kept = controller.messageCount;
     const std::size_t sent = node.Log().size();
     // Two more of the controller's DM1s go by unnoticed.
     ASSERT_TRUE(testsupport::WaitFor([&] {
@@ -1293,7 +1306,8 @@ TEST(CabshellProgram, NetworkInfoListsTheControllersOfTheImplementBusUntilTheMes
             ++dm1;
         return dm1 >= 2;
     }, 30s)) << node.Log();
-    EXPECT_EQ(controller->messageCount, kept);
+    ASSERT_TRUE(NIMApp().Buses().CopyNode(1, kController, controller));
+    EXPECT_EQ(controller.messageCount, kept);
     EXPECT_EQ(cabshell.Stop(), 0) << cabshell.Output();
 }
 
@@ -1390,16 +1404,21 @@ TEST(CabshellProgram, NetworkInfoShowsAControllersIdentificationAndTheBusCounter
         ASSERT_TRUE(testsupport::WaitFor([&] { return NIMApp().UserIM().SelectedAddress() != before; }, 30s));
     }
     ASSERT_EQ(NIMApp().UserIM().SelectedAddress(), kController);
-    ASSERT_TRUE(testsupport::WaitFor([&] {
-        CNIMBus* bus = NIMApp().Buses().ByBusId(1);
-        const CNIMNode* controller = bus != nullptr ? bus->Nodes().Get(kController) : nullptr;
-        return controller != nullptr && controller->iso.certificationReceived &&
-               controller->obd.readState == NIM_READ_DONE && objects->DetailItemsInUse() > 40;
-    }, 60s)) << "selected " << int(NIMApp().UserIM().SelectedAddress()) << " at "
-             << NIMApp().Updater().SelectionTime() << " cycle " << NIMApp().Updater().DetailState() << " read "
-             << NIMApp().Buses().ByBusId(1)->Nodes().Get(kController)->obd.readState.load() << " lines "
-             << objects->DetailItemsInUse() << "\n"
-             << node.Log();
+    const auto readState = [] {
+        CNIMNode controller;
+        return NIMApp().Buses().CopyNode(1, kController, controller) ? int(controller.obd.readState) : -1;
+    };
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+            CNIMNode controller;
+            return NIMApp().Buses().CopyNode(1, kController, controller) && controller.iso.certificationReceived &&
+                   controller.obd.readState == NIM_READ_DONE && objects->DetailItemsInUse() > 40;
+        },
+        60s))
+        << "selected " << int(NIMApp().UserIM().SelectedAddress()) << " at " << NIMApp().Updater().SelectionTime()
+        << " cycle " << NIMApp().Updater().DetailState() << " read " << readState() << " lines "
+        << objects->DetailItemsInUse() << "\n"
+        << node.Log();
     for (const char* pgn : {"64965", "65242", "64818", "64834"})
         EXPECT_NE(node.Log().find(std::string("rx request ") + pgn + " from "), std::string::npos) << pgn;
     // All of them listed: the count holds still.
@@ -1410,9 +1429,7 @@ TEST(CabshellProgram, NetworkInfoShowsAControllersIdentificationAndTheBusCounter
         listed = now;
         return still && TheScreenIsDrawn();
     }, 30s));
-    std::vector<std::string> lines;
-    for (const auto& item : objects->Details().Items())
-        lines.push_back(item->text);
+    const std::vector<std::string> lines = objects->DetailTexts();
     for (const char* text : {"PN47", "- - -", "J1939-73", "ISO 11783 Level 2",
                              "Minimum ECU/TECU Class 1/VT Working Set Member", "PN-100", "SER-7", "Cab", "2012"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), text), lines.end()) << text;
@@ -1421,7 +1438,7 @@ TEST(CabshellProgram, NetworkInfoShowsAControllersIdentificationAndTheBusCounter
     ExpectSnapshotMatchesGoldenBeside(dir, "networkinfo_controller_details.png", {{530, 88, 632, 280}});
     for (int page = 0; page < 3; ++page) {
         ASSERT_EQ(RunShellbridge(dir, TouchAt(27, 453)).status, 0);
-        ASSERT_TRUE(testsupport::WaitFor([&] { return objects->Details().TopIndex() == 6 * (page + 1); }, 30s));
+        ASSERT_TRUE(testsupport::WaitFor([&] { return objects->DetailsTopIndex() == 6 * (page + 1); }, 30s));
     }
     ExpectSnapshotMatchesGoldenBeside(dir, "networkinfo_controller_name.png", {{530, 88, 632, 280}});
 
@@ -1435,14 +1452,13 @@ TEST(CabshellProgram, NetworkInfoShowsAControllersIdentificationAndTheBusCounter
     ExpectSnapshotMatchesGoldenBeside(dir, "networkinfo_bus.png",
                                       {{490, 86, 612, 108}, {490, 118, 612, 142}, {490, 186, 612, 262},
                                        {490, 268, 612, 375}});
-    const std::uint32_t before = NIMApp().Buses().ByBusId(1)->Info()->messageCount;
+    const std::uint32_t before = BusInfo(1).messageCount;
     ASSERT_GT(before, 100u);
     ASSERT_EQ(RunShellbridge(dir, TouchAt(417, 60)).status, 0);
     // Counted again from 0: the display's own nodes go on sending.
-    ASSERT_TRUE(testsupport::WaitFor([&] {
-        const CNIMBusInfo* info = NIMApp().Buses().ByBusId(1)->Info();
-        return NIMApp().ResetStamps()[0].GetYear() >= 2008 && info->messageCount < before / 2;
-    }, 30s)) << cabshell.Output();
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return NIMApp().ResetStamp(0).GetYear() >= 2008 && BusInfo(1).messageCount < before / 2; }, 30s))
+        << cabshell.Output();
 
     // German: the tool's language pool follows, and the pages come back in it.
     EXPECT_EQ(FrontText(9173), "Diagnostic protocols");
@@ -1471,7 +1487,7 @@ constexpr std::uint8_t kImplementController = 0x30, kDisplayOnImplementBus = 0x2
 bool TheOBDToolHolds(std::uint8_t address, std::uint8_t bus)
 {
     const int state = OBDTE_GetState();
-    const CNode& node = OBDToolApp().Diagnostics().GetCurrentNode();
+    const CNode node = OBDToolApp().Diagnostics().CurrentNode();
     return node.GetAddress() == address && node.GetBus() == bus && state >= OBDTE_STATE_BUSY &&
            state != OBDTE_STATE_RESULT && state != OBDTE_STATE_NOTHING;
 }
@@ -1480,9 +1496,10 @@ bool TheOBDToolHolds(std::uint8_t address, std::uint8_t bus)
 // show in that order (sorted by name); -1 while it is not listed.
 int OBDToolRow(std::uint8_t address, std::uint8_t bus)
 {
-    CNodeTable& nodes = OBDToolApp().Nodes();
-    for (std::uint32_t i = 0; i < nodes.Size(); ++i)
-        if (nodes.At(i)->GetAddress() == address && nodes.At(i)->GetBus() == bus)
+    // A copy: the tool's task builds the table meanwhile.
+    const std::vector<CNode> nodes = OBDToolApp().Nodes().Copy();
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].GetAddress() == address && nodes[i].GetBus() == bus)
             return int(i);
     return -1;
 }
@@ -1633,16 +1650,18 @@ public:
         Touch("--board touch 760 200");
         ASSERT_TRUE(testsupport::WaitFor([] { return InFront(OBD_MASK_ADDRESSES) && TheScreenIsDrawn(); }, 60s))
             << m_cabshell->Output();
-        ASSERT_TRUE(testsupport::WaitFor([&] {
-            if (TheOBDToolHolds(address, bus))
-                return true;
-            if (!OnTheTerminal([](VT& vt) { return vt.GetScreenManager().IsDropDownOpen(); }))
-                RunShellbridge(m_dir, "--board touch 300 57");
-            if (testsupport::WaitFor(DropDownRowsShown, 5s))
-                RunShellbridge(m_dir, "--board touch 300 " + std::to_string(110 + 30 * row));
-            return testsupport::WaitFor([&] { return TheOBDToolHolds(address, bus); }, 10s);
-        }, 120s, 1s)) << "holds " << int(OBDToolApp().Diagnostics().GetCurrentNode().GetAddress()) << " state "
-                      << OBDTE_GetState();
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] {
+                if (TheOBDToolHolds(address, bus))
+                    return true;
+                if (!OnTheTerminal([](VT& vt) { return vt.GetScreenManager().IsDropDownOpen(); }))
+                    RunShellbridge(m_dir, "--board touch 300 57");
+                if (testsupport::WaitFor(DropDownRowsShown, 5s))
+                    RunShellbridge(m_dir, "--board touch 300 " + std::to_string(110 + 30 * row));
+                return testsupport::WaitFor([&] { return TheOBDToolHolds(address, bus); }, 10s);
+            },
+            120s, 1s))
+            << "holds " << int(OBDToolApp().Diagnostics().CurrentNode().GetAddress()) << " state " << OBDTE_GetState();
         EXPECT_TRUE(testsupport::WaitFor([] { return FrontPointer(kOBDAddressesSlot) == kOBDAddressList; }, 30s));
     }
     // "Diag. values" unless it shows, then the controller's row of the node
@@ -1661,8 +1680,7 @@ public:
                 return row < 0 ? -1 : row + 1;
             },
             [&] { return TheOBDToolHolds(address, bus); }))
-            << "holds " << int(OBDToolApp().Diagnostics().GetCurrentNode().GetAddress()) << " state "
-            << OBDTE_GetState();
+            << "holds " << int(OBDToolApp().Diagnostics().CurrentNode().GetAddress()) << " state " << OBDTE_GetState();
         EXPECT_TRUE(testsupport::WaitFor([] { return FrontPointer(kOBDAddressesSlot) == kOBDAddressList; }, 30s));
     }
     // diag_tool on the implement bus through the hub (its vehicle bus leads
@@ -1688,17 +1706,20 @@ public:
             << m_cabshell->Output();
         return dynamic_cast<CNIMVIObjects*>(NIMApp().Pages());
     }
-    static const CNIMNode* ListedController(int bus, std::uint8_t address)
+    // A copy: the tool's data updater writes the record meanwhile.
+    static std::optional<CNIMNode> ListedController(int bus, std::uint8_t address)
     {
-        CNIMBus* table = NIMApp().Buses().ByBusId(bus);
-        return table != nullptr ? table->Nodes().Get(address) : nullptr;
+        CNIMNode node;
+        if (!NIMApp().Buses().CopyNode(bus, address, node))
+            return std::nullopt;
+        return node;
     }
     // Network Info's cursor moved down its controllers list until it is on
     // the controller, whose details are read (and fill the details list
     // when shown is set).
     void CursorOnto(const CNIMVIObjects& objects, int bus, std::uint8_t address, bool shown) const
     {
-        ASSERT_TRUE(testsupport::WaitFor([&] { return ListedController(bus, address) != nullptr; }, 60s));
+        ASSERT_TRUE(testsupport::WaitFor([&] { return ListedController(bus, address).has_value(); }, 60s));
         // The first row is chosen without a touch; a press while the page
         // is busy is dropped and made again.
         ASSERT_TRUE(testsupport::WaitFor([] { return NIMApp().UserIM().SelectedAddress() != 255; }, 30s));
@@ -1708,13 +1729,17 @@ public:
             testsupport::WaitFor([&] { return NIMApp().UserIM().SelectedAddress() != before; }, 15s);
         }
         ASSERT_EQ(NIMApp().UserIM().SelectedAddress(), address);
-        ASSERT_TRUE(testsupport::WaitFor([&] {
-            const CNIMNode* node = ListedController(bus, address);
-            return node != nullptr && node->obd.readState == NIM_READ_DONE && (!shown || objects.DetailItemsInUse() > 10);
-        }, 60s)) << "lines " << objects.DetailItemsInUse() << " read "
-                 << (ListedController(bus, address) ? int(ListedController(bus, address)->obd.readState) : -1)
-                 << " capable " << (ListedController(bus, address) ? ListedController(bus, address)->detailsCapable : false)
-                 << " updater " << NIMApp().Updater().DetailState();
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] {
+                const std::optional<CNIMNode> node = ListedController(bus, address);
+                return node.has_value() && node->obd.readState == NIM_READ_DONE &&
+                       (!shown || objects.DetailItemsInUse() > 10);
+            },
+            60s))
+            << "lines " << objects.DetailItemsInUse() << " read "
+            << (ListedController(bus, address) ? int(ListedController(bus, address)->obd.readState) : -1) << " capable "
+            << (ListedController(bus, address) ? ListedController(bus, address)->detailsCapable : false) << " updater "
+            << NIMApp().Updater().DetailState();
     }
     // The message list key: both tools give the shared engine up.
     void ShowTheMessageList() const
@@ -1793,9 +1818,8 @@ bool TheOBDToolShowsItsFailure()
 // The implement controller's active code 520/4 in the OBD tool's code table.
 bool TheOBDToolListsTheActiveCode()
 {
-    CDTCTable& codes = OBDToolApp().Codes();
-    for (std::uint32_t i = 0; i < codes.Size(); ++i) {
-        const CDTCData& code = codes.At(i)->GetData();
+    for (const CDTC& listed : OBDToolApp().Codes().Copy()) {
+        const CDTCData& code = listed.GetData();
         if (code.spn == 520 && code.fmi == 4 && code.active)
             return true;
     }
@@ -1807,7 +1831,8 @@ bool TheImplementControllerIsMarked(bool marked)
     const int row = OBDToolRow(kImplementController, 1);
     if (row < 0 || !InFront(OBD_MASK_CODES))
         return false;
-    const bool flagged = OBDToolApp().Nodes().At(std::uint32_t(row))->GetHasCodes() != 0;
+    const std::vector<CNode> nodes = OBDToolApp().Nodes().Copy();
+    const bool flagged = std::size_t(row) < nodes.size() && nodes[std::size_t(row)].GetHasCodes() != 0;
     return flagged == marked && FrontStringsShowing(kOBDHasCodesText) == (marked ? 1 : 0) && TheScreenIsDrawn();
 }
 
@@ -1939,9 +1964,7 @@ TEST(CabshellProgram, NetworkInfoShowsTheVehicleBusControllersPartAndSerialNumbe
     std::vector<std::string> lines;
     ASSERT_TRUE(testsupport::WaitFor(
         [&] {
-            lines.clear();
-            for (const auto& item : objects->Details().Items())
-                lines.push_back(item->text);
+            lines = objects->DetailTexts();
             for (const char* text : {"PN-200", "SER-9", "Cab"})
                 if (std::find(lines.begin(), lines.end(), text) == lines.end())
                     return false;

@@ -1,5 +1,7 @@
 #include "CNIMPagesStandIn.hpp"
 
+#include <algorithm>
+
 #include "DebugHistory/DebugHistory.hpp"
 #include "NetworkInfo/CNIMApp.hpp"
 #include "OSWrapper/DebugPrint.hpp"
@@ -90,10 +92,10 @@ std::int32_t CNIMPagesStandIn::FirstPresentBus(bool canOnly)
 void CNIMPagesStandIn::List(std::int32_t busId)
 {
     std::vector<std::uint8_t> listed;
-    if (CNIMBus* bus = m_app.Buses().ByBusId(busId))
-        for (std::uint32_t address = 0; address < CNIMNodeTable::Size(); ++address)
-            if (bus->Nodes().Get(address) != nullptr)
-                listed.push_back(std::uint8_t(address));
+    const std::array<bool, 256> present = m_app.Buses().ListedAddresses(busId);
+    for (std::uint32_t address = 0; address < CNIMNodeTable::Size(); ++address)
+        if (present[address])
+            listed.push_back(std::uint8_t(address));
     std::lock_guard lock(m_lock);
     m_listed = std::move(listed);
     m_listedBus = busId;
@@ -104,11 +106,14 @@ void CNIMPagesStandIn::LogNodes(std::int32_t busId)
     CNIMBus* bus = m_app.Buses().ByBusId(busId);
     if (bus == nullptr)
         return;
-    Log("nodes - bus %d - %d nodes", int(busId), int(bus->Nodes().Count()));
-    for (std::uint8_t address : Listed())
-        if (const CNIMNode* node = bus->Nodes().Get(address))
-            Log("node - bus %d - address %d - count %u - named %d", int(busId), int(address), node->messageCount,
-                int(node->inNamesTable));
+    const std::array<bool, 256> present = m_app.Buses().ListedAddresses(busId);
+    Log("nodes - bus %d - %d nodes", int(busId), int(std::count(present.begin(), present.end(), true)));
+    for (std::uint8_t address : Listed()) {
+        CNIMNode node;
+        if (m_app.Buses().CopyNode(busId, address, node))
+            Log("node - bus %d - address %d - count %u - named %d", int(busId), int(address), node.messageCount,
+                int(node.inNamesTable));
+    }
 }
 
 void CNIMPagesStandIn::LogStatus(std::int32_t busId)
@@ -116,7 +121,12 @@ void CNIMPagesStandIn::LogStatus(std::int32_t busId)
     CNIMBus* bus = m_app.Buses().ByBusId(busId);
     if (bus == nullptr || bus->Info() == nullptr)
         return;
-    const CNIMBusInfo& info = *bus->Info();
+    CCANBusInfo can;
+    CCCDBusInfo ccd;
+    bool isCcd = false;
+    if (!m_app.Buses().CopyInfo(busId, can, ccd, isCcd))
+        return;
+    const CNIMBusInfo& info = isCcd ? static_cast<const CNIMBusInfo&>(ccd) : can;
     Log("status - bus %d - online %d - count %u - voltages %d %d", int(busId), int(info.online), info.messageCount,
         int(info.voltage1), int(info.voltage2));
 }
@@ -133,10 +143,9 @@ std::uint32_t CNIMPagesStandIn::Handler_::HandleEvent(const NIMEvent_T& event)
         m_pages.LogStatus(busId);
         break;
     case NIM_UPD_NODE_COUNT:
-        if (CNIMBus* bus = m_pages.m_app.Buses().ByBusId(busId))
-            if (const CNIMNode* node = bus->Nodes().Get(event.b))
-                Log("node - bus %d - address %d - count %u - named %d", int(busId), int(event.b), node->messageCount,
-                    int(node->inNamesTable));
+        if (CNIMNode node; m_pages.m_app.Buses().CopyNode(busId, std::uint8_t(event.b), node))
+            Log("node - bus %d - address %d - count %u - named %d", int(busId), int(event.b), node.messageCount,
+                int(node.inNamesTable));
         break;
     case NIM_UPD_NODES_CHANGED:
         m_pages.List(busId);

@@ -192,7 +192,13 @@ protected:
         return at == listed.end() ? -1 : int(at - listed.begin());
     }
     void Choose(std::uint8_t address) { pages.MoveCursor(std::uint32_t(Row(address))); }
-    CNIMNode& Node(std::uint8_t address) { return *app.Buses().ByBusId(0)->Nodes().Get(address); }
+    // A copy: the data updater writes the record meanwhile.
+    CNIMNode Node(std::uint8_t address)
+    {
+        CNIMNode copy;
+        EXPECT_TRUE(app.Buses().CopyNode(0, address, copy)) << int(address);
+        return copy;
+    }
 };
 
 class NIMDataCollectionFull : public NIMDataCollection {
@@ -225,7 +231,7 @@ TEST_F(NIMDataCollectionFull, TheRequestsGoOutInTheStandardsLayoutAndTheAnswersA
     EXPECT_LE(sent[3].at - sent[0].at, 310u);
     EXPECT_EQ(PrintedCount("rx request"), 4u);
 
-    const CISONodeDetails& iso = Node(kController).iso;
+    const CISONodeDetails iso = Node(kController).iso;
     EXPECT_EQ(iso.ecuIdentification[0], "PN-100");
     EXPECT_EQ(iso.ecuIdentification[3], "Maker");
     EXPECT_EQ(iso.ecuIdentification[4], NIM_NO_VALUE);
@@ -348,7 +354,7 @@ TEST_F(NIMDataCollectionShort, ASevenByteCertificationAndATwoFieldECUIdentificat
     EXPECT_TRUE(answers.software);
     EXPECT_TRUE(answers.protocol);
     ASSERT_TRUE(DriveUntil([&] { return app.Updater().DetailState() == 0; }, 60000));
-    const CISONodeDetails& iso = Node(kController).iso;
+    const CISONodeDetails iso = Node(kController).iso;
     EXPECT_FALSE(iso.certificationReceived);
     EXPECT_EQ(iso.ecuIdentification[0], NIM_NO_VALUE);
     EXPECT_EQ(iso.protocolByte, 0x09);

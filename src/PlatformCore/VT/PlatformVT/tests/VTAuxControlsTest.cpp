@@ -294,7 +294,9 @@ TEST_F(ReadyUnitTest, TheScreensUnitListsStartWithNoInputAndTheMarkersCarryTheir
         vt.GetAuxControls().RebuildView();
         return 0;
     });
-    // The item's target goes through the pool's own command path.
+    // The item's target goes through the pool's own command path, on the
+    // terminal's second stage under the auxiliary controls' lock: the pool's
+    // objects are read under it too.
     const auto unitItem = [&](VT& vt) -> const VTPointer* {
         const auto* list = dynamic_cast<const VTInputList*>(vt.GetAuxControls().GetInputList(1291));
         return list != nullptr && list->GetItemCount() > 1 ? dynamic_cast<const VTPointer*>(list->GetItemObject(1))
@@ -302,41 +304,46 @@ TEST_F(ReadyUnitTest, TheScreensUnitListsStartWithNoInputAndTheMarkersCarryTheir
     };
     EXPECT_TRUE(testsupport::WaitFor([&] {
         return Locked([&](VT& vt) {
-            const VTPointer* unit = unitItem(vt);
-            return unit != nullptr && unit->GetValuePoolId() == pool &&
-                   unit->GetValue() == vt.GetObjectPool(pool)->GetWorkingSetObjectId();
+            return vt.GetAuxControls().WithTable([&](VTAuxControlTable&) {
+                const VTPointer* unit = unitItem(vt);
+                return unit != nullptr && unit->GetValuePoolId() == pool &&
+                       unit->GetValue() == vt.GetObjectPool(pool)->GetWorkingSetObjectId();
+            });
         });
     }));
     Locked([&](VT& vt) {
         VTAuxControls& aux = vt.GetAuxControls();
-        const auto* list = dynamic_cast<const VTInputList*>(aux.GetInputList(1291));
-        EXPECT_NE(list, nullptr);
-        if (list == nullptr)
-            return 0;
-        EXPECT_EQ(list->GetItemCount(), 2u);
-        EXPECT_EQ(list->GetItems().front(), 1059);
-        const auto* empty = dynamic_cast<const VTParent*>(aux.FindObject(1059));
-        EXPECT_TRUE(empty != nullptr && empty->GetChildren().empty());
+        return aux.WithTable([&](VTAuxControlTable&) {
+            const auto* list = dynamic_cast<const VTInputList*>(aux.GetInputList(1291));
+            EXPECT_NE(list, nullptr);
+            if (list == nullptr)
+                return 0;
+            EXPECT_EQ(list->GetItemCount(), 2u);
+            EXPECT_EQ(list->GetItems().front(), 1059);
+            const auto* empty = dynamic_cast<const VTParent*>(aux.FindObject(1059));
+            EXPECT_TRUE(empty != nullptr && empty->GetChildren().empty());
 
-        const auto* offered = dynamic_cast<const VTParent*>(aux.FindObject(1020));
-        EXPECT_TRUE(offered != nullptr && offered->GetChildren().size() == 1 &&
-                    offered->GetChildren().front().objectId == 1122);
-        for (std::uint16_t r = 0; r < 5; ++r) {
-            SCOPED_TRACE(r);
-            std::vector<std::uint16_t> variables;
-            if (const auto* marker = dynamic_cast<const VTParent*>(aux.FindObject(static_cast<std::uint16_t>(1243 + r))))
-                for (const VTObjectRef& child : marker->GetChildren())
-                    if (const auto* number = dynamic_cast<const VTNumberField*>(aux.FindObject(child.objectId)))
-                        variables.push_back(number->GetVariableReference());
-            EXPECT_EQ(variables, std::vector<std::uint16_t>{static_cast<std::uint16_t>(1253 + r)});
-            const auto* row = dynamic_cast<const VTParent*>(aux.FindObject(static_cast<std::uint16_t>(2000 + r)));
-            EXPECT_NE(row, nullptr);
-            for (const VTObjectRef& child : row != nullptr ? row->GetChildren() : std::vector<VTObjectRef>{}) {
-                EXPECT_EQ(dynamic_cast<const VTNumberField*>(aux.FindObject(child.objectId)), nullptr)
-                    << "a number outside the marker shows on every row";
+            const auto* offered = dynamic_cast<const VTParent*>(aux.FindObject(1020));
+            EXPECT_TRUE(offered != nullptr && offered->GetChildren().size() == 1 &&
+                        offered->GetChildren().front().objectId == 1122);
+            for (std::uint16_t r = 0; r < 5; ++r) {
+                SCOPED_TRACE(r);
+                std::vector<std::uint16_t> variables;
+                if (const auto* marker =
+                        dynamic_cast<const VTParent*>(aux.FindObject(static_cast<std::uint16_t>(1243 + r))))
+                    for (const VTObjectRef& child : marker->GetChildren())
+                        if (const auto* number = dynamic_cast<const VTNumberField*>(aux.FindObject(child.objectId)))
+                            variables.push_back(number->GetVariableReference());
+                EXPECT_EQ(variables, std::vector<std::uint16_t>{static_cast<std::uint16_t>(1253 + r)});
+                const auto* row = dynamic_cast<const VTParent*>(aux.FindObject(static_cast<std::uint16_t>(2000 + r)));
+                EXPECT_NE(row, nullptr);
+                for (const VTObjectRef& child : row != nullptr ? row->GetChildren() : std::vector<VTObjectRef>{}) {
+                    EXPECT_EQ(dynamic_cast<const VTNumberField*>(aux.FindObject(child.objectId)), nullptr)
+                        << "a number outside the marker shows on every row";
+                }
             }
-        }
-        return 0;
+            return 0;
+        });
     });
 }
 
