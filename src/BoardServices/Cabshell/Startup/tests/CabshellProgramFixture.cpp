@@ -329,13 +329,19 @@ void TypeOnTheKeyboard(const testsupport::TempDir& dir, const std::string& text)
 // A list opens below itself, one row of its height per item. Each choice
 // comes back as a current setup update that enables the next list: a touch
 // before it meets the list still disabled and is made again, as is a new
-// entry the update has put back. A row of an open list is touched at once:
-// the drop-down keeps the screen from counting as drawn.
+// entry the update has put back, which it may do after the entry was shown
+// (so an entry counts once the current setup task and the user interface
+// have nothing left to do). A row of an open list is touched at once: the
+// drop-down keeps the screen from counting as drawn.
 void ChooseInTheList(const testsupport::TempDir& dir, int x, int listY, int row, std::uint16_t list,
                      const std::string& typed)
 {
     VT& vt = TheVT();
-    for (int attempt = 0; attempt < 6 && (typed.empty() || FrontListChoice(list) != typed); ++attempt) {
+    const auto kept = [&] {
+        return FrontListChoice(list) == typed && WaitForQueuesToEmpty({"AcDataRulesQ", "UIKX3Task"}, 10s) &&
+               FrontListChoice(list) == typed;
+    };
+    for (int attempt = 0; attempt < 6 && (typed.empty() || !kept()); ++attempt) {
         ASSERT_NO_FATAL_FAILURE(TouchWhenDrawn(dir, TouchAt(x, listY + 18)));
         if (!testsupport::WaitFor(DropDownRowsShown, 10s))
             continue;
