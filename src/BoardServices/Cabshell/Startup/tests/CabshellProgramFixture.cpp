@@ -354,8 +354,7 @@ void ChooseInTheList(const testsupport::TempDir& dir, int x, int listY, int row,
         testsupport::WaitFor([&] { return FrontListChoice(list) == typed; }, 10s);
     }
     ASSERT_TRUE(testsupport::WaitFor(
-        [] { return OnTheTerminal([](VT& terminal) { return !terminal.GetScreenManager().IsDropDownOpen(); }); },
-        30s))
+        [] { return OnTheTerminal([](VT& terminal) { return !terminal.GetScreenManager().IsDropDownOpen(); }); }, 30s))
         << list;
     if (!typed.empty()) {
         ASSERT_EQ(FrontListChoice(list), typed);
@@ -379,9 +378,9 @@ void MakeTheFullSetupOnTheScreen(const testsupport::TempDir& dir)
 {
     namespace pool = kx3::cormira;
     constexpr const char* kNext = "--board touch 760 200";
-    constexpr std::uint16_t kMachineTypes = 2820, kMachineModels = 2824, kMachineNames = 2828,
-                            kConnections = 2889, kImplementTypes = 2925, kImplementModels = 2926,
-                            kImplementNames = 2927, kClients = 2806, kFarms = 2807, kFields = 2811;
+    constexpr std::uint16_t kMachineTypes = 2820, kMachineModels = 2824, kMachineNames = 2828, kConnections = 2889,
+                            kImplementTypes = 2925, kImplementModels = 2926, kImplementNames = 2927, kClients = 2806,
+                            kFarms = 2807, kFields = 2811;
     constexpr std::uint16_t kMachine = 2812, kMachineOffsets = 2979, kImplement = 2875, kImplementOffsets = 2880,
                             kWidth = 2877, kSource = 2893, kDocumentation = 7213;
     const auto history = [] { return testsupport::HistoryText(DisplayServicesHistory()); };
@@ -496,9 +495,12 @@ void RecordABoundaryRound(const testsupport::TempDir& dir, FieldDrive& drive,
             break;
         ASSERT_TRUE(drive.At(ring.front().at, ring.front().course, knots));
         ASSERT_NO_FATAL_FAILURE(TouchOn(dir, kFirstSoftKey));
-        if (testsupport::WaitFor([] { return !InFront(pool::PerspectiveHomePage) ||
-                                             SoftKeyMaskInTheStatus() != pool::BoundaryReadySoftKeys; },
-                                 10s) &&
+        if (testsupport::WaitFor(
+                [] {
+                    return !InFront(pool::PerspectiveHomePage) ||
+                           SoftKeyMaskInTheStatus() != pool::BoundaryReadySoftKeys;
+                },
+                10s) &&
             !InFront(pool::GenericPopupMask))
             break;
     }

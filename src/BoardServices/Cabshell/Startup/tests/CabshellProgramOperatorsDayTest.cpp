@@ -673,16 +673,15 @@ TEST(CabshellProgram, TheWholeDayIsWorkedOnTheScreenThroughAKeyOffAndTheRestartT
     ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(bus, sim)));
     const auto sprayerPoweredUp = [&](const char* log) {
         return std::make_unique<BackgroundProgram>(
-            dir.Path() / log, ImplementSimArgs(sim, bus, {"--family", "sprayer", "--sections", "3", "--width", "3000"}));
+            dir.Path() / log,
+            ImplementSimArgs(sim, bus, {"--family", "sprayer", "--sections", "3", "--width", "3000"}));
     };
     const auto history = [] { return testsupport::HistoryText(DisplayServicesHistory()); };
     const auto press = [&](const std::string& where) {
         ASSERT_TRUE(testsupport::WaitFor(TheScreenIsDrawn, 30s));
         ASSERT_EQ(RunShellbridge(dir, where).status, 0) << where;
     };
-    const auto inFront = [](std::uint16_t mask) {
-        return testsupport::WaitFor([&] { return InFront(mask); }, 60s);
-    };
+    const auto inFront = [](std::uint16_t mask) { return testsupport::WaitFor([&] { return InFront(mask); }, 60s); };
     const auto runPageWithKeys = [](std::uint16_t keys) {
         return testsupport::WaitFor(
             [keys] { return InFront(pool::PerspectiveHomePage) && SoftKeyMaskInTheStatus() == keys; }, 60s);
@@ -712,9 +711,18 @@ TEST(CabshellProgram, TheWholeDayIsWorkedOnTheScreenThroughAKeyOffAndTheRestartT
         return fixesUntil(course, 0.0, shown, 60);
     };
 
+    // The direction key offered whole, showing forward (4412) or reverse
+    // (4413).
+    const auto directionKeyWhole = [](std::uint16_t displayPool, std::uint16_t key) {
+        return [=] { return DirectionKeyOf(displayPool) == ShownDirectionKey{key, false}; };
+    };
+    std::unique_ptr<BackgroundProgram> sprayer;
+    const auto sectionOn = [&] { return ASectionSwitchedOn(*sprayer); };
+    const auto atTheFieldsEastEdge = [&] { return here.east >= 100.0 - 1e-6; };
+
     auto program = std::make_unique<ProgramInThisProcess>(dir);
     ASSERT_TRUE(program->WaitForBoot()) << program->Output();
-    auto sprayer = sprayerPoweredUp("implement_sim_morning.log");
+    sprayer = sprayerPoweredUp("implement_sim_morning.log");
     auto testMode = std::make_unique<AutomatedTestMode>();
 
     // The agreement, the setup, and a new straight line.
@@ -725,7 +733,7 @@ TEST(CabshellProgram, TheWholeDayIsWorkedOnTheScreenThroughAKeyOffAndTheRestartT
 
     // On the field: the machine stands until the recording task names the
     // field and the maps follow it, then rolls until the sprayer's points are
-    // mapped; A where it stands, B 60 m east.
+    // mapped; A where it stands, B 50 m east.
     ASSERT_TRUE(WaitUntilLogged(
         {"AcDataRulesQ", "AcBoundRecordQ"},
         [] {
@@ -741,10 +749,14 @@ TEST(CabshellProgram, TheWholeDayIsWorkedOnTheScreenThroughAKeyOffAndTheRestartT
     ASSERT_TRUE(drive->RollUntilMapped(here, 90.0, kKnots))
         << testsupport::HistoryText(ImplementInterfacesLog()) << testsupport::HistoryText(MapLoggingLog())
         << sprayer->Log();
-    ASSERT_TRUE(testsupport::WaitFor([&] {
-        return drive->At(here, 90.0, kKnots) && SoftKeyMaskInTheStatus() == pool::StraightLineAddedSoftKeys &&
-               RunPageMessage(displayPool) == pool::RunPageMessage2226;
-    }, 60s)) << SoftKeyMaskInTheStatus() << " " << RunPageMessage(displayPool) << "\n" << history();
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+            return drive->At(here, 90.0, kKnots) && SoftKeyMaskInTheStatus() == pool::StraightLineAddedSoftKeys &&
+                   RunPageMessage(displayPool) == pool::RunPageMessage2226;
+        },
+        60s))
+        << SoftKeyMaskInTheStatus() << " " << RunPageMessage(displayPool) << "\n"
+        << history();
     ASSERT_NO_FATAL_FAILURE(press(kFirstSoftKey));
     ASSERT_TRUE(rollUntil(90.0, [] { return SoftKeyMaskInTheStatus() == pool::StraightASetSoftKeys; }))
         << SoftKeyMaskInTheStatus();
@@ -752,8 +764,8 @@ TEST(CabshellProgram, TheWholeDayIsWorkedOnTheScreenThroughAKeyOffAndTheRestartT
     ASSERT_NO_FATAL_FAILURE(press(kFirstSoftKey));
     ASSERT_TRUE(rollUntil(90.0, [] { return SoftKeyMaskInTheStatus() == pool::RunPageSoftKeys; }))
         << SoftKeyMaskInTheStatus() << " " << RunPageMessage(displayPool);
-    EXPECT_TRUE(driveOn(90.0, [&] { return ASectionSwitchedOn(*sprayer); }, 10)) << sprayer->Log();
-    ASSERT_TRUE(driveOn(90.0, [&] { return here.east >= 100.0 - 1e-6; }, 30));
+    EXPECT_TRUE(driveOn(90.0, sectionOn, 10)) << sprayer->Log();
+    ASSERT_TRUE(driveOn(90.0, atTheFieldsEastEdge, 30));
 
     // The exterior from the field step, round the field from where the
     // machine is; the field step then shows its area.
@@ -790,10 +802,10 @@ TEST(CabshellProgram, TheWholeDayIsWorkedOnTheScreenThroughAKeyOffAndTheRestartT
     ASSERT_TRUE(driveOn(315.0, {}, 2));
     ASSERT_NO_FATAL_FAILURE(press(kShortcutKey));
     ASSERT_TRUE(runPageWithKeys(pool::ShortcutModeSoftKeys)) << SoftKeyMaskInTheStatus();
-    ASSERT_TRUE(rollUntil(270.0, [&] { return DirectionKeyOf(displayPool) == ShownDirectionKey{4412, false}; }))
+    ASSERT_TRUE(rollUntil(270.0, directionKeyWhole(displayPool, 4412)))
         << DirectionKeyOf(displayPool).key << " " << DirectionKeyOf(displayPool).greyed;
     ASSERT_NO_FATAL_FAILURE(press(kDirectionKey));
-    ASSERT_TRUE(rollUntil(270.0, [&] { return DirectionKeyOf(displayPool) == ShownDirectionKey{4413, false}; }))
+    ASSERT_TRUE(rollUntil(270.0, directionKeyWhole(displayPool, 4413)))
         << DirectionKeyOf(displayPool).key << " " << DirectionKeyOf(displayPool).greyed;
     ASSERT_NO_FATAL_FAILURE(press(kShortcutsBackKey));
     ASSERT_TRUE(runPageWithKeys(pool::RunPageSoftKeys)) << SoftKeyMaskInTheStatus();
@@ -812,8 +824,8 @@ TEST(CabshellProgram, TheWholeDayIsWorkedOnTheScreenThroughAKeyOffAndTheRestartT
     ASSERT_TRUE(program->WaitForBoot()) << program->Output();
     sprayer = sprayerPoweredUp("implement_sim_afternoon.log");
     testMode = std::make_unique<AutomatedTestMode>();
-    ASSERT_TRUE(testsupport::WaitFor(
-        [] { return InFront(pool::PerspectiveHomePage) || InFront(pool::KXCormiraMain); }, 60s))
+    ASSERT_TRUE(
+        testsupport::WaitFor([] { return InFront(pool::PerspectiveHomePage) || InFront(pool::KXCormiraMain); }, 60s))
         << history();
     if (InFront(pool::KXCormiraMain)) {
         ASSERT_NO_FATAL_FAILURE(press(MainPageRunButton()));
@@ -828,10 +840,10 @@ TEST(CabshellProgram, TheWholeDayIsWorkedOnTheScreenThroughAKeyOffAndTheRestartT
         << testsupport::HistoryText(GpsDMainLog());
     ASSERT_NO_FATAL_FAILURE(press(kShortcutKey));
     ASSERT_TRUE(runPageWithKeys(pool::ShortcutModeSoftKeys)) << SoftKeyMaskInTheStatus();
-    ASSERT_TRUE(rollUntil(270.0, [&] { return DirectionKeyOf(againPool) == ShownDirectionKey{4413, false}; }))
+    ASSERT_TRUE(rollUntil(270.0, directionKeyWhole(againPool, 4413)))
         << DirectionKeyOf(againPool).key << " " << DirectionKeyOf(againPool).greyed;
     ASSERT_NO_FATAL_FAILURE(press(kDirectionKey));
-    ASSERT_TRUE(rollUntil(270.0, [&] { return DirectionKeyOf(againPool) == ShownDirectionKey{4412, false}; }))
+    ASSERT_TRUE(rollUntil(270.0, directionKeyWhole(againPool, 4412)))
         << DirectionKeyOf(againPool).key << " " << DirectionKeyOf(againPool).greyed << "\n"
         << testsupport::HistoryText(GpsDMainLog());
     ASSERT_NO_FATAL_FAILURE(press(kShortcutsBackKey));
@@ -840,10 +852,11 @@ TEST(CabshellProgram, TheWholeDayIsWorkedOnTheScreenThroughAKeyOffAndTheRestartT
     // where it is, its points are mapped and section control switches its
     // sections on over the bare ground ahead.
     const unsigned resumedTenth = drive->NextTenth();
+    drive.reset();
     drive = std::make_unique<FieldDrive>(receiver, "AcBoundRecordQ", true, 10, resumedTenth);
     ASSERT_TRUE(drive->RollUntilMapped(here, 270.0, kKnots))
         << testsupport::HistoryText(ImplementInterfacesLog()) << sprayer->Log();
-    EXPECT_TRUE(driveOn(270.0, [&] { return ASectionSwitchedOn(*sprayer); }, 20)) << sprayer->Log();
+    EXPECT_TRUE(driveOn(270.0, sectionOn, 20)) << sprayer->Log();
     drive.reset();
     testMode.reset();
     EXPECT_EQ(program->Stop(), 0) << program->Output();
