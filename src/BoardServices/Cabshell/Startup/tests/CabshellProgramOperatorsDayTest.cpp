@@ -824,11 +824,37 @@ TEST(CabshellProgram, TheWholeDayIsWorkedOnTheScreenThroughAKeyOffAndTheRestartT
     ASSERT_TRUE(program->WaitForBoot()) << program->Output();
     sprayer = sprayerPoweredUp("implement_sim_afternoon.log");
     testMode = std::make_unique<AutomatedTestMode>();
-    ASSERT_TRUE(
-        testsupport::WaitFor([] { return InFront(pool::PerspectiveHomePage) || InFront(pool::KXCormiraMain); }, 60s))
-        << history();
-    if (InFront(pool::KXCormiraMain)) {
-        ASSERT_NO_FATAL_FAILURE(press(MainPageRunButton()));
+    // The first current setup update brings the run page. On a busy machine
+    // it may come before the stored setup and line are loaded: the run page
+    // is then refused with its notice, whose OK leads to the main page, and
+    // the main page's run button brings it once the setup is shown there.
+    const auto mainPageShowsTheField = [] {
+        constexpr std::uint16_t kFieldLine = 1299;
+        return OnTheTerminal([](VT& vt) {
+            const VTObjectPool* front = vt.GetActivePool();
+            const auto* line =
+                front != nullptr ? dynamic_cast<const VTOutputString*>(front->FindObject(kFieldLine)) : nullptr;
+            return vt.GetActiveMaskId() == pool::KXCormiraMain.id && line != nullptr &&
+                   line->GetShownText().rfind("east", 0) == 0;
+        });
+    };
+    for (int attempt = 0; attempt < 6 && !InFront(pool::PerspectiveHomePage); ++attempt) {
+        ASSERT_TRUE(testsupport::WaitFor(
+            [] {
+                return InFront(pool::PerspectiveHomePage) || InFront(pool::KXCormiraMain) ||
+                       InFront(pool::GenericPopupMask);
+            },
+            60s))
+            << history();
+        if (InFront(pool::GenericPopupMask)) {
+            ASSERT_NO_FATAL_FAILURE(press(TouchAt(82, 432)));
+            ASSERT_TRUE(inFront(pool::KXCormiraMain)) << history();
+        }
+        if (InFront(pool::KXCormiraMain)) {
+            ASSERT_TRUE(testsupport::WaitFor(mainPageShowsTheField, 60s)) << history();
+            ASSERT_NO_FATAL_FAILURE(press(MainPageRunButton()));
+            testsupport::WaitFor([] { return !InFront(pool::KXCormiraMain); }, 30s);
+        }
     }
     ASSERT_TRUE(runPageWithKeys(pool::RunPageSoftKeys)) << SoftKeyMaskInTheStatus() << "\n" << history();
     const std::uint16_t againPool = RunPageMessagePool();
