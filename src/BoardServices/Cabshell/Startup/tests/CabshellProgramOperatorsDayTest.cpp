@@ -282,10 +282,18 @@ TEST(CabshellProgram, TheOperatorsDayRunsFromTheScreenFromTheAgreementToASprayer
             };
             return same(164, 0, 632, 52) && same(340, 56, 424, 76);
         };
-        EXPECT_TRUE(testsupport::WaitFor([&] { return hold(), SnapshotScreen(dir, &screen) && theLightbarMatches(); },
-                                         120s))
-            << "the lightbar differs from " << golden;
-        const std::optional<ShownLightbar> taken = LightbarOfThePool(displayPool);
+        std::optional<ShownLightbar> taken;
+        EXPECT_TRUE(testsupport::WaitFor(
+            [&] {
+                hold();
+                const bool matches = SnapshotScreen(dir, &screen) && theLightbarMatches();
+                taken = LightbarOfThePool(displayPool);
+                return matches;
+            },
+            120s))
+            << "the lightbar differs from " << golden << ": mask " << mask() << " in front, the lightbar "
+            << (taken ? std::to_string(taken->number) + " " + taken->segments : std::string("none")) << "\n"
+            << history();
         ASSERT_TRUE(taken);
         held.push_back(*taken);
     }
