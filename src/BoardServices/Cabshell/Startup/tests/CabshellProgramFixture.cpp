@@ -289,6 +289,231 @@ void ExpectEnterChangesNothing(const testsupport::TempDir& dir, std::uint16_t ma
     EXPECT_TRUE(InFront(mask)) << TheVT().GetActiveMaskId();
 }
 
+namespace {
+
+bool InFrontWithin(std::uint16_t mask, std::chrono::milliseconds bound)
+{
+    return testsupport::WaitFor([&] { return InFront(mask); }, bound);
+}
+
+bool RunPageWithKeysWithin(std::uint16_t keys, std::chrono::milliseconds bound)
+{
+    return testsupport::WaitFor(
+        [keys] { return InFront(kx3::cormira::PerspectiveHomePage) && SoftKeyMaskInTheStatus() == keys; }, bound);
+}
+
+void TouchOn(const testsupport::TempDir& dir, const std::string& where)
+{
+    ASSERT_EQ(RunShellbridge(dir, where).status, 0) << where;
+}
+
+// A key or button touched once a render pass has drawn it: a touch before
+// meets the screen as it was.
+void TouchWhenDrawn(const testsupport::TempDir& dir, const std::string& where)
+{
+    ASSERT_TRUE(testsupport::WaitFor(TheScreenIsDrawn, 30s));
+    ASSERT_NO_FATAL_FAILURE(TouchOn(dir, where));
+}
+
+// Text typed on the terminal's keyboard and accepted there.
+void TypeOnTheKeyboard(const testsupport::TempDir& dir, const std::string& text)
+{
+    VT& vt = TheVT();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return vt.IsKeyboardOpen(); }, 30s));
+    for (char c : text)
+        ASSERT_NO_FATAL_FAILURE(TouchOn(dir, KeyboardKey(c)));
+    ASSERT_NO_FATAL_FAILURE(TouchOn(dir, "--board touch 760 40"));  // the keyboard's accept
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !vt.IsKeyboardOpen(); }, 30s));
+}
+
+// A list opens below itself, one row of its height per item. Each choice
+// comes back as a current setup update that enables the next list: a touch
+// before it meets the list still disabled and is made again, as is a new
+// entry the update has put back, which it may do after the entry was shown
+// (so an entry counts once the current setup task and the user interface
+// have nothing left to do). A row of an open list is touched at once: the
+// drop-down keeps the screen from counting as drawn.
+void ChooseInTheList(const testsupport::TempDir& dir, int x, int listY, int row, std::uint16_t list,
+                     const std::string& typed)
+{
+    VT& vt = TheVT();
+    const auto kept = [&] {
+        return FrontListChoice(list) == typed && WaitForQueuesToEmpty({"AcDataRulesQ", "UIKX3Task"}, 10s) &&
+               FrontListChoice(list) == typed;
+    };
+    for (int attempt = 0; attempt < 6 && (typed.empty() || !kept()); ++attempt) {
+        ASSERT_NO_FATAL_FAILURE(TouchWhenDrawn(dir, TouchAt(x, listY + 18)));
+        if (!testsupport::WaitFor(DropDownRowsShown, 10s))
+            continue;
+        ASSERT_NO_FATAL_FAILURE(TouchOn(dir, TouchAt(x, listY + 36 + 36 * row + 18)));
+        if (typed.empty())
+            break;
+        if (!testsupport::WaitFor([&] { return vt.IsKeyboardOpen(); }, 10s))
+            continue;
+        ASSERT_NO_FATAL_FAILURE(TypeOnTheKeyboard(dir, typed));
+        testsupport::WaitFor([&] { return FrontListChoice(list) == typed; }, 10s);
+    }
+    ASSERT_TRUE(testsupport::WaitFor(
+        [] { return OnTheTerminal([](VT& terminal) { return !terminal.GetScreenManager().IsDropDownOpen(); }); }, 30s))
+        << list;
+    if (!typed.empty()) {
+        ASSERT_EQ(FrontListChoice(list), typed);
+    }
+}
+
+// A step's next, made again when the busy terminal took the touch before the
+// page was ready.
+void NextTo(const testsupport::TempDir& dir, const std::string& key, std::uint16_t to)
+{
+    for (int attempt = 0; attempt < 6 && !InFront(to); ++attempt) {
+        ASSERT_NO_FATAL_FAILURE(TouchWhenDrawn(dir, key));
+        testsupport::WaitFor([&] { return InFront(to); }, 10s);
+    }
+    ASSERT_TRUE(InFront(to)) << ActiveMask() << "\n" << testsupport::HistoryText(DisplayServicesHistory());
+}
+
+}  // namespace
+
+void MakeTheFullSetupOnTheScreen(const testsupport::TempDir& dir)
+{
+    namespace pool = kx3::cormira;
+    constexpr const char* kNext = "--board touch 760 200";
+    constexpr std::uint16_t kMachineTypes = 2820, kMachineModels = 2824, kMachineNames = 2828, kConnections = 2889,
+                            kImplementTypes = 2925, kImplementModels = 2926, kImplementNames = 2927, kClients = 2806,
+                            kFarms = 2807, kFields = 2811;
+    constexpr std::uint16_t kMachine = 2812, kMachineOffsets = 2979, kImplement = 2875, kImplementOffsets = 2880,
+                            kWidth = 2877, kSource = 2893, kDocumentation = 7213;
+    const auto history = [] { return testsupport::HistoryText(DisplayServicesHistory()); };
+    ASSERT_TRUE(InFrontWithin(pool::KXCormiraMain.id, 30s)) << history();
+    ASSERT_NO_FATAL_FAILURE(TouchWhenDrawn(dir, MainPageButton(0, 1)));
+    ASSERT_TRUE(InFrontWithin(pool::KXModeSetup.id, 30s)) << history();
+    ASSERT_NO_FATAL_FAILURE(TouchWhenDrawn(dir, TouchAt(240, 282)));
+    ASSERT_TRUE(InFrontWithin(kMachine, 30s)) << history();
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheList(dir, 332, 68, 1, kMachineTypes, ""));
+    ASSERT_TRUE(testsupport::WaitFor([] { return FrontListChoice(kMachineTypes) == "Tractor"; }, 30s));
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheList(dir, 332, 120, 1, kMachineModels, "ares"));
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheList(dir, 332, 172, 1, kMachineNames, "north"));
+    // The connection is put back by the machine's commit when picked before
+    // it arrives, and next refused: both made again.
+    for (int attempt = 0; attempt < 6 && !InFront(kMachineOffsets); ++attempt) {
+        ASSERT_NO_FATAL_FAILURE(ChooseInTheList(dir, 332, 224, 3, kConnections, ""));
+        testsupport::WaitFor([&] { return FrontPointer(3202) == 2176; }, 30s);
+        ASSERT_NO_FATAL_FAILURE(TouchWhenDrawn(dir, kNext));
+        testsupport::WaitFor([&] { return InFront(kMachineOffsets); }, 10s);
+    }
+    ASSERT_TRUE(InFront(kMachineOffsets)) << history();
+    ASSERT_NO_FATAL_FAILURE(NextTo(dir, kNext, kImplement));
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheList(dir, 332, 68, 1, kImplementTypes, ""));
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheList(dir, 332, 120, 1, kImplementModels, "boom"));
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheList(dir, 332, 172, 1, kImplementNames, "sprayer"));
+    ASSERT_NO_FATAL_FAILURE(NextTo(dir, kNext, kImplementOffsets));
+    ASSERT_NO_FATAL_FAILURE(NextTo(dir, kNext, kWidth));
+    ASSERT_NO_FATAL_FAILURE(NextTo(dir, kNext, kSource));
+    ASSERT_TRUE(testsupport::WaitFor([] { return FrontListChoice(2639) == "Manual"; }, 30s));
+    ASSERT_NO_FATAL_FAILURE(NextTo(dir, kNext, kDocumentation));
+    ASSERT_NO_FATAL_FAILURE(NextTo(dir, TouchAt(308 + 80, 380 + 22), pool::KXField.id));
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheList(dir, 208, 120, 1, kClients, "smith"));
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheList(dir, 208, 172, 1, kFarms, "home"));
+    ASSERT_NO_FATAL_FAILURE(ChooseInTheList(dir, 208, 224, 1, kFields, "east"));
+    ASSERT_NO_FATAL_FAILURE(NextTo(dir, kNext, pool::KXGuidanceTrackSelection.id));
+    ASSERT_NO_FATAL_FAILURE(NextTo(dir, kNext, pool::PerspectiveHomePage.id));
+    ASSERT_TRUE(RunPageWithKeysWithin(pool::RunPageSoftKeys, 30s)) << SoftKeyMaskInTheStatus() << "\n" << history();
+}
+
+void ChooseANewStraightLineOnTheScreen(const testsupport::TempDir& dir, const std::string& name)
+{
+    namespace pool = kx3::cormira;
+    constexpr std::uint16_t kModeList = 1925, kNewLineButton = 6747;
+    constexpr const char* kLineKey = "--board touch 760 120";
+    ASSERT_NO_FATAL_FAILURE(TouchWhenDrawn(dir, kShortcutKey));
+    ASSERT_TRUE(RunPageWithKeysWithin(pool::ShortcutModeSoftKeys, 30s)) << SoftKeyMaskInTheStatus();
+    ASSERT_NO_FATAL_FAILURE(TouchWhenDrawn(dir, kLineKey));
+    ASSERT_TRUE(InFrontWithin(pool::KXGuidanceTrackSelection.id, 30s))
+        << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_NO_FATAL_FAILURE(TouchWhenDrawn(dir, TouchAt(122, 96 + 18)));
+    ASSERT_TRUE(testsupport::WaitFor(DropDownRowsShown, 30s));
+    ASSERT_NO_FATAL_FAILURE(TouchOn(dir, TouchAt(122, 96 + 36 + 36 + 18)));
+    ASSERT_TRUE(testsupport::WaitFor([] { return ButtonEnabled(kNewLineButton); }, 30s)) << FrontListChoice(kModeList);
+    ASSERT_NO_FATAL_FAILURE(TouchWhenDrawn(dir, TouchAt(320 + 74, 170 + 22)));
+    ASSERT_NO_FATAL_FAILURE(TypeOnTheKeyboard(dir, name));
+}
+
+ShownDirectionKey DirectionKeyOf(std::uint16_t poolId)
+{
+    namespace pool = kx3::cormira;
+    VT& vt = TheVT();
+    VTHold messages(vt.MessageLock());
+    const VTObjectPool* display = vt.GetObjectPool(poolId);
+    if (display == nullptr)
+        return {};
+    const auto* pointer = dynamic_cast<const VTPointer*>(display->FindObject(7687));
+    ShownDirectionKey shown;
+    shown.key = pointer != nullptr ? pointer->GetValue() : 0;
+    const std::uint16_t mark =
+        shown.key == 4412 ? pool::VehicleForwardKeyUnusable.id : pool::VehicleReverseKeyUnusable.id;
+    const auto* label = dynamic_cast<const VTContainer*>(display->FindObject(mark));
+    shown.greyed = label == nullptr || !label->IsHidden();
+    return shown;
+}
+
+void OpenTheBoundaryOffsetsStep(const testsupport::TempDir& dir)
+{
+    ASSERT_TRUE(InFrontWithin(kx3::cormira::KXField.id, 60s)) << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_TRUE(testsupport::WaitFor([] { return FrontPointer(3189) == 3198; }, 30s)) << FrontPointer(3189);
+    ASSERT_NO_FATAL_FAILURE(TouchOn(dir, TouchAt(12 + 144, 300 + 22)));
+    ASSERT_TRUE(InFrontWithin(kx3::cormira::KXBoundaryOffsets.id, 60s))
+        << testsupport::HistoryText(DisplayServicesHistory());
+}
+
+void RecordABoundaryRound(const testsupport::TempDir& dir, FieldDrive& drive,
+                          const std::vector<fieldtest::Metres>& corners, double step, double knots)
+{
+    namespace pool = kx3::cormira;
+    // Next is offered once a boundary is chosen.
+    ASSERT_TRUE(testsupport::WaitFor([] { return FrontPointer(2896) == 2176; }, 30s)) << FrontPointer(2896);
+    for (int attempt = 0; attempt < 6 && !InFront(pool::PerspectiveHomePage); ++attempt) {
+        // The key takes a touch once a render pass has drawn it offered:
+        // a touch before meets the step as it was, and is lost.
+        ASSERT_NO_FATAL_FAILURE(TouchWhenDrawn(dir, "--board touch 760 200"));
+        testsupport::WaitFor([] { return InFront(pool::PerspectiveHomePage); }, 10s);
+    }
+    ASSERT_TRUE(RunPageWithKeysWithin(pool::BoundaryReadySoftKeys, 60s)) << SoftKeyMaskInTheStatus();
+    // The record key asks for a valid position, and the machine may have
+    // stood without fixes since the last round: it reports where it
+    // stands, and the key is touched again while the ready keys are
+    // still shown (its no-position notice closed), never on the
+    // recording keys, where it pauses.
+    const std::vector<RingFix> ring = AroundTheRing(corners, step);
+    const auto readyKeys = [] {
+        return InFront(pool::PerspectiveHomePage) && SoftKeyMaskInTheStatus() == pool::BoundaryReadySoftKeys;
+    };
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        if (InFront(pool::GenericPopupMask)) {
+            ASSERT_NO_FATAL_FAILURE(TouchOn(dir, TouchAt(82, 432)));
+        }
+        if (!testsupport::WaitFor(readyKeys, 10s))
+            break;
+        ASSERT_TRUE(drive.At(ring.front().at, ring.front().course, knots));
+        ASSERT_NO_FATAL_FAILURE(TouchOn(dir, kFirstSoftKey));
+        if (testsupport::WaitFor(
+                [] {
+                    return !InFront(pool::PerspectiveHomePage) ||
+                           SoftKeyMaskInTheStatus() != pool::BoundaryReadySoftKeys;
+                },
+                10s) &&
+            !InFront(pool::GenericPopupMask))
+            break;
+    }
+    ASSERT_TRUE(RunPageWithKeysWithin(pool::BoundaryRecordingSoftKeys, 60s))
+        << SoftKeyMaskInTheStatus() << testsupport::HistoryText(BR_DebugHistory());
+    for (const RingFix& fix : ring)
+        ASSERT_TRUE(drive.At(fix.at, fix.course, knots)) << "fix at " << fix.at.east << "," << fix.at.north;
+    ASSERT_NO_FATAL_FAILURE(TouchOn(dir, "--board touch 760 120"));
+    ASSERT_TRUE(InFrontWithin(pool::GenericPopupMask, 60s)) << testsupport::HistoryText(DisplayServicesHistory());
+    ASSERT_NO_FATAL_FAILURE(TouchOn(dir, TouchAt(82, 432)));
+    ASSERT_TRUE(InFrontWithin(pool::KXField.id, 60s)) << testsupport::HistoryText(DisplayServicesHistory());
+}
+
 std::string MainPageRunButton() { return MainPageButton(0, 0); }
 
 std::string MainPageGuidanceSettingsButton() { return MainPageButton(0, 2); }

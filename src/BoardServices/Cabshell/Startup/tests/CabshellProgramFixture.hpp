@@ -741,6 +741,35 @@ inline constexpr const char* kFirstSoftKey = "--board touch 760 40";
 // Whether the front pool holds that container, shown.
 bool ContainerShown(std::uint16_t id);
 
+// The full setup wizard from the main page, on the screen's touches and the
+// terminal's keyboard alone: a new tractor (model "ares", named "north") on
+// its drawbar, a new implement (model "boom", named "sprayer") with its
+// offsets, width, manual recording source and documentation as they come,
+// and a new client "smith", farm "home" and field "east"; the guidance
+// step's next brings the run page with its keys.
+void MakeTheFullSetupOnTheScreen(const testsupport::TempDir& dir);
+
+// From the run page's base keys, the guidance line's quick change: straight
+// tracking (the mode list's second row) and a new line named on the
+// keyboard, which leads back to the run page.
+void ChooseANewStraightLineOnTheScreen(const testsupport::TempDir& dir, const std::string& name);
+
+// The run page's keys on the screen: the base state's shortcut key, the
+// shortcuts' direction key and their back key.
+inline constexpr const char* kShortcutKey = "--board touch 680 360";
+inline constexpr const char* kDirectionKey = "--board touch 680 280";
+inline constexpr const char* kShortcutsBackKey = "--board touch 680 360";
+
+// The shortcuts' direction key as the run page's pool has it: the key its
+// pointer shows (4412 forward, 4413 reverse, 0 none) and whether that key's
+// label is greyed (the direction may not be toggled).
+struct ShownDirectionKey {
+    std::uint16_t key = 0;
+    bool greyed = true;
+    bool operator==(const ShownDirectionKey&) const = default;
+};
+ShownDirectionKey DirectionKeyOf(std::uint16_t poolId);
+
 // The program's clock, from where it stands, run at pace times the wall
 // clock for as long as it lives: a thread steps it in the service's 2 ms
 // ticks, so every timer of the program falls due in order and at its time,
@@ -1282,6 +1311,14 @@ protected:
 };
 
 
+// From the field step: its boundary button brings the boundary's offsets
+// step.
+void OpenTheBoundaryOffsetsStep(const testsupport::TempDir& dir);
+// Next on the offsets step, record on the run page, round the ring at the
+// speed given, complete and yes: back on the field step.
+void RecordABoundaryRound(const testsupport::TempDir& dir, FieldDrive& drive,
+                          const std::vector<fieldtest::Metres>& corners, double step, double knots);
+
 // The field map's drive on a complete setup from the main page, where the
 // agreement confirmed on the screen leaves the operator; boundaries are
 // recorded as an operator records them on the screen.
@@ -1329,14 +1366,7 @@ protected:
         AtTheWallClocksPace();
     }
     // From the field step: its boundary button.
-    void OpenTheOffsetsStep()
-    {
-        ASSERT_TRUE(InFrontSoon(kx3::cormira::KXField.id)) << testsupport::HistoryText(DisplayServicesHistory());
-        ASSERT_TRUE(testsupport::WaitFor([] { return FrontPointer(3189) == 3198; }, 30s)) << FrontPointer(3189);
-        ASSERT_NO_FATAL_FAILURE(Touch(TouchAt(12 + 144, 300 + 22)));
-        ASSERT_TRUE(InFrontSoon(kx3::cormira::KXBoundaryOffsets.id))
-            << testsupport::HistoryText(DisplayServicesHistory());
-    }
+    void OpenTheOffsetsStep() { ASSERT_NO_FATAL_FAILURE(OpenTheBoundaryOffsetsStep(dir)); }
     // Next is offered once a boundary is chosen.
     static bool NextOffered()
     {
@@ -1367,47 +1397,7 @@ protected:
     // complete and yes: back on the field step.
     void RecordRound(const std::vector<fieldtest::Metres>& corners, double step)
     {
-        namespace pool = kx3::cormira;
-        ASSERT_TRUE(NextOffered()) << FrontPointer(2896);
-        for (int attempt = 0; attempt < 6 && !InFront(pool::PerspectiveHomePage); ++attempt) {
-            // The key takes a touch once a render pass has drawn it offered:
-            // a touch before meets the step as it was, and is lost.
-            ASSERT_TRUE(testsupport::WaitFor([] { return TheScreenIsDrawn(); }, 30s));
-            ASSERT_NO_FATAL_FAILURE(Touch("--board touch 760 200"));
-            testsupport::WaitFor([] { return InFront(pool::PerspectiveHomePage); }, 10s);
-        }
-        ASSERT_TRUE(RunPageWithKeys(pool::BoundaryReadySoftKeys)) << SoftKeyMaskInTheStatus();
-        // The record key asks for a valid position, and the machine may have
-        // stood without fixes since the last round: it reports where it
-        // stands, and the key is touched again while the ready keys are
-        // still shown (its no-position notice closed), never on the
-        // recording keys, where it pauses.
-        const std::vector<RingFix> ring = AroundTheRing(corners, step);
-        const auto readyKeys = [] {
-            return InFront(pool::PerspectiveHomePage) && SoftKeyMaskInTheStatus() == pool::BoundaryReadySoftKeys;
-        };
-        for (int attempt = 0; attempt < 6; ++attempt) {
-            if (InFront(pool::GenericPopupMask)) {
-                ASSERT_NO_FATAL_FAILURE(Touch(TouchAt(82, 432)));
-            }
-            if (!testsupport::WaitFor(readyKeys, 10s))
-                break;
-            ASSERT_TRUE(drive->At(ring.front().at, ring.front().course, kKnots));
-            ASSERT_NO_FATAL_FAILURE(Touch("--board touch 760 40"));
-            if (testsupport::WaitFor([] { return !InFront(pool::PerspectiveHomePage) ||
-                                                 SoftKeyMaskInTheStatus() != pool::BoundaryReadySoftKeys; },
-                                     10s) &&
-                !InFront(pool::GenericPopupMask))
-                break;
-        }
-        ASSERT_TRUE(RunPageWithKeys(pool::BoundaryRecordingSoftKeys))
-            << SoftKeyMaskInTheStatus() << testsupport::HistoryText(BR_DebugHistory());
-        for (const RingFix& fix : ring)
-            ASSERT_TRUE(drive->At(fix.at, fix.course, kKnots)) << "fix at " << fix.at.east << "," << fix.at.north;
-        ASSERT_NO_FATAL_FAILURE(Touch("--board touch 760 120"));
-        ASSERT_TRUE(InFrontSoon(pool::GenericPopupMask)) << testsupport::HistoryText(DisplayServicesHistory());
-        ASSERT_NO_FATAL_FAILURE(Touch(TouchAt(82, 432)));
-        ASSERT_TRUE(InFrontSoon(pool::KXField.id)) << testsupport::HistoryText(DisplayServicesHistory());
+        ASSERT_NO_FATAL_FAILURE(RecordABoundaryRound(dir, *drive, corners, step, kKnots));
     }
     // The bytes of the shape files stored in the field's folder.
     std::uintmax_t StoredShapes() const

@@ -282,10 +282,18 @@ TEST(CabshellProgram, TheOperatorsDayRunsFromTheScreenFromTheAgreementToASprayer
             };
             return same(164, 0, 632, 52) && same(340, 56, 424, 76);
         };
-        EXPECT_TRUE(testsupport::WaitFor([&] { return hold(), SnapshotScreen(dir, &screen) && theLightbarMatches(); },
-                                         120s))
-            << "the lightbar differs from " << golden;
-        const std::optional<ShownLightbar> taken = LightbarOfThePool(displayPool);
+        std::optional<ShownLightbar> taken;
+        EXPECT_TRUE(testsupport::WaitFor(
+            [&] {
+                hold();
+                const bool matches = SnapshotScreen(dir, &screen) && theLightbarMatches();
+                taken = LightbarOfThePool(displayPool);
+                return matches;
+            },
+            120s))
+            << "the lightbar differs from " << golden << ": mask " << mask() << " in front, the lightbar "
+            << (taken ? std::to_string(taken->number) + " " + taken->segments : std::string("none")) << "\n"
+            << history();
         ASSERT_TRUE(taken);
         held.push_back(*taken);
     }
@@ -603,4 +611,288 @@ TEST(CabshellProgram, AFailingControllersAlarmShowsItsErrorAndTheBarFilledFromTh
     cabshell.Signal(SIGTERM);
     EXPECT_EQ(cabshell.WaitExit(), 0) << cabshell.Log();
     EXPECT_EQ(card.controller->Stop(), 0) << card.controller->Log();
+}
+
+namespace {
+
+// Whether the simulated sprayer's log shows a command that switches a
+// section on, after the first commands it had.
+bool ASectionSwitchedOn(const BackgroundProgram& sprayer, std::size_t after = 0)
+{
+    const std::vector<std::string> sent = SectionCommands(sprayer.Log());
+    for (std::size_t i = after; i < sent.size(); ++i)
+        if (sent[i].find('1') != std::string::npos)
+            return true;
+    return false;
+}
+
+// The field step's area of the recorded boundary, in hundredths of its
+// unit, and the unit's label; -1 and empty while the step is not in front.
+struct ShownArea {
+    std::int64_t hundredths = -1;
+    std::string unit;
+};
+
+ShownArea FieldStepArea()
+{
+    constexpr std::uint16_t kArea = 2769, kAreaUnit = 2770;
+    VT& vt = TheVT();
+    VTHold messages(vt.MessageLock());
+    ShownArea shown;
+    const VTObjectPool* front = vt.GetActivePool();
+    if (front == nullptr)
+        return shown;
+    if (const auto* area = dynamic_cast<const VTNumberField*>(front->FindObject(kArea)))
+        shown.hundredths = area->GetValue();
+    if (const auto* unit = dynamic_cast<const VTOutputString*>(front->FindObject(kAreaUnit)))
+        shown.unit = unit->GetShownText();
+    return shown;
+}
+
+}  // namespace
+
+// The whole day on a fresh data root, the operator's part only on the
+// screen's touches and the terminal's keyboard, a receiver on the first
+// port and the simulated sprayer on the implement bus (its controller
+// powered with the display): the agreement; the full setup wizard; a new
+// straight line whose A and B are set from the run page's keys as the
+// machine drives east, section control switching the sprayer's sections on
+// over bare ground; the field's exterior recorded from the field step round
+// a 100 x 60 m field, whose area the field step then shows; reverse forced
+// on the shortcuts while backing to the tender and the key turned off there.
+// Started again on the same root, the run page says "Reverse" kept from the
+// context, the shortcuts' direction key is offered whole and one press gives
+// forward; driving on, the sprayer's sections are switched on again.
+TEST(CabshellProgram, TheWholeDayIsWorkedOnTheScreenThroughAKeyOffAndTheRestartThatKeptReverse)
+{
+    if (!testsupport::PillowAvailable())
+        GTEST_SKIP() << "needs Pillow (python3-pil) to read the screen";
+    namespace pool = kx3::cormira;
+    testsupport::TempDir dir("wholeday");
+    testsupport::PtyPair receiver;
+    ASSERT_TRUE(receiver.Ok());
+    ASSERT_NO_FATAL_FAILURE(PrepareReceiverRoot(dir.Path() / "root", receiver));
+    ASSERT_TRUE(WithoutImplementNotice(dir));
+    testsupport::WriteFileBytes(dir.Path() / "root/NAND Flash/sys/DATA/KX3Applications/BoomSectionControl.sdm",
+                                "[BscSettings]\nControlMode=1\n");
+    const std::vector<std::uint16_t> ports = FreeLoopbackPorts(4);
+    const std::vector<std::uint16_t> bus{ports[0], ports[1]};
+    const std::vector<std::uint16_t> sim{ports[2], ports[3]};
+    ASSERT_TRUE(WriteBusSettings(dir, UdpBridgeSettings(bus, sim)));
+    const auto sprayerPoweredUp = [&](const char* log) {
+        return std::make_unique<BackgroundProgram>(
+            dir.Path() / log,
+            ImplementSimArgs(sim, bus, {"--family", "sprayer", "--sections", "3", "--width", "3000"}));
+    };
+    const auto history = [] { return testsupport::HistoryText(DisplayServicesHistory()); };
+    const auto press = [&](const std::string& where) {
+        ASSERT_TRUE(testsupport::WaitFor(TheScreenIsDrawn, 30s));
+        ASSERT_EQ(RunShellbridge(dir, where).status, 0) << where;
+    };
+    const auto inFront = [](std::uint16_t mask) { return testsupport::WaitFor([&] { return InFront(mask); }, 60s); };
+    const auto runPageWithKeys = [](std::uint16_t keys) {
+        return testsupport::WaitFor(
+            [keys] { return InFront(pool::PerspectiveHomePage) && SoftKeyMaskInTheStatus() == keys; }, 60s);
+    };
+    // The machine goes on a fix at a time, 2 m each on the course, until
+    // what is waited for shows. What follows a key alone (the keys and texts
+    // follow the receiver's records) is waited for rolling on the spot, so
+    // that the ground the drive has left stays the same on a busy machine.
+    constexpr double kKnots = 10.0 / 0.514444;
+    fieldtest::Metres here{0.0, 0.0};
+    std::unique_ptr<FieldDrive> drive;
+    const auto fixesUntil = [&](double course, double metres, const std::function<bool()>& shown, int fixes) {
+        for (int fix = 0; fix < fixes; ++fix) {
+            here.east += metres * std::sin(course * M_PI / 180.0);
+            here.north += metres * std::cos(course * M_PI / 180.0);
+            if (!drive->At(here, course, kKnots))
+                return false;
+            if (shown && shown())
+                return true;
+        }
+        return !shown || shown();
+    };
+    const auto driveOn = [&](double course, const std::function<bool()>& shown, int fixes) {
+        return fixesUntil(course, 2.0, shown, fixes);
+    };
+    const auto rollUntil = [&](double course, const std::function<bool()>& shown) {
+        return fixesUntil(course, 0.0, shown, 60);
+    };
+
+    // The direction key offered whole, showing forward (4412) or reverse
+    // (4413).
+    const auto directionKeyWhole = [](std::uint16_t displayPool, std::uint16_t key) {
+        return [=] { return DirectionKeyOf(displayPool) == ShownDirectionKey{key, false}; };
+    };
+    std::unique_ptr<BackgroundProgram> sprayer;
+    const auto sectionOn = [&] { return ASectionSwitchedOn(*sprayer); };
+    const auto atTheFieldsEastEdge = [&] { return here.east >= 100.0 - 1e-6; };
+
+    auto program = std::make_unique<ProgramInThisProcess>(dir);
+    ASSERT_TRUE(program->WaitForBoot()) << program->Output();
+    sprayer = sprayerPoweredUp("implement_sim_morning.log");
+    auto testMode = std::make_unique<AutomatedTestMode>();
+
+    // The agreement, the setup, and a new straight line.
+    ASSERT_TRUE(ConfirmTheAgreementOnTheScreen(dir)) << history();
+    ASSERT_NO_FATAL_FAILURE(MakeTheFullSetupOnTheScreen(dir));
+    const std::uint16_t displayPool = RunPageMessagePool();
+    ASSERT_NO_FATAL_FAILURE(ChooseANewStraightLineOnTheScreen(dir, "north"));
+
+    // On the field: the machine stands until the recording task names the
+    // field and the maps follow it, then rolls until the sprayer's points are
+    // mapped; A where it stands, B 50 m east.
+    ASSERT_TRUE(WaitUntilLogged(
+        {"AcDataRulesQ", "AcBoundRecordQ"},
+        [] {
+            const std::string recording = testsupport::HistoryText(BR_DebugHistory());
+            return recording.find("Using field: ") != std::string::npos ||
+                   recording.find("SetField() : Assigning default values") != std::string::npos;
+        },
+        60s))
+        << testsupport::HistoryText(BR_DebugHistory());
+    drive = std::make_unique<FieldDrive>(receiver, "AcBoundRecordQ", true, 10);
+    ASSERT_TRUE(drive->Stand(here)) << program->Output();
+    ASSERT_TRUE(FixUntilTheMapsFollowAField(*drive, here, 90.0)) << testsupport::HistoryText(MapCoordinates::History());
+    ASSERT_TRUE(drive->RollUntilMapped(here, 90.0, kKnots))
+        << testsupport::HistoryText(ImplementInterfacesLog()) << testsupport::HistoryText(MapLoggingLog())
+        << sprayer->Log();
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+            return drive->At(here, 90.0, kKnots) && SoftKeyMaskInTheStatus() == pool::StraightLineAddedSoftKeys &&
+                   RunPageMessage(displayPool) == pool::RunPageMessage2226;
+        },
+        60s))
+        << SoftKeyMaskInTheStatus() << " " << RunPageMessage(displayPool) << "\n"
+        << history();
+    ASSERT_NO_FATAL_FAILURE(press(kFirstSoftKey));
+    ASSERT_TRUE(rollUntil(90.0, [] { return SoftKeyMaskInTheStatus() == pool::StraightASetSoftKeys; }))
+        << SoftKeyMaskInTheStatus();
+    ASSERT_TRUE(driveOn(90.0, {}, 25));
+    ASSERT_NO_FATAL_FAILURE(press(kFirstSoftKey));
+    ASSERT_TRUE(rollUntil(90.0, [] { return SoftKeyMaskInTheStatus() == pool::RunPageSoftKeys; }))
+        << SoftKeyMaskInTheStatus() << " " << RunPageMessage(displayPool);
+    EXPECT_TRUE(driveOn(90.0, sectionOn, 10)) << sprayer->Log();
+    ASSERT_TRUE(driveOn(90.0, atTheFieldsEastEdge, 30));
+
+    // The exterior from the field step, round the field from where the
+    // machine is; the field step then shows its area.
+    const std::vector<fieldtest::Metres> field = {{100, 0}, {100, 60}, {0, 60}, {0, 0}};
+    ASSERT_NO_FATAL_FAILURE(press(kShortcutKey));
+    ASSERT_TRUE(runPageWithKeys(pool::ShortcutModeSoftKeys)) << SoftKeyMaskInTheStatus();
+    ASSERT_NO_FATAL_FAILURE(press(kFirstSoftKey));
+    ASSERT_TRUE(inFront(pool::KXCormiraMain)) << history();
+    ASSERT_NO_FATAL_FAILURE(press(MainPageButton(1, 1)));
+    ASSERT_NO_FATAL_FAILURE(OpenTheBoundaryOffsetsStep(dir));
+    ASSERT_NO_FATAL_FAILURE(RecordABoundaryRound(dir, *drive, field, 10.0, kKnots));
+    here = AroundTheRing(field, 10.0).back().at;
+    ShownArea area;
+    EXPECT_TRUE(testsupport::WaitFor([&] { return (area = FieldStepArea()).hundredths > 0; }, 30s));
+    // Between the area inside the receiver's path (its corners cut) and
+    // that of the path widened by half the sprayer's 30 m on each side.
+    EXPECT_GE(area.hundredths, 143) << area.unit;
+    EXPECT_LE(area.hundredths, 289) << area.unit;
+    EXPECT_NE(area.unit.find("(ac)"), std::string::npos) << area.unit;
+
+    // Back on the run page, the machine turns north and then west across
+    // the field; reverse forced on the shortcuts while it backs to the
+    // tender, and the key turned off. The step's cancel is offered once the
+    // coverage question is settled.
+    ASSERT_TRUE(testsupport::WaitFor(
+        [] { return FrontPointer(pool::FieldCancelPointer.id) == pool::EasyStartCancelKey.id; }, 30s))
+        << FrontPointer(pool::FieldCancelPointer.id);
+    ASSERT_NO_FATAL_FAILURE(press(kFirstSoftKey));
+    ASSERT_TRUE(inFront(pool::KXCormiraMain)) << history();
+    ASSERT_NO_FATAL_FAILURE(press(MainPageRunButton()));
+    ASSERT_TRUE(runPageWithKeys(pool::RunPageSoftKeys)) << SoftKeyMaskInTheStatus();
+    ASSERT_TRUE(driveOn(45.0, {}, 2));
+    ASSERT_TRUE(driveOn(0.0, {}, 12));
+    ASSERT_TRUE(driveOn(315.0, {}, 2));
+    ASSERT_NO_FATAL_FAILURE(press(kShortcutKey));
+    ASSERT_TRUE(runPageWithKeys(pool::ShortcutModeSoftKeys)) << SoftKeyMaskInTheStatus();
+    ASSERT_TRUE(rollUntil(270.0, directionKeyWhole(displayPool, 4412)))
+        << DirectionKeyOf(displayPool).key << " " << DirectionKeyOf(displayPool).greyed;
+    ASSERT_NO_FATAL_FAILURE(press(kDirectionKey));
+    ASSERT_TRUE(rollUntil(270.0, directionKeyWhole(displayPool, 4413)))
+        << DirectionKeyOf(displayPool).key << " " << DirectionKeyOf(displayPool).greyed;
+    ASSERT_NO_FATAL_FAILURE(press(kShortcutsBackKey));
+    ASSERT_TRUE(runPageWithKeys(pool::RunPageSoftKeys)) << SoftKeyMaskInTheStatus();
+    ASSERT_TRUE(rollUntil(270.0, [&] { return RunPageMessage(displayPool) == pool::TransmissionReverse.id; }))
+        << RunPageMessage(displayPool);
+    const unsigned nextTenth = drive->NextTenth();
+    drive.reset();
+    testMode.reset();
+    EXPECT_EQ(program->Stop(), 0) << program->Output();
+    program.reset();
+    EXPECT_EQ(sprayer->Stop(), 0) << sprayer->Log();
+
+    // The key on again: the program on the same root, the sprayer's
+    // controller with it, the machine where it stood.
+    program = std::make_unique<ProgramInThisProcess>(dir);
+    ASSERT_TRUE(program->WaitForBoot()) << program->Output();
+    sprayer = sprayerPoweredUp("implement_sim_afternoon.log");
+    testMode = std::make_unique<AutomatedTestMode>();
+    // The first current setup update brings the run page. On a busy machine
+    // it may come before the stored setup and line are loaded: the run page
+    // is then refused with its notice, whose OK leads to the main page, and
+    // the main page's run button brings it once the setup is shown there.
+    const auto mainPageShowsTheField = [] {
+        constexpr std::uint16_t kFieldLine = 1299;
+        return OnTheTerminal([](VT& vt) {
+            const VTObjectPool* front = vt.GetActivePool();
+            const auto* line =
+                front != nullptr ? dynamic_cast<const VTOutputString*>(front->FindObject(kFieldLine)) : nullptr;
+            return vt.GetActiveMaskId() == pool::KXCormiraMain.id && line != nullptr &&
+                   line->GetShownText().rfind("east", 0) == 0;
+        });
+    };
+    for (int attempt = 0; attempt < 6 && !InFront(pool::PerspectiveHomePage); ++attempt) {
+        ASSERT_TRUE(testsupport::WaitFor(
+            [] {
+                return InFront(pool::PerspectiveHomePage) || InFront(pool::KXCormiraMain) ||
+                       InFront(pool::GenericPopupMask);
+            },
+            60s))
+            << history();
+        if (InFront(pool::GenericPopupMask)) {
+            ASSERT_NO_FATAL_FAILURE(press(TouchAt(82, 432)));
+            ASSERT_TRUE(inFront(pool::KXCormiraMain)) << history();
+        }
+        if (InFront(pool::KXCormiraMain)) {
+            ASSERT_TRUE(testsupport::WaitFor(mainPageShowsTheField, 60s)) << history();
+            ASSERT_NO_FATAL_FAILURE(press(MainPageRunButton()));
+            testsupport::WaitFor([] { return !InFront(pool::KXCormiraMain); }, 30s);
+        }
+    }
+    ASSERT_TRUE(runPageWithKeys(pool::RunPageSoftKeys)) << SoftKeyMaskInTheStatus() << "\n" << history();
+    const std::uint16_t againPool = RunPageMessagePool();
+    drive = std::make_unique<FieldDrive>(receiver, "AcBoundRecordQ", false, 10, nextTenth);
+    ASSERT_TRUE(drive->Stand(here)) << program->Output();
+    ASSERT_TRUE(rollUntil(270.0, [&] { return RunPageMessage(againPool) == pool::TransmissionReverse.id; }))
+        << RunPageMessage(againPool);
+    EXPECT_NE(testsupport::HistoryText(GpsDMainLog()).find("Gear (1)and Course Info"), std::string::npos)
+        << testsupport::HistoryText(GpsDMainLog());
+    ASSERT_NO_FATAL_FAILURE(press(kShortcutKey));
+    ASSERT_TRUE(runPageWithKeys(pool::ShortcutModeSoftKeys)) << SoftKeyMaskInTheStatus();
+    ASSERT_TRUE(rollUntil(270.0, directionKeyWhole(againPool, 4413)))
+        << DirectionKeyOf(againPool).key << " " << DirectionKeyOf(againPool).greyed;
+    ASSERT_NO_FATAL_FAILURE(press(kDirectionKey));
+    ASSERT_TRUE(rollUntil(270.0, directionKeyWhole(againPool, 4412)))
+        << DirectionKeyOf(againPool).key << " " << DirectionKeyOf(againPool).greyed << "\n"
+        << testsupport::HistoryText(GpsDMainLog());
+    ASSERT_NO_FATAL_FAILURE(press(kShortcutsBackKey));
+    ASSERT_TRUE(runPageWithKeys(pool::RunPageSoftKeys)) << SoftKeyMaskInTheStatus();
+    // Work resumes: once the sprayer is found again, the machine rolling
+    // where it is, its points are mapped and section control switches its
+    // sections on over the bare ground ahead.
+    const unsigned resumedTenth = drive->NextTenth();
+    drive.reset();
+    drive = std::make_unique<FieldDrive>(receiver, "AcBoundRecordQ", true, 10, resumedTenth);
+    ASSERT_TRUE(drive->RollUntilMapped(here, 270.0, kKnots))
+        << testsupport::HistoryText(ImplementInterfacesLog()) << sprayer->Log();
+    EXPECT_TRUE(driveOn(270.0, sectionOn, 20)) << sprayer->Log();
+    drive.reset();
+    testMode.reset();
+    EXPECT_EQ(program->Stop(), 0) << program->Output();
+    EXPECT_EQ(sprayer->Stop(), 0) << sprayer->Log();
 }

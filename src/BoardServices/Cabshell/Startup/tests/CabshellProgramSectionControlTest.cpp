@@ -668,33 +668,6 @@ TEST(CabshellProgram, SectionControlSwitchesTheRateControllerFamilysSprayerOnIns
 
 namespace {
 
-// The shortcuts' direction key as the run page's pool has it: the key its
-// pointer shows (4412 forward, 4413 reverse, 0 none) and whether that key's
-// label is greyed (the direction may not be toggled).
-struct ShownDirectionKey {
-    std::uint16_t key = 0;
-    bool greyed = true;
-    bool operator==(const ShownDirectionKey&) const = default;
-};
-
-ShownDirectionKey DirectionKeyOf(std::uint16_t poolId)
-{
-    namespace pool = kx3::cormira;
-    VT& vt = TheVT();
-    VTHold messages(vt.MessageLock());
-    const VTObjectPool* display = vt.GetObjectPool(poolId);
-    if (display == nullptr)
-        return {};
-    const auto* pointer = dynamic_cast<const VTPointer*>(display->FindObject(7687));
-    ShownDirectionKey shown;
-    shown.key = pointer != nullptr ? pointer->GetValue() : 0;
-    const std::uint16_t mark =
-        shown.key == 4412 ? pool::VehicleForwardKeyUnusable.id : pool::VehicleReverseKeyUnusable.id;
-    const auto* label = dynamic_cast<const VTContainer*>(display->FindObject(mark));
-    shown.greyed = label == nullptr || !label->IsHidden();
-    return shown;
-}
-
 // The text the shared popup mask's text shows: the string variable it
 // points at.
 std::uint16_t PopupTextShown()
@@ -705,14 +678,6 @@ std::uint16_t PopupTextShown()
     const auto* text = front != nullptr ? dynamic_cast<const VTOutputString*>(front->FindObject(1032)) : nullptr;
     return text != nullptr ? text->GetVariableReference() : 0xFFFF;
 }
-
-// The run page's keys on the screen: the base state's shortcut key, the
-// shortcuts' direction key and their back key.
-constexpr const char* kShortcutKey = "--board touch 680 360";
-
-constexpr const char* kDirectionKey = "--board touch 680 280";
-
-constexpr const char* kShortcutsBackKey = "--board touch 680 360";
 
 // The boundary pages with section control switching the sprayer, the
 // machine driving east along the field's south edge.
