@@ -227,7 +227,9 @@ TEST(CabshellProgram, TheDisplayServicesTaskShowsItsStartScreen)
     // load are logged, and the page event comes with its status a status
     // period later, while a snapshot is still being taken, decoded and found
     // to show the agreement.
-    ASSERT_TRUE(cabshell.WaitFor("OnChangeActiveMask    5,  5725 success")) << cabshell.Log();
+    // The line names the pool by its node's number, which depends on how
+    // many of the program's nodes opened before the display services' one.
+    ASSERT_TRUE(cabshell.WaitFor(",  5725 success")) << cabshell.Log();
 
     // The device's own snapshot (Home held, then menu), as Pillow reads it:
     // the agreement over the whole screen, the side panels blanked. The
