@@ -1132,6 +1132,10 @@ TEST(CabshellProgram, TheRunButtonShowsTheRunPageWhoseLightbarFollowsAReceiversD
     std::set<std::uint32_t> numbers;
     std::set<std::string> patterns;
     const auto enough = [&] { return numbers.size() >= 3 && patterns.size() >= 2; };
+    // The page sets its segments one message at a time, so a read between
+    // two of them sees half the old lightbar and half the new: a lightbar
+    // counts once two reads in a row find it the same.
+    std::optional<ShownLightbar> previous;
     for (int round = 0; round < 40 && !enough(); ++round)
         for (std::size_t i = 0; i < epochs.size() && !enough(); ++i) {
             paced.Send(epochs[i], decoded[i].first, decoded[i].second, 5s);
@@ -1141,7 +1145,9 @@ TEST(CabshellProgram, TheRunButtonShowsTheRunPageWhoseLightbarFollowsAReceiversD
                 inFront.insert(vt.GetActiveMaskId());
                 vt.MessageLock().Give();
                 const std::optional<ShownLightbar> shown = LightbarOfThePool(displayPool);
-                if (shown && seen.insert(*shown).second) {
+                const bool settled = shown && previous && *shown == *previous;
+                previous = shown;
+                if (settled && seen.insert(*shown).second) {
                     numbers.insert(shown->number);
                     patterns.insert(shown->segments);
                 }

@@ -14,6 +14,7 @@ struct ShownLightbar {
     {
         return std::tie(number, segments) < std::tie(other.number, other.segments);
     }
+    bool operator==(const ShownLightbar& other) const = default;
 };
 
 // The lightbar of the run pages in that pool of the terminal: what the
