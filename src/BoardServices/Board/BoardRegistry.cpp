@@ -33,8 +33,8 @@ struct Key {
 };
 
 struct Registry {
-    std::mutex lock;       // the values; never held across a write of the file
-    std::mutex fileLock;   // one write of the file at a time
+    std::mutex lock;             // the values; never held across a write of the file
+    std::mutex fileLock;         // one write of the file at a time
     std::filesystem::path file;  // empty: values live in memory only
     bool madeThisStart = false;  // no file stood when it was attached
     std::vector<Key> keys;

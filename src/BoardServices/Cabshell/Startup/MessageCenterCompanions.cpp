@@ -51,9 +51,14 @@ void LanguageChanged(const char* code, bool changed)
         MsgQSend(queue, m.bytes, m.size, 0);
 }
 
-constexpr PlatformVICompanions kCompanions{&StartReprogramming, &StartPlatformUI, &StartOBDNode,
-                                           &OBDNodeAddress,     &OBDNodePower,    &LanguageChanged,
-                                           &ReprogrammingUIMaskChanged, &ReprogrammingBeginClaims,
+constexpr PlatformVICompanions kCompanions{&StartReprogramming,
+                                           &StartPlatformUI,
+                                           &StartOBDNode,
+                                           &OBDNodeAddress,
+                                           &OBDNodePower,
+                                           &LanguageChanged,
+                                           &ReprogrammingUIMaskChanged,
+                                           &ReprogrammingBeginClaims,
                                            &ReprogrammingEndClaims};
 
 }  // namespace
