@@ -55,12 +55,9 @@ struct MacroState {
     std::deque<ChildMacro> pending;
 };
 
-// The chain belongs to the event being handled, and the terminal's stages
-// handle events on threads of their own (the auxiliary controls' under their
-// own lock): each thread keeps its own.
 MacroState& Macros()
 {
-    thread_local MacroState state;
+    static MacroState state;
     return state;
 }
 
