@@ -299,13 +299,20 @@ protected:
                 current = validCopy;
                 GPSDataObjectReader machine(record);
                 double latitude = 0.0;
-                const bool complete = machine.IsComplete() && machine.GetLatitude(latitude);
+                const bool hasLatitude = machine.GetLatitude(latitude);
+                const bool complete = machine.IsComplete() && hasLatitude;
                 const double thousandths = ((latitude - 48.0) * 60.0 - 7.0) * 1000.0;
+                const bool oneFixes = std::abs(thousandths - std::round(thousandths)) < 1e-6 &&
+                                      thousandths > -0.5 && thousandths < kFixes - 0.5;
                 if (!validCopy) {
                     ++movedOn;
-                    EXPECT_TRUE(machine.IsCleared() ||
-                                (complete && std::abs(thousandths - std::round(thousandths)) < 1e-6 &&
-                                 thousandths > -0.5 && thousandths < kFixes - 0.5))
+                    // The serial receiver takes the copy's lock for each
+                    // sentence, so a copy that moved on may hold the first
+                    // sentences of a later fix: never a latitude of this
+                    // update's fix or of one before it.
+                    const bool laterFixInPart = !complete && !machine.IsCleared() &&
+                                                (!hasLatitude || (oneFixes && thousandths > double(i) + 0.5));
+                    EXPECT_TRUE(machine.IsCleared() || (complete && oneFixes) || laterFixInPart)
                         << "update " << i << " valid " << std::hex << machine.GetValid() << std::dec
                         << " latitude " << latitude;
                     return;
