@@ -302,8 +302,8 @@ protected:
                 const bool hasLatitude = machine.GetLatitude(latitude);
                 const bool complete = machine.IsComplete() && hasLatitude;
                 const double thousandths = ((latitude - 48.0) * 60.0 - 7.0) * 1000.0;
-                const bool oneFixes = std::abs(thousandths - std::round(thousandths)) < 1e-6 &&
-                                      thousandths > -0.5 && thousandths < kFixes - 0.5;
+                const bool oneFixes = std::abs(thousandths - std::round(thousandths)) < 1e-6 && thousandths > -0.5 &&
+                                      thousandths < kFixes - 0.5;
                 if (!validCopy) {
                     ++movedOn;
                     // The serial receiver takes the copy's lock for each
@@ -313,8 +313,8 @@ protected:
                     const bool laterFixInPart = !complete && !machine.IsCleared() &&
                                                 (!hasLatitude || (oneFixes && thousandths > double(i) + 0.5));
                     EXPECT_TRUE(machine.IsCleared() || (complete && oneFixes) || laterFixInPart)
-                        << "update " << i << " valid " << std::hex << machine.GetValid() << std::dec
-                        << " latitude " << latitude;
+                        << "update " << i << " valid " << std::hex << machine.GetValid() << std::dec << " latitude "
+                        << latitude;
                     return;
                 }
                 EXPECT_TRUE(complete) << "update " << i;
