@@ -285,9 +285,14 @@ void VTAuxControls::Terminate()
     }
     m_wake.notify_all();
     m_task.Join();
-    // A terminal started again starts its sending task again.
+    // A terminal started again starts its sending task again, and judges
+    // its availability afresh: the last run's view of the other terminals
+    // would empty the table of the pools loaded since the start, or keep
+    // back the notice.
     std::lock_guard lock(m_lock);
     m_firstActivation = true;
+    m_wasAvailable = true;
+    m_notAvailableShown = false;
 }
 
 // --- Status ---

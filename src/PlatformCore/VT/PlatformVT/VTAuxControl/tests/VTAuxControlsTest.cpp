@@ -389,6 +389,34 @@ TEST_F(AuxControlsTest, TwoInstanceZeroTerminalsShowTheNoticeOnceAddNothingAndAn
     EXPECT_TRUE(host.sent.empty());
 }
 
+// A terminal stopped and started again begins as a new one, whatever the
+// last run knew of the other terminals: alone on the bus now, the
+// implement functions registered before its first activation stay in the
+// table; still not alone, it shows the notice again.
+TEST_F(AuxControlsTest, AfterARestartTheAvailabilityIsJudgedAfresh)
+{
+    const auto restart = [&](std::uint32_t terminals) {
+        host.terminals = 2;
+        controls->Activate(15);
+        controls->Terminate();
+        host.terminals = terminals;
+        host.own.clear();
+        controls->Initialize();
+        AddObjects();
+        controls->Activate(15);
+    };
+
+    restart(1);
+    EXPECT_NE(controls->WithTable([](VTAuxControlTable& table) { return table.GetAuxFunction(Key(kImplement, kFunction)); }),
+              nullptr);
+    EXPECT_TRUE(controls->IsTaskRunning());
+    controls->Terminate();
+
+    restart(2);
+    const std::vector<std::uint16_t> masks = host.Masks();
+    EXPECT_EQ(std::count(masks.begin(), masks.end(), std::uint16_t{1216}), 1);
+}
+
 // The sending task waits without limit while nothing is queued: the
 // terminal's tick (five a second: the timer, the availability and the input
 // units' time-outs) does not wake it; work queued later still reaches the
