@@ -468,7 +468,12 @@ TEST_F(MessageHandlingTest, MessageCentreAlarmsGoOnToTheMessageCentreClient)
         auto cut = Make(sender, bytes, VT_MSG_KIND_PROPRIETARY);
         EXPECT_EQ(vt.HandleMessage(*cut), 0x40u);
     }
-    EXPECT_TRUE(VTBypassInbox::Instance().Take(0x62).empty()) << "nothing reaches the message centre";
+    // A whole command after them: its answer is the first that reaches the
+    // message centre (waiting for none to come would wait out the guard).
+    auto after = Make(sender, {0x61, 0x03, 0x34, 0x12, 0xFF, 0xFF, 0xFF, 0xFF}, VT_MSG_KIND_PROPRIETARY);
+    EXPECT_EQ(vt.HandleMessage(*after), 0u);
+    EXPECT_EQ(VTBypassInbox::Instance().Take(0x62), (Bytes{0x62, 0x03, 0x34, 0x12, 0x31, 0xFF, 0xFF, 0xFF}))
+        << "nothing of the refused commands reaches the message centre";
 
     // Alarm text updates: mode 8 with ten characters is shown, eleven are not.
     const std::uint32_t shown = vt.GetProprietaryRegions().GetAlarmTextCount();

@@ -407,8 +407,9 @@ TEST_F(AuxControlsTest, AfterARestartTheAvailabilityIsJudgedAfresh)
     };
 
     restart(1);
-    EXPECT_NE(controls->WithTable([](VTAuxControlTable& table) { return table.GetAuxFunction(Key(kImplement, kFunction)); }),
-              nullptr);
+    EXPECT_NE(
+        controls->WithTable([](VTAuxControlTable& table) { return table.GetAuxFunction(Key(kImplement, kFunction)); }),
+        nullptr);
     EXPECT_TRUE(controls->IsTaskRunning());
     controls->Terminate();
 
