@@ -14,8 +14,6 @@ namespace {
 // A time-out this soon after a publication raced a fix: nothing to make up.
 constexpr std::uint32_t kTimeoutGuardMs = 75;
 constexpr std::uint32_t kTimeoutSlackMs = 50;
-// Empty fixes carry the last good one forward this long.
-constexpr std::uint32_t kCopyWindowMs = 8000;
 constexpr std::uint32_t kRateWindowMs = 3000;
 constexpr double kYawCutoffHz = 1.0;
 

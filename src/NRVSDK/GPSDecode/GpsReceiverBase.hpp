@@ -79,6 +79,9 @@ public:
     DirectionCoordinator& GetDirection() { return m_direction; }
 
 protected:
+    // Empty fixes carry the last good one forward this long.
+    static constexpr std::uint32_t kCopyWindowMs = 8000;
+
     std::uint32_t m_queueId = 0;
     GpsReceiverOwner* m_owner = nullptr;
     std::uint32_t m_updatePeriod;

@@ -64,6 +64,7 @@ void GpsSerialHandler::Reset()
     m_type = UNKNOWN;
     m_checksum = 0;
     m_checksumGood = false;
+    m_lastSentence = 0;
 }
 
 void GpsSerialHandler::ClearParser()
@@ -138,11 +139,46 @@ void GpsSerialHandler::HandleData(const IPCMessage& message)
         GPSDataObjectWriter writer(object);
         writer.SetSource(GPSSource::KIND_SERIAL, std::uint8_t(m_port), m_binding);
         ProcessSentence(writer);
+        m_lastSentence = TimerServiceGetTimestamp();
         const bool complete = writer.IsComplete();
         filling.Release();
         if (complete)
             PublishObject(object, m_updatePeriod + kTimeoutSlackMs, true);
         m_lock.Give();
+    }
+}
+
+// The time-out publishes the last fix in place of a working object that holds
+// part of a fix, and the object manager then hands out a cleared copy to work
+// in: the sentences of the fix in progress would go with the old one. A
+// receiver that sends its RMC first has a GGA and a GSA waiting for the next
+// cycle's RMC after every fix, so with cycles more than a time-out apart it
+// would never complete a fix again while sending new ones, and its consumers
+// would get its last fix over and over. The fix in progress goes on in the
+// next copy while the receiver still speaks. A receiver fallen silent in the
+// middle of a fix has its last fix carried forward for the copy window from
+// its last sentence, as one fallen silent between fixes has, and no longer.
+void GpsSerialHandler::PublishObject(GPSDataObject* object, std::uint32_t timeoutMs, bool newFix)
+{
+    const std::uint32_t now = TimerServiceGetTimestamp();
+    GPSDataObject inProgress;
+    bool partial = false;
+    if (!newFix && object != nullptr) {
+        IPCDataObjectAccessor reading(object);
+        const GPSDataObjectReader reader(object);
+        partial = !reader.IsCleared() && !reader.IsComplete();
+        if (partial)
+            inProgress.CopyFrom(*object);
+    }
+    GpsReceiverBase::PublishObject(object, timeoutMs, newFix);
+    if (!partial)
+        return;
+    m_copyWindowStart = m_lastSentence;
+    if (std::uint32_t(TimestampDiff(now, m_lastSentence)) >= kCopyWindowMs)
+        return;
+    if (GPSDataObject* next = GetWorkingObjectPointer()) {
+        IPCDataObjectAccessor filling(next);
+        next->CopyFrom(inProgress);
     }
 }
 

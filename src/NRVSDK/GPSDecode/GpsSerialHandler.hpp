@@ -21,6 +21,7 @@ public:
     void Initialize() override;
     void HandleRS232Message(const IPCMessage& message) override;
     void Reset() override;
+    void PublishObject(GPSDataObject* object, std::uint32_t timeoutMs, bool newFix) override;
     std::uint32_t ConvertGAI(std::uint8_t raw) override { return raw; }
     std::uint32_t ConvertDifferentialType(std::uint8_t raw) override { return raw; }
     std::uint32_t ConvertPositionMode(std::uint8_t raw) override { return raw; }
@@ -55,4 +56,6 @@ private:
     std::uint8_t m_checksum = 0;
     bool m_checksumGood = false;
     bool m_complete = false;
+    // When the receiver's last sentence was decoded.
+    std::uint32_t m_lastSentence = 0;
 };

@@ -53,6 +53,24 @@ std::string CycleAt(int thousandths)
            Sentence(std::string("GPRMC,123519,A,") + latitude + ",N,01131.000,E,022.4,084.4,230394,003.1,W");
 }
 
+// The three sentences of the example cycle moved north as in CycleAt, in the
+// order a receiver sends them ('G' GGA, 'S' GSA, 'R' RMC).
+std::string CycleAt(int thousandths, const std::string& order)
+{
+    char latitude[16];
+    std::snprintf(latitude, sizeof latitude, "4807.%03d", thousandths);
+    std::string cycle;
+    for (const char sentence : order) {
+        if (sentence == 'G')
+            cycle += Sentence(std::string("GPGGA,123520,") + latitude + ",N,01131.000,E,2,08,0.9,545.4,M,46.9,M,1.0,0000");
+        else if (sentence == 'S')
+            cycle += "$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39\r\n";
+        else
+            cycle += Sentence(std::string("GPRMC,123519,A,") + latitude + ",N,01131.000,E,022.4,084.4,230394,003.1,W");
+    }
+    return cycle;
+}
+
 GPSPosition PositionOf(const std::vector<std::uint8_t>& m)
 {
     GPSPosition p;
@@ -165,6 +183,91 @@ TEST_F(DecodeTask, SilentSerialReceiverIsCarriedForwardThenEmpty)
         }
         EXPECT_EQ(PositionOf(m).IsLatLonSet(), n <= 8);
         ASSERT_EQ(system.Next().size(), 32u);
+    }
+}
+
+// A time-out that falls between the sentences of a fix publishes the last fix
+// marked Copied, and the sentences already received stay with their fix: the
+// RMC after the time-out completes it with its own position. A receiver that
+// sends RMC first has its fix started by the GGA after the RMC and completed
+// by the next cycle's RMC; with cycles more than a time-out apart it goes on
+// delivering new fixes, none of them the old one again. Fallen silent in the
+// middle of a fix, a receiver is carried forward for 8 s as ever, then goes
+// out empty.
+TEST_F(DecodeTask, AFixInProgressOutlastsATimeOut)
+{
+    constexpr int kCycles = 5;
+    struct Case {
+        const char* name;
+        const char* order;
+        int firstFix;  // the first cycle whose RMC completes a fix
+    };
+    const Case cases[] = {
+        {"GGA first, a time-out before each RMC", "GSR", 0},
+        {"RMC first, a time-out between the cycles", "RGS", 1},
+    };
+    TaskConsumer machine(MT_GPS_DATA);
+    Settle();
+    // The second receiver follows on the same port once the first has gone
+    // out empty.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The cycles and the start of one more, fed up to each RMC and from
+        // it, so that a time-out falls before every RMC.
+        std::string stream;
+        for (int n = 0; n < kCycles; ++n)
+            stream += CycleAt(n, c.order);
+        stream += CycleAt(kCycles, std::string(c.order).substr(0, std::string(c.order).find('R')));
+        std::vector<std::string> pieces;
+        for (std::size_t at = 0; at < stream.size();) {
+            const std::size_t next = stream.find("$GPRMC", at + 1);
+            pieces.push_back(stream.substr(at, next - at));
+            at = next == std::string::npos ? stream.size() : next;
+        }
+        const auto expectAt = [](const std::vector<std::uint8_t>& m, int thousandths, int copied) {
+            ASSERT_EQ(m.size(), 64u);
+            double latitude = 0.0;
+            {
+                GPSDataObjectReader r(m.data());
+                EXPECT_TRUE(r.IsComplete());
+                EXPECT_EQ(r.GetCopied(), copied);
+            }
+            ASSERT_TRUE(PositionOf(m).GetLatitude(latitude));
+            EXPECT_NEAR(((latitude - 48.0) * 60.0 - 7.0) * 1000.0, thousandths, 1e-6);
+        };
+        int published = -1;
+        int rmc = 0;
+        for (const std::string& piece : pieces) {
+            if (published >= 0) {
+                Clock().Advance(1050);
+                ASSERT_NO_FATAL_FAILURE(expectAt(machine.Next(), published, 1));
+            }
+            FeedSerial(1, piece);
+            // The whole piece decoded before the clock moves on.
+            Settle();
+            if (piece.rfind("$GPRMC", 0) != 0)
+                continue;
+            if (rmc >= c.firstFix) {
+                SCOPED_TRACE(rmc);
+                ASSERT_NO_FATAL_FAILURE(expectAt(machine.Next(), rmc, 0));
+                published = rmc;
+            }
+            ++rmc;
+        }
+        ASSERT_EQ(published, kCycles - 1);
+        for (int n = 1; n <= 9; ++n) {
+            SCOPED_TRACE(n);
+            Clock().Advance(1050);
+            const auto m = machine.Next();
+            if (n <= 8) {
+                ASSERT_NO_FATAL_FAILURE(expectAt(m, published, 1));
+            } else {
+                ASSERT_EQ(m.size(), 64u);
+                EXPECT_TRUE(GPSDataObjectReader(m.data()).IsCleared());
+            }
+        }
+        Settle();
+        EXPECT_TRUE(machine.Empty());
     }
 }
 
