@@ -511,8 +511,12 @@ std::uint32_t VT::DispatchMessage(VTMessage& m, VTObjectPool*& pool, bool intern
             return VTTestHandleCommand(m);
         }
         return 0;
-    case 0x32:
+    case 0x32: {
+        // The pool registry is read by the stack's claim callbacks under the
+        // resource lock: a pool made here goes in under it too.
+        VTHold resources(m_resBusy);
         return OnWorkingSetMaster(static_cast<std::uint8_t>(source), ByteAt(m, 1, 0)) | kAnswer;
+    }
     case 0x61:
         return ForwardMessageCentreAlarm(*this, m);
     case kUpdateAlarm:
