@@ -55,9 +55,12 @@ struct MacroState {
     std::deque<ChildMacro> pending;
 };
 
+// The chain belongs to the event being handled, and the terminal's stages
+// handle events on threads of their own (the auxiliary controls' under their
+// own lock): each thread keeps its own.
 MacroState& Macros()
 {
-    static MacroState state;
+    thread_local MacroState state;
     return state;
 }
 
