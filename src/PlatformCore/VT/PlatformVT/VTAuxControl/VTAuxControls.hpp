@@ -203,7 +203,8 @@ private:
     VTAuxControlAssignment* EntryOfRow(std::uint8_t row) const;
     VTAuxControlAssignment* FocusEntry() const;
     bool SendingAssignments() const;
-    void ShowAuxInputWithDropDownLists(std::uint32_t input, std::uint8_t row, std::uint32_t type);
+    void ShowAuxInputWithDropDownLists(std::uint32_t functionKey, std::uint32_t input, std::uint8_t row,
+                                       std::uint32_t type);
     void BuildInputList(const std::vector<VTAuxFunction*>& inputs, std::uint16_t listId);
     VTPointer* NewListPointer();
     std::uint32_t OnScroll(bool down);
@@ -272,6 +273,11 @@ private:
     std::vector<std::uint16_t> m_lostUnits;
     std::vector<std::uint32_t> m_inputChoiceKeys;
     std::vector<std::uint16_t> m_inputChoicePointers;
+    // The unit chosen on the focus row while its input is still to be
+    // chosen: the rows are drawn again whenever any pool loads, and that
+    // redraw must not take the unit's inputs away from the operator.
+    std::uint32_t m_unitChoiceFunction = 0;
+    std::uint16_t m_unitChoicePool = kNoObject;
     std::uint32_t m_nextListPointerId = 2500;
     VTScrollBar m_scrollBar;
     std::uint16_t m_shownMask = kNoObject;

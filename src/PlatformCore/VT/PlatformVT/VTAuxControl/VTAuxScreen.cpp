@@ -317,7 +317,7 @@ void VTAuxControls::ShowRow(std::uint8_t r)
     if (function != nullptr) {
         const std::uint32_t type = function->GetFunctionType();
         if (r == m_focusRow && !function->IsAssignmentLocked() && type < kListedFunctionTypes) {
-            ShowAuxInputWithDropDownLists(input, r, type);
+            ShowAuxInputWithDropDownLists(functionKey, input, r, type);
         } else {
             ChangeWidth(static_cast<std::uint16_t>(ids::UnitColumn0 + r), kNarrowColumn);
             ChangeWidth(static_cast<std::uint16_t>(ids::InputColumn0 + r), kNarrowColumn);
@@ -357,13 +357,28 @@ void VTAuxControls::ShowRow(std::uint8_t r)
     }
 }
 
-void VTAuxControls::ShowAuxInputWithDropDownLists(std::uint32_t input, std::uint8_t r, std::uint32_t type)
+void VTAuxControls::ShowAuxInputWithDropDownLists(std::uint32_t functionKey, std::uint32_t input, std::uint8_t r,
+                                                  std::uint32_t type)
 {
     const auto listId = static_cast<std::uint16_t>(ids::UnitList0 + type);
     ChangeWidth(static_cast<std::uint16_t>(ids::UnitColumn0 + r), kWideColumn);
-    ChangeWidth(static_cast<std::uint16_t>(ids::InputColumn0 + r), kNarrowColumn);
     PointAtOwn(static_cast<std::uint16_t>(ids::UnitPointer0 + r), listId);
     auto* list = dynamic_cast<VTInputList*>(GetInputList(listId));
+    // The unit the operator chose for this function, while still listed,
+    // keeps the row offering its inputs.
+    if (m_unitChoiceFunction != 0 && m_unitChoiceFunction == functionKey && list != nullptr)
+        for (std::uint32_t i = 1; i < list->GetItemCount(); ++i) {
+            const auto* item = dynamic_cast<const VTPointer*>(list->GetItemObject(i));
+            if (item != nullptr && item->GetValuePoolId() == m_unitChoicePool) {
+                ChangeNumericValue(listId, i);
+                ChangeWidth(static_cast<std::uint16_t>(ids::InputColumn0 + r), kWideColumn);
+                PointAtOwn(static_cast<std::uint16_t>(ids::InputPointer0 + r), ids::InputListTarget);
+                return;
+            }
+        }
+    m_unitChoiceFunction = 0;
+    m_unitChoicePool = kNoObject;
+    ChangeWidth(static_cast<std::uint16_t>(ids::InputColumn0 + r), kNarrowColumn);
     if (input == 0) {
         ChangeNumericValue(listId, 0);
         PointAtOwn(static_cast<std::uint16_t>(ids::InputPointer0 + r), ids::Placeholder);
@@ -559,11 +574,15 @@ std::uint32_t VTAuxControls::OnSelectInputUnit(std::uint16_t listId)
         }
         PointAtOwn(static_cast<std::uint16_t>(ids::InputPointer0 + row), ids::InputListTarget);
         ChangeWidth(static_cast<std::uint16_t>(ids::InputColumn0 + row), kWideColumn);
+        m_unitChoiceFunction = entry->GetFunctionKey();
+        m_unitChoicePool = unit != nullptr ? unit->GetValuePoolId() : kNoObject;
         return 0;
     }
     if (choices != nullptr)
         choices->RemoveAllItems();
     m_inputChoiceKeys.clear();
+    m_unitChoiceFunction = 0;
+    m_unitChoicePool = kNoObject;
     PointAtOwn(static_cast<std::uint16_t>(ids::InputPointer0 + row), ids::Placeholder);
     OnChangeInputAssignment(true);
     HideShow(kRowAssigned[row], false);
@@ -584,6 +603,8 @@ void VTAuxControls::OnChangeInputAssignment(bool unassign)
         const std::uint8_t chosen = choices != nullptr ? choices->GetValue() : 0;
         input = chosen < m_inputChoiceKeys.size() ? m_inputChoiceKeys[chosen] : 0;
     }
+    m_unitChoiceFunction = 0;
+    m_unitChoicePool = kNoObject;
     const std::uint32_t functionKey = entry->GetFunctionKey();
     DebugHistoryLog(VTAuxControlLog(),
                     "VTAuxControls::OnChangeInputAssignment() - INFO: Operator has manually changed Input: Input "

@@ -32,6 +32,7 @@ constexpr std::uint16_t kOtherUnit = 51;
 constexpr std::uint16_t kWorkingSet = 0;
 constexpr std::uint16_t kInput = 7;
 constexpr std::uint16_t kSingleInput = 8;
+constexpr std::uint16_t kOtherInput = 9;
 constexpr std::uint8_t kLocked = 0x40;
 constexpr std::uint8_t kSingle = 0x80;
 constexpr std::uint16_t kCursor = 1085;
@@ -548,6 +549,35 @@ TEST_F(AuxScreenTest, ChoosingAUnitThenAnInputAssignsItToTheFocusRowsFunction)
     EXPECT_NE(Log().find("Operator has manually changed Input: Input PoolId[50] ObjectId[7], Function PoolId[40] "
                          "ObjectId[1]"),
               std::string::npos);
+}
+
+// Any pool's load draws the rows again: a unit chosen on the focus row keeps
+// offering its inputs through that until the operator takes one.
+TEST_F(AuxScreenTest, AUnitChosenOnTheFocusRowKeepsOfferingItsInputsWhenTheRowsAreDrawnAgain)
+{
+    Functions(1);
+    Input(kUnit, kInput);
+    Input(kUnit, kOtherInput);
+    Assignment(1).SetAssignedInputKey(Key(kUnit, kInput));
+    controls->OnChangeStatus(VTAuxControls::kEnabled);
+    controls->RebuildView();
+    ASSERT_EQ(Value(2020), kInput);
+    dynamic_cast<VTInputList*>(controls->GetInputList(kUnitList0 + 1))->SetValue(1, false);
+    controls->OnScreenObject(kUnitList0 + 1);
+    ASSERT_EQ(Value(2020), 1020u);
+
+    controls->RebuildView();
+    EXPECT_EQ(Value(2020), 1020u) << "the row went back to the assigned input";
+    EXPECT_EQ(Width(2060), 100);
+    EXPECT_EQ(Value(kUnitList0 + 1), 1u);
+
+    auto* choices = dynamic_cast<VTInputList*>(controls->GetInputList(kInputChoice));
+    ASSERT_EQ(choices->GetItemCount(), 2);
+    choices->SetValue(1, false);
+    controls->OnScreenObject(kInputChoice);
+    EXPECT_EQ(Assignment(1).GetQueuedInputKey(), Key(kUnit, kOtherInput));
+    controls->RebuildView();
+    EXPECT_NE(Value(2020), 1020u) << "the input taken, the row offers the list no more";
 }
 
 TEST_F(AuxScreenTest, AConflictMemberShowsItsQueuedInputMarkerAndGroupWithTheSecondFrameValues)
