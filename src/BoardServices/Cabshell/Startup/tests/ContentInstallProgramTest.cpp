@@ -268,7 +268,7 @@ TEST(ContentInstallProgramTest, ACutInstalledFileIsMendedAndTheProgramBootsAndSt
         const std::string log = program.Log();
         EXPECT_EQ(log.find("Assertion Failed."), std::string::npos) << log;
         EXPECT_EQ(log.find("UnitSystemManager: ERROR"), std::string::npos) << log;
-        EXPECT_EQ(program.Terminate(2s), 0) << program.Log();
+        EXPECT_EQ(program.Terminate(testsupport::kWaitBound), 0) << program.Log();
     }
 }
 
