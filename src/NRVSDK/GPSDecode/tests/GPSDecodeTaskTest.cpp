@@ -62,7 +62,8 @@ std::string CycleAt(int thousandths, const std::string& order)
     std::string cycle;
     for (const char sentence : order) {
         if (sentence == 'G')
-            cycle += Sentence(std::string("GPGGA,123520,") + latitude + ",N,01131.000,E,2,08,0.9,545.4,M,46.9,M,1.0,0000");
+            cycle +=
+                Sentence(std::string("GPGGA,123520,") + latitude + ",N,01131.000,E,2,08,0.9,545.4,M,46.9,M,1.0,0000");
         else if (sentence == 'S')
             cycle += "$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39\r\n";
         else

@@ -450,20 +450,22 @@ TEST_F(MapRunPageProgram, TheRunPageDrawsTheFieldMapItsViewsAndTheRecordedCovera
         // that: the icon must change on its own between two pictures, the
         // next picture compared with the last whenever something else moved.
         std::vector<std::pair<int, int>> outside;
-        ASSERT_TRUE(testsupport::WaitFor([&] {
-            if (!drive.At({30.0, 60.0}, 0.0, 8.099) || !SnapshotScreen(dir, &second))
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] {
+                if (!drive.At({30.0, 60.0}, 0.0, 8.099) || !SnapshotScreen(dir, &second))
+                    return false;
+                const std::vector<std::pair<int, int>> changed = Differences(first, second);
+                if (changed.empty())
+                    return false;
+                if (onlyTheIconChanged(first, second))
+                    return true;
+                outside = changed;
+                first = second;
                 return false;
-            const std::vector<std::pair<int, int>> changed = Differences(first, second);
-            if (changed.empty())
-                return false;
-            if (onlyTheIconChanged(first, second))
-                return true;
-            outside = changed;
-            first = second;
-            return false;
-        }, 60s)) << "the record icon never changed alone; the last change outside it began at "
-                 << (outside.empty() ? -1 : outside.front().first) << ","
-                 << (outside.empty() ? -1 : outside.front().second);
+            },
+            60s))
+            << "the record icon never changed alone; the last change outside it began at "
+            << (outside.empty() ? -1 : outside.front().first) << "," << (outside.empty() ? -1 : outside.front().second);
         // Standing, the machine records no more; the coverage of the pass
         // is drawn.
         for (int fix = 0; fix < 3; ++fix)
