@@ -712,7 +712,11 @@ bool VTScreenManager::SelectItem(std::int32_t index, bool byOperator)
     m_focusIndex = index;
     m_focusReference = item->GetPoolObjRef();
     m_focusRect = item->GetRect();
-    m_focusDropped = false;
+    if (!m_findingFocus) {
+        m_chosenReference = m_focusReference;
+        m_chosenRect = m_focusRect;
+        m_chosenByTouch = m_touchMode && !m_handlingKey;
+    }
     return true;
 }
 
@@ -785,9 +789,22 @@ VTScreenItem* VTScreenManager::GetFocusItem()
         }
         return nullptr;
     }
-    if (m_focusDropped)
-        return nullptr;
-    if (m_touchMode && !m_focusReference.IsNull() && !m_focusRect.IsEmpty()) {
+    // Found from the last choice and the items shown now only, so that the
+    // same operator actions show the same focus however many layouts were
+    // drawn in between.
+    const bool finding = m_findingFocus;
+    m_findingFocus = true;
+    VTScreenItem* focus = FindFocusItem();
+    m_findingFocus = finding;
+    return focus;
+}
+
+VTScreenItem* VTScreenManager::FindFocusItem()
+{
+    m_focusReference = m_chosenReference;
+    m_focusRect = m_chosenRect;
+    m_focusIndex = -1;
+    if (m_chosenByTouch && !m_focusReference.IsNull() && !m_focusRect.IsEmpty()) {
         // After a touch, a key or button that took the touched one's place
         // (a shift, a cancel, a yes) must not be what a stray Enter presses:
         // the focus is nowhere until the cursor keys bring it back.
@@ -801,11 +818,8 @@ VTScreenItem* VTScreenManager::GetFocusItem()
         }
         const VTDisplayable* object = successor != nullptr ? Lookup(successor->GetPoolObjRef()) : nullptr;
         const std::uint8_t type = object != nullptr ? object->GetType() : std::uint8_t{VT_TYPE_NONE};
-        if (!shown && (type == VT_TYPE_KEY || type == VT_TYPE_BUTTON)) {
-            m_focusIndex = -1;
-            m_focusDropped = true;
+        if (!shown && (type == VT_TYPE_KEY || type == VT_TYPE_BUTTON))
             return nullptr;
-        }
     }
     if (!m_focusRect.IsEmpty() && SelectItemByRect(m_focusRect, false))
         return m_main.GetItem(static_cast<std::uint32_t>(m_focusIndex));

@@ -64,7 +64,9 @@ public:
         m_focusIndex = -1;
         m_dropDownFocusIndex = -1;
         m_focusRect = VTRect();
-        m_focusDropped = false;
+        m_chosenReference = VTPoolObjRef();
+        m_chosenRect = VTRect();
+        m_chosenByTouch = false;
         m_previousFocusRect = VTRect();
         m_pendingFocus = VTPoolObjRef();
     }
@@ -176,6 +178,21 @@ private:
     void HideHint();
     // The touch's part while a number is edited in place: the step buttons.
     void OnEditTouch(std::int32_t x, std::int32_t y, bool press);
+    // GetFocusItem's search, from the last chosen focus.
+    VTScreenItem* FindFocusItem();
+    // Sets the flag for its life: a choice of focus made meanwhile is a key's.
+    class KeyHandling
+    {
+    public:
+        explicit KeyHandling(bool& flag) : m_flag(flag), m_was(flag) { m_flag = true; }
+        ~KeyHandling() { m_flag = m_was; }
+        KeyHandling(const KeyHandling&) = delete;
+        KeyHandling& operator=(const KeyHandling&) = delete;
+
+    private:
+        bool& m_flag;
+        bool m_was;
+    };
     // A release on the open drop-down: a row or a page button; false when
     // the touch is left to the ordinary release.
     bool OnDropDownRelease(const VTScreenItem& item);
@@ -198,6 +215,15 @@ private:
 
     VTPoolObjRef m_focusReference;
     std::int32_t m_focusIndex = -1;
+    // The focus last chosen (by the operator, a key, a touch or a request),
+    // which the focus of each layout is found from. A focus found for want
+    // of it is never kept as a choice: it would depend on which layouts
+    // happened to be drawn.
+    VTPoolObjRef m_chosenReference;
+    VTRect m_chosenRect;
+    bool m_chosenByTouch = false;
+    bool m_findingFocus = false;
+    bool m_handlingKey = false;
     std::int32_t m_dropDownFocusIndex = -1;
     VTRect m_focusRect;
     VTRect m_previousFocusRect;
@@ -208,9 +234,6 @@ private:
     bool m_dropDownRefresh = true;
     bool m_announceItems = true;
     bool m_touchMode = true;
-    // A touched key or button left the screen and another took its place:
-    // no item has the focus until one is chosen again.
-    bool m_focusDropped = false;
     bool m_fullRedraw = true;
     bool m_typedCharacter = false;
     bool m_focusFrameEnabled = false;

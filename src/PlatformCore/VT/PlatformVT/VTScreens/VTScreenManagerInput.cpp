@@ -65,11 +65,14 @@ void VTScreenManager::StepDropDown(std::int32_t step)
 
 void VTScreenManager::FocusNext()
 {
+    const KeyHandling key(m_handlingKey);
     if (IsDropDownOpen()) {
         // The focus follows the list's own selection from now on.
         m_dropDownFocusIndex = -1;
         StepDropDown(1);
     } else {
+        // From the focus this layout shows, not one an earlier layout had.
+        GetFocusItem();
         const auto count = static_cast<std::int32_t>(m_main.GetCount());
         bool moved = false;
         for (std::int32_t i = m_focusIndex + 1; i < count && !moved; ++i)
@@ -85,10 +88,12 @@ void VTScreenManager::FocusNext()
 
 void VTScreenManager::FocusPrevious()
 {
+    const KeyHandling key(m_handlingKey);
     if (IsDropDownOpen()) {
         m_dropDownFocusIndex = -1;
         StepDropDown(-1);
     } else {
+        GetFocusItem();
         bool moved = false;
         for (std::int32_t i = m_focusIndex - 1; i >= 0 && !moved; --i)
             moved = SelectItem(i, false);
@@ -194,6 +199,7 @@ void VTScreenManager::OnEscape()
 
 void VTScreenManager::OnKey(const VTMessage& message)
 {
+    const KeyHandling key(m_handlingKey);
     ++m_keyEvents;
     std::uint32_t code = kKeyNone;
     std::uint8_t character = 0;

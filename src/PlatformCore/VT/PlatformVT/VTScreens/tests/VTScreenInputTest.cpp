@@ -233,6 +233,62 @@ TEST_F(InputTest, AfterATouchTheButtonTakingTheTouchedPlaceGetsNoFocus)
     EXPECT_TRUE(enterPresses(420)) << "the cursor keys bring the focus back";
 }
 
+// The focus a mask shows follows from the operator's last choice and what is
+// shown now, not from which of the masks before it the terminal happened to
+// draw: a working set may change its masks faster than the screen is drawn.
+TEST_F(InputTest, TheFocusDoesNotDependOnWhichEarlierMasksWereDrawn)
+{
+    // A start mask with only the soft key to select, and a page after it; a
+    // touched button's mask, one between with nothing in its place, and one
+    // whose own button takes its place.
+    constexpr std::uint16_t kStart = kMask, kPage = kMask + 1, kTouched = kMask + 2, kBetween = kMask + 3,
+                            kLast = kMask + 4;
+    constexpr std::uint16_t kSoftKeys = 30, kSoftKey = 31;
+    constexpr std::uint16_t kNone = 0;
+    const auto button = [](std::uint16_t id) { return pw::Button(id).Size(100, 40).Background(2).KeyCode(1); };
+    VTObjectPool& pool = AddPool(
+        kPool, MaskPool({}, {pw::SoftKeyMask(kSoftKeys).Keys({kSoftKey}), pw::Key(kSoftKey).KeyCode(9), button(410),
+                             button(420), button(430), button(440),
+                             pw::DataMask(kPage).Background(1).SoftKeyMask(kSoftKeys).Children({{410, 100, 100}}),
+                             pw::DataMask(kTouched).Background(1).Children({{420, 100, 100}}),
+                             pw::DataMask(kBetween).Background(1).Children({{430, 300, 300}}),
+                             pw::DataMask(kLast).Background(1).Children({{430, 300, 300}, {440, 100, 100}})},
+                        kSoftKeys));
+    Show(kPool, kMask);
+    const auto showMask = [&](std::uint16_t mask) {
+        dynamic_cast<VTWorkingSet&>(*pool.GetWorkingSet()).SetActiveMaskId(mask);
+        screen.OnInvalidate(4);
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::uint16_t> masks;  // the first touched at its button when asked
+        bool touchTheFirst;
+        std::uint16_t focus;  // on the last mask
+    };
+    const Case cases[] = {
+        {"nothing chosen: the page's first item", {kStart, kPage}, false, 410},
+        {"the touched button's place taken: nowhere", {kTouched, kBetween, kLast}, true, kNone},
+    };
+    for (const Case& c : cases)
+        for (const bool drawEach : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (drawEach ? ", each mask drawn" : ", the last only"));
+            screen.ForgetFocus();
+            for (std::size_t i = 0; i < c.masks.size(); ++i) {
+                showMask(c.masks[i]);
+                if (drawEach || i + 1 == c.masks.size() || (i == 0 && c.touchTheFirst))
+                    screen.RenderPass(surface);
+                if (i == 0 && c.touchTheFirst) {
+                    screen.OnTouch(kMaskX + 120, 120, VTScreenManager::kTouchPressed);
+                    screen.OnTouch(kMaskX + 120, 120, VTScreenManager::kTouchReleased);
+                    VTPressedButtonRecord() = VTPoolObjRef();
+                }
+            }
+            const VTScreenItem* focus = screen.GetFocusItem();
+            EXPECT_EQ(focus != nullptr ? focus->GetPoolObjRef() : VTPoolObjRef(),
+                      c.focus != kNone ? VTPoolObjRef(kPool, c.focus) : VTPoolObjRef());
+        }
+}
+
 // What a sequence of keys activates on the focused boolean: each activation
 // toggles it and reports its new value once.
 TEST_F(ThreeFieldTest, EnterActivatesOnceOnItsReleaseAfterAPress)
