@@ -1,6 +1,7 @@
 #include "UISupport/UIPage.hpp"
 
 #include "DebugHistory/DebugHistory.hpp"
+#include "DisplayServices/CormiraKX3Pool.hpp"
 #include "TimerService/NRVTimer.hpp"
 #include "TimerService/TimerService.hpp"
 #include "UISupport/DisplayServicesHistory.hpp"
@@ -138,7 +139,24 @@ void UIPage::DeletePageTimer()
 void UIPage::SetHelpPageName(const std::string& name)
 {
     m_helpPageName = name;
+    if (m_shown)
+        PointHelpKey();
     UpdateHelpRegion();
+}
+
+void UIPage::SetHelpKeyPointer(std::uint16_t pointer)
+{
+    m_helpKeyPointer = pointer;
+    if (m_shown)
+        PointHelpKey();
+}
+
+void UIPage::PointHelpKey()
+{
+    if (m_helpKeyPointer == 0xFFFF)
+        return;
+    const bool helped = MaskManagerFindPage(m_helpPageName) != UIPageRef::kNoHandle;
+    UIManager::ChangeNumericValueShort(m_helpKeyPointer, helped ? kx3::cormira::HelpKey.id : std::uint16_t{0xFFFF});
 }
 
 void UIPage::StartPageTimer()
@@ -156,6 +174,9 @@ void UIPage::StopPageTimer()
 void UIPage::OnShownEvent(UIPageEvent*)
 {
     m_shown = true;
+    // Before the page's mask comes to the front, so that no frame draws a
+    // key the page cannot answer.
+    PointHelpKey();
     ShowPage();
     StartPageTimer();
     UpdateHelpRegion();

@@ -55,6 +55,10 @@ public:
     void CreatePageTimer(std::uint32_t periodMs);
     void DeletePageTimer();
     void SetHelpPageName(const std::string& name);
+    // The object pointer of the page's soft keys that carries the help key.
+    // The key is drawn only while the page has a help page: on a page
+    // without one it would empty the help region and show nothing.
+    void SetHelpKeyPointer(std::uint16_t pointer);
     void SetInputObject(std::uint16_t objectId) { m_inputObject = objectId; }
 
 protected:
@@ -73,6 +77,7 @@ protected:
 private:
     void RegisterWithPageManager();
     void OnHelpKeyEvent(UIPageEvent* event);
+    void PointHelpKey();
     void OnReinitializeEvent(UIPageEvent* event);
     void OnActiveEvent(UIPageEvent* event);
     void OnTimerEvent(UITimerEvent* event);
@@ -94,4 +99,5 @@ private:
     bool m_needsInitialize = true;
     bool m_active = false;
     std::uint16_t m_inputObject = 0xFFFF;
+    std::uint16_t m_helpKeyPointer = 0xFFFF;
 };

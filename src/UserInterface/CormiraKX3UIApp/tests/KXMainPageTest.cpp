@@ -279,14 +279,46 @@ TEST_F(MainPage, TheLayoutPlacesTheLinesAndTheDocumentationButtonOnce)
     EXPECT_EQ(pointedAt(3488), std::make_pair(std::uint16_t(1295), 1));
     EXPECT_EQ(pointedAt(3489), std::make_pair(std::uint16_t(1296), 1));
     EXPECT_EQ(pointedAt(2730), std::make_pair(std::uint16_t(7214), 1));
-    // The help key on the three soft-key pointers, from the start.
-    for (std::uint16_t pointer : {2737, 3197, 3318}) {
-        bool help = false;
-        for (const Bytes& c : created)
-            help =
-                help || (c.size() >= 6 && c[0] == 0xA8 && (c[1] | c[2] << 8) == pointer && (c[4] | c[5] << 8) == 2177);
-        EXPECT_TRUE(help) << pointer;
+}
+
+// A help key on a page without a help page would empty the help region and
+// show nothing: it is drawn only where it opens the page's help.
+TEST_F(MainPage, TheHelpKeyIsDrawnOnlyOnAPageWithHelpAndThereOpensIt)
+{
+    KXGeneralCoordinator& general = Main().GetGeneralCoordinator();
+    struct Case {
+        const char* name;
+        UIPage& page;
+        std::uint16_t pointer;  // on the page's soft keys
+        bool helped;
+    };
+    const Case cases[] = {
+        {"the main page", Page(), 2737, true},
+        {"the agreement", general.GetAgreementPage(), 3197, false},
+        {"the agreement's confirmation", general.GetAgreementConfirmPage(), 3318, false},
+    };
+    // Pages are told the working set is active; their help needs it.
+    Route({UI_PAGE_WORKING_SET_ACTIVE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowOnTerminal(PortPage(), Page());
+        MaskManagerSetLeftRegionVisible(false);
+        ShowOnTerminal(c.page, PortPage());
+        int pointed = -1;
+        for (const std::vector<Bytes>* commands : {&created, &sent})
+            for (const Bytes& b : *commands)
+                if (b.size() >= 6 && b[0] == 0xA8 && (b[1] | b[2] << 8) == c.pointer)
+                    pointed = b[4] | b[5] << 8;
+        EXPECT_EQ(pointed, c.helped ? 2177 : 0xFFFF);
+        if (!c.helped)
+            continue;
+        Route({UI_PAGE_HELP, std::uint8_t(c.page.GetPageHandle()), std::uint8_t(c.page.GetPageHandle() >> 8), 0xFF,
+               0xFF, 0xFF, 0xFF, 0xFF});
+        EXPECT_EQ(MaskManagerGetLeftRegionState(), UIPageManager::kLeftRegionHelp);
+        EXPECT_NE(UIApp::Page(c.page.GetHelpPageName()), UIPageRef::kNoHandle);
+        EXPECT_EQ(TheUIPageManager().GetLastLeftRegionHandle(), UIApp::Page(c.page.GetHelpPageName()));
     }
+    MaskManagerSetLeftRegionVisible(false);
 }
 
 TEST_F(MainPage, APendingHelpRequestOpensTheHelpRegionOnlyOnceTheAgreementIsAccepted)

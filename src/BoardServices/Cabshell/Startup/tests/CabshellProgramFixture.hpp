@@ -488,10 +488,8 @@ inline const std::vector<std::string> kRunPage = {"ui_run_page.png", "ui_run_pag
 inline const std::vector<std::string> kRunPageDisabled = {"ui_run_page_disabled.png"};
 
 // The end-user agreement as the terminal draws it at start: its first text
-// at the top, the focus on the text's down button, or on the alarm's
-// acknowledge key when the terminal drew its soft keys first.
-inline const std::vector<std::string> kAgreementAtStart = {"ui_agreement_at_start.png",
-                                                    "ui_agreement_at_start_acknowledge_focused.png"};
+// at the top, the focus on the text's down button.
+inline const std::vector<std::string> kAgreementAtStart = {"ui_agreement_at_start.png"};
 
 // The first of the golden images the screen matches, else the first.
 std::string MatchedGolden(const testsupport::PaletteImage& actual, const std::vector<std::string>& names);

@@ -11,6 +11,7 @@
 #include "CormiraKX3UIApp/Coordinators/KXSetupCoordinator.hpp"
 #include "CormiraKX3UIApp/Coordinators/KXTaskDataAccess.hpp"
 #include "CormiraKX3UIApp/Coordinators/KXUICoordinator.hpp"
+#include "DisplayServices/CormiraKX3Pool.hpp"
 #include "ISODocumentation/TaskConfigDataObject.hpp"
 #include "UISupport/MaskManager.hpp"
 #include "UISupport/UIHandlerRouter.hpp"
@@ -29,10 +30,6 @@ constexpr std::uint16_t kGuidancePointer = 3489;
 constexpr std::uint16_t kGuidanceLines = 1296;
 constexpr std::uint16_t kDocumentationPointer = 2730;
 constexpr std::uint16_t kTaskLines = 7218;
-
-// The soft-key pointers that carry the help key.
-constexpr std::uint16_t kHelpKeyPointers[] = {2737, 3197, 3318};
-constexpr std::uint16_t kHelpKey = 2177;
 
 // Tracking modes of the guidance business logic.
 constexpr std::int32_t kRowFinder = 1;
@@ -73,8 +70,10 @@ KXCormiraMain::KXCormiraMain(UIHandlerRouter* router)
             router->AddHandler(this, &KXCormiraMain::OnDocumentationQuickChange, kDocumentationQuickChangeButton, page),
         };
     }
-    for (std::uint16_t pointer : kHelpKeyPointers)
-        UIManager::ChangeNumericValueShort(pointer, kHelpKey);
+    // The page has its help: the key is there from the start, before any
+    // showing points it again.
+    UIManager::ChangeNumericValueShort(kx3::cormira::MainHelpKeyPointer.id, kx3::cormira::HelpKey.id);
+    SetHelpKeyPointer(kx3::cormira::MainHelpKeyPointer.id);
     for (UIStringField* line : {&m_farmLine, &m_fieldLine, &m_guidanceLine, &m_taskLine})
         line->SetVariableReference(kNoVariable);
     // Both layouts are the same today; the value still follows the setup so

@@ -21,6 +21,7 @@ KXSoftwareLicenseAgreement::KXSoftwareLicenseAgreement(UIHandlerRouter* router)
       m_agreeBox(*router, kAgreeBox)
 {
     m_handles.fill(UIHandlerKey::kNoHandle);
+    SetHelpKeyPointer(kx3::cormira::AgreementHelpKeyPointer.id);
     const std::uint16_t page = GetPageHandle();
     m_handles = {
         router->AddHandler(this, &KXSoftwareLicenseAgreement::OnAcceptForGood, kAcceptForGoodButton, page),
