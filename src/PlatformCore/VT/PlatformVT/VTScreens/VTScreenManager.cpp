@@ -257,12 +257,21 @@ void VTScreenManager::PaintItemList(VTGALWin32& surface, const VTScreenItemList&
 void VTScreenManager::DrawFocusFrame(VTGALWin32& surface)
 {
     VTScreenItem* focus = GetFocusItem();
+    BEMRegion record{};
+    if (focus == nullptr || !MakeButtonRecord(BEM_CMD_SET_FOCUSED_REGION, *focus, record)) {
+        // The button event manager presses on Enter what it was last told
+        // has the focus: with none, a stray Enter must press nothing, not an
+        // item an earlier screen focused.
+        record = BEMRegion{};
+        record.command = BEM_CMD_SET_FOCUSED_REGION;
+        record.poolAddress = BEM_NO_ID;
+        record.objectId = BEM_NO_ID;
+        record.parentId = BEM_NO_ID;
+    }
+    if (VTObjectServices* services = VTGetObjectServices())
+        services->PostButtonRegion(record);
     if (focus == nullptr)
         return;
-    BEMRegion record{};
-    if (MakeButtonRecord(BEM_CMD_SET_FOCUSED_REGION, *focus, record))
-        if (VTObjectServices* services = VTGetObjectServices())
-            services->PostButtonRegion(record);
     if (!m_focusFrameEnabled)
         return;
     const VTRect rect = focus->GetRect();

@@ -224,12 +224,23 @@ TEST_F(InputTest, AfterATouchTheButtonTakingTheTouchedPlaceGetsNoFocus)
     screen.OnInvalidate(4);
     screen.RenderPass(surface);
     ASSERT_NE(ItemOf(kPool, 420), nullptr);
+    // The button event manager presses on Enter what the last pass named
+    // focused: nothing, rather than the touched button of the mask before.
+    const auto focusedRegion = [this] {
+        std::uint16_t object = 0;
+        for (const BEMRegion& record : services.records)
+            if (record.command == BEM_CMD_SET_FOCUSED_REGION)
+                object = record.objectId;
+        return object;
+    };
+    EXPECT_EQ(focusedRegion(), BEM_NO_ID);
     EXPECT_FALSE(enterPresses(420));
     EXPECT_TRUE(VTPressedButtonRecord().IsNull());
 
     Key(VTScreenManager::kKeyNext);
     screen.RenderPass(surface);
     EXPECT_EQ(Focus(), VTPoolObjRef(kPool, 420));
+    EXPECT_EQ(focusedRegion(), 420);
     EXPECT_TRUE(enterPresses(420)) << "the cursor keys bring the focus back";
 }
 
