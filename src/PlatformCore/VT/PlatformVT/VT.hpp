@@ -107,6 +107,7 @@ public:
     void ForgetPoolsOfReplacedNodes();
     bool InvalidateUsersOf(const VTPoolObjRef& object) override;
     bool IsObjectShown(const VTPoolObjRef& object) override;
+    bool IsObjectShownAfterChanges(const VTPoolObjRef& object) override;
     bool InvalidateItemsOf(const VTPoolObjRef& object) override;
     void InvalidateNewItemsOf(const VTPoolObjRef& object) override;
     bool InvalidateChildArea(const VTPoolObjRef& parent, const VTRect& relative) override;

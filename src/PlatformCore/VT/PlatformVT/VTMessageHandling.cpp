@@ -39,6 +39,7 @@ constexpr std::uint8_t kSelectReport = VT_TEST_SELECT_REPORT;
 constexpr std::uint32_t kEcuToVtPgn = 0xE700;
 constexpr std::uint32_t kMessageCentreFunction = 3;
 constexpr std::uint32_t kRebuildPending = 0x40;
+constexpr std::uint32_t kLayoutPending = 0x04;
 constexpr std::uint16_t kNoObject = 0xFFFF;
 constexpr std::uint32_t kSmallMessage = VTSmallMessage::kCapacity;
 
@@ -401,6 +402,17 @@ std::uint32_t VT::SetAlarmSuppression(std::int16_t seconds)
         target = seconds == 0 && current >= 1 ? std::int16_t(1) : seconds;
     } while (!m_alarmSuppression.compare_exchange_weak(current, target));
     return 0;
+}
+
+bool VT::IsObjectShownAfterChanges(const VTPoolObjRef& object)
+{
+    // The requests are otherwise taken by the next pass: until then the
+    // screen holds the mask shown before.
+    if ((m_pendingInvalidation.load() & (kRebuildPending | kLayoutPending)) != 0) {
+        TakeRedrawRequests(0x01);
+        m_screenManager.BuildScreenItems();
+    }
+    return IsObjectShown(object);
 }
 
 VTObjectPool* VT::PreprocessInputEvent(const VTMessage& message)

@@ -155,9 +155,22 @@ TEST(CabshellProgram, TheOperatorsDayRunsFromTheScreenFromTheAgreementToASprayer
     ASSERT_NO_FATAL_FAILURE(choose(332, 68, 1, kMachineTypes, ""));
     ASSERT_TRUE(testsupport::WaitFor([] { return FrontListChoice(kMachineTypes) == "Tractor"; }, 30s));
     ASSERT_NO_FATAL_FAILURE(choose(332, 120, 1, kMachineModels, "ares"));
-    // The wizard's Cancel took the keyboard's Accept's place: Enter presses
-    // nothing, and the step stays.
-    ASSERT_NO_FATAL_FAILURE(ExpectEnterChangesNothing(dir, kMachine));
+    // The wizard's Cancel took the keyboard's Accept's place, and the step
+    // gives the focus to the first list left to choose, the names: Enter
+    // opens that list and cancels nothing; ESC closes it with the step and
+    // its model as they were.
+    ASSERT_TRUE(testsupport::WaitFor(TheScreenIsDrawn, 30s));
+    ASSERT_EQ(RunShellbridge(dir, "--board key enter").status, 0);
+    EXPECT_TRUE(testsupport::WaitFor(
+        [] {
+            return DropDownRowsShown() &&
+                   OnTheTerminal([](VT&) { return VTOpenDropDownRecord().GetObjectId() == kMachineNames; });
+        },
+        30s));
+    ASSERT_EQ(RunShellbridge(dir, "--board key escape").status, 0);
+    EXPECT_TRUE(testsupport::WaitFor(TheScreenIsDrawn, 30s));
+    EXPECT_TRUE(InFront(kMachine)) << history();
+    EXPECT_EQ(FrontListChoice(kMachineModels), "ares");
     ASSERT_NO_FATAL_FAILURE(choose(332, 172, 1, kMachineNames, "north"));
     // The connection is put back by the machine's commit when picked before
     // it arrives, and next refused: both made again.

@@ -160,7 +160,7 @@ std::uint32_t VTButton::CheckSelectInput(const VTMessage& message)
     if (m_enabled == 0)
         return VT_RESULT_NOT_SHOWN | VT_RESULT_DISABLED;
     VTObjectServices* services = VTGetObjectServices();
-    if (services == nullptr || !services->IsObjectShown(VTPoolObjRef(GetPoolId(), GetObjectId())))
+    if (services == nullptr || !services->IsObjectShownAfterChanges(VTPoolObjRef(GetPoolId(), GetObjectId())))
         return VT_RESULT_NOT_SHOWN;
     if (VTIsDropDownOpen() || services->IsNumberPadOpen() || services->IsKeyboardOpen())
         return VT_RESULT_INPUT_ACTIVE;

@@ -180,7 +180,7 @@ std::uint32_t VTInputOutputField::Select(bool forFocus)
     }
     VTObjectServices* services = VTGetObjectServices();
     const VTPoolObjRef self = SelfOf(*this);
-    if (services == nullptr || !services->IsObjectShown(self))
+    if (services == nullptr || !services->IsObjectShownAfterChanges(self))
         return VT_RESULT_NOT_SHOWN;
     services->ReleaseHeldButton();
     services->ForceFocus(self);

@@ -60,6 +60,9 @@ public:
     virtual bool InvalidateUsersOf(const VTPoolObjRef& object) = 0;
     // Whether the object belongs to what is shown (a new render pass).
     virtual bool IsObjectShown(const VTPoolObjRef& object) = 0;
+    // The same, once the screen is laid out for every change asked so far:
+    // a working set selects an object of the mask it has just made active.
+    virtual bool IsObjectShownAfterChanges(const VTPoolObjRef& object) { return IsObjectShown(object); }
     // Marks the areas of the object's current screen items.
     virtual bool InvalidateItemsOf(const VTPoolObjRef& object) = 0;
     // Marks the areas of the object's screen items as the next pass lays
