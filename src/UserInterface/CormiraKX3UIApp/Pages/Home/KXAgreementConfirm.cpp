@@ -11,6 +11,8 @@ KXAgreementConfirm::KXAgreementConfirm(UIHandlerRouter* router)
     : UIWarningPage(router, kDataMask, "KXAgreementConfirm", 255, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 1010, 1002, "")
 {
     SetHelpKeyPointer(kx3::cormira::AgreementConfirmHelpKeyPointer.id);
+    // Accepting is for good: a stray Enter must not be what accepts.
+    SetInputObject(kBackButton);
     m_handles = {
         router->AddHandler(this, &KXAgreementConfirm::OnConfirm, kConfirmButton, GetPageHandle()),
         router->AddHandler(this, &KXAgreementConfirm::OnBack, kBackButton, GetPageHandle()),
