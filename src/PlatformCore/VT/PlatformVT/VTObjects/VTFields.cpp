@@ -180,7 +180,9 @@ std::uint32_t VTInputOutputField::Select(bool forFocus)
     }
     VTObjectServices* services = VTGetObjectServices();
     const VTPoolObjRef self = SelfOf(*this);
-    if (services == nullptr || !services->IsObjectShownAfterChanges(self))
+    // Only a focus request counts the mask just made active: an activation
+    // for data input would open its input over a page that is being shown.
+    if (services == nullptr || !(forFocus ? services->IsObjectShownAfterChanges(self) : services->IsObjectShown(self)))
         return VT_RESULT_NOT_SHOWN;
     services->ReleaseHeldButton();
     services->ForceFocus(self);
