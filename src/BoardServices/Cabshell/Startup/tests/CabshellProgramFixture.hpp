@@ -484,8 +484,10 @@ inline const std::vector<std::string> kRunPage = {"ui_run_page.png", "ui_run_pag
 
 // What the first current setup update brings on a fresh root, and the main
 // page's run button too: the main page with the popup that says the run
-// page needs the setup, the focus on its setup wizard shortcut.
-inline const std::vector<std::string> kRunPageDisabled = {"ui_run_page_disabled.png"};
+// page needs the setup, the focus on its setup wizard shortcut, or on the OK
+// the popup asks the focus for when the terminal takes that request.
+inline const std::vector<std::string> kRunPageDisabled = {"ui_run_page_disabled.png",
+                                                          "ui_run_page_disabled_ok_focused.png"};
 
 // The end-user agreement as the terminal draws it at start: its first text
 // at the top, the focus on the text's down button.
