@@ -259,9 +259,21 @@ const std::vector<onscreen::ScreenRect> kOBDMessageLine = {{160, 425, 640, 465}}
 // The trouble-code key: touching it again on its own screen changes nothing.
 void TouchTheTroubleCodeKey(const testsupport::TempDir& dir) { RunShellbridge(dir, "--board touch 760 280"); }
 
+// The node selection is enabled and no addresses list is shown. A disabled
+// selection is dithered (at every other pixel: 301,62 is one); an enabled one
+// is white, or white under the focus highlight when the operator chose it
+// last: the terminal gives the focus back to it once it is enabled again.
+constexpr std::uint8_t kWhiteFocused = 147;
+
+bool TheNodeSelectionTakesATouch(const testsupport::PaletteImage& s)
+{
+    const std::uint8_t field = s.At(301, 62);
+    return s.At(400, 100) == kWhite && (field == kWhite || field == kWhiteFocused);
+}
+
 // The node selection opened and the controller's row (the first after the
-// prompt: the nodes are sorted by name), while the selection is enabled and
-// no addresses list is shown; a drop-down left open is closed first.
+// prompt: the nodes are sorted by name), while the selection takes a touch;
+// a drop-down left open is closed first.
 void ChooseTheControllerInTheNodeSelection(const testsupport::TempDir& dir)
 {
     testsupport::PaletteImage screen;
@@ -272,8 +284,7 @@ void ChooseTheControllerInTheNodeSelection(const testsupport::TempDir& dir)
         RunShellbridge(dir, "--board key escape");
         return;
     }
-    if (screen.At(400, 100) != kWhite || screen.At(300, 62) != kWhite ||
-        RunShellbridge(dir, "--board touch 300 57").status != 0)
+    if (!TheNodeSelectionTakesATouch(screen) || RunShellbridge(dir, "--board touch 300 57").status != 0)
         return;
     // Open with its prompt chosen: the prompt row marked and the
     // controller's row white below it.
@@ -763,8 +774,7 @@ void ChooseTheControllerOnTheScreenSeen(const testsupport::TempDir& dir, const t
         RunShellbridge(dir, "--board key escape");
         return;
     }
-    if (screen.At(400, 100) != kWhite || screen.At(300, 62) != kWhite ||
-        RunShellbridge(dir, "--board touch 300 57").status != 0)
+    if (!TheNodeSelectionTakesATouch(screen) || RunShellbridge(dir, "--board touch 300 57").status != 0)
         return;
     testsupport::PaletteImage open;
     if (AwaitSnapshot(dir, [](const testsupport::PaletteImage& s) {
