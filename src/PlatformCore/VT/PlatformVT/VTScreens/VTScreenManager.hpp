@@ -181,8 +181,7 @@ private:
     // GetFocusItem's search, from the last chosen focus.
     VTScreenItem* FindFocusItem();
     // Sets the flag for its life: a choice of focus made meanwhile is a key's.
-    class KeyHandling
-    {
+    class KeyHandling {
     public:
         explicit KeyHandling(bool& flag) : m_flag(flag), m_was(flag) { m_flag = true; }
         ~KeyHandling() { m_flag = m_was; }

@@ -257,14 +257,15 @@ TEST_F(InputTest, TheFocusDoesNotDependOnWhichEarlierMasksWereDrawn)
     constexpr std::uint16_t kSoftKeys = 30, kSoftKey = 31;
     constexpr std::uint16_t kNone = 0;
     const auto button = [](std::uint16_t id) { return pw::Button(id).Size(100, 40).Background(2).KeyCode(1); };
-    VTObjectPool& pool = AddPool(
-        kPool, MaskPool({}, {pw::SoftKeyMask(kSoftKeys).Keys({kSoftKey}), pw::Key(kSoftKey).KeyCode(9), button(410),
-                             button(420), button(430), button(440),
-                             pw::DataMask(kPage).Background(1).SoftKeyMask(kSoftKeys).Children({{410, 100, 100}}),
-                             pw::DataMask(kTouched).Background(1).Children({{420, 100, 100}}),
-                             pw::DataMask(kBetween).Background(1).Children({{430, 300, 300}}),
-                             pw::DataMask(kLast).Background(1).Children({{430, 300, 300}, {440, 100, 100}})},
-                        kSoftKeys));
+    VTObjectPool& pool =
+        AddPool(kPool, MaskPool({},
+                                {pw::SoftKeyMask(kSoftKeys).Keys({kSoftKey}), pw::Key(kSoftKey).KeyCode(9), button(410),
+                                 button(420), button(430), button(440),
+                                 pw::DataMask(kPage).Background(1).SoftKeyMask(kSoftKeys).Children({{410, 100, 100}}),
+                                 pw::DataMask(kTouched).Background(1).Children({{420, 100, 100}}),
+                                 pw::DataMask(kBetween).Background(1).Children({{430, 300, 300}}),
+                                 pw::DataMask(kLast).Background(1).Children({{430, 300, 300}, {440, 100, 100}})},
+                                kSoftKeys));
     Show(kPool, kMask);
     const auto showMask = [&](std::uint16_t mask) {
         dynamic_cast<VTWorkingSet&>(*pool.GetWorkingSet()).SetActiveMaskId(mask);
