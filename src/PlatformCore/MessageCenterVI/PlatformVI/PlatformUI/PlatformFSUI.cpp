@@ -43,7 +43,7 @@ void PlatformFSUIBase::HandleMessage(const std::uint8_t* message, std::uint32_t 
             OnMediaPresent();
         return;
     }
-    if (type != MT_FILE_SYSTEM_STATUS || m_copying == 0)
+    if (type != MT_FILE_SYSTEM_STATUS || m_copying.load() == 0)
         return;
     switch (Get<std::int32_t>(message, length, 20)) {
     case FS_STATUS_SESSION_READY:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -46,10 +47,12 @@ public:
     // The media state, the file-system status and the apps-data messages
     // of the system manager and the service.
     void HandleMessage(const std::uint8_t* message, std::uint32_t length);
-    bool Copying() const { return m_copying != 0; }
+    bool Copying() const { return m_copying.load() != 0; }
 
 protected:
-    std::uint32_t m_copying = 0;
+    // Set by the copy button on the terminal's message pump, read and
+    // cleared by the task that takes the service's statuses.
+    std::atomic<std::uint32_t> m_copying{0};
 };
 
 // A button of the message center's pool whose activations go to the copy

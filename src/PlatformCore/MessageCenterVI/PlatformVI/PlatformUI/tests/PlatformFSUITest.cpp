@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FileSystemService/FileSystemServiceMessages.hpp"
@@ -228,6 +230,28 @@ TEST_F(PlatformFSUITest, TheServiceIsStartedOnceItsSessionIsReady)
     commands = Commands();
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(CommandOf(commands[0]), FILE_SYSTEM_START_TRANSFER);
+}
+
+// The copy button is pressed on the terminal's message pump while the task
+// takes the service's statuses on its own thread: the task sees the copy
+// it was asked for and starts the service once for it.
+TEST_F(PlatformFSUITest, ACopyAskedForOnThePumpIsStartedByTheTasksThread)
+{
+    std::thread pump([this] { ui->OnButtonReleased(PlatformFSUIKX3::kCopyButton); });
+    std::vector<std::int32_t> commands;
+    const auto started = [&] { return std::count(commands.begin(), commands.end(), FILE_SYSTEM_START_TRANSFER) > 0; };
+    while (!started()) {
+        Status(FS_STATUS_SESSION_READY);
+        for (const auto& m : Commands())
+            commands.push_back(CommandOf(m));
+    }
+    pump.join();
+    for (const auto& m : Commands())
+        commands.push_back(CommandOf(m));
+    std::sort(commands.begin(), commands.end());
+    std::vector<std::int32_t> expected = {FILE_SYSTEM_COPY_FILES, FILE_SYSTEM_START_TRANSFER};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(commands, expected);
 }
 
 }  // namespace
