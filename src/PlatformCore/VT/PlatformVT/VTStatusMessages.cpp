@@ -7,6 +7,7 @@
 #include "PlatformVT/VTTestAutomation.hpp"
 #include "PlatformVT/VTCanNodes.hpp"
 #include "PlatformVT/VTHistories.hpp"
+#include "PlatformVT/VTHold.hpp"
 #include "VTObjects/VTDataMask.hpp"
 #include "VTObjects/VTWorkingSet.hpp"
 
@@ -201,8 +202,14 @@ void VT::SendChangeActiveMask(std::uint16_t poolId)
 void VT::SendRegionStatusMessages()
 {
     std::vector<VTPoolObjRef> shown;
-    m_layoutManager.AddStatusObjects(shown);
-    m_proprietaryRegions.AddStatusObjects(shown);
+    {
+        // The message handler places and clears the regions' objects under
+        // the message lock, as the render pass reads them; the status is
+        // sent from this copy.
+        VTHold messages(m_msgBusy);
+        m_layoutManager.AddStatusObjects(shown);
+        m_proprietaryRegions.AddStatusObjects(shown);
+    }
     for (const VTPoolObjRef& reference : shown) {
         const std::uint16_t poolId = reference.GetPoolId();
         if (poolId == kNone || reference.GetObjectId() == kNone || poolId >= 256)

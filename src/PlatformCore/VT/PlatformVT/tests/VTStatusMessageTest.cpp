@@ -210,6 +210,51 @@ TEST_F(StatusMessageTest, AWorkingSetShownInTwoRegionsGetsAStatusForEach)
                                                          Bytes{0xFE, 0xFF, 0xE9, 0x03, 0xFF, 0xFF, 0x00, 0x22}}));
 }
 
+// The message handler places and clears a working set's mask in a region
+// while the status task reports the regions: each report names the mask
+// whole, in the one region it can be in.
+TEST_F(StatusMessageTest, ARegionPlacedAndClearedWhileTheStatusRunsIsReportedWhole)
+{
+    ShowImplementPool();
+    VT& vt = TheVT();
+    VTRegion* left = nullptr;
+    vt.MessageLock().Take();
+    vt.ResourceLock().Take();
+    VTObjectPool* pool = vt.GetObjectPool(implement);
+    ASSERT_NE(pool, nullptr);
+    dynamic_cast<VTDisplayable*>(pool->GetMaskObject(1000))->SetRenderSize(160, 480);
+    for (const auto& region : vt.GetRegions())
+        if (region->GetId() == 129)
+            left = region.get();
+    vt.ResourceLock().Give();
+    vt.MessageLock().Give();
+    ASSERT_NE(left, nullptr);
+    std::atomic<bool> stop{false};
+    std::atomic<int> placements{0};
+    std::thread handler([&] {
+        while (!stop.load()) {
+            vt.MessageLock().Take();
+            left->SetClientObject(placements.load() % 2 == 0 ? VTPoolObjRef(implement, 1000) : VTPoolObjRef());
+            vt.MessageLock().Give();
+            ++placements;
+        }
+    });
+    std::vector<Bytes> heard;
+    for (int step = 0; step < 40 || placements.load() < 2 || heard.empty(); ++step) {
+        vt.SendStatusMessage(true);
+        for (Bytes& b : Heard(1, kToImplement))
+            heard.push_back(std::move(b));
+    }
+    stop = true;
+    handler.join();
+    const Bytes whole = {0xFE, 0xFF, 0xE8, 0x03, 0xFF, 0xFF, 0x00, 0x11};
+    for (const Bytes& b : heard)
+        EXPECT_EQ(b, whole);
+    vt.MessageLock().Take();
+    left->SetClientObject(VTPoolObjRef());
+    vt.MessageLock().Give();
+}
+
 TEST_F(StatusMessageTest, AlarmSuppressionIsBroadcastWhileItRuns)
 {
     VT& vt = TheVT();
