@@ -296,6 +296,8 @@ void BasicPerfMonApp::InitializeAfterTECUDetection()
     if (!m_connectedOnce && m_receiver == nullptr)
         InitISO();
     m_reconnect = m_connectedOnce;
+    if (m_reconnect)
+        m_client.ForgetShownState();
     StartConnecting();
     // Connected once whatever the first connection comes to: its threads and
     // the receiver's callbacks outlive it, so a later start only reconnects.

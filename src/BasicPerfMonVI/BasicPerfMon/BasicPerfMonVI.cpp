@@ -153,12 +153,16 @@ std::uint32_t BasicPerfMonVI::ConnectToVT(std::uint32_t receiverQueue)
     return 0;
 }
 
-std::uint32_t BasicPerfMonVI::Reconnect()
+void BasicPerfMonVI::ForgetShownState()
 {
     m_firstUpdate = 0;
     m_areaUnits = 1;
     m_distanceUnits = 1;
     m_volumeUnits = 2;
+}
+
+std::uint32_t BasicPerfMonVI::Reconnect()
+{
     if (VI::Reconnect(true) != 0) {
         DebugPrintf("BPM: ERROR - couldn't reconnect to VT.\n");
         return 1;

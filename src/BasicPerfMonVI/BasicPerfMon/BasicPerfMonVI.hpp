@@ -60,6 +60,10 @@ public:
     // 0 connected; 1 not (printed).
     std::uint32_t ConnectToVT(std::uint32_t receiverQueue);
     std::uint32_t Reconnect();
+    // The units and first updates go back to those of the pool a reconnect
+    // reloads. The task calls it before its connecting thread reconnects:
+    // the task shows values with them meanwhile.
+    void ForgetShownState();
     // 0, or 1 to 4 for the step that failed (printed).
     std::uint32_t LoadObjectPool(char* language);
     std::uint32_t CreateDynamicObjects();

@@ -321,6 +321,18 @@ protected:
         auto command = IPCMakeMessage<IPCTaskCommandMessage>(type);
         ASSERT_EQ(MsgQSend(MsgQFindByName("AcBPMQ"), &command, sizeof command, 1000, 0), 0);
     }
+    // A wheel speed on the task's queue, as the performance data send it.
+    void QueueWheelSpeed(double kmh)
+    {
+        VariableNumber number;
+        number.SetValueWithUnitId(81, "km1hr-1", kmh);
+        std::uint8_t m[PD_SPEED_MESSAGE_SIZE] = {};
+        const IPCMessageHeader header{MT_PERF_DATA_SPEED, PD_SPEED_MESSAGE_SIZE, 0, 0, 0};
+        std::memcpy(m, &header, sizeof header);
+        IPCSerialize serialize(m + 20, sizeof m - 20);
+        VariableNumberIPCHelper::SerializeByPointer(&serialize, number);
+        ASSERT_EQ(MsgQSend(MsgQFindByName("AcBPMQ"), m, sizeof m, 1000, 0), 0);
+    }
     // The task ends after its quit once the client's engine let it go.
     void QuitAndJoin()
     {
@@ -379,6 +391,9 @@ TEST_F(BasicPerfMonThread, AStartAfterAGivenUpConnectionReconnectsTheClient)
     output.Clear();
     Command(MT_TASK_START_COMMAND);
     ASSERT_TRUE(Advancing(20, [&] { return output.Contains("BPM: No TECU found"); })) << output.Text();
+    // The task goes on showing speeds in its units while its connecting
+    // thread reconnects.
+    QueueWheelSpeed(12.5);
     // Either the reclaim or the pool's reload fails without a terminal.
     const bool ended = Advancing(500, [&] {
         return output.Contains("couldn't connect to VT.") || output.Contains("couldn't reconnect to VT.") ||
