@@ -127,6 +127,7 @@ void VT::InitializeMembers()
     // again, and tell the first pool shown as a change.
     m_statusActive = true;
     m_lastSentInfo = VTActivePoolInfo{0xFFFF, 3, 0xFFFF, 255, 1, 0};
+    m_lastShownInRegions.clear();
     // Set up again, the terminal shows no working set's mask and no focus
     // until a pool is shown.
     m_activePoolInfo = VTActivePoolInfo{};

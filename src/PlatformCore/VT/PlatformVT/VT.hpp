@@ -450,6 +450,9 @@ private:
     VTActivePoolInfo m_activePoolInfo;
     // What the last VT Status Message told (the status thread's own).
     VTActivePoolInfo m_lastSentInfo{0xFFFF, 3, 0xFFFF, 255, 1, 0};
+    // The regions' objects as the status thread last read them under the
+    // message lock (the status thread's own).
+    std::vector<VTPoolObjRef> m_lastShownInRegions;
     std::atomic<bool> m_statusActive{true};
     std::atomic<bool> m_statusChanged{false};
     std::atomic<bool> m_proprietaryStatusChanged{false};

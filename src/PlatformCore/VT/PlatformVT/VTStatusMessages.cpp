@@ -7,7 +7,6 @@
 #include "PlatformVT/VTTestAutomation.hpp"
 #include "PlatformVT/VTCanNodes.hpp"
 #include "PlatformVT/VTHistories.hpp"
-#include "PlatformVT/VTHold.hpp"
 #include "VTObjects/VTDataMask.hpp"
 #include "VTObjects/VTWorkingSet.hpp"
 
@@ -201,15 +200,19 @@ void VT::SendChangeActiveMask(std::uint16_t poolId)
 
 void VT::SendRegionStatusMessages()
 {
-    std::vector<VTPoolObjRef> shown;
-    {
-        // The message handler places and clears the regions' objects under
-        // the message lock, as the render pass reads them; the status is
-        // sent from this copy.
-        VTHold messages(m_msgBusy);
+    // The message handler places and clears the regions' objects under the
+    // message lock, as the render pass reads them. The status never waits
+    // for that lock (a store holds it for its whole write, and the status
+    // must go on telling the terminal busy meanwhile): while another thread
+    // holds it, the copy read last is sent again.
+    if (m_msgBusy.Take(0) == SC_SUCCESS) {
+        std::vector<VTPoolObjRef> shown;
         m_layoutManager.AddStatusObjects(shown);
         m_proprietaryRegions.AddStatusObjects(shown);
+        m_msgBusy.Give();
+        m_lastShownInRegions = std::move(shown);
     }
+    const std::vector<VTPoolObjRef>& shown = m_lastShownInRegions;
     for (const VTPoolObjRef& reference : shown) {
         const std::uint16_t poolId = reference.GetPoolId();
         if (poolId == kNone || reference.GetObjectId() == kNone || poolId >= 256)
