@@ -1,5 +1,6 @@
 #include "VIAPI/VI.hpp"
 
+#include <algorithm>
 #include <cctype>
 
 #include "IPC/SyncComponent.hpp"
@@ -131,6 +132,9 @@ std::uint32_t VI::OnVTStatusMessage(std::uint8_t master, std::uint16_t maskId, s
         // a function code with equal nibbles closes a list.
         (m_fillingB != 0 ? m_listB : m_listA).push_back(maskId);
         if ((functionCode & 0x0F) == (functionCode >> 4)) {
+            const std::vector<std::uint16_t>& completed = m_fillingB != 0 ? m_listB : m_listA;
+            if (std::find(completed.begin(), completed.end(), m_announcedMask) != completed.end())
+                m_announcedMask = 0xFFFF;
             m_masterRepeated = 0;
             m_fillingB = m_fillingB != 0 ? 0 : 1;
             (m_fillingB != 0 ? m_listB : m_listA).clear();
@@ -221,14 +225,15 @@ std::vector<std::uint16_t> VI::GetVisibleMasks(bool includeActive)
     if (includeActive && m_visibleMaskId != 0xFFFF)
         masks.push_back(m_visibleMaskId);
     masks.insert(masks.end(), complete.begin(), complete.end());
+    if (m_announcedMask != 0xFFFF && std::find(complete.begin(), complete.end(), m_announcedMask) == complete.end())
+        masks.push_back(m_announcedMask);
     return masks;
 }
 
 void VI::AddVisibleMask(std::uint16_t id)
 {
     std::lock_guard lock(m_maskLock);
-    m_listA.push_back(id);
-    m_listB.push_back(id);
+    m_announcedMask = id;
 }
 
 std::uint16_t VI::GetVisibleMaskId()

@@ -64,6 +64,8 @@ public:
     // The application's address-claim callback, called with the claim flags.
     void SetAddressClaimCallback(VIAPIAddressClaimNotify callback);
     std::vector<std::uint16_t> GetVisibleMasks(bool includeActive);
+    // A mask just put on the terminal: listed as visible until the terminal
+    // itself first lists it, since its reports may predate the command.
     void AddVisibleMask(std::uint16_t id);
     std::uint16_t GetVisibleMaskId();
 
@@ -95,6 +97,8 @@ private:
     std::vector<std::uint16_t> m_listA;
     std::vector<std::uint16_t> m_listB;
     std::uint8_t m_fillingB = 1;
+    // Added and not yet seen in a list the terminal completed.
+    std::uint16_t m_announcedMask = 0xFFFF;
     std::uint8_t m_lastMaster = 255;
     std::uint8_t m_masterRepeated = 0;
     ThreadHandle m_messageThread = nullptr;

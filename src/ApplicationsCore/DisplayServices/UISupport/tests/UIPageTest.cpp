@@ -196,14 +196,44 @@ TEST_F(Pages, TheLeftRegionFollowsTheTerminal)
     Event(UI_PAGE_HIDDEN, help.GetPageHandle());
     EXPECT_TRUE(help.IsShown());
 
-    // The terminal stops showing it: two status messages of another master
-    // with no report of the masks between them.
+    // The terminal lists it in its reports, then stops showing it: two
+    // status messages of another master with no report of the masks between
+    // them.
+    terminal.Client().OnVTStatusMessage(255, help.GetDataMaskId(), 0xFFFF, 0, 0x11);
     terminal.Client().OnVTStatusMessage(0x26, 1000, 0xFFFF, 0, 0xFE);
+    EXPECT_EQ(MaskManagerGetLeftRegionState(), UIPageManager::kLeftRegionHelp);
     terminal.Client().OnVTStatusMessage(0x26, 1000, 0xFFFF, 0, 0xFE);
     EXPECT_EQ(MaskManagerGetLeftRegionState(), UIPageManager::kLeftRegionOff);
     Event(UI_PAGE_LEFT_HIDDEN, help.GetPageHandle());
     EXPECT_FALSE(help.IsShown());
     EXPECT_FALSE(help.IsPageTimerRunning()) << "stopped on 119";
+}
+
+// On a busy terminal the reports that follow the help page's announcement
+// may still show the region as it was, in lists and in statuses with no
+// list between them: the help is kept until the terminal first lists it,
+// and only a later report without it takes it away.
+TEST_F(Pages, AHelpPageIsKeptUntilTheTerminalFirstListsIt)
+{
+    UIPage field(&router, 100, "KXField");
+    UIGenericHelpPage help(&router, "KXFieldHelp", 1247);
+    Active();
+    MaskManagerSetLeftRegionVisible(true);
+    field.Show();
+    Pump();
+    ASSERT_TRUE(help.IsShown());
+    const std::uint16_t other = help.GetDataMaskId() + 1;
+    for (int report = 0; report < 3; ++report) {
+        terminal.Client().OnVTStatusMessage(0x26, 1000, 0xFFFF, 0, 0xFE);
+        terminal.Client().OnVTStatusMessage(0x26, 1000, 0xFFFF, 0, 0xFE);
+        terminal.Client().OnVTStatusMessage(255, other, 0xFFFF, 0, 0x11);
+        terminal.Client().OnVTStatusMessage(255, other, 0xFFFF, 0, 0x11);
+        EXPECT_EQ(MaskManagerGetLeftRegionState(), UIPageManager::kLeftRegionHelp) << "report " << report;
+    }
+    terminal.Client().OnVTStatusMessage(255, help.GetDataMaskId(), 0xFFFF, 0, 0x11);
+    terminal.Client().OnVTStatusMessage(255, other, 0xFFFF, 0, 0x11);
+    terminal.Client().OnVTStatusMessage(255, other, 0xFFFF, 0, 0x11);
+    EXPECT_EQ(MaskManagerGetLeftRegionState(), UIPageManager::kLeftRegionOff);
 }
 
 // Gone while it holds the region, a left-region page leaves the region to
