@@ -12,6 +12,7 @@
 #include "TestSupport/WaitFor.hpp"
 #include "TimerService/SteppedClock.hpp"
 #include "TimerService/TimerClock.hpp"
+#include "TimerService/TimerService.hpp"
 #include "VIAPI/VI.hpp"
 #include "VIAPI/VIObjectPool.hpp"
 #include "VIAPIFixture.hpp"
@@ -46,6 +47,7 @@ public:
     }
     std::uint32_t SetShown(VIListerDisplayEntry* entry, bool shown) override
     {
+        times.push_back(TimerServiceGetTimestamp());
         ++calls;
         if (failures > 0) {
             --failures;
@@ -55,6 +57,8 @@ public:
     }
     std::atomic<int> calls{0};
     std::atomic<int> failures{0};
+    // When each call came; read once the calling thread is joined.
+    std::vector<std::uint32_t> times;
 
 private:
     int m_number;
@@ -200,17 +204,32 @@ TEST_F(VIListerTest, ARowThatFailsToShowIsTriedFourTimesMore100MsApart)
         TestItem* item = lister->SelectItemRef(1);
         item->calls = 0;
         item->failures = failures;
+        item->times.clear();
         testsupport::OutputCapture capture;
         const std::uint32_t start = clock.NowMs();
         std::atomic<std::uint32_t> result{0xFFFF};
         std::thread shower([&] { result = lister->GetItemAtIndex(1, true); });
+        // A retry's wait begins when the lister reads the time after the
+        // call, which may come after a step the test took on seeing the
+        // call: the clock is moved on until the next call comes, and the
+        // calls' own times tell how far apart they were.
         for (int call = 1; call < 5; ++call) {
-            ASSERT_TRUE(testsupport::WaitFor([&] { return item->calls.load() == call; }));
-            clock.Jump(100);
+            ASSERT_TRUE(testsupport::WaitFor([&] { return item->calls.load() >= call; }));
+            ASSERT_TRUE(testsupport::WaitFor(
+                [&] {
+                    if (item->calls.load() > call)
+                        return true;
+                    clock.Jump(100);
+                    return false;
+                },
+                testsupport::kWaitBound, std::chrono::milliseconds(20)));
         }
         shower.join();
         EXPECT_EQ(item->calls.load(), 5);
-        EXPECT_EQ(clock.NowMs() - start, 400u);
+        ASSERT_EQ(item->times.size(), 5u);
+        EXPECT_EQ(item->times.front(), start);
+        for (std::size_t k = 1; k < item->times.size(); ++k)
+            EXPECT_GE(item->times[k] - item->times[k - 1], 100u) << "retry " << k;
         EXPECT_EQ(result.load(), failures == 4 ? 0u : 7u);
         EXPECT_EQ(capture.Count("GetItemAtIndex Entering re-try; possible error. return 7: index 1 show 1\n"), 1u)
             << capture.Text();
