@@ -276,8 +276,10 @@ private:
     // The unit chosen on the focus row while its input is still to be
     // chosen: the rows are drawn again whenever any pool loads, and that
     // redraw must not take the unit's inputs away from the operator.
-    std::uint32_t m_unitChoiceFunction = 0;
-    std::uint16_t m_unitChoicePool = kNoObject;
+    struct UnitChoice {
+        std::uint32_t function = 0;
+        std::uint16_t pool = kNoObject;
+    } m_unitChoice;
     std::uint32_t m_nextListPointerId = 2500;
     VTScrollBar m_scrollBar;
     std::uint16_t m_shownMask = kNoObject;

@@ -366,18 +366,17 @@ void VTAuxControls::ShowAuxInputWithDropDownLists(std::uint32_t functionKey, std
     auto* list = dynamic_cast<VTInputList*>(GetInputList(listId));
     // The unit the operator chose for this function, while still listed,
     // keeps the row offering its inputs.
-    if (m_unitChoiceFunction != 0 && m_unitChoiceFunction == functionKey && list != nullptr)
+    if (m_unitChoice.function != 0 && m_unitChoice.function == functionKey && list != nullptr)
         for (std::uint32_t i = 1; i < list->GetItemCount(); ++i) {
             const auto* item = dynamic_cast<const VTPointer*>(list->GetItemObject(i));
-            if (item != nullptr && item->GetValuePoolId() == m_unitChoicePool) {
+            if (item != nullptr && item->GetValuePoolId() == m_unitChoice.pool) {
                 ChangeNumericValue(listId, i);
                 ChangeWidth(static_cast<std::uint16_t>(ids::InputColumn0 + r), kWideColumn);
                 PointAtOwn(static_cast<std::uint16_t>(ids::InputPointer0 + r), ids::InputListTarget);
                 return;
             }
         }
-    m_unitChoiceFunction = 0;
-    m_unitChoicePool = kNoObject;
+    m_unitChoice = {};
     ChangeWidth(static_cast<std::uint16_t>(ids::InputColumn0 + r), kNarrowColumn);
     if (input == 0) {
         ChangeNumericValue(listId, 0);
@@ -574,15 +573,13 @@ std::uint32_t VTAuxControls::OnSelectInputUnit(std::uint16_t listId)
         }
         PointAtOwn(static_cast<std::uint16_t>(ids::InputPointer0 + row), ids::InputListTarget);
         ChangeWidth(static_cast<std::uint16_t>(ids::InputColumn0 + row), kWideColumn);
-        m_unitChoiceFunction = entry->GetFunctionKey();
-        m_unitChoicePool = unit != nullptr ? unit->GetValuePoolId() : kNoObject;
+        m_unitChoice = {entry->GetFunctionKey(), unit != nullptr ? unit->GetValuePoolId() : kNoObject};
         return 0;
     }
     if (choices != nullptr)
         choices->RemoveAllItems();
     m_inputChoiceKeys.clear();
-    m_unitChoiceFunction = 0;
-    m_unitChoicePool = kNoObject;
+    m_unitChoice = {};
     PointAtOwn(static_cast<std::uint16_t>(ids::InputPointer0 + row), ids::Placeholder);
     OnChangeInputAssignment(true);
     HideShow(kRowAssigned[row], false);
@@ -603,8 +600,7 @@ void VTAuxControls::OnChangeInputAssignment(bool unassign)
         const std::uint8_t chosen = choices != nullptr ? choices->GetValue() : 0;
         input = chosen < m_inputChoiceKeys.size() ? m_inputChoiceKeys[chosen] : 0;
     }
-    m_unitChoiceFunction = 0;
-    m_unitChoicePool = kNoObject;
+    m_unitChoice = {};
     const std::uint32_t functionKey = entry->GetFunctionKey();
     DebugHistoryLog(VTAuxControlLog(),
                     "VTAuxControls::OnChangeInputAssignment() - INFO: Operator has manually changed Input: Input "
