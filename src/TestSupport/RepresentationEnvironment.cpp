@@ -1,5 +1,8 @@
 #include "TestSupport/RepresentationEnvironment.hpp"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "FileSystem/FSFiles.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "RepresentationSystem/RepresentationManager.hpp"
@@ -7,10 +10,26 @@
 
 namespace testsupport {
 
+namespace {
+
+// A death test of the "threadsafe" style runs the program again, whose global
+// set-up runs there too, and ends it without the tear-down: the child takes
+// the parent's root, which the parent removes, rather than leave one behind.
+constexpr const char* kParentRoot = "NRV_TEST_CATALOGUES_ROOT";
+
+}  // namespace
+
 void RepresentationEnvironment::SetUp()
 {
-    m_root = std::make_unique<TempDir>("catalogues");
-    FSSetDataRoot(m_root->Str());
+    const char* parentRoot = std::getenv(kParentRoot);
+    if (parentRoot != nullptr && std::filesystem::is_directory(parentRoot)) {
+        m_rootPath = parentRoot;
+    } else {
+        m_root = std::make_unique<TempDir>("catalogues");
+        m_rootPath = m_root->Str();
+        ::setenv(kParentRoot, m_rootPath.c_str(), 1);
+    }
+    FSSetDataRoot(m_rootPath);
     FSSetVersionNumbers(2, 13, 1023);
     FSBuildVersionFolderName();
     ASSERT_TRUE(FSInstallContent(m_contentDir.c_str()));
@@ -22,7 +41,10 @@ void RepresentationEnvironment::TearDown()
 {
     RepresentationManagerDestroy();
     UnitSystemShutdown();
-    m_root.reset();
+    if (m_root != nullptr) {
+        ::unsetenv(kParentRoot);
+        m_root.reset();
+    }
 }
 
 } // namespace testsupport

@@ -21,7 +21,8 @@ public:
 
 private:
     std::string m_contentDir;
-    std::unique_ptr<TempDir> m_root;
+    std::unique_ptr<TempDir> m_root;  // none when the root is the parent process's
+    std::string m_rootPath;
 };
 
 } // namespace testsupport
