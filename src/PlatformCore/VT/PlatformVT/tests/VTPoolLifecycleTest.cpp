@@ -17,6 +17,7 @@
 #include "SystemManager/SysMgrStates.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "VTPoolWriter/VTPoolWriter.hpp"
+#include "PlatformVT/VTHold.hpp"
 #include "VTServerFixture.hpp"
 #include "VTObjects/VTContainer.hpp"
 #include "VTObjects/VTWorkingSet.hpp"
@@ -361,6 +362,30 @@ TEST_F(PoolLifecycleTest, AWorkingSetSilentAfterTheMaintenanceBesideItsMasterLos
     clock.Advance(1);
     EXPECT_TRUE(lost()) << "3000 ms";
     EXPECT_TRUE(Locked([](VT& vt) { return vt.GetUserSettings().IsNoticeQueued(1594); }));
+}
+
+// The first stage hears a working set's master message and the maintenance
+// right behind it while the render and the second stage look pools up under
+// the message lock alone: the pool made for the master is found under that
+// lock, and is there for the maintenance, which is not refused.
+TEST_F(PoolLifecycleTest, AMastersPoolIsFoundUnderTheMessageLockAndServesTheMaintenanceBehindIt)
+{
+    VT& vt = TheVT();
+    const auto found = [&] {
+        VTHold messages(vt.MessageLock());
+        return vt.GetObjectPool(handle) != nullptr;
+    };
+    ASSERT_FALSE(found());
+    ASSERT_EQ(ws->SendWorkingSetMaster(), 0u);
+    ASSERT_EQ(ws->SendMaintenance(true), 0u);
+    Passes();
+    ASSERT_TRUE(testsupport::WaitFor(found));
+    // Answered on the second stage after the maintenance.
+    ASSERT_EQ(ws->Send({0xDF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), 0u);
+    Passes();
+    Bytes answer;
+    ASSERT_TRUE(ws->WaitForResponse(0xE0, &answer));
+    EXPECT_TRUE(ws->Acknowledgements().empty()) << "the maintenance was refused";
 }
 
 // A working set that asks for its stored versions when there are none gets
