@@ -584,8 +584,12 @@ std::uint32_t VT::DispatchMessage(VTMessage& m, VTObjectPool*& pool, bool intern
         return OnGetVersions(m) | kAnswer;
     case 0xE0:
         return internal ? m_obdNodeManager.OnSetParameter(&m) | kAnswer : kNoAnswer;
-    case kWorkingSetMaintenance:
+    case kWorkingSetMaintenance: {
+        // The first stage counts a pool's maintenance under the resource
+        // lock; one sent ahead of its pool is counted here.
+        VTHold resources(m_resBusy);
         return OnWorkingSetMaintenance(source) | kAnswer;
+    }
     default:
         return PoolCommand(pool, m, false);
     }
