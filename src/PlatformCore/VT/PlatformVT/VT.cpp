@@ -187,7 +187,7 @@ void VT::InitializeResources()
                                  static_cast<VTInternalPool*>(&m_proprietaryRegions),
                                  static_cast<VTInternalPool*>(&m_keyboard), static_cast<VTInternalPool*>(&m_numberPad)}) {
         pool->Initialize();
-        m_pools.emplace(pool->GetObjectId(), pool);
+        AddPool(pool);
     }
     m_screenManager.EnableFocusFrame();
     MEMapEngine::CreateEngine();
@@ -258,8 +258,11 @@ void VT::Destroy()
     for (auto& [id, pool] : m_pools)
         if (!IsInternalPoolId(id))
             delete pool;
-    m_pools.clear();
-    m_members.clear();
+    {
+        std::unique_lock registry(m_registryLock);
+        m_pools.clear();
+        m_members.clear();
+    }
     m_flashing.clear();
     m_con.Close();
     m_handCon.Close();
@@ -509,10 +512,12 @@ VTObjectPool* VT::GetObjectPool(std::uint16_t poolId)
 {
     if (poolId == kNoPool)
         return nullptr;
+    std::shared_lock registry(m_registryLock);
     auto it = m_pools.find(poolId);
     if (it != m_pools.end())
         return it->second;
-    const std::uint16_t master = GetWorkingSetMaster(poolId);
+    auto member = m_members.find(poolId);
+    const std::uint16_t master = member == m_members.end() ? 0xFFFF : member->second;
     if (master == 0xFFFF || master == poolId)
         return nullptr;
     auto owner = m_pools.find(master);
@@ -535,27 +540,43 @@ VTObjectPool* VT::GetActivePool() { return GetObjectPool(m_activePoolId); }
 
 std::uint16_t VT::GetWorkingSetMaster(std::uint16_t nodeIndex) const
 {
+    std::shared_lock registry(m_registryLock);
     auto it = m_members.find(nodeIndex);
     return it == m_members.end() ? 0xFFFF : it->second;
 }
 
 void VT::AddPool(VTObjectPool* pool)
 {
-    if (pool != nullptr && !m_pools.emplace(pool->GetObjectId(), pool).second && !IsInternalPoolId(pool->GetObjectId()))
+    if (pool == nullptr)
+        return;
+    bool added = false;
+    {
+        std::unique_lock registry(m_registryLock);
+        added = m_pools.emplace(pool->GetObjectId(), pool).second;
+    }
+    if (!added && !IsInternalPoolId(pool->GetObjectId()))
         delete pool;  // the registered one stays; the server owned this one
 }
 
-void VT::RemovePool(std::uint16_t poolId) { m_pools.erase(poolId); }
+void VT::RemovePool(std::uint16_t poolId)
+{
+    std::unique_lock registry(m_registryLock);
+    m_pools.erase(poolId);
+}
 
 void VT::RegisterWorkingSetMember(std::uint16_t nodeIndex, std::uint16_t masterPoolId)
 {
-    m_members.emplace(nodeIndex, masterPoolId);
+    {
+        std::unique_lock registry(m_registryLock);
+        m_members.emplace(nodeIndex, masterPoolId);
+    }
     if (nodeIndex < 256)
         ISOSetNodeFlags(static_cast<std::uint8_t>(nodeIndex), 2, 1);
 }
 
 void VT::RemoveWorkingSetMembers(std::uint16_t masterPoolId)
 {
+    std::unique_lock registry(m_registryLock);
     for (auto it = m_members.begin(); it != m_members.end();)
         it = it->second == masterPoolId ? m_members.erase(it) : std::next(it);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <shared_mutex>
 #include <memory>
 #include <vector>
 
@@ -435,6 +436,12 @@ private:
     std::uint32_t ReplayDeferred(const VTMessage& resume);
     std::uint32_t DispatchMessage(VTMessage& message, VTObjectPool*& pool, bool internal);
 
+    // The registry changes under both the message and the resource lock and
+    // is read under either; the auxiliary controls' sending task looks pools
+    // up under neither (it holds its own lock, which the second stage takes
+    // inside both). This lock, taken last and for the lookup or change alone,
+    // keeps the maps whole for that task.
+    mutable std::shared_mutex m_registryLock;
     std::map<std::uint16_t, VTObjectPool*> m_pools;
     std::map<std::uint16_t, std::uint16_t> m_members;
     std::map<std::uint32_t, VTPoolObjRef> m_flashing;

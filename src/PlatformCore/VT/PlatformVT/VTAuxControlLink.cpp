@@ -172,6 +172,7 @@ void VT::RefreshAuxDesignators(std::uint16_t poolId, std::uint16_t /*objectId*/)
 
 std::uint32_t VT::CountWorkingSetPools() const
 {
+    std::shared_lock registry(m_registryLock);
     std::uint32_t count = 0;
     for (const auto& [id, pool] : m_pools)
         if (id < ISO_NULL_ADDRESS)

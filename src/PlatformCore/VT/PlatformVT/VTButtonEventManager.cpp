@@ -183,10 +183,11 @@ void BEM_OnStillPressed()
     g_bem.markHeldPending = true;
 }
 
-// The pressed-button record belongs to the object model and its lock. A
-// thread holding that lock may be waiting for room on our queue (a render
-// listing its regions), so the manager never waits for it: when it is busy
-// the mark is tried again on the next run.
+// The pressed-button record belongs to the object model and its lock, the
+// message lock, under which the screen presses and releases buttons and the
+// render reads the record. A thread holding that lock may be waiting for room
+// on our queue (a render listing its regions), so the manager never waits
+// for it: when it is busy the mark is tried again on the next run.
 void MarkHeld()
 {
     if (!g_bem.markHeldPending)
@@ -195,7 +196,7 @@ void MarkHeld()
         g_bem.markHeldPending = false;
         return;
     }
-    BinarySemaphore& lock = TheVT().ResourceLock();
+    BinarySemaphore& lock = TheVT().MessageLock();
     if (lock.Take(0) != SC_SUCCESS)
         return;
     VTButton::MarkButtonHeld();

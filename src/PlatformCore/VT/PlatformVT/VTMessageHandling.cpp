@@ -331,8 +331,11 @@ std::uint32_t VT::DispatchIncomingMessage(VTMessage& m)
         result = kForward;
         break;
     case 0x32:  // working set master
-        VTTraceMessage(&m, false);
-        result = OnWorkingSetMaster(static_cast<std::uint8_t>(m.GetSource()), ByteAt(m, 1, 0));
+        // The pool registry changes only under both the message and the
+        // resource lock, and this stage must never wait for the message lock
+        // (the second stage holds it while it posts to this stage's queue):
+        // the pool is made on the second stage, in turn with what follows.
+        result = kForward;
         break;
     case 0x61:
         result = CheckMessageCentreAlarm(*this, m);
@@ -361,7 +364,9 @@ std::uint32_t VT::DispatchIncomingMessage(VTMessage& m)
         result = 0;
         break;
     case kWorkingSetMaintenance:
-        result = OnWorkingSetMaintenance(m.GetSource());
+        // With no pool yet the master message ahead of it may still be on
+        // its way to the second stage: that stage judges it after it.
+        result = pool != nullptr ? OnWorkingSetMaintenance(m.GetSource()) : kForward;
         break;
     default:
         result = PoolCommand(pool, m, true);
@@ -524,8 +529,9 @@ std::uint32_t VT::DispatchMessage(VTMessage& m, VTObjectPool*& pool, bool intern
         }
         return 0;
     case 0x32: {
-        // The pool registry is read by the stack's claim callbacks under the
-        // resource lock: a pool made here goes in under it too.
+        // The pool registry changes under both locks: this stage and the
+        // render read it under the message lock, the first stage and the
+        // stack's claim callbacks under the resource lock.
         VTHold resources(m_resBusy);
         return OnWorkingSetMaster(static_cast<std::uint8_t>(source), ByteAt(m, 1, 0)) | kAnswer;
     }
@@ -578,8 +584,12 @@ std::uint32_t VT::DispatchMessage(VTMessage& m, VTObjectPool*& pool, bool intern
         return OnGetVersions(m) | kAnswer;
     case 0xE0:
         return internal ? m_obdNodeManager.OnSetParameter(&m) | kAnswer : kNoAnswer;
-    case kWorkingSetMaintenance:
+    case kWorkingSetMaintenance: {
+        // The first stage counts a pool's maintenance under the resource
+        // lock; one sent ahead of its pool is counted here.
+        VTHold resources(m_resBusy);
         return OnWorkingSetMaintenance(source) | kAnswer;
+    }
     default:
         return PoolCommand(pool, m, false);
     }

@@ -50,7 +50,7 @@ private:
 void VTPointer::SetPool(VTObjectPool* pool)
 {
     VTDisplayable::SetPool(pool);
-    m_valuePoolId = pool != nullptr ? pool->GetObjectId() : kNoId;
+    SetValuePoolId(pool != nullptr ? pool->GetObjectId() : kNoId);
 }
 
 bool VTPointer::IsProprietary() const
@@ -64,9 +64,10 @@ VTObject* VTPointer::GetTarget() const
     VTObjectPool* pool = GetPool();
     if (m_value == kNoId || pool == nullptr)
         return nullptr;
-    if (m_valuePoolId != kNoId && m_valuePoolId != pool->GetObjectId()) {
+    const std::uint16_t valuePool = GetValuePoolId();
+    if (valuePool != kNoId && valuePool != pool->GetObjectId()) {
         VTObjectServices* services = VTGetObjectServices();
-        pool = services != nullptr ? services->GetObjectPool(m_valuePoolId) : nullptr;
+        pool = services != nullptr ? services->GetObjectPool(valuePool) : nullptr;
     }
     return pool != nullptr ? pool->FindObject(m_value) : nullptr;
 }
@@ -233,7 +234,7 @@ bool VTPointer::SetValue(std::uint16_t value)
         VTObjectPool* targetPool = target != nullptr ? target->GetPool() : nullptr;
         if (targetPool == nullptr) {
             accepted = false;
-        } else if (IsProprietary() || (targetPool != GetPool() && m_valuePoolId != kNoId)) {
+        } else if (IsProprietary() || (targetPool != GetPool() && GetValuePoolId() != kNoId)) {
             accepted = true;
         } else {
             VTGraphPath path;
@@ -290,7 +291,7 @@ std::uint32_t VTPointer::ProcessMessage(const VTMessage& message)
         // Replayed from a VT+ file: the pool the value is looked up in.
         if (message.GetUCHAR(3) != kAttributeValuePool || !IsProprietary())
             return VT_RESULT_INVALID_ATTRIBUTE;
-        m_valuePoolId = message.GetUCHAR(4);
+        SetValuePoolId(message.GetUCHAR(4));
         return VT_RESULT_RESPOND;
     default:
         return VT_RESULT_OTHER_ERROR;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "VTObjects/VTObject.hpp"
@@ -44,8 +45,8 @@ public:
     bool SetValue(std::uint16_t value);
     std::uint16_t GetValue() const { return m_value; }
     // The pool the value is looked up in.
-    std::uint16_t GetValuePoolId() const { return m_valuePoolId; }
-    void SetValuePoolId(std::uint16_t poolId) { m_valuePoolId = poolId; }
+    std::uint16_t GetValuePoolId() const { return m_valuePoolId.load(std::memory_order_relaxed); }
+    void SetValuePoolId(std::uint16_t poolId) { m_valuePoolId.store(poolId, std::memory_order_relaxed); }
     // The object pointed at, any type; null for 0xFFFF or a missing one.
     VTObject* GetTarget() const;
 
@@ -54,6 +55,10 @@ private:
     bool IsProprietary() const;
 
     std::uint16_t m_value = kNoId;
-    std::uint16_t m_valuePoolId = kNoId;
+    // The auxiliary screen points its items into other pools from its own
+    // task, which holds none of the terminal's locks, while the render follows
+    // them under the message lock. The value itself still changes through the
+    // command path; a reader sees the old pool or the new one.
+    std::atomic<std::uint16_t> m_valuePoolId{kNoId};
     std::uint8_t m_pointerSelected = 0;
 };

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "BuildPaths.hpp"
 
 #include "PlatformVT/VT.hpp"
+#include "PlatformVT/VTHold.hpp"
 #include "VTObjects/VTAuxObjects.hpp"
 #include "VTObjects/VTFields.hpp"
 #include "VTObjects/VTInputList.hpp"
@@ -176,6 +180,17 @@ protected:
             [&] { return Locked([&](VT& vt) { return vt.GetHandConnection().GetAuxInputUnitStatus(pool) == 1; }); });
         return ready ? pool : 0;
     }
+    // The auxiliary screen's own pool, as the terminal loads it.
+    bool LoadScreenPool()
+    {
+        const std::string before = FSGetDataRoot();
+        testsupport::TempDir root{"auxscreenpool"};
+        FSSetDataRoot(root.Str());
+        const bool installed = FSInstallGeneratedContent(NRV_GENERATED_CONTENT_DIR);
+        const int loaded = Locked([](VT& vt) { return vt.LoadInternalPools(); });
+        FSSetDataRoot(before);
+        return installed && loaded == 1;
+    }
 };
 
 // The implement's own input on its own function: the terminal answers its
@@ -345,6 +360,60 @@ TEST_F(ReadyUnitTest, TheScreensUnitListsStartWithNoInputAndTheMarkersCarryTheir
             return 0;
         });
     });
+}
+
+// Once an exchange ends the sending task draws the rows again (the sender's
+// list refresh shows each row afresh) holding none of the terminal's locks,
+// while a render pass follows the rows' pointers under the message lock: the
+// row's function pointer, pointed into the implement's pool again and again,
+// reaches the implement's function throughout.
+TEST_F(ReadyUnitTest, TheRowsTheSendingTaskRedrawsAreFollowedByTheRenderMeanwhile)
+{
+    constexpr std::uint16_t kFunctionPointerOfFirstRow = 2030;
+    // Their commands wait for the pass to end: fewer than the stages' queues
+    // hold.
+    constexpr int kRedraws = 4;
+    ASSERT_TRUE(LoadScreenPool());
+    const std::uint16_t pool = StartReadyUnit();
+    ASSERT_NE(pool, 0u);
+    VT& vt = TheVT();
+    const VTObject* function = nullptr;
+    const VTPointer* row = nullptr;
+    {
+        VTHold messages(vt.MessageLock());
+        VTHold resources(vt.ResourceLock());
+        vt.GetAuxControls().RebuildView();
+        function = vt.GetObject(pool, kFunction);
+        row = dynamic_cast<const VTPointer*>(vt.GetAuxControls().FindObject(kFunctionPointerOfFirstRow));
+    }
+    ASSERT_NE(function, nullptr);
+    ASSERT_NE(row, nullptr);
+    const auto followed = [&] {
+        VTHold messages(vt.MessageLock());
+        return row->GetTarget();
+    };
+    ASSERT_TRUE(testsupport::WaitFor([&] { return followed() == function; }));
+
+    int reads = 0;
+    int elsewhere = 0;
+    {
+        VTHold pass(vt.MessageLock());
+        // Nothing orders the task's writes before the pass's reads, as
+        // nothing does in the program.
+        std::atomic<bool> redrawn{false};
+        std::thread task([&] {
+            for (int i = 0; i < kRedraws; ++i)
+                vt.GetAuxControls().UpdateMappingScreen();
+            redrawn.store(true, std::memory_order_relaxed);
+        });
+        while (!redrawn.load(std::memory_order_relaxed) || reads == 0) {
+            elsewhere += row->GetTarget() != function ? 1 : 0;
+            ++reads;
+        }
+        task.join();
+    }
+    EXPECT_EQ(elsewhere, 0) << "of " << reads << " reads";
+    EXPECT_TRUE(testsupport::WaitFor([&] { return followed() == function; }));
 }
 
 } // namespace

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "OSWrapper/MsgQ.hpp"
+#include "PlatformVT/VT.hpp"
 #include "PlatformVT/VTButtonEventManager.hpp"
+#include "PlatformVT/VTHold.hpp"
+#include "VTObjects/VTButton.hpp"
 #include "VTCanFixture.hpp"
 
 namespace {
@@ -158,6 +161,46 @@ TEST_F(ButtonEventManagerTest, AHeldButtonRepeatsTheStillHeldCodeEvery200MsOnThe
     expected.push_back(ButtonMessage(0, 0x1234, 7));
     expected.push_back(Pointing(kEmptyX, kEmptyY));
     EXPECT_EQ(UpToSentinel(expected.size()), expected);
+}
+
+// The screen presses and releases buttons under the terminal's message lock
+// while the manager, on its own thread, marks the press held once the
+// still-held code went out: the mark is made under that lock too, so the
+// screen reads it whole and its release ends it.
+TEST_F(ButtonEventManagerTest, TheScreensPressIsMarkedHeldByTheManagerAndEndedByTheScreensRelease)
+{
+    VT& vt = TheVT();
+    const auto onScreen = [&](auto step) {
+        VTHold messages(vt.MessageLock());
+        return step();
+    };
+    const auto state = [] { return VTButton::GetActivationState(); };
+    onScreen([&] {
+        VTButton::SetPressedButton(VTPoolObjRef::kNone, VTPoolObjRef::kNone);
+        VTButton::SetPressedButton(0x1234, pool);
+        return 0;
+    });
+    StartManager();
+    Render({Button(0x1234, 7, 10, 10)});
+    ASSERT_TRUE(BEM_TouchDown(20, 20));
+    ASSERT_TRUE(WaitForMessages(1));
+    EXPECT_EQ(onScreen(state), std::uint32_t{VT_BUTTON_RELEASED}) << "pressed, not yet held";
+    clock.Advance(BEM_HELD_PERIOD_MS);
+    ASSERT_TRUE(WaitForMessages(2));
+    // A mark the screen's lock kept back is made on the manager's next run,
+    // which any command brings.
+    EXPECT_TRUE(testsupport::WaitFor([&] { return onScreen(state) == VT_BUTTON_HELD || !BEM_BeginRegions(); }));
+    EXPECT_EQ(onScreen(state), std::uint32_t{VT_BUTTON_HELD});
+    onScreen([] {
+        VTButton::SetPressedButton(VTPoolObjRef::kNone, VTPoolObjRef::kNone);
+        return 0;
+    });
+    EXPECT_EQ(onScreen(state), std::uint32_t{VT_BUTTON_RELEASED});
+    EXPECT_FALSE(onScreen([] { return VTButton::IsButtonPressed(); }));
+    ASSERT_TRUE(BEM_TouchUp(20, 20));
+    Sentinel();
+    EXPECT_EQ(UpToSentinel(4), (std::vector<Bytes>{ButtonMessage(1, 0x1234, 7), ButtonMessage(2, 0x1234, 7),
+                                                   ButtonMessage(0, 0x1234, 7), Pointing(kEmptyX, kEmptyY)}));
 }
 
 TEST_F(ButtonEventManagerTest, ALatchableButtonAlternatesOnItsPressesAndSaysNothingOnRelease)

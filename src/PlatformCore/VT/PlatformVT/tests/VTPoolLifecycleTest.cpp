@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <string>
@@ -17,6 +18,7 @@
 #include "SystemManager/SysMgrStates.hpp"
 #include "TestSupport/OutputCapture.hpp"
 #include "VTPoolWriter/VTPoolWriter.hpp"
+#include "PlatformVT/VTHold.hpp"
 #include "VTServerFixture.hpp"
 #include "VTObjects/VTContainer.hpp"
 #include "VTObjects/VTWorkingSet.hpp"
@@ -69,7 +71,28 @@ bool LittleMemory(std::uint64_t* available)
     return true;
 }
 
-using PoolLifecycleTest = VTServerFixture;
+class PoolLifecycleTest : public VTServerFixture {
+protected:
+    // The first stage hears the working set's master message and the
+    // maintenance right behind it while the pool is looked up: the pool made
+    // for the master is found, and is there for the maintenance, which is
+    // not refused.
+    void ExpectTheMastersPoolFoundBy(const std::function<bool()>& found)
+    {
+        ASSERT_FALSE(found());
+        ASSERT_EQ(ws->SendWorkingSetMaster(), 0u);
+        ASSERT_EQ(ws->SendMaintenance(true), 0u);
+        // Looked for at once: waiting for the stacks' passes first would
+        // order the lookups after the pool was made.
+        ASSERT_TRUE(testsupport::WaitFor(found));
+        // Answered on the second stage after the maintenance.
+        ASSERT_EQ(ws->Send({0xDF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), 0u);
+        Passes();
+        Bytes answer;
+        ASSERT_TRUE(ws->WaitForResponse(0xE0, &answer));
+        EXPECT_TRUE(ws->Acknowledgements().empty()) << "the maintenance was refused";
+    }
+};
 
 TEST_F(PoolLifecycleTest, PoolsUploadedOverTpEtpAndChunksAreAcceptedAndShown)
 {
@@ -361,6 +384,25 @@ TEST_F(PoolLifecycleTest, AWorkingSetSilentAfterTheMaintenanceBesideItsMasterLos
     clock.Advance(1);
     EXPECT_TRUE(lost()) << "3000 ms";
     EXPECT_TRUE(Locked([](VT& vt) { return vt.GetUserSettings().IsNoticeQueued(1594); }));
+}
+
+// As the render and the second stage look pools up: under the message lock
+// alone.
+TEST_F(PoolLifecycleTest, AMastersPoolIsFoundUnderTheMessageLockAndServesTheMaintenanceBehindIt)
+{
+    VT& vt = TheVT();
+    ExpectTheMastersPoolFoundBy([&] {
+        VTHold messages(vt.MessageLock());
+        return vt.GetObjectPool(handle) != nullptr;
+    });
+}
+
+// As the auxiliary controls' sending task looks pools up: under none of the
+// terminal's locks.
+TEST_F(PoolLifecycleTest, AMastersPoolIsFoundWithoutTheTerminalsLocksAndServesTheMaintenanceBehindIt)
+{
+    VT& vt = TheVT();
+    ExpectTheMastersPoolFoundBy([&] { return vt.GetObjectPool(handle) != nullptr; });
 }
 
 // A working set that asks for its stored versions when there are none gets
