@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "FileSystem/SettingsFile.hpp"
 #include "UIAppFixture.hpp"
+#include "UISupport/UIEvents.hpp"
 #include "UISupport/UIGlobals.hpp"
 
 namespace uiapp_test {
@@ -156,6 +158,54 @@ TEST_F(Agreement, AnUnknownLanguageScrollsTheLongestText)
     UISetGlobalLanguage("de");
     Page().InitializePage();
     EXPECT_EQ(Page().GetScroller(1).GetMaximumOffset(), 4883);
+}
+
+// The settings event comes also whenever the terminal repeats its Language
+// command for another node that asked for it: the operator's place in the
+// text stays; a new language (other heights) or a new showing starts the
+// texts again at their tops.
+TEST_F(Agreement, TheOperatorsPlaceStaysUntilANewLanguageOrANewShowing)
+{
+    UISetGlobalLanguage("en");
+    Start();
+    ASSERT_EQ(Visible(), UIApp::Page("KXSoftwareLicenseAgreement"));
+    const std::string units = UIGetGlobalUnitOfMeasureSystem();
+    const auto settingsChanged = [&] { Route({UI_PAGE_SETTINGS_CHANGED, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}); };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        int offset, maximum;
+    };
+    const Case cases[] = {
+        {"the terminal's language again", settingsChanged, 514, 4112},
+        {"other units",
+         [&] {
+             UISetGlobalUnitOfMeasureSystem(units == "umsMetric" ? "umsEnglish" : "umsMetric");
+             settingsChanged();
+         },
+         514, 4112},
+        {"a new language",
+         [&] {
+             UISetGlobalLanguage("de");
+             settingsChanged();
+         },
+         0, 4883},
+        {"shown again", [&] { Shown(Page().GetPageHandle()); }, 0, 4883},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        while (Page().GetScroller(1).GetOffset() > 0)
+            Touch(kUp1);
+        Touch(kDown1);
+        Touch(kDown1);
+        ASSERT_EQ(Page().GetScroller(1).GetOffset(), 514);
+        c.act();
+        EXPECT_EQ(Page().GetScroller(1).GetOffset(), c.offset);
+        EXPECT_EQ(Page().GetScroller(1).GetMaximumOffset(), c.maximum);
+        EXPECT_EQ(TextTop(), -c.offset);
+        EXPECT_EQ(Enabled(kUp1), c.offset != 0 ? 1 : 0);
+    }
+    UISetGlobalUnitOfMeasureSystem(units);
 }
 
 TEST_F(Agreement, TheBoxChoosesWhichAcceptButtonWorks)

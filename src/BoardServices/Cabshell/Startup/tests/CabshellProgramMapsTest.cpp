@@ -780,6 +780,24 @@ testsupport::PaletteImage BesideTheSmallMap(const testsupport::PaletteImage& act
     return shown;
 }
 
+// The settings page's display settings, beside the left column.
+constexpr onscreen::ScreenRect kSettingsPage{160, 0, 640, 380};
+
+// Whether a part of the screen is as in the golden image.
+bool AsInTheGolden(const testsupport::PaletteImage& screen, const std::string& name, const onscreen::ScreenRect& part)
+{
+    testsupport::PaletteImage golden;
+    if (!testsupport::ReadPalettePng(std::string(CABSHELL_GOLDEN_DIR) + "/" + name, golden) ||
+        golden.width != screen.width || golden.height != screen.height || part.right > screen.width ||
+        part.bottom > screen.height)
+        return false;
+    for (int y = part.top; y < part.bottom; ++y)
+        for (int x = part.left; x < part.right; ++x)
+            if (screen.At(x, y) != golden.At(x, y))
+                return false;
+    return true;
+}
+
 }  // namespace
 
 // After a day's setup, the field's drive (its exterior recorded, the
@@ -923,13 +941,31 @@ TEST_F(LeftMapProgram, TheLeftColumnShowsTheSmallMapAndAClearKeepsOnlyTheCurrent
     // The run page draws the current field's coverage; the small map beside
     // it shows what the start's timing left there, and is looked at beside
     // the settings page below, where it is redrawn.
-    const std::string runPage = "left_map_run_page_after_the_clear.png";
+    const std::string runPage = "left_map_run_page_after_the_clear.png",
+                      besideTheSettingsPage = "left_map_beside_the_settings_page.png";
     testsupport::PaletteImage runPageScreen;
     ASSERT_TRUE(cabshell.WaitFor(StandingRestartedCabshell::kAtTheWallClocksPace, 120s)) << cabshell.Log();
+    // The terminal shows the first home page with content when the start
+    // ends, and after the application data notice the pool it belongs to:
+    // when the display's pool was accepted only after those (at
+    // ThreadSanitizer's pace), the settings page came first and keeps the
+    // screen; home brings the run page, as the operator would, once the
+    // terminal is seen to show the settings page.
     const bool runPageMatched = testsupport::WaitFor(
         [&] {
-            return SnapshotScreen(dir, &runPageScreen) &&
-                   MatchesGolden(BesideTheSmallMap(runPageScreen, runPage), runPage);
+            if (!SnapshotScreen(dir, &runPageScreen))
+                return false;
+            if (MatchesGolden(BesideTheSmallMap(runPageScreen, runPage), runPage))
+                return true;
+            if (AsInTheGolden(runPageScreen, besideTheSettingsPage, kSettingsPage) &&
+                RunShellbridge(dir, "--board key home").status == 0)
+                testsupport::WaitFor(
+                    [&] {
+                        return SnapshotScreen(dir, &runPageScreen) &&
+                               !AsInTheGolden(runPageScreen, besideTheSettingsPage, kSettingsPage);
+                    },
+                    60s);
+            return false;
         },
         120s);
     if (!runPageMatched)
@@ -938,7 +974,7 @@ TEST_F(LeftMapProgram, TheLeftColumnShowsTheSmallMapAndAClearKeepsOnlyTheCurrent
     EXPECT_FALSE(std::filesystem::exists(other));
     // Home: the settings pool's main page, the small map beside it.
     ASSERT_EQ(RunShellbridge(dir, "--board key home").status, 0);
-    EXPECT_TRUE(standingSnapshotMatches({"left_map_beside_the_settings_page.png"})) << cabshell.Log();
+    EXPECT_TRUE(standingSnapshotMatches({besideTheSettingsPage})) << cabshell.Log();
     // Home again: the run page, and beside it the small map as it was last
     // drawn beside the settings page.
     ASSERT_EQ(RunShellbridge(dir, "--board key home").status, 0);

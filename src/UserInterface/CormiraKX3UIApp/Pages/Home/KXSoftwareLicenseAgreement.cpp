@@ -4,6 +4,7 @@
 #include "CormiraKX3UIApp/Coordinators/KXMainCoordinator.hpp"
 #include "DisplayServices/CormiraKX3Pool.hpp"
 #include "UISupport/MaskManager.hpp"
+#include "UISupport/UIGlobals.hpp"
 #include "UISupport/UIHandlerRouter.hpp"
 #include "UISupport/UIManager.hpp"
 
@@ -52,12 +53,26 @@ void KXSoftwareLicenseAgreement::ShowPage()
     // The mask may not hold its buttons and box itself (see the pool).
     UIManager::ChangeNumericValueShort(kx3::cormira::AgreementControlsPointer.id, kx3::cormira::AgreementControls.id);
     SetTextObject(kTextObjects[std::size_t(m_textPage - 1)]);
+    m_showing = true;
     UIWarningPage::ShowPage();
+    m_showing = false;
 }
 
 // Every showing starts each text at its top: the first-show flag stays set.
+// While the page is shown, the settings event also comes whenever the
+// terminal repeats its Language command for another node that asked for it;
+// only a new language, whose texts have other heights, moves the operator's
+// place then.
 void KXSoftwareLicenseAgreement::InitializePage()
 {
+    if (!m_showing && UIGetGlobalLanguage() == m_scrolledLanguage)
+        return;
+    ResetScrollers();
+}
+
+void KXSoftwareLicenseAgreement::ResetScrollers()
+{
+    m_scrolledLanguage = UIGetGlobalLanguage();
     for (const auto& scroller : m_scrollers)
         scroller->SetPage(m_textPage);
 }
@@ -95,8 +110,7 @@ void KXSoftwareLicenseAgreement::ShowTextPage(std::int32_t page)
         SetObjectEnabled(kPreviousPageButton, page != 1);
         text = kTextObjects[std::size_t(page - 1)];
     }
-    for (const auto& scroller : m_scrollers)
-        scroller->SetPage(m_textPage);
+    ResetScrollers();
     SetTextObject(text);
 }
 

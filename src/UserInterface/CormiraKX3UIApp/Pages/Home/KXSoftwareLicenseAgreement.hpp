@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "CormiraKX3UIApp/Pages/Home/KXScrollBarLicenseAgreement.hpp"
@@ -58,10 +59,16 @@ private:
     void OnNextPage(UIButtonActivationEvent* event);
     void OnPreviousPage(UIButtonActivationEvent* event);
     void OnAgreeBox(UINumberChangeEvent* event);
+    // Every text to its top, in the display's language.
+    void ResetScrollers();
 
     std::vector<std::unique_ptr<KXScrollBarLicenseAgreement>> m_scrollers;
     UICheckField m_agreeBox;
     std::int32_t m_textPage = 1;
+    // The language the texts were last put at their tops in, and whether the
+    // page is being shown (rather than told of changed settings).
+    std::string m_scrolledLanguage;
+    bool m_showing = false;
     UIBooleanDisposition m_accept;
     std::array<std::uint32_t, 6> m_handles{};
 };
