@@ -295,14 +295,7 @@ TEST_F(AuxControlsTest, APreferredAssignmentWaitsForItsUnitsMaintenanceToSayRead
 // carries that row's group number, so the number shows only with the marker.
 TEST_F(ReadyUnitTest, TheScreensUnitListsStartWithNoInputAndTheMarkersCarryTheirRowsNumber)
 {
-    const std::string before = FSGetDataRoot();
-    testsupport::TempDir root{"auxscreenpool"};
-    FSSetDataRoot(root.Str());
-    const bool installed = FSInstallGeneratedContent(NRV_GENERATED_CONTENT_DIR);
-    const int loaded = Locked([](VT& vt) { return vt.LoadInternalPools(); });
-    FSSetDataRoot(before);
-    ASSERT_TRUE(installed);
-    ASSERT_EQ(loaded, 1);
+    ASSERT_TRUE(LoadScreenPool());
     const std::uint16_t pool = StartReadyUnit();
     ASSERT_NE(pool, 0u);
     Locked([&](VT& vt) {
