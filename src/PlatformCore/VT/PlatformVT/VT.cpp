@@ -508,6 +508,18 @@ void VT::ToggleFlashingObjects()
 
 // --- Registry ---
 
+namespace {
+
+// The master pool of a working set member, 0xFFFF for none; the caller holds
+// the registry lock.
+std::uint16_t MasterIn(const std::map<std::uint16_t, std::uint16_t>& members, std::uint16_t nodeIndex)
+{
+    auto it = members.find(nodeIndex);
+    return it == members.end() ? 0xFFFF : it->second;
+}
+
+}  // namespace
+
 VTObjectPool* VT::GetObjectPool(std::uint16_t poolId)
 {
     if (poolId == kNoPool)
@@ -516,8 +528,7 @@ VTObjectPool* VT::GetObjectPool(std::uint16_t poolId)
     auto it = m_pools.find(poolId);
     if (it != m_pools.end())
         return it->second;
-    auto member = m_members.find(poolId);
-    const std::uint16_t master = member == m_members.end() ? 0xFFFF : member->second;
+    const std::uint16_t master = MasterIn(m_members, poolId);
     if (master == 0xFFFF || master == poolId)
         return nullptr;
     auto owner = m_pools.find(master);
@@ -541,8 +552,7 @@ VTObjectPool* VT::GetActivePool() { return GetObjectPool(m_activePoolId); }
 std::uint16_t VT::GetWorkingSetMaster(std::uint16_t nodeIndex) const
 {
     std::shared_lock registry(m_registryLock);
-    auto it = m_members.find(nodeIndex);
-    return it == m_members.end() ? 0xFFFF : it->second;
+    return MasterIn(m_members, nodeIndex);
 }
 
 void VT::AddPool(VTObjectPool* pool)

@@ -53,21 +53,19 @@ void KXSoftwareLicenseAgreement::ShowPage()
     // The mask may not hold its buttons and box itself (see the pool).
     UIManager::ChangeNumericValueShort(kx3::cormira::AgreementControlsPointer.id, kx3::cormira::AgreementControls.id);
     SetTextObject(kTextObjects[std::size_t(m_textPage - 1)]);
-    m_showing = true;
+    // Every showing starts each text at its top.
+    ResetScrollers();
     UIWarningPage::ShowPage();
-    m_showing = false;
 }
 
-// Every showing starts each text at its top: the first-show flag stays set.
 // While the page is shown, the settings event also comes whenever the
 // terminal repeats its Language command for another node that asked for it;
 // only a new language, whose texts have other heights, moves the operator's
 // place then.
 void KXSoftwareLicenseAgreement::InitializePage()
 {
-    if (!m_showing && UIGetGlobalLanguage() == m_scrolledLanguage)
-        return;
-    ResetScrollers();
+    if (UIGetGlobalLanguage() != m_scrolledLanguage)
+        ResetScrollers();
 }
 
 void KXSoftwareLicenseAgreement::ResetScrollers()

@@ -65,10 +65,8 @@ private:
     std::vector<std::unique_ptr<KXScrollBarLicenseAgreement>> m_scrollers;
     UICheckField m_agreeBox;
     std::int32_t m_textPage = 1;
-    // The language the texts were last put at their tops in, and whether the
-    // page is being shown (rather than told of changed settings).
+    // The language the texts were last put at their tops in.
     std::string m_scrolledLanguage;
-    bool m_showing = false;
     UIBooleanDisposition m_accept;
     std::array<std::uint32_t, 6> m_handles{};
 };
