@@ -1441,7 +1441,8 @@ TEST(CabshellProgram, ATractorsWheelSpeedIsCountedIntoItsVehiclesPerformanceData
     const double engineHours = value(totals, "TotalEngineHours");
     // 5 m/s for the seconds run, within 2 %: a busy machine delays the
     // task's one-second ticks, and the task counts the seconds it missed.
-    EXPECT_GE(distance, 0.98 * 5.0 * atLeast) << totals << "seconds run " << atLeast << " to " << atMost;
+    // It counts whole seconds: the one begun before the stop is not counted.
+    EXPECT_GE(distance, 5.0 * (0.98 * atLeast - 1.0)) << totals << "seconds run " << atLeast << " to " << atMost;
     EXPECT_LE(distance, 1.02 * 5.0 * atMost) << totals << "seconds run " << atLeast << " to " << atMost;
     EXPECT_GT(engineHours, 0.0) << totals;
     // Both count the same seconds: the wheels turn while the engine runs.
