@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <array>
+#include <vector>
 #include <cstring>
 #include <netinet/in.h>
 #include <spawn.h>
@@ -14,6 +14,7 @@
 #include "CANController/SocketCanBackend.hpp"
 #include "CANController/VirtualCanBus.hpp"
 #include "OSWrapper/MsgQ.hpp"
+#include "TestSupport/LoopbackPorts.hpp"
 #include "TestSupport/PlatformEnvironment.hpp"
 #include "TimerService/SteppedClock.hpp"
 
@@ -214,28 +215,6 @@ int BoundSocket(std::uint16_t port)
     return s;
 }
 
-// Free loopback ports, all different: every probe stays bound until the
-// last is chosen, since a port closed at once may be handed out again by the
-// next probe (0 where no probe could be bound).
-template <std::size_t N> std::array<std::uint16_t, N> FreeLoopbackPorts()
-{
-    std::array<int, N> probes{};
-    std::array<std::uint16_t, N> ports{};
-    for (std::size_t i = 0; i < N; ++i) {
-        probes[i] = BoundSocket(0);
-        sockaddr_in a{};
-        socklen_t len = sizeof a;
-        if (probes[i] >= 0 && getsockname(probes[i], reinterpret_cast<sockaddr*>(&a), &len) == 0)
-            ports[i] = ntohs(a.sin_port);
-    }
-    for (int s : probes)
-        if (s >= 0)
-            close(s);
-    return ports;
-}
-
-std::uint16_t FreeLoopbackPort() { return FreeLoopbackPorts<1>()[0]; }
-
 void SendTo(int s, std::uint16_t port, const void* data, std::size_t size)
 {
     sockaddr_in to{};
@@ -249,7 +228,7 @@ void SendTo(int s, std::uint16_t port, const void* data, std::size_t size)
 
 TEST(UdpCanBackend, IgnoresMalformedDatagramsAndStrangers)
 {
-    std::uint16_t peerPort = FreeLoopbackPort();
+    const std::uint16_t peerPort = testsupport::FreeLoopbackPorts(1).at(0);
     int peer = BoundSocket(peerPort);
     ASSERT_GE(peer, 0);
     int stranger = BoundSocket(0);
@@ -333,8 +312,9 @@ TEST(UdpBridgeChild, EchoPeer)
 
 TEST(UdpBridge, TwoProcessesExchangeFrames)
 {
-    const auto [a, b, c, d] = FreeLoopbackPorts<4>();
-    ASSERT_TRUE(a != 0 && b != 0 && c != 0 && d != 0);
+    const std::vector<std::uint16_t> ports = testsupport::FreeLoopbackPorts(4);
+    ASSERT_EQ(ports.size(), 4u);
+    const std::uint16_t a = ports[0], b = ports[1], c = ports[2], d = ports[3];
     CANControllerConfig config = ConfigFor("U", nullptr);
     config.backend = CanBackendKind::UdpBridge;
     config.udp[0] = {a, b};

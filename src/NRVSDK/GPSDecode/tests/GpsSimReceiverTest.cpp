@@ -1,6 +1,7 @@
 // The simulated CAN receiver as a reader of the docs runs it: its own
 // process on the UDP bridge, its bus ends given with --udp.
 #include "BuildPaths.hpp"
+#include "TestSupport/LoopbackPorts.hpp"
 #include "TestSupport/WaitFor.hpp"
 
 #include <arpa/inet.h>
@@ -13,7 +14,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <memory>
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -69,19 +69,6 @@ private:
     int m_error = 0;
     std::uint16_t m_port = 0;
 };
-
-// Ports no socket holds now: each is taken by a socket of the kernel's
-// choosing and given back.
-std::vector<std::uint16_t> FreePorts(std::size_t count)
-{
-    std::vector<std::unique_ptr<LoopbackSocket>> held;
-    std::vector<std::uint16_t> ports;
-    for (std::size_t i = 0; i < count; ++i) {
-        held.push_back(std::make_unique<LoopbackSocket>());
-        ports.push_back(held.back()->Port());
-    }
-    return ports;
-}
 
 class Receiver {
 public:
@@ -140,7 +127,8 @@ std::uint32_t FrameId(const std::vector<std::uint8_t>& frame)
 // its vehicle-bus port.
 TEST(GpsSimReceiver, ItsBusEndsAreTheUdpOptionsPorts)
 {
-    const std::vector<std::uint16_t> own = FreePorts(3);
+    const std::vector<std::uint16_t> own = testsupport::FreeLoopbackPorts(3);
+    ASSERT_EQ(own.size(), 3u);
     LoopbackSocket display;
     ASSERT_TRUE(display.Bound());
     Receiver receiver({"--udp", std::to_string(own[0]), std::to_string(own[1]), std::to_string(own[2]),

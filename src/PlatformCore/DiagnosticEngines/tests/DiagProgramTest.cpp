@@ -16,8 +16,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "CANController/UdpCanBackend.hpp"
+#include "TestSupport/LoopbackPorts.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/WaitFor.hpp"
 #include "BuildPaths.hpp"
@@ -36,7 +38,7 @@ std::string ReadAll(const std::string& path)
 // of the test's and its output a file.
 class NodeProcess {
 public:
-    NodeProcess(const std::string& table, const std::string& out, int port)
+    NodeProcess(const std::string& table, const std::string& out, const std::vector<std::uint16_t>& ports)
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -48,8 +50,8 @@ public:
             dup2(o, 1);
             dup2(o, 2);
             close(fds[1]);
-            const std::string p[4] = {std::to_string(port), std::to_string(port + 1), std::to_string(port + 2),
-                                      std::to_string(port + 3)};
+            const std::string p[4] = {std::to_string(ports[0]), std::to_string(ports[1]), std::to_string(ports[2]),
+                                      std::to_string(ports[3])};
             execl(DIAG_NODE_PROGRAM, "diag_node", "--udp", p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(),
                   "--table", table.c_str(), "--tla", "NOD", static_cast<char*>(nullptr));
             _exit(127);
@@ -81,11 +83,11 @@ private:
 };
 
 // The tool's run: its output and exit status.
-std::pair<std::string, int> Tool(int port, const std::string& command)
+std::pair<std::string, int> Tool(const std::vector<std::uint16_t>& ports, const std::string& command)
 {
-    const std::string line = std::string(DIAG_TOOL_PROGRAM) + " --udp " + std::to_string(port + 1) + " " +
-                             std::to_string(port) + " " + std::to_string(port + 3) + " " + std::to_string(port + 2) +
-                             " " + command + " 2>/dev/null";
+    const std::string line = std::string(DIAG_TOOL_PROGRAM) + " --udp " + std::to_string(ports[1]) + " " +
+                             std::to_string(ports[0]) + " " + std::to_string(ports[3]) + " " +
+                             std::to_string(ports[2]) + " " + command + " 2>/dev/null";
     FILE* p = popen(line.c_str(), "r");
     std::string out;
     char buffer[256];
@@ -101,21 +103,22 @@ TEST(DiagProgram, ToolListsTheNodeWithItsThreeLettersOverTheUdpBridge)
     const std::string table = (dir.Path() / "table.txt").string();
     const std::string out = (dir.Path() / "node.txt").string();
     std::ofstream(table) << "0 0 - 0 0 0\n10 0 - 0 0 5 1234\nfault 520 4 3 1 0\n";
-    const int port = 41000 + int(getpid() % 4000) * 4;
-    NodeProcess node(table, out, port);
+    const std::vector<std::uint16_t> ports = testsupport::FreeLoopbackPorts(4);
+    ASSERT_EQ(ports.size(), 4u);
+    NodeProcess node(table, out, ports);
     ASSERT_TRUE(testsupport::WaitFor([&] { return ReadAll(out).find("ready:") != std::string::npos; }))
         << ReadAll(out);
 
-    auto [listed, status] = Tool(port, "nodes");
+    auto [listed, status] = Tool(ports, "nodes");
     EXPECT_EQ(status, 0) << listed;
     EXPECT_NE(listed.find("node 0x30 NOD diagnostic addresses readable"), std::string::npos) << listed;
     EXPECT_EQ(node.Stop(), 0);
     const std::string printed = ReadAll(out);
     EXPECT_NE(printed.find("tx DM16 to F9: 06 00 0A 00 4E 4F 44"), std::string::npos) << printed;
 
-    auto [alone, aloneStatus] = Tool(port, "nodes");
+    auto [alone, aloneStatus] = Tool(ports, "nodes");
     EXPECT_EQ(aloneStatus, 1) << "no controller answers: " << alone;
-    EXPECT_EQ(Tool(port, "fly").second, 2);
+    EXPECT_EQ(Tool(ports, "fly").second, 2);
 }
 
 std::size_t Count(const std::string& text, const std::string& what)
@@ -136,22 +139,23 @@ TEST(DiagProgram, ToolWritesTheInputAddressesOfTheNodeTheEngineeringOnesInEngine
     const std::string table = (dir.Path() / "table.txt").string();
     const std::string out = (dir.Path() / "node.txt").string();
     std::ofstream(table) << "0 0 - 0 0 0\n12 5 - 0 0 5 100\n14 5 2 0 0 5 300\n";
-    const int port = 36000 + int(getpid() % 1200) * 4;  // apart from the other checks' ports
-    NodeProcess node(table, out, port);
+    const std::vector<std::uint16_t> ports = testsupport::FreeLoopbackPorts(4);
+    ASSERT_EQ(ports.size(), 4u);
+    NodeProcess node(table, out, ports);
     ASSERT_TRUE(testsupport::WaitFor([&] { return ReadAll(out).find("ready:") != std::string::npos; }))
         << ReadAll(out);
 
-    auto [written, writtenStatus] = Tool(port, "write 0x30 12 4711");
+    auto [written, writtenStatus] = Tool(ports, "write 0x30 12 4711");
     EXPECT_EQ(writtenStatus, 0) << written;
     EXPECT_NE(written.find("write: address 12 = 4711"), std::string::npos) << written;
     EXPECT_EQ(Count(ReadAll(out), "write 12 = 4711"), 1u) << ReadAll(out);
-    auto [read, readStatus] = Tool(port, "read 0x30 12");
+    auto [read, readStatus] = Tool(ports, "read 0x30 12");
     EXPECT_EQ(readStatus, 0) << read;
     EXPECT_NE(read.find("address 12: 4711"), std::string::npos) << read;
 
-    EXPECT_EQ(Tool(port, "write 0x30 14 77").second, 1) << "not offered in a normal session";
+    EXPECT_EQ(Tool(ports, "write 0x30 14 77").second, 1) << "not offered in a normal session";
     EXPECT_EQ(ReadAll(out).find("write 14"), std::string::npos) << ReadAll(out);
-    auto [engineering, engineeringStatus] = Tool(port, "--engineering write 0x30 14 77");
+    auto [engineering, engineeringStatus] = Tool(ports, "--engineering write 0x30 14 77");
     EXPECT_EQ(engineeringStatus, 0) << engineering;
     const std::string printed = ReadAll(out);
     const std::size_t session = printed.find("session: engineering");
@@ -171,32 +175,33 @@ TEST(DiagProgram, ToolReadsTheAddressesAndTroubleCodesOfTheNode)
     const std::string out = (dir.Path() / "node.txt").string();
     std::ofstream(table) << "0 0 - 0 0 0\n1 0 - 0 0 0\n10 0 - 0 0 5 1234\n20 0 - 0 1 8 hello\n"
                             "fault 520 4 3 1 0\n";
-    const int port = 20000 + int(getpid() % 4000) * 4;  // apart from the other check's ports
-    NodeProcess node(table, out, port);
+    const std::vector<std::uint16_t> ports = testsupport::FreeLoopbackPorts(4);
+    ASSERT_EQ(ports.size(), 4u);
+    NodeProcess node(table, out, ports);
     ASSERT_TRUE(testsupport::WaitFor([&] { return ReadAll(out).find("ready:") != std::string::npos; }))
         << ReadAll(out);
 
-    auto [addresses, addressesStatus] = Tool(port, "addresses 0x30");
+    auto [addresses, addressesStatus] = Tool(ports, "addresses 0x30");
     EXPECT_EQ(addressesStatus, 0) << addresses;
     for (const char* line : {"address 1: trouble codes", "address 10: 1234", "address 20: hello", "addresses: 3"})
         EXPECT_NE(addresses.find(line), std::string::npos) << line << "\n" << addresses;
-    auto [read, readStatus] = Tool(port, "read 0x30 20");
+    auto [read, readStatus] = Tool(ports, "read 0x30 20");
     EXPECT_EQ(readStatus, 0) << read;
     EXPECT_NE(read.find("address 20: hello"), std::string::npos) << read;
-    EXPECT_EQ(Tool(port, "read 0x30 30").second, 1) << "not in the table";
+    EXPECT_EQ(Tool(ports, "read 0x30 30").second, 1) << "not in the table";
 
     node.Say("on 520 4");
     ASSERT_TRUE(testsupport::WaitFor([&] { return ReadAll(out).find("fault 520/4 active") != std::string::npos; }));
-    auto [dtcs, dtcsStatus] = Tool(port, "dtcs 0x30");
+    auto [dtcs, dtcsStatus] = Tool(ports, "dtcs 0x30");
     EXPECT_EQ(dtcsStatus, 0) << dtcs;
     EXPECT_NE(dtcs.find("dtc SPN 520 FMI 4 count 1 active"), std::string::npos) << dtcs;
     EXPECT_NE(dtcs.find("dtcs: 1"), std::string::npos) << dtcs;
     node.Say("off 520 4");
     ASSERT_TRUE(testsupport::WaitFor([&] { return ReadAll(out).find("fault 520/4 inactive") != std::string::npos; }));
-    auto [clear, clearStatus] = Tool(port, "clear 0x30");
+    auto [clear, clearStatus] = Tool(ports, "clear 0x30");
     EXPECT_EQ(clearStatus, 0) << clear;
     EXPECT_NE(clear.find("clear: done"), std::string::npos) << clear;
-    auto [after, afterStatus] = Tool(port, "dtcs 0x30");
+    auto [after, afterStatus] = Tool(ports, "dtcs 0x30");
     EXPECT_EQ(afterStatus, 0) << after;
     EXPECT_NE(after.find("dtcs: 0"), std::string::npos) << after;
 
@@ -208,8 +213,8 @@ TEST(DiagProgram, ToolReadsTheAddressesAndTroubleCodesOfTheNode)
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
         dup2(null, 2);
-        const std::string p[4] = {std::to_string(port + 1), std::to_string(port), std::to_string(port + 3),
-                                  std::to_string(port + 2)};
+        const std::string p[4] = {std::to_string(ports[1]), std::to_string(ports[0]), std::to_string(ports[3]),
+                                  std::to_string(ports[2])};
         execl(DIAG_TOOL_PROGRAM, "diag_tool", "--udp", p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(),
               "addresses", "0x30", static_cast<char*>(nullptr));
         _exit(127);
@@ -233,8 +238,7 @@ TEST(DiagProgram, ToolReadsTheAddressesAndTroubleCodesOfTheNode)
 // they are over the UDP bridge.
 class BridgePeer {
 public:
-    explicit BridgePeer(int port)
-        : m_backend({std::uint16_t(port + 1), std::uint16_t(port)}, {std::uint16_t(port + 3), std::uint16_t(port + 2)})
+    explicit BridgePeer(const std::vector<std::uint16_t>& ports) : m_backend({ports[1], ports[0]}, {ports[3], ports[2]})
     {
         m_open = m_backend.Open([this](std::uint8_t bus, const CanWireFrame& f) {
             if (bus != 0)
@@ -293,8 +297,9 @@ TEST(DiagProgram, Dm2AskedForJustAfterDm1ListsBothPreviouslyActiveCodesInTenOfTe
     const std::string out = (dir.Path() / "node.txt").string();
     std::ofstream(table) << "0 0 - 0 0 0\n1 0 - 0 0 0\n"
                             "fault 510 3 3 1 0\nfault 520 4 3 1 0\nfault 530 5 3 1 0\nfault 540 6 3 1 0\n";
-    const int port = 58000 + int(getpid() % 1800) * 4;  // apart from the other checks' ports
-    NodeProcess node(table, out, port);
+    const std::vector<std::uint16_t> ports = testsupport::FreeLoopbackPorts(4);
+    ASSERT_EQ(ports.size(), 4u);
+    NodeProcess node(table, out, ports);
     ASSERT_TRUE(testsupport::WaitFor([&] { return ReadAll(out).find("ready:") != std::string::npos; }))
         << ReadAll(out);
     for (const char* line : {"on 510 3", "on 520 4", "on 530 5", "on 540 6"})
@@ -309,7 +314,7 @@ TEST(DiagProgram, Dm2AskedForJustAfterDm1ListsBothPreviouslyActiveCodesInTenOfTe
                printed.find("fault 540/6 inactive") != std::string::npos;
     })) << ReadAll(out);
 
-    BridgePeer tool(port);
+    BridgePeer tool(ports);
     ASSERT_TRUE(tool.Open());
     // The tool's address claim: a service tool's NAME.
     tool.Send(0x18EEFF00 | kToolAddress, {0x2A, 0x00, 0x20, 0x00, 0x00, 0x82, 0x00, 0xA0});

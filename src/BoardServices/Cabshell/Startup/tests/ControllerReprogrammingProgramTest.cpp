@@ -4,9 +4,6 @@
 // which a relay in this process joins to the program's in-process bus.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +28,7 @@
 #include "SystemManager/SysMgrAPI.hpp"
 #include "SystemManager/SystemManager.hpp"
 #include "TestSupport/HistoryText.hpp"
+#include "TestSupport/LoopbackPorts.hpp"
 #include "TestSupport/ReferenceCrc.hpp"
 #include "TestSupport/TaskThread.hpp"
 #include "TestSupport/TempDir.hpp"
@@ -58,27 +56,6 @@ public:
     {
     }
 };
-
-// Two loopback ports free right now (the tool binds them a moment later).
-std::vector<std::uint16_t> FreePorts()
-{
-    std::vector<std::uint16_t> ports;
-    std::vector<int> sockets;
-    for (int i = 0; i < 2; ++i) {
-        const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof a;
-        if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-            ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &length) == 0)
-            ports.push_back(ntohs(a.sin_port));
-        sockets.push_back(s);
-    }
-    for (int s : sockets)
-        ::close(s);
-    return ports;
-}
 
 // Joins bus 1 of the in-process network to the tool's UDP ports.
 class Relay {
@@ -124,7 +101,7 @@ void FindOfferAndProgram(const std::function<void(InProcessProgram&, Ui&)>& star
     const std::string image = testsupport::ReadFileBytes(root.Path() / "image.hex");
     WriteControllerUpdateCard(root.Path() / "Hard Disk", image);
 
-    const std::vector<std::uint16_t> tool = FreePorts();
+    const std::vector<std::uint16_t> tool = testsupport::FreeLoopbackPorts(2);
     ASSERT_EQ(tool.size(), 2u);
     Relay relay(tool);
     ASSERT_TRUE(relay.Open());
