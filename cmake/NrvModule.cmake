@@ -23,12 +23,8 @@ function(nrv_module name)
   if(test_srcs AND BUILD_TESTING)
     add_executable(${name}_tests ${test_srcs})
     target_link_libraries(${name}_tests PRIVATE ${name} ${M_TEST_DEPS} TestMain)
-    # The undefined-behaviour checks stay on the module's own code; on a test
-    # file, whose assertions expand into thousands of checked pointer uses, they
-    # made its compile a third slower, a quarter of a cold two-core CI's time.
-    if(NRV_SANITIZE STREQUAL "address")
-      target_compile_options(${name}_tests PRIVATE -fno-sanitize=undefined)
-    endif()
+    nrv_test_program_flags(${name}_tests)
+    target_precompile_headers(${name}_tests REUSE_FROM TestPrecompiledHeaders)
     nrv_build_paths(${name}_tests NRV_CONTENT_DIR ${NRV_CONTENT_DIR} NRV_BINARY_DIR ${CMAKE_BINARY_DIR})
     gtest_discover_tests(${name}_tests
       DISCOVERY_MODE PRE_TEST
@@ -39,5 +35,25 @@ function(nrv_module name)
     if(M_TEST_LABELS)
       set_property(DIRECTORY APPEND PROPERTY LABELS ${M_TEST_LABELS})
     endif()
+  endif()
+endfunction()
+
+# nrv_test_program_flags(<target>): what a test program's files are compiled
+# with, which the precompiled test headers share.
+function(nrv_test_program_flags target)
+  # The undefined-behaviour checks stay on the module's own code; on a test
+  # file, whose assertions expand into thousands of checked pointer uses, they
+  # made its compile a third slower, a quarter of a cold two-core CI's time.
+  if(NRV_SANITIZE STREQUAL "address")
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
+  # A library's -fPIC and a program's -fPIE would part the two; the
+  # compiler's own default serves both, a test program being linked whole.
+  set_property(TARGET ${target} PROPERTY POSITION_INDEPENDENT_CODE OFF)
+  # The compiler cache takes a file compiled with a precompiled header only
+  # when told that no file of the target reads the time of its compile.
+  if(NRV_CCACHE)
+    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
+      ${CMAKE_COMMAND} -E env ${NRV_CCACHE_ENV} CCACHE_SLOPPINESS=pch_defines,time_macros ${NRV_CCACHE})
   endif()
 endfunction()
