@@ -67,6 +67,12 @@ void VTAuxControlLink::PostOwnCommand(std::uint16_t poolId, const std::uint8_t* 
     m_vt.GetHandConnection().Post(poolId, bytes, length, VT_MSG_KIND_ECU_TO_VT);
 }
 
+void VTAuxControlLink::PostScreenWork()
+{
+    const std::uint8_t bytes[8] = {kScreenWorkCommand, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    m_vt.GetHandConnection().Post(VT_POOL_AUX_CONTROLS, bytes, sizeof bytes, VT_MSG_KIND_PROPRIETARY);
+}
+
 VTAuxControlHost::Name VTAuxControlLink::GetNodeName(std::uint16_t poolId)
 {
     if (poolId >= kFirstOwnPool)

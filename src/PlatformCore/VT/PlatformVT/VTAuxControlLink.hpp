@@ -9,6 +9,10 @@ class VT;
 // maintenance as the first-stage connection records it.
 class VTAuxControlLink final : public VTAuxControlHost {
 public:
+    // The terminal's own proprietary command that runs the auxiliary
+    // controls' ApplyScreenWork on its second stage.
+    static constexpr std::uint8_t kScreenWorkCommand = 0xE2;
+
     explicit VTAuxControlLink(VT& vt) : m_vt(vt) {}
 
     VTObjectPool* GetObjectPool(std::uint16_t poolId) override;
@@ -17,6 +21,7 @@ public:
 
     void SendMessage(std::uint16_t poolId, const std::uint8_t* bytes, std::uint32_t length) override;
     void PostOwnCommand(std::uint16_t poolId, const std::uint8_t* bytes, std::uint32_t length) override;
+    void PostScreenWork() override;
     Name GetNodeName(std::uint16_t poolId) override;
     std::uint32_t CountInstanceZeroTerminals() override;
     std::uint8_t GetOwnFunctionInstance() override;

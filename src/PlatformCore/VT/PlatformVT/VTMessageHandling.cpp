@@ -562,6 +562,11 @@ std::uint32_t VT::DispatchMessage(VTMessage& m, VTObjectPool*& pool, bool intern
             return PoolCommand(pool, m, false);
         m_userSettings.GetBrightness().SetDimMode(ByteAt(m, 1, 0) != 0, ByteAt(m, 2, 0) != 0);
         return kNoAnswer;
+    case VTAuxControlLink::kScreenWorkCommand:
+        if (!proprietary || !internal)
+            return PoolCommand(pool, m, false);
+        m_auxControls.ApplyScreenWork();
+        return kNoAnswer;
     case 0xB2: {  // Delete Object Pool
         VTHold resources(m_resBusy);
         return OnDeleteObjectPool(source, true) | kAnswer;

@@ -18,6 +18,9 @@ public:
     // A command to the pool's own objects, run on the terminal's command
     // path as if a working set had sent it.
     virtual void PostOwnCommand(std::uint16_t poolId, const std::uint8_t* bytes, std::uint32_t length) = 0;
+    // Has the terminal call the pool's ApplyScreenWork on the same command
+    // path, after the own commands posted before.
+    virtual void PostScreenWork() = 0;
     // Least significant byte first; the terminal's own NAME for its pools.
     virtual Name GetNodeName(std::uint16_t poolId) = 0;
     // Nodes on the terminal's bus whose NAME has function 29 (virtual

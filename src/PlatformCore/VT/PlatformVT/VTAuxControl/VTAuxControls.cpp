@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <utility>
 
 #include "DebugHistory/DebugHistory.hpp"
 #include "FileSystem/FSPaths.hpp"
@@ -1150,10 +1151,68 @@ void VTAuxControls::SendAuxMessage(std::uint16_t poolId, const std::uint8_t* byt
 
 void VTAuxControls::RefreshDesignators(std::uint32_t inputKey, std::uint32_t functionKey)
 {
+    const auto refresh = [this](std::uint32_t key) {
+        const std::pair<std::uint16_t, std::uint16_t> object(PoolOf(key), IdOf(key));
+        if (!m_onSendingTask)
+            m_host.RefreshAuxDesignators(object.first, object.second);
+        else if (std::find(m_designatorsDue.begin(), m_designatorsDue.end(), object) == m_designatorsDue.end())
+            m_designatorsDue.push_back(object);
+    };
     if (inputKey != 0 && inputKey != kUnmapped)
-        m_host.RefreshAuxDesignators(PoolOf(inputKey), IdOf(inputKey));
+        refresh(inputKey);
     if (functionKey != 0)
-        m_host.RefreshAuxDesignators(PoolOf(functionKey), IdOf(functionKey));
+        refresh(functionKey);
+}
+
+void VTAuxControls::RefreshRegionsIndicator()
+{
+    if (m_onSendingTask)
+        m_indicatorDue = true;
+    else
+        m_host.RefreshRegionsAuxIndicator();
+}
+
+void VTAuxControls::SetScrollBarItemCount(std::uint16_t count)
+{
+    if (m_onSendingTask) {
+        m_scrollBarDue.push_back({true, count});
+        return;
+    }
+    ApplyDueScrollBarChanges();
+    m_scrollBar.SetItemCount(count);
+}
+
+void VTAuxControls::SetScrollBarPosition(std::uint16_t position)
+{
+    if (m_onSendingTask) {
+        m_scrollBarDue.push_back({false, position});
+        return;
+    }
+    ApplyDueScrollBarChanges();
+    m_scrollBar.SetPosition(position);
+}
+
+void VTAuxControls::ApplyDueScrollBarChanges()
+{
+    for (const ScrollBarChange& change : std::exchange(m_scrollBarDue, {})) {
+        if (change.itemCount)
+            m_scrollBar.SetItemCount(change.value);
+        else
+            m_scrollBar.SetPosition(change.value);
+    }
+}
+
+// The designators and the indicator show what the table holds when they are
+// refreshed: a refresh left waiting shows the newest state, as a later one
+// on the terminal's threads would.
+void VTAuxControls::ApplyScreenWork()
+{
+    std::lock_guard lock(m_lock);
+    if (std::exchange(m_indicatorDue, false))
+        m_host.RefreshRegionsAuxIndicator();
+    for (const auto& [poolId, objectId] : std::exchange(m_designatorsDue, {}))
+        m_host.RefreshAuxDesignators(poolId, objectId);
+    ApplyDueScrollBarChanges();
 }
 
 // --- Sending ---
@@ -1175,7 +1234,16 @@ void VTAuxControls::RemoveAllAssignments()
 void VTAuxControls::PollSender(std::uint32_t nowMs)
 {
     std::lock_guard lock(m_lock);
+    PollAsSendingTask(nowMs);
+}
+
+void VTAuxControls::PollAsSendingTask(std::uint32_t nowMs)
+{
+    m_onSendingTask = true;
     m_sender.Poll(nowMs);
+    m_onSendingTask = false;
+    if (m_indicatorDue || !m_designatorsDue.empty() || !m_scrollBarDue.empty())
+        m_host.PostScreenWork();
 }
 
 bool VTAuxControls::IsSenderBusy()
@@ -1207,7 +1275,7 @@ void VTAuxControls::MonitorAssignmentQueue()
         return;
     while (m_sender.IsRunning()) {
         const std::uint32_t now = m_host.NowMs();
-        m_sender.Poll(now);
+        PollAsSendingTask(now);
         if (!m_sender.IsRunning())
             break;
         const std::optional<std::uint32_t> deadline = m_sender.NextDeadline();

@@ -150,6 +150,9 @@ public:
     void PollSender(std::uint32_t nowMs);
     bool IsSenderBusy();
     bool IsTaskRunning() const { return m_task.Started(); }
+    // On the terminal's command path, under its message lock: the screen
+    // changes the sending task left for it.
+    void ApplyScreenWork();
 
     // Runs f(table) under the lock.
     template <typename F> auto WithTable(F&& f)
@@ -219,11 +222,17 @@ private:
     void ShowFailurePopup(std::uint16_t maskId, std::uint32_t functionKey, std::uint32_t inputKey) override;
     void RefreshLists() override;
     void RefreshDesignators(std::uint32_t inputKey, std::uint32_t functionKey) override;
-    void RefreshRegionsIndicator() override { m_host.RefreshRegionsAuxIndicator(); }
+    void RefreshRegionsIndicator() override;
     void EnableListControls(bool enable) override;
 
     static void TaskEntry(void* self);
     void MonitorAssignmentQueue();
+    // One poll as the sending task makes it; what it leaves for the screen
+    // goes to the terminal's command path.
+    void PollAsSendingTask(std::uint32_t nowMs);
+    void SetScrollBarItemCount(std::uint16_t count);
+    void SetScrollBarPosition(std::uint16_t position);
+    void ApplyDueScrollBarChanges();
     void StartTask();
 
     VTAuxControlHost& m_host;
@@ -282,6 +291,20 @@ private:
     } m_unitChoice;
     std::uint32_t m_nextListPointerId = 2500;
     VTScrollBar m_scrollBar;
+    // The sending task holds none of the terminal's locks while the render
+    // reads the screen under its message lock. The task's own screen's lists
+    // and pointers change through the own commands; the regions' indicator,
+    // the pools' designators and the scroll bar, which change in place, wait
+    // here for ApplyScreenWork. The scroll bar's changes keep their order: a
+    // position is clamped to the item count it meets.
+    bool m_onSendingTask = false;
+    bool m_indicatorDue = false;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> m_designatorsDue;
+    struct ScrollBarChange {
+        bool itemCount = false;
+        std::uint16_t value = 0;
+    };
+    std::vector<ScrollBarChange> m_scrollBarDue;
     std::uint16_t m_shownMask = kNoObject;
     bool m_operatorChoiceEnable = false;
     // What each row's function pointers show, for the failure popups.

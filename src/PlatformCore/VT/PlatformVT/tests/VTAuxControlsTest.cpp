@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #include "BuildPaths.hpp"
@@ -8,9 +9,11 @@
 #include "PlatformVT/VT.hpp"
 #include "PlatformVT/VTHold.hpp"
 #include "VTObjects/VTAuxObjects.hpp"
+#include "VTObjects/VTContainer.hpp"
 #include "VTObjects/VTFields.hpp"
 #include "VTObjects/VTInputList.hpp"
 #include "VTObjects/VTPointer.hpp"
+#include "VTObjects/VTWorkingSet.hpp"
 #include "VTPoolWriter/VTPoolWriter.hpp"
 #include "VTPoolWriter/VTPoolWriterGraphics.hpp"
 #include "VTServerFixture.hpp"
@@ -18,6 +21,7 @@
 #include "ISO11783/ISOStack.hpp"
 #include "FileSystem/FSPaths.hpp"
 #include "FileSystem/FSFiles.hpp"
+#include "MessageLibrary/VTMessage.hpp"
 #include "TestSupport/TempDir.hpp"
 #include "TestSupport/WaitFor.hpp"
 
@@ -407,6 +411,84 @@ TEST_F(ReadyUnitTest, TheRowsTheSendingTaskRedrawsAreFollowedByTheRenderMeanwhil
     }
     EXPECT_EQ(elsewhere, 0) << "of " << reads << " reads";
     EXPECT_TRUE(testsupport::WaitFor([&] { return followed() == function; }));
+}
+
+// The unit refuses the input's status enable: the sending task takes the
+// assignment back, holding none of the terminal's locks, while a render pass
+// reads the regions' indicator, the implement's designators and the screen's
+// scroll bar under the message lock. What the task changes outside its own
+// screen's commands waits for the terminal's command path; once the pass is
+// over the popup shows and the indicator and designators are as before.
+TEST_F(ReadyUnitTest, ARollbackOnTheSendingTaskLeavesTheScreenToTheCommandPathMeanwhile)
+{
+    constexpr std::uint16_t kRefusedPopup = 1221;
+    ASSERT_TRUE(LoadScreenPool());
+    const std::uint16_t pool = StartReadyUnit();
+    ASSERT_NE(pool, 0u);
+    VT& vt = TheVT();
+    VTAuxControls& aux = vt.GetAuxControls();
+    const VTAuxDesignatorPointer* designator = nullptr;
+    const VTDisplayable* thumb = nullptr;
+    const VTContainer* bar = nullptr;
+    {
+        VTHold messages(vt.MessageLock());
+        VTHold resources(vt.ResourceLock());
+        aux.RebuildView();
+        aux.WithTable(
+            [&](VTAuxControlTable& table) { return table.QueueInput(Key(pool, kFunction), Key(pool, kInput)); });
+        aux.ApplyStatusChoice(VTAuxControls::kEnabled);
+        designator = dynamic_cast<const VTAuxDesignatorPointer*>(vt.GetObject(pool, kPointer));
+        thumb = aux.GetDisplayableObject(kx3::auxcontrols::ScrollThumb);
+        bar = dynamic_cast<const VTContainer*>(aux.FindObject(kx3::auxcontrols::ScrollBar));
+    }
+    ASSERT_NE(designator, nullptr);
+    ASSERT_NE(thumb, nullptr);
+    ASSERT_NE(bar, nullptr);
+    Bytes enable;
+    ASSERT_TRUE(ws->WaitForResponse(0x25, &enable));
+    VTSmallMessage refusal;
+    const Bytes refused = {0x25, kInput & 0xFF, kInput >> 8, 0x01, 0x01, 0xFF, 0xFF, 0xFF};
+    ASSERT_TRUE(refusal.SetMessageLength(static_cast<std::uint32_t>(refused.size())));
+    std::memcpy(refusal.GetBuffer(), refused.data(), refused.size());
+    refusal.SetSource(pool);
+
+    int reads = 0;
+    std::uint32_t seen = 0;
+    {
+        VTHold pass(vt.MessageLock());
+        // Handed over as the second stage does, under the message lock.
+        aux.HandleMessage(refusal);
+        while (aux.IsSenderBusy() || reads == 0) {
+            seen += vt.GetProprietaryRegions().GetStatusIconValue();
+            seen += static_cast<std::uint32_t>(designator->GetItemRefs().size());
+            seen += thumb->GetHeight() + (bar->IsHidden() ? 1u : 0u);
+            ++reads;
+        }
+    }
+    EXPECT_GT(seen, 0u);
+    // Read as the render reads them.
+    const auto shown = [&](auto read) {
+        VTHold messages(vt.MessageLock());
+        VTHold resources(vt.ResourceLock());
+        return read();
+    };
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+        return shown([&] {
+            const VTObjectPool* own = vt.GetObjectPool(VT_POOL_AUX_CONTROLS);
+            const auto* workingSet = own != nullptr ? dynamic_cast<const VTWorkingSet*>(own->GetWorkingSet()) : nullptr;
+            return workingSet != nullptr && workingSet->GetActiveMaskId() == kRefusedPopup;
+        });
+    }));
+    shown([&] {
+        EXPECT_EQ(vt.GetProprietaryRegions().GetStatusIconValue(), VTAuxControls::kActiveIcon);
+        EXPECT_EQ(designator->GetItemRefs(), std::vector<VTPoolObjRef>{VTPoolObjRef(pool, kFunction)});
+        return aux.WithTable([&](VTAuxControlTable& table) {
+            const VTAuxControlAssignment* assignment = table.GetAssignment(Key(pool, kFunction));
+            EXPECT_EQ(assignment->GetAssignedInputKey(), 0u);
+            EXPECT_EQ(assignment->GetQueuedInputKey(), 0u);
+            return 0;
+        });
+    });
 }
 
 } // namespace

@@ -250,6 +250,50 @@ TEST_F(AuxControlsTest, AnImplementThatNeverAnswersGetsThreeTriesThenPopupAndThe
     EXPECT_FALSE(controls->IsSenderBusy());
 }
 
+// A failed exchange takes the assignment back and refreshes what shows it
+// outside the pool's own screen: the regions' indicator and the designators
+// of the function's pool. Refused in the implement's answer, on the
+// terminal's message path, that is at once; never answered, on the sending
+// task, which holds none of the terminal's locks, only once the terminal
+// runs the screen work the task posted.
+TEST_F(AuxControlsTest, AFailedExchangeRefreshesTheIndicatorAndDesignatorsOnTheTerminalsPath)
+{
+    struct Case {
+        const char* what;
+        bool refused;
+    };
+    const std::vector<std::pair<std::uint16_t, std::uint16_t>> designators = {{kImplement, kFunction}};
+    AssignAnswered(kThirdFunction, kSecondInput);  // the input has an assignment: no status enable
+    for (const Case& c : {Case{"refused by the implement", true}, Case{"never answered", false}}) {
+        SCOPED_TRACE(c.what);
+        Assign(kFunction, kSecondInput);
+        At(host.now);
+        ASSERT_TRUE(controls->IsSenderBusy());
+        host.screenWork = 0;
+        host.indicatorRefreshes = 0;
+        host.designatorRefreshes.clear();
+        if (c.refused) {
+            Receive(kImplement, AssignmentResponse(kFunction, 1));
+            At(host.now);
+        } else {
+            const std::uint32_t start = host.now;
+            for (std::uint32_t t = start; t <= start + 6000; t += 100)
+                At(t);
+        }
+        ASSERT_FALSE(controls->IsSenderBusy());
+        EXPECT_EQ(Assigned(kFunction), 0u);
+        EXPECT_EQ(Queued(kFunction), 0u);
+        EXPECT_EQ(host.indicatorRefreshes, c.refused ? 1 : 0);
+        EXPECT_EQ(host.designatorRefreshes.size(), c.refused ? 1u : 0u);
+        if (!c.refused) {
+            EXPECT_GT(host.screenWork, 0);
+        }
+        controls->ApplyScreenWork();
+        EXPECT_EQ(host.indicatorRefreshes, 1);
+        EXPECT_EQ(host.designatorRefreshes, designators);
+    }
+}
+
 TEST_F(AuxControlsTest, StatusEnableGoesBeforeAnInputsFirstAssignmentAndDisableAfterItsLast)
 {
     AssignAnswered(kFunction, kInput);

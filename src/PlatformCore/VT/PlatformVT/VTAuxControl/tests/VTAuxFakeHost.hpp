@@ -41,6 +41,7 @@ public:
         if (onOwnCommand)
             onOwnCommand();
     }
+    void PostScreenWork() override { ++screenWork; }
     Name GetNodeName(std::uint16_t poolId) override
     {
         auto it = names.find(poolId);
@@ -49,10 +50,13 @@ public:
     std::uint32_t CountInstanceZeroTerminals() override { return terminals; }
     std::uint8_t GetOwnFunctionInstance() override { return instance; }
     void SetRegionsAuxIndicator(std::uint16_t poolId, std::uint16_t iconId) override { indicator[poolId] = iconId; }
-    void RefreshRegionsAuxIndicator() override {}
+    void RefreshRegionsAuxIndicator() override { ++indicatorRefreshes; }
     void SetAuxControlLearnMode(bool on) override { learnMode = on; }
     void LockSettingsEntry() override { locked = true; }
-    void RefreshAuxDesignators(std::uint16_t, std::uint16_t) override {}
+    void RefreshAuxDesignators(std::uint16_t poolId, std::uint16_t objectId) override
+    {
+        designatorRefreshes.emplace_back(poolId, objectId);
+    }
     void ChangeActivePool(std::uint32_t, std::uint16_t poolId, std::uint16_t maskId) override
     {
         activePools.emplace_back(poolId, maskId);
@@ -107,6 +111,11 @@ public:
     std::vector<Bytes> own;
     std::vector<std::pair<std::uint16_t, std::uint16_t>> activePools;
     std::function<void()> onOwnCommand;
+    // The screen work posted, and the refreshes made of what lies outside
+    // the pool's own screen.
+    int screenWork = 0;
+    int indicatorRefreshes = 0;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> designatorRefreshes;
     std::uint32_t now = 0;
     std::uint32_t terminals = 1;
     std::uint8_t instance = 0;
