@@ -57,6 +57,7 @@ public:
         }
     }
     void PostOwnCommand(std::uint16_t, const std::uint8_t*, std::uint32_t) override {}
+    void PostScreenWork() override {}
     Name GetNodeName(std::uint16_t poolId) override
     {
         auto it = names.find(poolId);
