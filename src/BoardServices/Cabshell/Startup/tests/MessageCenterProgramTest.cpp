@@ -208,10 +208,18 @@ TEST_P(MessageCenterAddressEvents, ReachTheToolsAndAClaimAsksForTheOthers)
     std::uint8_t moved = taken;
     std::string lost;
     std::string claimed;
+    // Reading a history stops it for the read, and a line logged meanwhile
+    // is lost for good: it is read only once the node holds its new address
+    // and the message center's receiver has handled what the stack posted
+    // for the loss and the claim, as it tells the tools of them from there.
+    // Two passes, as the events of the pass that ended the claim may still
+    // be gathered in the stack task when the first of them is counted.
     ASSERT_TRUE(program.DriveUntil(
         [&] {
             moved = ISOGetNodeAddress(node);
-            if (moved == taken || moved >= 254)
+            if (moved == taken || moved >= 254 || ISOGetAddressClaimStatus(node) != ISO_AC_SUCCESS)
+                return false;
+            if (!ISOTheStack().WaitForPasses(2))
                 return false;
             char line[64];
             if (own)
