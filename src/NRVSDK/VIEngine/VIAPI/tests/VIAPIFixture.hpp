@@ -94,6 +94,20 @@ protected:
     // What the fake terminal got, in order: count messages.
     std::vector<Bytes> Sent(std::size_t count) { return testsupport::BypassInbox::Instance().TakeCount(count); }
 
+    // The first count messages besides the working set maintenance, which
+    // the client sends once a second whatever else it is doing: on a slow
+    // machine one of them comes among the others.
+    std::vector<Bytes> SentBesidesMaintenance(std::size_t count)
+    {
+        std::vector<Bytes> sent;
+        const auto end = std::chrono::steady_clock::now() + testsupport::kWaitBound;
+        while (sent.size() < count && std::chrono::steady_clock::now() < end)
+            for (Bytes& m : Sent(count - sent.size()))
+                if (m[0] != 0xFF)
+                    sent.push_back(m);
+        return sent;
+    }
+
     // Runs a call that waits on the time base on its own thread, stepping
     // the clock and the stack until it returns.
     template <class Call> void RunStepping(Call call)

@@ -212,10 +212,7 @@ TEST_F(VITest, ConnectsAnnouncesItselfAndAsksForTheTerminalsData)
     EXPECT_EQ(c.terminalNode.load(), terminal);
     EXPECT_EQ(c.ownAddress.load(), kClientAddress);
     EXPECT_NE(c.addressClaimFlags.load() & VIAPI_AC_CLAIMED, 0u);
-    std::vector<Bytes> sent;
-    for (Bytes& m : Sent(6))
-        if (m[0] != 0xFF)  // maintenance, once a second
-            sent.push_back(m);
+    const std::vector<Bytes> sent = SentBesidesMaintenance(6);
     ASSERT_GE(sent.size(), 6u);
     EXPECT_EQ(sent[0], (Bytes{0x32, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(sent[1], (Bytes{0xC0, 0xFF, 0x00, 0x00, 0x01, 0x00, 0xFF, 0xFF}));
@@ -251,10 +248,7 @@ TEST_F(VITest, StatusSeenWhileClaimingIsTakenUpOnceTheClaimEnds)
     VIAPIContext& c = client->GetContext();
     EXPECT_EQ(c.terminalNode.load(), terminal);
     EXPECT_EQ(c.terminalAddress.load(), kTerminalAddress);
-    std::vector<Bytes> sent;
-    for (Bytes& m : Sent(3))
-        if (m[0] != 0xFF)  // maintenance
-            sent.push_back(m);
+    const std::vector<Bytes> sent = SentBesidesMaintenance(2);
     ASSERT_GE(sent.size(), 2u);
     EXPECT_EQ(sent[0], (Bytes{0x32, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(sent[1][0], 0xC0);
