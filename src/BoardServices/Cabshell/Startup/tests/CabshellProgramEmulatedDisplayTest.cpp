@@ -58,7 +58,7 @@ bool ChooseTheEmulator(SettingsOperator& op, const testsupport::TempDir& dir, te
 {
     if (!StartSettled(cabshell, dir) || !cabshell.WaitFor("KXD4E: pool transfer completed"))
         return ::testing::AssertionFailure() << "the program did not settle with the emulator\n" << cabshell.Log();
-    SettingsOperator op(cabshell, dir, bridged.peer, bridged.program, 0x81);
+    SettingsOperator op(cabshell, dir, bridged.peer, bridged.program);
     if (!op.Join() || !ChooseTheEmulator(op, dir, screen))
         return ::testing::AssertionFailure() << "the emulator's page did not come in front\n" << cabshell.Log();
     return ::testing::AssertionSuccess();
@@ -153,7 +153,7 @@ TEST(CabshellProgram, TheOlderDisplayEmulatorsScreenAndKeysShowWhenItsWorkingSet
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
     ASSERT_TRUE(cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
-    SettingsOperator op(cabshell, dir, bridged.peer, bridged.program, 0x81);
+    SettingsOperator op(cabshell, dir, bridged.peer, bridged.program);
     ASSERT_TRUE(op.Join()) << cabshell.Log();
     testsupport::PaletteImage screen;
     ASSERT_TRUE(ChooseTheEmulator(op, dir, &screen)) << cabshell.Log();

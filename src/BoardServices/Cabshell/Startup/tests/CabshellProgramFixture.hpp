@@ -584,11 +584,15 @@ bool LanguageListOpen(const testsupport::PaletteImage& s);
 // terminal's automated test mode, its touches.
 class SettingsOperator {
 public:
-    // address: the keypad's own (another than the older-display emulator's
-    // 128 where that runs from the start).
-    SettingsOperator(RunningCabshell& cabshell, const testsupport::TempDir& dir, const std::vector<std::uint16_t>& local,
-                     const std::vector<std::uint16_t>& program, std::uint8_t address = 0x80)
-        : m_cabshell(cabshell), m_dir(dir),
+    // address: the keypad's own. Not the older-display emulator's 128: with
+    // the shipped settings the emulator claims it once it has found no older
+    // display, which on a slow start is after the keypad has joined, and the
+    // keypad then loses it in the middle of the test.
+    SettingsOperator(RunningCabshell& cabshell, const testsupport::TempDir& dir,
+                     const std::vector<std::uint16_t>& local, const std::vector<std::uint16_t>& program,
+                     std::uint8_t address = 0x81)
+        : m_cabshell(cabshell),
+          m_dir(dir),
           m_peer(local, program, "WS", [address](testsupport::ScriptedWorkingSet::Config& c) { c.address = address; })
     {
     }

@@ -26,7 +26,7 @@ TEST(CabshellProgram, TheSettingsPagesChooseGermanAndTheNetworkPageRestartsTheDi
         ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
         ASSERT_TRUE(cabshell.WaitFor("KXD4E: No KXD4 found. Starting emulation.\n")) << cabshell.Log();
         ASSERT_TRUE(cabshell.WaitFor("KXD4E: pool transfer completed")) << cabshell.Log();
-        SettingsOperator op(cabshell, dir, peerPorts, program, 0x81);
+        SettingsOperator op(cabshell, dir, peerPorts, program);
         ASSERT_TRUE(op.Join());
         ASSERT_TRUE(op.OpenTheSettings()) << cabshell.Log();
         ASSERT_TRUE(op.TouchForPage(160 + 16 + 52, 384 + 20, 2213)) << cabshell.Log();  // language and formats
@@ -74,7 +74,7 @@ TEST(CabshellProgram, TheSettingsPagesChooseGermanAndTheNetworkPageRestartsTheDi
     // is missing) cleared, Apply.
     RunningCabshell cabshell(dir, root);
     ASSERT_TRUE(StartSettled(cabshell, dir)) << cabshell.Log();
-    SettingsOperator op(cabshell, dir, peerPorts, program, 0x81);
+    SettingsOperator op(cabshell, dir, peerPorts, program);
     ASSERT_TRUE(op.Join());
     ASSERT_TRUE(op.OpenTheSettings()) << cabshell.Log();
     ASSERT_TRUE(op.TouchForPage(160 + 352 + 56, 384 + 20, 2282)) << cabshell.Log();
