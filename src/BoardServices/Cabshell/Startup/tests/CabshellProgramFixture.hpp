@@ -417,6 +417,13 @@ inline void PlaceTheReceiverOnTheFirstPort(const testsupport::TempDir& dir, cons
 // scripted peer (a working set, which also plays the external input module,
 // or a file server client) behind the UDP bridge, on a controller named by
 // its tag.
+// The address of the tests' own working sets. Not 128, the older-display
+// emulator's: with the shipped settings the emulator claims it once it has
+// found no older display, which on a slow start is after the working set has
+// joined, and the working set then loses it in the middle of the test.
+inline constexpr std::uint8_t kTestWorkingSetAddress = 0x81;
+inline void AtTheTestAddress(testsupport::ScriptedWorkingSet::Config& c) { c.address = kTestWorkingSetAddress; }
+
 template <typename Scripted> class UdpBusPeer {
 public:
     // configure: changes the peer's configuration before it starts.
@@ -584,13 +591,10 @@ bool LanguageListOpen(const testsupport::PaletteImage& s);
 // terminal's automated test mode, its touches.
 class SettingsOperator {
 public:
-    // address: the keypad's own. Not the older-display emulator's 128: with
-    // the shipped settings the emulator claims it once it has found no older
-    // display, which on a slow start is after the keypad has joined, and the
-    // keypad then loses it in the middle of the test.
+    // address: the keypad's own.
     SettingsOperator(RunningCabshell& cabshell, const testsupport::TempDir& dir,
                      const std::vector<std::uint16_t>& local, const std::vector<std::uint16_t>& program,
-                     std::uint8_t address = 0x81)
+                     std::uint8_t address = kTestWorkingSetAddress)
         : m_cabshell(cabshell),
           m_dir(dir),
           m_peer(local, program, "WS", [address](testsupport::ScriptedWorkingSet::Config& c) { c.address = address; })

@@ -1455,7 +1455,7 @@ TEST(CabshellProgram, OnScreenKeyboardAndNumberPadEditAWorkingSetsFields)
     ASSERT_TRUE(cabshell.WaitForDataNoticeGone()) << cabshell.Log();
     ASSERT_EQ(RunShellbridge(dir, "VTSetAutomatedTestMode 1").status, 0);
 
-    UdpBusPeer<testsupport::ScriptedWorkingSet> peer(peerPorts, program, "WS");
+    UdpBusPeer<testsupport::ScriptedWorkingSet> peer(peerPorts, program, "WS", AtTheTestAddress);
     ASSERT_TRUE(peer.Started());
     testsupport::ScriptedWorkingSet& ws = peer.Peer();
     ASSERT_TRUE(JoinTheTerminal(ws));

@@ -1289,7 +1289,7 @@ TEST(CabshellProgram, ATestHarnessOnTheBusDrivesTheTerminalThroughTestCommands)
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
     ASSERT_TRUE(cabshell.WaitForDataNoticeGone()) << cabshell.Log();
 
-    UdpBusPeer<testsupport::ScriptedWorkingSet> peer(peerPorts, program, "WS");
+    UdpBusPeer<testsupport::ScriptedWorkingSet> peer(peerPorts, program, "WS", AtTheTestAddress);
     ASSERT_TRUE(peer.Started());
     testsupport::ScriptedWorkingSet& ws = peer.Peer();
     ASSERT_TRUE(JoinTheTerminal(ws));
@@ -1341,7 +1341,7 @@ TEST(CabshellProgram, ATestHarnessOnTheBusDrivesTheTerminalThroughTestCommands)
     EXPECT_NE(pools.find("    </ObjectPool>\n  </ObjectPools>\n</TestEvent>\n"), std::string::npos) << pools;
     for (std::uint16_t own = 3201; own <= 3206; ++own)
         EXPECT_EQ(pools.find("<PoolId>" + std::to_string(own) + "</PoolId>"), std::string::npos) << pools;
-    EXPECT_NE(cabshell.Log().find("VT: automated test message from 0x80 on bus "), std::string::npos)
+    EXPECT_NE(cabshell.Log().find("VT: automated test message from 0x81 on bus "), std::string::npos)
         << "the sender is on record";
 
     // The keyboard opens, and tells so, within the selection's Enter. The

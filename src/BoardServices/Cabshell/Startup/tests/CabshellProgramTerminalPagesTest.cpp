@@ -1285,7 +1285,7 @@ TEST(CabshellProgram, TheBasicPerformanceMonitorIsTheHomePageItsSettingsPlaceItI
     RunningCabshell cabshell(dir, dir.Str() + "/root");
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
     ASSERT_EQ(RunShellbridge(dir, "VTSetAutomatedTestMode 1").status, 0);
-    UdpBusPeer<testsupport::ScriptedWorkingSet> peer(peerPorts, program, "WS");
+    UdpBusPeer<testsupport::ScriptedWorkingSet> peer(peerPorts, program, "WS", AtTheTestAddress);
     ASSERT_TRUE(peer.Started());
     testsupport::ScriptedWorkingSet& ws = peer.Peer();
     ASSERT_TRUE(JoinTheTerminal(ws));
@@ -1493,7 +1493,7 @@ TEST(CabshellProgram, AnAlarmMaskSoundsItsAcousticSignal)
     ::unsetenv("SDL_DISKAUDIOFILE");
     ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
 
-    UdpBusPeer<testsupport::ScriptedWorkingSet> peer(peerPorts, program, "WS");
+    UdpBusPeer<testsupport::ScriptedWorkingSet> peer(peerPorts, program, "WS", AtTheTestAddress);
     ASSERT_TRUE(peer.Started());
     testsupport::ScriptedWorkingSet& ws = peer.Peer();
     ASSERT_TRUE(ws.Await([&] { return ws.IsClaimed(); }, 5s));
