@@ -1172,24 +1172,11 @@ void VTAuxControls::RefreshRegionsIndicator()
         m_host.RefreshRegionsAuxIndicator();
 }
 
-void VTAuxControls::SetScrollBarItemCount(std::uint16_t count)
+void VTAuxControls::ChangeScrollBar(bool itemCount, std::uint16_t value)
 {
-    if (m_onSendingTask) {
-        m_scrollBarDue.push_back({true, count});
-        return;
-    }
-    ApplyDueScrollBarChanges();
-    m_scrollBar.SetItemCount(count);
-}
-
-void VTAuxControls::SetScrollBarPosition(std::uint16_t position)
-{
-    if (m_onSendingTask) {
-        m_scrollBarDue.push_back({false, position});
-        return;
-    }
-    ApplyDueScrollBarChanges();
-    m_scrollBar.SetPosition(position);
+    m_scrollBarDue.push_back({itemCount, value});
+    if (!m_onSendingTask)
+        ApplyDueScrollBarChanges();
 }
 
 void VTAuxControls::ApplyDueScrollBarChanges()

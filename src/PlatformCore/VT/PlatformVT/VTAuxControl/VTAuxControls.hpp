@@ -230,8 +230,8 @@ private:
     // One poll as the sending task makes it; what it leaves for the screen
     // goes to the terminal's command path.
     void PollAsSendingTask(std::uint32_t nowMs);
-    void SetScrollBarItemCount(std::uint16_t count);
-    void SetScrollBarPosition(std::uint16_t position);
+    // An item count (itemCount) or a position for the scroll bar.
+    void ChangeScrollBar(bool itemCount, std::uint16_t value);
     void ApplyDueScrollBarChanges();
     void StartTask();
 

@@ -241,7 +241,7 @@ void VTAuxControls::OnChangeFilter(std::uint8_t index)
     if (m_focusRow > m_scrollPos)
         m_focusRow = static_cast<std::uint8_t>(m_scrollPos);
     MoveCursor();
-    SetScrollBarItemCount(static_cast<std::uint16_t>(std::min<std::size_t>(m_currentAssignmentList.size(), 0xFFFF)));
+    ChangeScrollBar(true, static_cast<std::uint16_t>(std::min<std::size_t>(m_currentAssignmentList.size(), 0xFFFF)));
     RedrawRows();
 }
 
@@ -280,7 +280,7 @@ void VTAuxControls::UpdateMappingScreen()
     if (!m_currentAssignmentList.empty())
         for (std::uint8_t r = 0; r < kRows; ++r)
             ShowRow(r);
-    SetScrollBarPosition(static_cast<std::uint16_t>(m_scrollPos));
+    ChangeScrollBar(false, static_cast<std::uint16_t>(m_scrollPos));
 }
 
 // The working set object of a pool, or nothing.
