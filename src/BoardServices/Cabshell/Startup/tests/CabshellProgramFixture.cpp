@@ -268,43 +268,69 @@ void TouchWhenDrawn(const testsupport::TempDir& dir, const std::string& where)
     ASSERT_NO_FATAL_FAILURE(TouchOn(dir, where));
 }
 
+// Whether the text reached the open keyboard whole and was accepted. An
+// update that changes the page under the keyboard closes it, and the keys
+// left would land on the page: typing stops there.
+bool TypedWhole(const testsupport::TempDir& dir, const std::string& text)
+{
+    VT& vt = TheVT();
+    for (char c : text) {
+        if (!vt.IsKeyboardOpen())
+            return false;
+        EXPECT_EQ(RunShellbridge(dir, KeyboardKey(c)).status, 0) << c;
+    }
+    if (!vt.IsKeyboardOpen())
+        return false;
+    EXPECT_EQ(RunShellbridge(dir, "--board touch 760 40").status, 0);  // the keyboard's accept
+    return testsupport::WaitFor([&] { return !vt.IsKeyboardOpen(); });
+}
+
 // Text typed on the terminal's keyboard and accepted there.
 void TypeOnTheKeyboard(const testsupport::TempDir& dir, const std::string& text)
 {
     VT& vt = TheVT();
     ASSERT_TRUE(testsupport::WaitFor([&] { return vt.IsKeyboardOpen(); }, 30s));
-    for (char c : text)
-        ASSERT_NO_FATAL_FAILURE(TouchOn(dir, KeyboardKey(c)));
-    ASSERT_NO_FATAL_FAILURE(TouchOn(dir, "--board touch 760 40"));  // the keyboard's accept
-    ASSERT_TRUE(testsupport::WaitFor([&] { return !vt.IsKeyboardOpen(); }, 30s));
+    ASSERT_TRUE(TypedWhole(dir, text)) << text;
+}
+
+// The current setup task and the user interface have nothing left to do.
+bool SetupSettled() { return WaitForQueuesToEmpty({"AcDataRulesQ", "UIKX3Task"}, testsupport::kWaitBound); }
+
+bool FrontListSelectable(std::uint16_t list)
+{
+    VT& vt = TheVT();
+    VTHold messages(vt.MessageLock());
+    const VTInputList* field = FrontList(vt, list);
+    return field != nullptr && field->IsSelectable();
 }
 
 // A list opens below itself, one row of its height per item. Each choice
-// comes back as a current setup update that enables the next list: a touch
-// before it meets the list still disabled and is made again, as is a new
-// entry the update has put back, which it may do after the entry was shown
-// (so an entry counts once the current setup task and the user interface
-// have nothing left to do). A row of an open list is touched at once: the
-// drop-down keeps the screen from counting as drawn.
+// comes back as a current setup update that enables the next list and may
+// put back an entry typed before it arrived, or close the keyboard under
+// the typing: a list is touched once the current setup task and the user
+// interface have nothing left to do and the list takes touches, and a
+// choice counts once they have nothing left to do again. A put-back or cut
+// entry is made again; row 1, the new entry, selects a name already listed.
+// A row of an open list is touched at once: the drop-down keeps the screen
+// from counting as drawn.
 void ChooseInTheList(const testsupport::TempDir& dir, int x, int listY, int row, std::uint16_t list,
                      const std::string& typed)
 {
     VT& vt = TheVT();
     const auto kept = [&] {
-        return FrontListChoice(list) == typed && WaitForQueuesToEmpty({"AcDataRulesQ", "UIKX3Task"}, 10s) &&
-               FrontListChoice(list) == typed;
+        return FrontListChoice(list) == typed && SetupSettled() && FrontListChoice(list) == typed;
     };
-    for (int attempt = 0; attempt < 6 && (typed.empty() || !kept()); ++attempt) {
+    for (int attempt = 0; attempt < 6 && (typed.empty() ? attempt == 0 : !kept()); ++attempt) {
+        ASSERT_TRUE(SetupSettled());
+        ASSERT_TRUE(testsupport::WaitFor([&] { return FrontListSelectable(list); })) << list;
         ASSERT_NO_FATAL_FAILURE(TouchWhenDrawn(dir, TouchAt(x, listY + 18)));
-        if (!testsupport::WaitFor(DropDownRowsShown, 10s))
-            continue;
+        ASSERT_TRUE(testsupport::WaitFor(DropDownRowsShown)) << list;
         ASSERT_NO_FATAL_FAILURE(TouchOn(dir, TouchAt(x, listY + 36 + 36 * row + 18)));
         if (typed.empty())
             break;
-        if (!testsupport::WaitFor([&] { return vt.IsKeyboardOpen(); }, 10s))
-            continue;
-        ASSERT_NO_FATAL_FAILURE(TypeOnTheKeyboard(dir, typed));
-        testsupport::WaitFor([&] { return FrontListChoice(list) == typed; }, 10s);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return vt.IsKeyboardOpen(); })) << list;
+        if (TypedWhole(dir, typed))
+            testsupport::WaitFor([&] { return FrontListChoice(list) == typed; }, 10s);
     }
     ASSERT_TRUE(testsupport::WaitFor(
         [] { return OnTheTerminal([](VT& terminal) { return !terminal.GetScreenManager().IsDropDownOpen(); }); }, 30s))
@@ -315,10 +341,14 @@ void ChooseInTheList(const testsupport::TempDir& dir, int x, int listY, int row,
 }
 
 // A step's next, made again when the busy terminal took the touch before the
-// page was ready.
+// page was ready; a touch taken late has turned the page by the time the
+// current setup task and the user interface have nothing left to do.
 void NextTo(const testsupport::TempDir& dir, const std::string& key, std::uint16_t to)
 {
     for (int attempt = 0; attempt < 6 && !InFront(to); ++attempt) {
+        ASSERT_TRUE(SetupSettled());
+        if (InFront(to))
+            break;
         ASSERT_NO_FATAL_FAILURE(TouchWhenDrawn(dir, key));
         testsupport::WaitFor([&] { return InFront(to); }, 10s);
     }
