@@ -1,6 +1,7 @@
 #include "KXD4/FwGps.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -45,10 +46,21 @@ double EeDouble(std::size_t offset)
     return value;
 }
 
-std::int32_t RoundHalfAway(double value)
+// A position far from the reference (none set yet, or erased memory read as
+// one) leaves the 32-bit range: the device's conversion saturates, and takes
+// the NaN of erased memory to 0, where C++ leaves both undefined.
+std::int32_t SaturatedInt32(double value)
 {
-    return static_cast<std::int32_t>(value < 0 ? value - 0.5 : value + 0.5);
+    if (std::isnan(value))
+        return 0;
+    if (value <= double(INT32_MIN))
+        return INT32_MIN;
+    if (value >= double(INT32_MAX))
+        return INT32_MAX;
+    return static_cast<std::int32_t>(value);
 }
+
+std::int32_t RoundHalfAway(double value) { return SaturatedInt32(value < 0 ? value - 0.5 : value + 0.5); }
 
 void EeDoubleWrite(std::size_t offset, double value)
 {
@@ -227,8 +239,8 @@ void GpsRelativePosition()
     g_gps.north = RoundHalfAway(north);
     g_gps.east = RoundHalfAway(east);
     if (!curve) {
-        g_gps.north8 = static_cast<std::int32_t>(north * 8.0);
-        g_gps.east8 = static_cast<std::int32_t>(east * 8.0);
+        g_gps.north8 = SaturatedInt32(north * 8.0);
+        g_gps.east8 = SaturatedInt32(east * 8.0);
     }
 }
 

@@ -187,6 +187,30 @@ TEST_F(FwGpsTest, RelativePositionInInchesFromTheReference)
     EXPECT_EQ(Gps().east, 0);
 }
 
+// A fix half a world from the reference, or a curve reference read from
+// erased memory (all bytes 0xFF, a NaN), gives the nearest 32-bit value, or 0.
+TEST_F(FwGpsTest, APositionBeyondTheThirtyTwoBitRangeSaturates)
+{
+    GeoSetLatitudeScales(48.0);
+    Gps().referenceLatitude = -40.0;
+    Gps().referenceLongitude = -170.0;
+    GpsDecodeFix(Messages({48.0, 11.0}));
+    GpsRelativePosition();
+    EXPECT_GT(Gps().north, 0);
+    EXPECT_EQ(Gps().north8, INT32_MAX);
+    EXPECT_EQ(Gps().east8, INT32_MAX);
+
+    Gps().referenceLatitude = 48.0 + 100.0;
+    GpsRelativePosition();
+    EXPECT_EQ(Gps().north8, INT32_MIN);
+
+    Fw().machineType = 112;
+    std::memset(eeImage.data() + 408, 0xFF, 16);
+    GpsRelativePosition();
+    EXPECT_EQ(Gps().north, 0);
+    EXPECT_EQ(Gps().east, 0);
+}
+
 TEST_F(FwGpsTest, CrossTrackSignsFoldsAndOffset)
 {
     struct Case {
