@@ -1,11 +1,14 @@
-# nrv_module(<name> [DEPS libs...] [PRIVATE_DEPS libs...] [TEST_DEPS libs...] [TEST_LABELS labels...])
+# nrv_module(<name> [DEPS libs...] [PRIVATE_DEPS libs...] [TEST_DEPS libs...] [TEST_LABELS labels...]
+#            [TSAN_PROCESSORS n])
 #
 # One static library per module folder: every .cpp of the folder is compiled
 # into it, and the folder's parent is the include root, so a header is included
 # by its module ("OSWrapper/MsgQ.hpp"). The tests/ folder, when present, builds
 # one GoogleTest program linked with the module, its TEST_DEPS and TestMain.
+# TSAN_PROCESSORS: the cores each of its tests takes under ThreadSanitizer, for
+# tests that run a whole program (see the tests' own CMakeLists).
 function(nrv_module name)
-  cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_LABELS" ${ARGN})
+  cmake_parse_arguments(M "" "TSAN_PROCESSORS" "DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_LABELS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   file(GLOB hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.hpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(srcs)
@@ -26,10 +29,14 @@ function(nrv_module name)
     nrv_test_program_flags(${name}_tests)
     target_precompile_headers(${name}_tests REUSE_FROM TestPrecompiledHeaders)
     nrv_build_paths(${name}_tests NRV_CONTENT_DIR ${NRV_CONTENT_DIR} NRV_BINARY_DIR ${CMAKE_BINARY_DIR})
+    set(processors 1)
+    if(NRV_SANITIZE STREQUAL "thread" AND M_TSAN_PROCESSORS)
+      set(processors ${M_TSAN_PROCESSORS})
+    endif()
     gtest_discover_tests(${name}_tests
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${name} TIMEOUT 300)
+      PROPERTIES LABELS ${name} TIMEOUT 300 PROCESSORS ${processors})
     # Further labels go on the folder: a list does not survive the trip through
     # gtest_discover_tests' properties.
     if(M_TEST_LABELS)
