@@ -15,6 +15,7 @@
 #include "MapBasedControl/MBCRateDataObjectReader.hpp"
 #include "MapLoggingDataObjects/MapLoggingIds.hpp"
 #include "MapLoggingDataObjects/MapLoggingRxPointDataObjectReader.hpp"
+#include "NRVUtilities/NumericHelpers.hpp"
 #include "OSWrapper/StatusCodes.hpp"
 #include "OSWrapper/TaskDB.hpp"
 #include "RepresentationSystem/BaseNumber.hpp"
@@ -92,10 +93,11 @@ UnitType* UnitTypeOf(const Representation* representation)
 UnitType* UnitTypeOf(const UnitOfMeasure* unit) { return unit != nullptr ? unit->GetUnitType() : nullptr; }
 
 // Whole degrees and seven decimals, as the history prints positions.
+// A point without a position (NaN) prints as 0.
 void LogSplitDegrees(const char* format, double degrees)
 {
-    const double magnitude = std::fabs(degrees);
-    const auto whole = std::int32_t(magnitude);
+    const double magnitude = std::isfinite(degrees) ? std::fabs(degrees) : 0.0;
+    const std::int32_t whole = SaturatedInt32(magnitude);
     const auto fraction = std::uint32_t(std::llround((magnitude - whole) * 1e7) % 10000000);
     DebugHistoryLog(MBCLog(), format, degrees < 0 ? -whole : whole, fraction);
 }

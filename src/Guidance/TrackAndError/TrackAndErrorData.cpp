@@ -159,7 +159,8 @@ bool TrackAndErrorData::CalculateTrackNumber()
 {
     // No spacing, no division: every position is on track 0.
     const double q = TrackSpacing > 0.0 ? CrossDistance / TrackSpacing : 0.0;
-    TrackNumber = static_cast<std::int32_t>(RoundDouble(q));
+    // An infinite or huge offset gives the outermost track, not an undefined one.
+    TrackNumber = SaturatedInt32(RoundDouble(q));
     if (FixedTrackNumber != NO_TRACK)
         TrackNumber = FixedTrackNumber;
     return true;

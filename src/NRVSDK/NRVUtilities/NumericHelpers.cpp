@@ -75,6 +75,17 @@ double RoundDouble(double x)
     return std::trunc(x < 0.0 ? x - 0.5 : x + 0.5);
 }
 
+std::int32_t SaturatedInt32(double x)
+{
+    if (std::isnan(x))
+        return 0;
+    if (x <= double(INT32_MIN))
+        return INT32_MIN;
+    if (x >= double(INT32_MAX))
+        return INT32_MAX;
+    return static_cast<std::int32_t>(x);
+}
+
 int RoundToDecimals(double& x, int digits)
 {
     if (digits < 0 || digits > 8 || !(x < 1000000.0))

@@ -7,6 +7,10 @@
 
 // Nearest integer, halves away from zero.
 double RoundDouble(double x);
+// x toward zero as a 32-bit integer; beyond the range its nearest limit, and
+// 0 for a NaN, where a plain conversion is undefined (the device's ARM
+// conversion saturates the same way).
+std::int32_t SaturatedInt32(double x);
 // Rounds x in place to digits decimals (0 to 8) through its decimal text, as
 // the value will be shown; 0 and x unchanged for other digits or x >= 1e6.
 int RoundToDecimals(double& x, int digits);

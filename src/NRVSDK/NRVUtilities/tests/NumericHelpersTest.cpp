@@ -17,6 +17,17 @@ TEST(NumericHelpers, RoundingHelpers)
     EXPECT_EQ(RoundDouble(2.5), 3.0);
     EXPECT_EQ(RoundDouble(-2.4), -2.0);
 
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const struct {
+        double x;
+        std::int32_t saturated;
+    } conversions[] = {
+        {-2.9, -2},        {2147483646.9, 2147483646}, {2147483647.5, INT32_MAX}, {-2147483648.9, INT32_MIN},
+        {1e20, INT32_MAX}, {-kInf, INT32_MIN},         {kInf, INT32_MAX},         {std::nan(""), 0},
+    };
+    for (const auto& c : conversions)
+        EXPECT_EQ(SaturatedInt32(c.x), c.saturated) << c.x;
+
     double x = 1234567.891;
     EXPECT_EQ(RoundToDecimals(x, 2), 0);
     EXPECT_EQ(x, 1234567.891);

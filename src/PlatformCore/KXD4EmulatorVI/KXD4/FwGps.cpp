@@ -17,6 +17,7 @@
 #include "KXD4/FwSpeed.hpp"
 #include "KXD4/FwTrack.hpp"
 #include "KXD4/IO_NRV.hpp"
+#include "NRVUtilities/NumericHelpers.hpp"
 
 namespace {
 
@@ -47,19 +48,7 @@ double EeDouble(std::size_t offset)
 }
 
 // A position far from the reference (none set yet, or erased memory read as
-// one) leaves the 32-bit range: the device's conversion saturates, and takes
-// the NaN of erased memory to 0, where C++ leaves both undefined.
-std::int32_t SaturatedInt32(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value <= double(INT32_MIN))
-        return INT32_MIN;
-    if (value >= double(INT32_MAX))
-        return INT32_MAX;
-    return static_cast<std::int32_t>(value);
-}
-
+// one, a NaN) leaves the 32-bit range.
 std::int32_t RoundHalfAway(double value) { return SaturatedInt32(value < 0 ? value - 0.5 : value + 0.5); }
 
 void EeDoubleWrite(std::size_t offset, double value)
