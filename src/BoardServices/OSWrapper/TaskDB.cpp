@@ -193,8 +193,9 @@ namespace {
 
 // Sanitizers and the C++ runtime need far more stack than the rows ask for
 // (many ask 1000-1500 bytes); the row's size is kept and reported, and the
-// thread gets at least this.
-constexpr std::size_t kMinimumHostStack = 512 * 1024;
+// thread gets at least this. Half of it did not hold a pool's check of its
+// deepest allowed nesting under clang's unoptimised AddressSanitizer.
+constexpr std::size_t kMinimumHostStack = 1024 * 1024;
 // The pseudo handle of the calling thread, as on the device.
 constexpr std::uintptr_t kCurrentThreadPseudoHandle = 65;
 // The device's default thread priority, for threads not started from the table.
