@@ -580,6 +580,14 @@ void VTScreenManager::NotifyMaskChange(VTObjectPool& pool, VTDataMask* mask)
 
 // --- Dirty rectangles and redraw requests ---
 
+bool VTScreenManager::CoveredByAnother(std::size_t index, std::size_t skipped) const
+{
+    for (std::size_t j = 0; j < m_dirtyRects.size(); ++j)
+        if (j != index && j != skipped && Covers(m_dirtyRects[j], m_dirtyRects[index]))
+            return true;
+    return false;
+}
+
 bool VTScreenManager::AddDirtyRect(const VTRect& rect)
 {
     if (m_fullRedraw || rect.IsEmpty())
@@ -588,6 +596,7 @@ bool VTScreenManager::AddDirtyRect(const VTRect& rect)
     std::size_t placed = m_dirtyRects.size();  // none yet
     for (std::size_t i = 0; i < m_dirtyRects.size();) {
         VTRect& listed = m_dirtyRects[i];
+        const VTRect untrimmed = listed;
         if (VTRect::TrimOverlap(added, listed)) {
             // Covered: what was placed of it is covered too.
             if (placed != m_dirtyRects.size())
@@ -595,8 +604,9 @@ bool VTScreenManager::AddDirtyRect(const VTRect& rect)
             return false;
         }
         // Trimming alone leaves a rectangle that the new one covers whole
-        // when both share their top-left corner.
-        if (!listed.IsEmpty() && Covers(added, listed))
+        // when both share their top-left corner, and a trimmed one may have
+        // shrunk into another listed one.
+        if (!listed.IsEmpty() && (Covers(added, listed) || (!(listed == untrimmed) && CoveredByAnother(i, placed))))
             listed = VTRect();
         if (listed.IsEmpty()) {
             if (placed == m_dirtyRects.size()) {

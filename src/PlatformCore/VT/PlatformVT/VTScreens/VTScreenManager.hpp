@@ -163,6 +163,8 @@ public:
     std::uint32_t GetKeyEvents() const { return m_keyEvents.load(); }
 
 private:
+    // Whether a listed rectangle other than index and skipped covers index's.
+    bool CoveredByAnother(std::size_t index, std::size_t skipped) const;
     void RenderActiveMask(bool popupsOpen);
     bool HasInputItem() const;
     void RenderDefaultSoftKeys(const VTDataMask& mask, bool popupsOpen);

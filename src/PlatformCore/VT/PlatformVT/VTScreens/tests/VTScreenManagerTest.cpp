@@ -76,7 +76,11 @@ TEST_F(DirtyRectTest, CoverEverythingAddedWithoutNestingForSeededRandomRectangle
         for (int step = 0; step < 150; ++step) {
             const int w = 1 + static_cast<int>(random() % (step % 5 == 0 ? 400 : 60));
             const int h = 1 + static_cast<int>(random() % (step % 7 == 0 ? 300 : 40));
-            const VTRect rect(static_cast<int>(random() % 780), static_cast<int>(random() % 460), w, h);
+            // One after the other: two calls in one argument list come in
+            // another order with each compiler.
+            const int x = static_cast<int>(random() % 780);
+            const int y = static_cast<int>(random() % 460);
+            const VTRect rect(x, y, w, h);
             added.push_back(rect);
             screen.AddDirtyRect(rect);
             const std::vector<VTRect>& list = screen.GetDirtyRects();
