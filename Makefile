@@ -33,8 +33,17 @@ release: deps-run
 run: release
 	bash scripts/run-cabshell.sh build/release/src/BoardServices/Cabshell/Startup/cabshell --root "$(ROOT)" $(ARGS)
 
+# The tests' build uses clang (make deps installs it): with an empty compiler
+# cache it builds in about two thirds of gcc's time, and its UBSan also checks
+# conversions from floating point, which gcc's leaves out. The other builds
+# (run, tsan, bench) use the default compiler, gcc on Debian, so both compile
+# the tree. TEST_CC=gcc TEST_CXX=g++ builds the tests with gcc.
+TEST_CC ?= clang
+TEST_CXX ?= clang++
+
 test: deps
-	cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNRV_SANITIZE=address -DNRV_BUILD_BENCH=ON
+	cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNRV_SANITIZE=address -DNRV_BUILD_BENCH=ON \
+	  -DCMAKE_C_COMPILER=$(TEST_CC) -DCMAKE_CXX_COMPILER=$(TEST_CXX)
 	cmake --build build/asan -j $(JOBS)
 	cd build/asan && ctest --output-on-failure -j $(TEST_JOBS) --timeout 300
 

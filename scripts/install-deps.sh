@@ -27,6 +27,7 @@ test_packages=(
   qpdf poppler-utils  # the PDF report tests check and read the reports (docs/documentation.md)
   sox
   lld  # links the test programs in half the time of the default linker
+  clang libclang-rt-14-dev  # make test compiles with clang; its sanitizers' run-times
   binutils srecord  # the controller reprogramming tests make and read back HEX and S-record images
   socat  # the pseudo-terminal pair that plays a recorded NMEA log (docs/guidance.md)
   clang-format  # scripts/format-check.sh holds a change to .clang-format
