@@ -5,6 +5,7 @@
 # into it, and the folder's parent is the include root, so a header is included
 # by its module ("OSWrapper/MsgQ.hpp"). The tests/ folder, when present, builds
 # one GoogleTest program linked with the module, its TEST_DEPS and TestMain.
+# Both are compiled in batches (cmake/NrvUnity.cmake).
 # TSAN_PROCESSORS: the cores each of its tests takes under ThreadSanitizer, for
 # tests that run a whole program (see the tests' own CMakeLists).
 function(nrv_module name)
@@ -12,6 +13,7 @@ function(nrv_module name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   file(GLOB hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.hpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(srcs)
+    nrv_unity_sources(srcs ${name} SOURCES ${srcs})
     add_library(${name} STATIC ${srcs} ${hdrs})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/..)
     target_link_libraries(${name} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE_DEPS})
@@ -24,6 +26,7 @@ function(nrv_module name)
 
   file(GLOB test_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(test_srcs AND BUILD_TESTING)
+    nrv_unity_sources(test_srcs ${name}_tests SOURCES ${test_srcs})
     add_executable(${name}_tests ${test_srcs})
     target_link_libraries(${name}_tests PRIVATE ${name} ${M_TEST_DEPS} TestMain)
     nrv_test_program_flags(${name}_tests)
