@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <system_error>
 
 #include <sys/stat.h>
@@ -25,7 +25,11 @@ TempDir::~TempDir()
 std::string ReadFileBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ostringstream bytes;
+    // In one copy of the stream's buffer, not a character at a time: a
+    // screen snapshot's pixels are half a megabyte.
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
 }
 
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes)

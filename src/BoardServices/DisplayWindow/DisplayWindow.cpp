@@ -208,12 +208,15 @@ void DisplayWindow::Paint()
     if (SDL_LockTexture(m_impl->texture, &area, &pixels, &pitch) != 0)
         return;
     const std::uint8_t* source = m_frame->Pixels();
+    // Looked up once, not per pixel: unoptimised, the lookup through the
+    // pointer to the window's state was most of a repaint's time.
+    const auto& lit = m_impl->lit;
     std::unique_lock<std::mutex> drawing(m_frame->DrawLock());
     for (int row = 0; row < dirty.height; ++row) {
         auto* out = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(pixels) + row * pitch);
         const std::uint8_t* in = source + static_cast<std::size_t>(dirty.y + row) * FrameBuffer::kStride + dirty.x;
         for (int x = 0; x < dirty.width; ++x)
-            out[x] = m_impl->lit[in[x]];
+            out[x] = lit[in[x]];
     }
     drawing.unlock();
     SDL_UnlockTexture(m_impl->texture);

@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -514,10 +513,21 @@ namespace {
 
 enum class ContentCopy { KeepExisting, ReplaceChanged };
 
+// In blocks: read a character at a time through a stream iterator, the
+// content's install took most of an unoptimised start.
+std::string StreamBytes(std::istream& in)
+{
+    std::string bytes;
+    char block[16384];
+    while (in.read(block, sizeof block) || in.gcount() > 0)
+        bytes.append(block, static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}
+
 std::string FileBytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return StreamBytes(in);
 }
 
 // A new copy goes in under a temporary name, then takes its own in one step,
@@ -550,7 +560,7 @@ bool WriteNewCopy(const fs::path& target, const std::string& bytes, bool durable
 bool HoldsBytes(const fs::path& path, const std::string& bytes)
 {
     std::ifstream in(path, std::ios::binary);
-    return in.is_open() && std::string(std::istreambuf_iterator<char>(in), {}) == bytes;
+    return in.is_open() && StreamBytes(in) == bytes;
 }
 
 // A file whose installed copy differs is replaced safely; anything that is
@@ -683,7 +693,7 @@ bool CopyContent(const char* contentFolder, ContentCopy mode, const char* leftTo
             return;
         }
         std::ifstream in(copy.from, std::ios::binary);
-        const std::string bytes(std::istreambuf_iterator<char>(in), {});
+        const std::string bytes = StreamBytes(in);
         // Only a settings file is kept as it is by later starts: it alone
         // must be on the storage before its name is.
         const bool keptAsItIs = mode == ContentCopy::KeepExisting && ProgramRewrites(copy.relative);

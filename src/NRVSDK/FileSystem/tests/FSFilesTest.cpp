@@ -248,6 +248,35 @@ TEST_F(FSFilesTest, InstallContentFillsOnlyWhatIsMissing)
     EXPECT_FALSE(fs::exists(Host("\\Hard Disk")));
 }
 
+// Content is read in blocks: a file of any length, one that ends on a block's
+// edge or beside it among them, is installed and later replaced whole.
+TEST_F(FSFilesTest, InstallContentCopiesFilesOfEveryLengthWhole)
+{
+    const std::size_t lengths[] = {0, 1, 16383, 16384, 16385, 3 * 16384 + 7, 1 << 20};
+    testsupport::TempDir content("kx3content");
+    testsupport::TempDir generated("kx3generated");
+    const auto bytesOf = [](std::size_t length, char salt) {
+        std::string bytes(length, '\0');
+        for (std::size_t i = 0; i < length; ++i)
+            bytes[i] = static_cast<char>((i * 131 + salt) % 251);
+        return bytes;
+    };
+    const auto name = [](std::size_t length) { return "f" + std::to_string(length) + ".bin"; };
+    const auto installed = [&](std::size_t length) {
+        return testsupport::ReadFileBytes(Host(("\\NAND Flash\\apps\\NRV\\" + name(length)).c_str()));
+    };
+    for (std::size_t length : lengths) {
+        testsupport::WriteFileBytes(content.Path() / "NAND Flash/apps/NRV" / name(length), bytesOf(length, 1));
+        testsupport::WriteFileBytes(generated.Path() / "NAND Flash/apps/NRV" / name(length), bytesOf(length, 2));
+    }
+    EXPECT_TRUE(FSInstallContent(content.Str().c_str()));
+    for (std::size_t length : lengths)
+        EXPECT_EQ(installed(length), bytesOf(length, 1)) << length;
+    EXPECT_TRUE(FSInstallGeneratedContent(generated.Str().c_str()));
+    for (std::size_t length : lengths)
+        EXPECT_EQ(installed(length), bytesOf(length, 2)) << length;
+}
+
 // The program is given the content folder as a user writes it; every
 // spelling of one folder installs the same files in the same places.
 TEST_F(FSFilesTest, InstallContentTakesTheFolderHoweverItIsNamed)
