@@ -884,7 +884,9 @@ int NRVSleepPoll()
         return 0;
     g_nrv.asleep = true;
     SndStopAll();
-    // The host may cut the power while the display sleeps.
+    // The host may cut the power while the display sleeps: a setting taken
+    // in this pass is written now, not after the wake.
+    EeFlush();
     PathStoreSave(true);
     g_nrv.sleepRequest.store(0, std::memory_order_release);
     // Every wait ends: a stop while asleep ends the firmware.

@@ -819,6 +819,33 @@ TEST_F(FirmwareTest, StartUpCreatesTheImageAndAppliesTheTerminalsLanguageAtOnce)
     EXPECT_EQ(Lang().block, nullptr) << "the language block is released";
 }
 
+// The host may cut the power while the display sleeps: a command taken in
+// the pass that goes to sleep is in the image file before the firmware
+// sleeps, and the file is written once.
+TEST_F(FirmwareTest, ASettingTakenAsTheFirmwareGoesToSleepIsWrittenBeforeItSleeps)
+{
+    Start();
+    Run(131);
+    ASSERT_FALSE(EeIsMarked());
+    ASSERT_EQ(static_cast<std::uint8_t>(File()[404]), 1);
+    const Bytes german = LanguageCommand("de", 0, 0, 1, 0);
+    LangOnCommand(german.data(), 8);
+    ASSERT_TRUE(NRVSleep(true));
+    std::string whileAsleep;
+    bool markedAsleep = true;
+    SteppedHal::onPause = [&] {
+        whileAsleep = File();
+        markedAsleep = EeIsMarked();
+        NRVSleep(false);
+    };
+    SteppedHal::Advance(11);
+    ASSERT_TRUE(FwPass());
+    ASSERT_EQ(whileAsleep.size(), 1024u);
+    EXPECT_EQ(static_cast<std::uint8_t>(whileAsleep[404]), 3);
+    EXPECT_FALSE(markedAsleep);
+    EXPECT_TRUE(File() == whileAsleep) << "the wake writes nothing more";
+}
+
 // The firmware starts in the language kept in the image when its file is
 // there, else in language 1; the terminal's command selects one the same way.
 TEST_F(FirmwareTest, TheKeptLanguageIsSelectedAtStartAndLanguageOneStandsInForAMissingFile)

@@ -106,6 +106,20 @@ void HandOverSleep(bool sleep, const char* refusal)
     }
 }
 
+// Going to sleep the firmware writes the settings it took; the component
+// reports itself stopped only once it sleeps, so that the host's sleep, in
+// which the power may be cut, finds them on disk. A firmware whose loop does
+// not run (it handles messages only from its loop's start to its stop), the
+// program's stop, or a pass that does not come within the bound ends the wait.
+constexpr std::uint32_t kAsleepLimitMs = 2000;
+void AwaitFirmwareAsleep()
+{
+    const std::uint32_t start = TimerServiceGetTimestamp();
+    while (NRVIsRunning() && NRV().messageHandling.load() && !NRVIsAsleep() && !SyncComponent::IsQuitRequested() &&
+           TimeBaseLeft(kAsleepLimitMs, start) > 0)
+        TimeBaseSleep(5);
+}
+
 // Sleeps ms of the time base, or less once the program's stop is asked
 // for: a stop must not wait out a pause. True unless the stop came.
 bool PauseUnlessStopping(std::uint32_t ms)
@@ -448,6 +462,7 @@ std::uint32_t CKXD4EVI::OnPowerChange(std::uint8_t powerState)
         if (!g_sleeping.load()) {
             g_sleeping = true;
             HandOverSleep(true, "KXD4E: ERROR - design error after NRVSleep(TRUE)\n");
+            AwaitFirmwareAsleep();
         }
         SetFlag(SYNC_FLAG_RUNNING, false);
         break;
