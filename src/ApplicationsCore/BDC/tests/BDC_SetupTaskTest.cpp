@@ -47,7 +47,7 @@ using testsupport::WriteFileBytes;
 
 namespace {
 
-const char* kShippedFolder = NRV_CONTENT_DIR "/NAND Flash/sys/V_VERSION/KX3Applications/";
+const std::string kShippedFolder = std::string(NRV_CONTENT_DIR) + "/NAND Flash/sys/V_VERSION/KX3Applications/";
 const char* kCardClient = "{0000c1e7-0000-1000-4000-e1e1e1000000}";
 
 std::string Shipped(const char* name) { return ReadFileBytes(fs::path(kShippedFolder) / name); }
@@ -334,7 +334,7 @@ TEST_F(SetupTasks, ShippedDefaultsAreTheWritersDefaultTypes)
         const fs::path written = m_dir.Path() / name;
         ASSERT_EQ(BDC_WriteSetupDocument(written.c_str(), root, BDC_ERID(), BDC_ERID(), 1), 0);
         EXPECT_EQ(Shipped(name.c_str()), ReadFileBytes(written));
-        std::FILE* file = std::fopen((std::string(kShippedFolder) + name).c_str(), "rb");
+        std::FILE* file = std::fopen((kShippedFolder + name).c_str(), "rb");
         ASSERT_NE(file, nullptr);
         root->Initialize();
         SetupLoadInProgress = true;

@@ -94,7 +94,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(recorder.Ready());
-        ASSERT_TRUE(FSInstallGeneratedContent(NRV_BINARY_DIR "/content"));
+        ASSERT_TRUE(FSInstallGeneratedContent((std::string(NRV_BINARY_DIR) + "/content").c_str()));
         DisplaySrvcVI::ResetFirstLanguageChange();
         recorder.Attach(client, pool);
         subscriber = MsgQCreate(50, 80);

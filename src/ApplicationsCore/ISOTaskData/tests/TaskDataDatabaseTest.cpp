@@ -194,7 +194,7 @@ TEST_F(DatabaseTest, ANewFileHoldsEveryTableWithItsColumnsIndexesAndOneIdRow)
     const std::string dump = RunPython(script, "'" + HostDatabasePath() + "'");
     ASSERT_NE("FAILED", dump);
 
-    std::ifstream columns(ISOTASKDATA_TEST_DATA "/TaskDataColumns.txt");
+    std::ifstream columns(std::string(ISOTASKDATA_TEST_DATA) + "/TaskDataColumns.txt");
     ASSERT_TRUE(columns.good());
     std::string expectedTables;
     std::vector<std::string> expectedIndexes;

@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         VIClientFixture::SetUp();
-        ASSERT_TRUE(FSInstallGeneratedContent(NRV_BINARY_DIR "/content"));
+        ASSERT_TRUE(FSInstallGeneratedContent((std::string(NRV_BINARY_DIR) + "/content").c_str()));
         queue = MsgQCreate(50, BPM_MAX_MESSAGE_SIZE);
         MsgQSetName(queue, "AcBPMQ");
         consumer = MsgQCreate(50, 80);

@@ -452,7 +452,7 @@ std::string IsoTime(const DateTime& t)
 
 TEST_F(SerialHandlerTest, RealCapturesDecodeAsTheIndependentDecoderReports)
 {
-    const std::string dir = NRV_NMEA_CAPTURES_DIR "/";
+    const std::string dir = std::string(NRV_NMEA_CAPTURES_DIR) + "/";
     const char* logs[] = {"GPSmap-76S",
                           "bt451",
                           "cat-ms352",

@@ -487,7 +487,7 @@ std::set<int> ShownSatellites(const std::string& text)
 // last decimal below gpsd's).
 TEST_F(DiagnosticsPages, TheSecondGPSPageShowsACapturesFixesAsGpsdDecodesThem)
 {
-    const std::string dir = NRV_NMEA_CAPTURES_DIR "/";
+    const std::string dir = std::string(NRV_NMEA_CAPTURES_DIR) + "/";
     std::ifstream logFile(dir + "garmin15x.log", std::ios::binary), chkFile(dir + "garmin15x.log.chk");
     ASSERT_TRUE(logFile && chkFile) << "missing capture";
     const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());

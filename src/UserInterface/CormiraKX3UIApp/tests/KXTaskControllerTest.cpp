@@ -20,7 +20,8 @@ using Coordinator = KXTaskControllerCoordinator;
 using WorkingSet = KXTaskControllerWarning::WorkingSet;
 using Payload = KXTaskControllerWarning::Payload;
 
-constexpr const char* kShippedNames = NRV_CONTENT_DIR "/NAND Flash/sys/V_VERSION/PlatformVT/IndustryGroupFunction.sdm";
+const std::string kShippedNames =
+    std::string(NRV_CONTENT_DIR) + "/NAND Flash/sys/V_VERSION/PlatformVT/IndustryGroupFunction.sdm";
 
 class TaskController : public UIApp {
 protected:

@@ -30,9 +30,9 @@ AuxScreenRun RunAuxPeerOnTheScreen(std::uint8_t status, const std::string& more,
     // be taken waits for the answer there, and goes again while what it names
     // is not on the screen yet.
     const std::string consoleArg = " --console '" + cabshell.LogPath().string() + "'";
-    result.run = RunCommand("'" AUX_PEER_PROGRAM "' --keys E01F --keys 01 --test 0 0 3205 1102 --test 2 " +
-                            std::to_string(status) + " 3203 1159 --test 0 0 3203 1202 " + more + screenArg +
-                            consoleArg + " " + bus + " 2>&1");
+    result.run = RunCommand("'" + std::string(AUX_PEER_PROGRAM) +
+                            "' --keys E01F --keys 01 --test 0 0 3205 1102 --test 2 " + std::to_string(status) +
+                            " 3203 1159 --test 0 0 3203 1202 " + more + screenArg + consoleArg + " " + bus + " 2>&1");
     EXPECT_EQ(result.run.status, 0) << result.run.out << cabshell.Log();
     if (!golden.empty() && testsupport::PillowAvailable())
         ExpectScreenFileMatchesGolden(screen, dir, {golden});

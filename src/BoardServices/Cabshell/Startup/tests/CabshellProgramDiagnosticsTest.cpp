@@ -85,7 +85,7 @@ namespace {
 ShellRun RunDiagTool(const std::vector<std::uint16_t>& tool, const std::vector<std::uint16_t>& program,
                      const std::string& command)
 {
-    return RunCommand(std::string("'" DIAG_TOOL_PROGRAM "' --udp ") + std::to_string(tool[0]) + " " +
+    return RunCommand("'" + std::string(DIAG_TOOL_PROGRAM) + "' --udp " + std::to_string(tool[0]) + " " +
                       std::to_string(program[0]) + " " + std::to_string(tool[1]) + " " + std::to_string(program[1]) +
                       " --bus 1 " + command + " 2>&1");
 }

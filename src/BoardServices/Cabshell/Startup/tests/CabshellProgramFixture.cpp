@@ -78,7 +78,7 @@ std::vector<std::string> ImplementSimArgs(const std::vector<std::uint16_t>& sim,
 
 std::string NmeaCapture(const std::string& name)
 {
-    std::istringstream in(testsupport::ReadFileBytes(NRV_NMEA_CAPTURES_DIR "/" + name));
+    std::istringstream in(testsupport::ReadFileBytes(std::string(NRV_NMEA_CAPTURES_DIR) + "/" + name));
     std::string line, sentences;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#')
@@ -603,7 +603,7 @@ void ReadTheCapture(const std::string& name, std::vector<std::string>& epochs,
                     std::vector<std::pair<double, double>>& decoded)
 {
     epochs = CaptureFixes(NmeaCapture(name));
-    decoded = DecodedFixes(testsupport::ReadFileBytes(NRV_NMEA_CAPTURES_DIR "/" + name + ".chk"));
+    decoded = DecodedFixes(testsupport::ReadFileBytes(std::string(NRV_NMEA_CAPTURES_DIR) + "/" + name + ".chk"));
     ASSERT_EQ(decoded.size(), epochs.size());
 }
 

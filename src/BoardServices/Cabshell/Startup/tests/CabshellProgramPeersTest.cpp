@@ -626,7 +626,7 @@ void RunWorkingSetAgainstTheProgram(const std::string& backendLines, const std::
     }
     const std::string screenArgs =
         askForTheScreen ? " --start-screen '" + start.string() + "' --screen '" + screen.string() + "'" : "";
-    const ShellRun run = RunCommand("'" VT_WORKING_SET_PROGRAM "' " + toolArgs + screenArgs + " 2>&1");
+    const ShellRun run = RunCommand("'" + std::string(VT_WORKING_SET_PROGRAM) + "' " + toolArgs + screenArgs + " 2>&1");
     EXPECT_EQ(run.status, 0) << run.out << cabshell.Log();
     for (const char* step : {"start: ok", "claim: ok 0x8C", "terminal: ok 0x", "working set master: ok",
                              "maintenance: ok", "Get Memory: ok C0 ", "Get Number of Soft Keys: ok C2 FF FF FF ",
@@ -755,7 +755,7 @@ TEST(CabshellProgram, FileServerClientOverTheUdpBridge)
     const std::string bus = "--udp " + std::to_string(tool[0]) + " " + std::to_string(program[0]) + " " +
                             std::to_string(tool[1]) + " " + std::to_string(program[1]);
     auto fsClient = [&](const std::string& args) {
-        return RunCommand("'" FS_CLIENT_PROGRAM "' " + bus + " " + args + " 2>&1");
+        return RunCommand("'" + std::string(FS_CLIENT_PROGRAM) + "' " + bus + " " + args + " 2>&1");
     };
 
     // The server answers once the file task has taken the card.
@@ -845,7 +845,7 @@ TEST(CabshellProgram, TaskControllerClientOverTheUdpBridge)
     const std::string bus = "--udp " + std::to_string(p.peer[0]) + " " + std::to_string(p.program[0]) + " " +
                             std::to_string(p.peer[1]) + " " + std::to_string(p.program[1]);
     auto client = [&](const std::string& args) {
-        return RunCommand("'" TC_WORKING_SET_PROGRAM "' " + bus + " " + args + " 2>&1");
+        return RunCommand("'" + std::string(TC_WORKING_SET_PROGRAM) + "' " + bus + " " + args + " 2>&1");
     };
 
     ShellRun run = client("--sections 16");
@@ -909,7 +909,7 @@ TEST(CabshellProgram, AnActivatedTaskControllerPoolIsStoredInTheTaskDataOnce)
     const std::string bus = "--udp " + std::to_string(p.peer[0]) + " " + std::to_string(p.program[0]) + " " +
                             std::to_string(p.peer[1]) + " " + std::to_string(p.program[1]);
     const auto client = [&](const std::string& args) {
-        const ShellRun run = RunCommand("'" TC_WORKING_SET_PROGRAM "' " + bus + " " + args + " 2>&1");
+        const ShellRun run = RunCommand("'" + std::string(TC_WORKING_SET_PROGRAM) + "' " + bus + " " + args + " 2>&1");
         EXPECT_EQ(run.status, 0) << run.out;
         return run.out;
     };
@@ -1177,8 +1177,8 @@ TEST(CabshellProgram, ControlAudioSignalIsHeardOnTheSoundDevice)
     ASSERT_TRUE(cabshell.WaitForDataNoticeGone()) << cabshell.Log();
 
     // Three activations of 1000 Hz, 200 ms on and 300 ms off.
-    const ShellRun run = RunCommand("'" VT_WORKING_SET_PROGRAM "' --udp " + std::to_string(tool[0]) + " " +
-                                    std::to_string(program[0]) + " " + std::to_string(tool[1]) + " " +
+    const ShellRun run = RunCommand("'" + std::string(VT_WORKING_SET_PROGRAM) + "' --udp " + std::to_string(tool[0]) +
+                                    " " + std::to_string(program[0]) + " " + std::to_string(tool[1]) + " " +
                                     std::to_string(program[1]) + " --send A303E803C8002C01 2>&1");
     EXPECT_EQ(run.status, 0) << run.out << cabshell.Log();
     EXPECT_NE(run.out.find("send A3 03 E8 03 C8 00 2C 01: ok A3 "), std::string::npos) << run.out;
@@ -1375,9 +1375,10 @@ TEST(CabshellProgram, AWorkingSetStoresAndLoadsAVersionOnTheCard)
         RunningCabshell cabshell(dir, dir.Str() + "/root");
         ASSERT_TRUE(cabshell.WaitFor("SystemManager: Boot completed")) << cabshell.Log();
         ASSERT_TRUE(cabshell.WaitForDataNoticeGone()) << cabshell.Log();
-        const ShellRun run = RunCommand("'" VT_WORKING_SET_PROGRAM "' --udp " + std::to_string(tool[0]) + " " +
-                                        std::to_string(program[0]) + " " + std::to_string(tool[1]) + " " +
-                                        std::to_string(program[1]) + " --version v1 2>&1");
+        const ShellRun run =
+            RunCommand("'" + std::string(VT_WORKING_SET_PROGRAM) + "' --udp " + std::to_string(tool[0]) + " " +
+                       std::to_string(program[0]) + " " + std::to_string(tool[1]) + " " + std::to_string(program[1]) +
+                       " --version v1 2>&1");
         EXPECT_EQ(run.status, c.status) << run.out << cabshell.Log();
         for (const char* step : c.steps)
             EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
@@ -1385,10 +1386,10 @@ TEST(CabshellProgram, AWorkingSetStoresAndLoadsAVersionOnTheCard)
         // Another NAME then claims the address the first one left: it is a new
         // working set, with no pool, and the first one's version is not its own.
         if (c.card) {
-            const ShellRun newcomer = RunCommand("'" VT_WORKING_SET_PROGRAM "' --udp " + std::to_string(tool[0]) +
-                                                 " " + std::to_string(program[0]) + " " + std::to_string(tool[1]) +
-                                                 " " + std::to_string(program[1]) +
-                                                 " --identity 0x5A5B --newcomer --version v1 2>&1");
+            const ShellRun newcomer =
+                RunCommand("'" + std::string(VT_WORKING_SET_PROGRAM) + "' --udp " + std::to_string(tool[0]) + " " +
+                           std::to_string(program[0]) + " " + std::to_string(tool[1]) + " " +
+                           std::to_string(program[1]) + " --identity 0x5A5B --newcomer --version v1 2>&1");
             EXPECT_EQ(newcomer.status, 0) << newcomer.out << cabshell.Log();
             for (const char* step : {"End of Object Pool with nothing uploaded: ok",
                                      "Change Active Mask with nothing uploaded: ok", "Load Version of another NAME: ok"})

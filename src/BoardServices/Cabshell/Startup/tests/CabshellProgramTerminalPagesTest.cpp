@@ -116,10 +116,11 @@ TEST(CabshellProgram, AWorkingSetsMessagesReachTheMessageListAndTheSettingsPageW
 
     // Priorities 2, 0, 2, each naming one of the tool's string variables
     // 4001 to 4003 as its title.
-    const ShellRun run = RunCommand("'" VT_WORKING_SET_PROGRAM "' --udp " + std::to_string(peerPorts[0]) + " " +
-                                    std::to_string(program[0]) + " " + std::to_string(peerPorts[1]) + " " +
-                                    std::to_string(program[1]) + " --send-long 610A0100A10FFFFFFFFF" +
-                                    " --send-long 61080200A20FFFFFFFFF --send-long 610A0300A30FFFFFFFFF 2>&1");
+    const ShellRun run =
+        RunCommand("'" + std::string(VT_WORKING_SET_PROGRAM) + "' --udp " + std::to_string(peerPorts[0]) + " " +
+                   std::to_string(program[0]) + " " + std::to_string(peerPorts[1]) + " " + std::to_string(program[1]) +
+                   " --send-long 610A0100A10FFFFFFFFF" +
+                   " --send-long 61080200A20FFFFFFFFF --send-long 610A0300A30FFFFFFFFF 2>&1");
     EXPECT_EQ(run.status, 0) << run.out << cabshell.Log();
     for (const char* step : {"send 61 0A 01 00 A1 0F FF FF FF FF: ok 61 00 ", "send 61 08 02 00 A2 0F FF FF FF FF: ok 61 00 ",
                              "send 61 0A 03 00 A3 0F FF FF FF FF: ok 61 00 "})

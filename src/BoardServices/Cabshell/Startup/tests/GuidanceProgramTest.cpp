@@ -360,7 +360,7 @@ std::string DumpText()
 // The Garmin capture's epochs and the fixes its decode reports.
 void LoadCapture(std::vector<std::string>& epochs, std::vector<ReportedFix>& reported)
 {
-    const std::string dir = NRV_NMEA_CAPTURES_DIR "/";
+    const std::string dir = std::string(NRV_NMEA_CAPTURES_DIR) + "/";
     epochs = CaptureEpochs(testsupport::ReadFileBytes(dir + "garmin15x.log"));
     reported = ReportedFixes(testsupport::ReadFileBytes(dir + "garmin15x.log.chk"));
     ASSERT_GE(epochs.size(), 5u);
@@ -1535,7 +1535,7 @@ TEST(GuidanceProgram, ADriveSoundsTheTrackingToneAndItsTurnPointOutlivesTheIgnit
 // in use in the saved settings at key-off and is selected again at key-on.
 TEST(GuidanceProgram, ADrivenCircleAndARecordedCurveFollowTheFeedAndTheCircleOutlivesTheIgnition)
 {
-    const std::string dir = NRV_NMEA_CAPTURES_DIR "/";
+    const std::string dir = std::string(NRV_NMEA_CAPTURES_DIR) + "/";
     const std::vector<std::string> epochs = CaptureEpochs(testsupport::ReadFileBytes(dir + "garmin15x.log"));
     const std::vector<ReportedFix> reported = ReportedFixes(testsupport::ReadFileBytes(dir + "garmin15x.log.chk"));
     ASSERT_GE(epochs.size(), 5u);

@@ -229,7 +229,8 @@ AutomatedTestMode::~AutomatedTestMode() { VTSetAutomatedTestMode(false); }
 
 ShellRun RunShellbridge(const testsupport::TempDir& dir, const std::string& args)
 {
-    return RunCommand("KX3_RUN_DIR='" + dir.Str() + "/run' '" SHELLBRIDGE_PROGRAM "' " + args + " 2>&1");
+    return RunCommand("KX3_RUN_DIR='" + dir.Str() + "/run' '" + std::string(SHELLBRIDGE_PROGRAM) + "' " + args +
+                      " 2>&1");
 }
 
 std::string TouchAt(int maskX, int maskY)

@@ -212,7 +212,8 @@ protected:
         FSSetDataRoot(root.Str());
         testsupport::WriteFileBytes(
             FSHostPath(FSGetPath(1, 0, "PlatformVT", "IndustryGroupFunction.sdm")),
-            testsupport::ReadFileBytes(NRV_CONTENT_DIR "/NAND Flash/sys/V_VERSION/PlatformVT/IndustryGroupFunction.sdm"));
+            testsupport::ReadFileBytes(std::string(NRV_CONTENT_DIR) +
+                                       "/NAND Flash/sys/V_VERSION/PlatformVT/IndustryGroupFunction.sdm"));
         // Industry group 2, device class 0, function 130, manufacturer 1234.
         std::array<std::uint8_t, 8> bytes = kNameBytes;
         bytes[6] = 0x00;

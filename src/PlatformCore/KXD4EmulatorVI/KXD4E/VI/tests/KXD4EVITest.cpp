@@ -342,7 +342,7 @@ TEST_F(KXD4EVITest, TheTerminalsCopyOfThePictureIsNeverHalfDrawn)
 // load fails with its own step, although its message says "Warning".
 TEST_F(KXD4EVITest, ThePoolLoadsWithItsPartsAndAMissingVTPlusFileFailsTheLoad)
 {
-    ASSERT_TRUE(FSInstallGeneratedContent(NRV_BINARY_DIR "/content"));
+    ASSERT_TRUE(FSInstallGeneratedContent((std::string(NRV_BINARY_DIR) + "/content").c_str()));
     {
         testsupport::OutputCapture out;
         EXPECT_EQ(client.Pool().Load(&client.GetContext(), "en"), 0u);

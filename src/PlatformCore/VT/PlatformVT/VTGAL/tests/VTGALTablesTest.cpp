@@ -18,7 +18,7 @@ namespace {
 std::map<std::string, std::vector<int>> ExactTables()
 {
     std::map<std::string, std::vector<int>> tables;
-    std::ifstream in(VTGAL_DATA_DIR "/colour_tables.txt");
+    std::ifstream in(std::string(VTGAL_DATA_DIR) + "/colour_tables.txt");
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream words(line);
