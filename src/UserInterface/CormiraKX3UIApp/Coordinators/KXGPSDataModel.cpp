@@ -158,26 +158,30 @@ void KXGPSDataModel::UpdateFromSystemGPS(const IPCMessage& message)
     std::int32_t internal = kNoGear;
     if (message.Bytes() != nullptr && message.Size() >= sizeof(IPCMessageHeader)) {
         const SystemGPSDataObjectReader system(message.Bytes());
-        if (system.IsValid()) {
-            const GPSDataObject* object = system.GetMachineGPSDataObject();
-            if (system.IsMachineGPSDataValid() && object != nullptr) {
+        // An update read after the next one was published names a copy that
+        // is being filled again: it is passed over, the next update follows.
+        // Taken as no receiver, it left the directions unknown for a moment,
+        // in which the direction key ignored a press.
+        if (!system.IsValid())
+            return;
+        const GPSDataObject* object = system.GetMachineGPSDataObject();
+        if (system.IsMachineGPSDataValid() && object != nullptr) {
+            const GPSDataObjectReader reader(object);
+            FillRecord(reader, machine);
+            machineFilled = true;
+            direction = static_cast<std::int32_t>(reader.GetNavDirection());
+            gear = static_cast<std::int32_t>(reader.GetRVXGear());
+            internal = static_cast<std::int32_t>(reader.GetIntGear());
+        }
+        if (system.IsImplementGPSDataValid(0)) {
+            if (const GPSDataObject* object = system.GetImplementGPSDataObject(0); object != nullptr) {
                 const GPSDataObjectReader reader(object);
-                FillRecord(reader, machine);
-                machineFilled = true;
-                direction = static_cast<std::int32_t>(reader.GetNavDirection());
-                gear = static_cast<std::int32_t>(reader.GetRVXGear());
-                internal = static_cast<std::int32_t>(reader.GetIntGear());
-            }
-            if (system.IsImplementGPSDataValid(0)) {
-                if (const GPSDataObject* object = system.GetImplementGPSDataObject(0); object != nullptr) {
-                    const GPSDataObjectReader reader(object);
-                    FillRecord(reader, implement);
-                    implementFilled = true;
-                    if (direction == kNoGear)
-                        direction = static_cast<std::int32_t>(reader.GetNavDirection());
-                    if (gear == kNoGear)
-                        gear = static_cast<std::int32_t>(reader.GetRVXGear());
-                }
+                FillRecord(reader, implement);
+                implementFilled = true;
+                if (direction == kNoGear)
+                    direction = static_cast<std::int32_t>(reader.GetNavDirection());
+                if (gear == kNoGear)
+                    gear = static_cast<std::int32_t>(reader.GetRVXGear());
             }
         }
     }

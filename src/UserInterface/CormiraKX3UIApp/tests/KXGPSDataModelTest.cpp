@@ -26,6 +26,7 @@ struct Fix {
     std::uint32_t sourceKind = GPSSource::KIND_CAN;
     unsigned gai = 7;
     std::uint32_t navDirection = 0;
+    std::uint32_t internalDirection = 0;
 };
 
 class GPSModel : public UIApp {
@@ -40,7 +41,8 @@ protected:
 
     // A system GPS update with the fix as the machine receiver (or without
     // machine data), handed to the main coordinator as the task does.
-    void Publish(const Fix* fix, const Fix* implement = nullptr)
+    // Superseded, the update is read after the next one was published.
+    void Publish(const Fix* fix, const Fix* implement = nullptr, bool superseded = false)
     {
         SystemGPSDataObject system;
         {
@@ -50,6 +52,8 @@ protected:
             if (implement != nullptr)
                 writer.SetImplementGPSData(Record(*implement, true), 0);
         }
+        if (superseded)
+            system.MarkInvalid();
         // Stamped with its type as the publication stamps it.
         Bytes bytes(system.UpdateMessageBytes(), system.UpdateMessageBytes() + sizeof(IPCDataObjectUpdateMessage));
         const std::uint32_t type = system.GetMessageType();
@@ -75,6 +79,7 @@ protected:
         w.SetNumberOfSatellites(fix.satellites);
         w.SetGAI(fix.gai);
         w.SetNavDirection(fix.navDirection);
+        w.SetIntGear(fix.internalDirection);
         w.SetValid(GPSValid::SERIAL_COMPLETE | GPSValid::CAN_DIFFERENTIAL | GPSValid::CAN_STATUS |
                    GPSValid::CAN_SATELLITES);
         return record;
@@ -222,6 +227,29 @@ TEST_F(GPSModel, ReceiverValuesAsThePagesReadThem)
     EXPECT_DOUBLE_EQ(Model().GetLatitude(0), 52.25);
     EXPECT_EQ(Main().GetGuidanceCoordinator().GetPieControl().GetGPSIcons().differentialType, icons.differentialType);
     EXPECT_EQ(Model().GetDirectionOfTravel(), 3);
+}
+
+// On a busy machine the display's task reads an update after the next one
+// was published; the copy it names is then being filled again.
+TEST_F(GPSModel, AnUpdateReadAfterTheNextWasPublishedChangesNothing)
+{
+    Fix reversing = good;
+    reversing.navDirection = 1;
+    reversing.internalDirection = 1;
+    Publish(&reversing);
+    ASSERT_EQ(Model().GetDirectionOfTravel(), 1);
+    ASSERT_EQ(Model().GetInternalDirection(), 1);
+    ASSERT_TRUE(Model().IsPositionValid(0));
+
+    Publish(nullptr, nullptr, true);
+    EXPECT_EQ(Model().GetDirectionOfTravel(), 1);
+    EXPECT_EQ(Model().GetInternalDirection(), 1);
+    EXPECT_TRUE(Model().IsPositionValid(0));
+
+    // A current update without the machine's data does say so.
+    Publish(nullptr);
+    EXPECT_EQ(Model().GetDirectionOfTravel(), 3);
+    EXPECT_NE(Model().GetInternalDirection(), 1);
 }
 
 TEST_F(GPSModel, TheSignalLevelFollowsTheCorrectionAndSatellites)
